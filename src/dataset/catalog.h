@@ -1,0 +1,41 @@
+#pragma once
+
+#include "fieldtype.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A stored column as the schema defines it.
+struct ColumnDef {
+    QString name;          // canonical spelling
+    FieldType type = FieldType::Text;
+    int size = 0;          // text width; 0 = long text
+    bool autoIncrement = false;
+};
+
+// A table or view as the schema defines it. Views are read-only.
+struct TableDef {
+    QString name;              // canonical spelling
+    QList<ColumnDef> columns;  // in stored order
+    QString key;               // primary key column, empty when the table has none
+    bool isView = false;
+    QString viewSql;           // SELECT text of a view
+
+    const ColumnDef* column(const QString& anyCase) const;
+    int columnIndex(const QString& anyCase) const;
+};
+
+// The tables one database holds, looked up by name in any letter case.
+class Catalog {
+public:
+    void add(const TableDef& table);
+    const TableDef* table(const QString& anyCase) const;
+    QList<const TableDef*> tables() const;  // in the order added
+    bool isEmpty() const { return order_.isEmpty(); }
+
+private:
+    QHash<QString, TableDef> tables_;  // by lower-case name
+    QList<QString> order_;
+};

@@ -1,0 +1,1244 @@
+#include "dataset.h"
+
+#include "filter.h"
+
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace {
+
+constexpr int PageSize = 100;
+constexpr int MaxLoadedRows = 20000;
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull() || !a.isValid();
+    const bool bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+QString keyText(const QVariant& v)
+{
+    return v.toString();
+}
+
+FieldType typeOfMeta(int metaType)
+{
+    switch (metaType) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Bool: return FieldType::Bool;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::Text;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+QVariant Field::value() const
+{
+    return ds_->fieldValue(index_);
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return v.isNull() || !v.isValid();
+}
+
+double Field::asDouble() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
+    return v.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return static_cast<qint64>(std::nearbyint(v.toDouble()));
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : static_cast<qint64>(std::nearbyint(v.toString().trimmed().toDouble()));
+    }
+    return v.toLongLong();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return v.toString();
+    }
+}
+
+bool Field::asBool() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString)
+        return toFieldValue(FieldType::Bool, v).toBool();
+    return v.toBool();
+}
+
+QDate Field::asDate() const
+{
+    return toFieldValue(FieldType::Date, value()).toDate();
+}
+
+QDateTime Field::asDateTime() const
+{
+    return toFieldValue(FieldType::DateTime, value()).toDateTime();
+}
+
+void Field::setValue(const QVariant& v)
+{
+    ds_->setFieldValue(index_, v);
+}
+
+// ---------------------------------------------------------------- Dataset
+
+Dataset::Dataset(Connection* connection, QString name, QObject* parent)
+    : QObject(parent), conn_(connection), name_(std::move(name))
+{
+    setObjectName(name_);
+}
+
+Dataset::~Dataset()
+{
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    for (Dataset* d : details_)
+        d->master_ = nullptr;
+}
+
+void Dataset::setConnection(Connection* c)
+{
+    close();
+    conn_ = c;
+}
+
+void Dataset::setTableName(const QString& table)
+{
+    close();
+    tableName_ = table;
+    querySql_.clear();
+}
+
+void Dataset::setQuery(const QString& selectSql)
+{
+    close();
+    querySql_ = selectSql;
+    tableName_.clear();
+}
+
+void Dataset::setOrder(const QString& order)
+{
+    if (order_ == order)
+        return;
+    order_ = order;
+    if (isActive())
+        refresh();
+}
+
+void Dataset::setFilter(const QString& filter)
+{
+    if (filter_ == filter)
+        return;
+    // A wrong filter must fail before the dataset changes.
+    if (isActive() && filtered_) {
+        const QString old = filter_;
+        filter_ = filter;
+        try {
+            checkBrowseMode();
+            fetch();
+        } catch (...) {
+            filter_ = old;
+            throw;
+        }
+        setCurrent(isEmpty() ? -1 : 0, true);
+        emitReset();
+    } else {
+        filter_ = filter;
+    }
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (filtered_ == on)
+        return;
+    filtered_ = on;
+    if (isActive() && !filter_.trimmed().isEmpty()) {
+        checkBrowseMode();
+        fetch();
+        setCurrent(isEmpty() ? -1 : 0, true);
+        emitReset();
+    }
+}
+
+void Dataset::setMaster(Dataset* master, const QString& detailField, const QString& masterField)
+{
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    master_ = master;
+    detailField_ = detailField;
+    masterField_ = masterField;
+    if (master_)
+        master_->details_.push_back(this);
+}
+
+void Dataset::addCalculatedField(const QString& name, FieldType type)
+{
+    if (isActive())
+        throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
+    extras_.push_back({name, type, FieldKind::Calculated, {}, nullptr, {}, {}});
+}
+
+void Dataset::addLookupField(const QString& name, FieldType type, const QString& keyField,
+                             Dataset* lookupDataset, const QString& lookupKeyField,
+                             const QString& resultField)
+{
+    if (isActive())
+        throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
+    extras_.push_back({name, type, FieldKind::Lookup, keyField, lookupDataset, lookupKeyField, resultField});
+}
+
+void Dataset::onFieldChange(const QString& field, FieldEvent e)
+{
+    pendingFieldChange_[field.toLower()].push_back(std::move(e));
+    if (isActive()) {
+        if (Field* f = findField(field))
+            fieldChange_[f->index()].push_back(pendingFieldChange_[field.toLower()].back());
+    }
+}
+
+void Dataset::buildFields()
+{
+    fields_.clear();
+    fieldIndex_.clear();
+    lookups_.clear();
+    fieldChange_.clear();
+    keyIndex_ = -1;
+    table_ = nullptr;
+
+    auto addField = [this](const QString& n, FieldType t, FieldKind k) {
+        const int i = static_cast<int>(fields_.size());
+        fields_.push_back(std::make_unique<Field>(this, i, n, t, k));
+        fieldIndex_.insert(n.toLower(), i);
+    };
+
+    if (querySql_.isEmpty()) {
+        table_ = &conn_->table(tableName_);
+        for (const ColumnDef& c : table_->columns)
+            addField(c.name, c.type, FieldKind::Data);
+        keyed_ = !table_->key.isEmpty();
+        if (keyed_)
+            keyIndex_ = fieldIndex_.value(table_->key.toLower(), -1);
+        keyed_ = keyIndex_ >= 0;
+    } else {
+        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT * FROM (%1) q WHERE 1=0").arg(querySql_));
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            addField(rec.fieldName(i), typeOfMeta(rec.field(i).metaType().id()), FieldKind::Data);
+        q.finish();
+        keyed_ = false;
+    }
+    dataFieldCount_ = static_cast<int>(fields_.size());
+
+    for (const ExtraDef& e : extras_) {
+        if (fieldIndex_.contains(e.name.toLower())) {
+            // A lookup or calculated field may shadow a stored column of the
+            // same name; the defined field wins, as on the original forms.
+            const int i = fieldIndex_.value(e.name.toLower());
+            fields_[i] = std::make_unique<Field>(this, i, fields_[i]->name(), e.type, e.kind);
+        } else {
+            addField(e.name, e.type, e.kind);
+        }
+    }
+    for (const ExtraDef& e : extras_) {
+        if (e.kind != FieldKind::Lookup)
+            continue;
+        const int key = fieldIndex_.value(e.keyField.toLower(), -1);
+        if (key < 0)
+            throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, e.keyField));
+        lookups_.push_back({fieldIndex_.value(e.name.toLower()), key, e.lookupDataset, e.lookupKey, e.result});
+    }
+    for (auto it = pendingFieldChange_.cbegin(); it != pendingFieldChange_.cend(); ++it) {
+        const int i = fieldIndex_.value(it.key(), -1);
+        if (i >= 0)
+            fieldChange_[i] = it.value();
+    }
+}
+
+QString Dataset::columnsSql() const
+{
+    QStringList cols;
+    for (int i = 0; i < dataFieldCount_; ++i)
+        cols << conn_->quote(fields_[i]->name());
+    return cols.join(QStringLiteral(", "));
+}
+
+SqlCondition Dataset::whereCondition() const
+{
+    SqlCondition where;
+    if (filtered_ && !filter_.trimmed().isEmpty()) {
+        const auto resolve = [this](const QString& n) -> std::optional<FilterColumn> {
+            const int i = fieldIndex_.value(n.toLower(), -1);
+            if (i < 0 || i >= dataFieldCount_ || fields_[i]->kind() != FieldKind::Data)
+                return std::nullopt;
+            return FilterColumn{conn_->quote(fields_[i]->name()), fields_[i]->type()};
+        };
+        where = compileFilter(filter_, resolve, conn_->dialect());
+        if (!where.sql.isEmpty())
+            where.sql = QLatin1Char('(') + where.sql + QLatin1Char(')');
+    }
+    if (master_) {
+        const int i = fieldIndex_.value(detailField_.toLower(), -1);
+        if (i < 0)
+            throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, detailField_));
+        const QString cond = linkValue_.isNull() ? QStringLiteral("1=0")
+                                                 : conn_->quote(fields_[i]->name()) + QStringLiteral(" = ?");
+        where.sql = where.sql.isEmpty() ? cond : where.sql + QStringLiteral(" AND ") + cond;
+        if (!linkValue_.isNull())
+            where.params << conn_->dialect().toDatabase(fields_[i]->type(), linkValue_);
+    }
+    return where;
+}
+
+QString Dataset::orderSql() const
+{
+    QStringList parts;
+    bool hasKey = false;
+    for (QString item : order_.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        item = item.trimmed();
+        bool desc = false;
+        if (item.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
+            desc = true;
+            item.chop(5);
+        } else if (item.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive)) {
+            item.chop(4);
+        }
+        item = item.trimmed();
+        if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')))
+            item = item.mid(1, item.size() - 2);
+        const int i = fieldIndex_.value(item.toLower(), -1);
+        if (i < 0 || i >= dataFieldCount_)
+            throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, item));
+        if (i == keyIndex_)
+            hasKey = true;
+        parts << conn_->quote(fields_[i]->name()) + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    // Rows that sort equal keep their stored order.
+    if (keyed_ && !hasKey)
+        parts << conn_->quote(fields_[keyIndex_]->name());
+    return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+void Dataset::fetch()
+{
+    const SqlCondition where = whereCondition();
+    const QString from = querySql_.isEmpty() ? conn_->quote(table_->name)
+                                             : QStringLiteral("(%1) q").arg(querySql_);
+    const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+    std::vector<QVariant> keys;
+    std::vector<std::unique_ptr<Record>> rows;
+    if (keyed_) {
+        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
+                                      .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
+                                  where.params);
+        const FieldType kt = fields_[keyIndex_]->type();
+        while (q.next())
+            keys.push_back(toFieldValue(kt, q.value(0)));
+        q.finish();
+        rows.resize(keys.size());
+    } else {
+        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4").arg(columnsSql(), from, whereSql, orderSql()),
+                                  where.params);
+        while (q.next()) {
+            rows.push_back(recordFromQuery(q));
+            keys.push_back(QVariant(static_cast<qlonglong>(keys.size())));
+        }
+        q.finish();
+    }
+    keys_ = std::move(keys);
+    rows_ = std::move(rows);
+    loaded_ = keyed_ ? 0 : static_cast<int>(rows_.size());
+}
+
+std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) const
+{
+    auto rec = std::make_unique<Record>();
+    rec->values.resize(static_cast<int>(fields_.size()));
+    rec->original.resize(dataFieldCount_);
+    rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        const QVariant v = toFieldValue(fields_[i]->type(), q.value(i));
+        rec->original[i] = v;
+        if (fields_[i]->kind() == FieldKind::Data)
+            rec->values[i] = v;
+    }
+    return rec;
+}
+
+void Dataset::ensureLoaded(int row)
+{
+    if (!keyed_ || row < 0 || row >= static_cast<int>(rows_.size()) || rows_[row])
+        return;
+    if (loaded_ > MaxLoadedRows) {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (static_cast<int>(i) != cur_ && rows_[i]) {
+                rows_[i].reset();
+                --loaded_;
+            }
+    }
+    const int end = std::min(static_cast<int>(rows_.size()), row + PageSize);
+    QHash<QString, int> wanted;
+    QVariantList params;
+    const FieldType kt = fields_[keyIndex_]->type();
+    for (int i = row; i < end; ++i) {
+        if (rows_[i])
+            continue;
+        wanted.insert(keyText(keys_[i]), i);
+        params << conn_->dialect().toDatabase(kt, keys_[i]);
+    }
+    QStringList marks;
+    for (int i = 0; i < params.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                  .arg(columnsSql(), conn_->quote(table_->name),
+                                       conn_->quote(fields_[keyIndex_]->name()), marks.join(QLatin1Char(','))),
+                              params);
+    while (q.next()) {
+        auto rec = recordFromQuery(q);
+        const int at = wanted.value(keyText(rec->original[keyIndex_]), -1);
+        if (at >= 0 && !rows_[at]) {
+            rows_[at] = std::move(rec);
+            ++loaded_;
+        }
+    }
+    q.finish();
+    // A row deleted by another workstation meanwhile reads as an empty row.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (!rows_[it.value()]) {
+            auto rec = std::make_unique<Record>();
+            rec->values.resize(static_cast<int>(fields_.size()));
+            rec->original.resize(dataFieldCount_);
+            rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
+            rec->values[keyIndex_] = rec->original[keyIndex_] = keys_[it.value()];
+            rows_[it.value()] = std::move(rec);
+            ++loaded_;
+        }
+    }
+}
+
+std::unique_ptr<Dataset::Record> Dataset::readRowByKey(const QVariant& key)
+{
+    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(columnsSql(), conn_->quote(table_->name), conn_->quote(fields_[keyIndex_]->name())),
+                              {conn_->dialect().toDatabase(fields_[keyIndex_]->type(), key)});
+    std::unique_ptr<Record> rec;
+    if (q.next())
+        rec = recordFromQuery(q);
+    q.finish();
+    return rec;
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    if (!conn_ || !conn_->isOpen())
+        throw DbError(QStringLiteral("%1: the database connection is closed.").arg(name_));
+    buildFields();
+    if (master_) {
+        Field* mf = master_->isActive() ? master_->findField(masterField_) : nullptr;
+        linkValue_ = (mf && !master_->isEmpty()) ? mf->value() : QVariant();
+    }
+    fetch();
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    cur_ = -1;
+    setCurrent(isEmpty() ? -1 : 0, true);
+    emitReset();
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    state_ = DatasetState::Inactive;
+    buffer_.reset();
+    keys_.clear();
+    rows_.clear();
+    loaded_ = 0;
+    cur_ = -1;
+    eof_ = bof_ = true;
+    modified_ = false;
+    emitReset();
+    for (Dataset* d : details_)
+        d->masterChanged();
+}
+
+void Dataset::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    const QVariant key = currentKey();
+    const int oldRow = cur_;
+    fetch();
+    int row = keyed_ && !key.isNull() ? findKey(key) : -1;
+    if (row < 0)
+        row = isEmpty() ? -1 : std::clamp(oldRow, 0, recordCount() - 1);
+    cur_ = -1;
+    setCurrent(row, true);
+    emitReset();
+}
+
+void Dataset::checkActive() const
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) {
+        if (modified_)
+            post();
+        else
+            cancel();
+    }
+}
+
+bool Dataset::isEmpty() const
+{
+    return keys_.empty();
+}
+
+int Dataset::recordCount() const
+{
+    return static_cast<int>(keys_.size());
+}
+
+void Dataset::setCurrent(int row, bool fireScrollEvent)
+{
+    const bool moved = row != cur_;
+    cur_ = row;
+    if (cur_ >= 0)
+        ensureLoaded(cur_);
+    if (isEmpty()) {
+        eof_ = bof_ = true;
+    }
+    if (moved) {
+        emit currentChanged(cur_);
+        for (Dataset* d : details_)
+            d->masterChanged();
+    }
+    if (fireScrollEvent)
+        fireScroll();
+}
+
+void Dataset::fireScroll()
+{
+    run(afterScroll_);
+}
+
+void Dataset::first()
+{
+    checkActive();
+    checkBrowseMode();
+    setCurrent(isEmpty() ? -1 : 0, true);
+    bof_ = true;
+    eof_ = isEmpty();
+}
+
+void Dataset::last()
+{
+    checkActive();
+    checkBrowseMode();
+    setCurrent(recordCount() - 1, true);
+    eof_ = true;
+    bof_ = isEmpty();
+}
+
+void Dataset::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (cur_ + 1 >= recordCount()) {
+        eof_ = true;
+        return;
+    }
+    bof_ = false;
+    eof_ = false;
+    setCurrent(cur_ + 1, true);
+}
+
+void Dataset::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (cur_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    bof_ = false;
+    eof_ = false;
+    setCurrent(cur_ - 1, true);
+}
+
+void Dataset::moveTo(int row)
+{
+    checkActive();
+    checkBrowseMode();
+    if (isEmpty())
+        return;
+    row = std::clamp(row, 0, recordCount() - 1);
+    bof_ = eof_ = false;
+    setCurrent(row, true);
+}
+
+int Dataset::findKey(const QVariant& key) const
+{
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (sameValue(keys_[i], key))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value, int options)
+{
+    return locate(QStringList{field}, QVariantList{value}, options);
+}
+
+bool Dataset::locate(const QStringList& fieldNames, const QVariantList& values, int options)
+{
+    checkActive();
+    checkBrowseMode();
+    if (fieldNames.size() != values.size())
+        throw DbError(QStringLiteral("%1: locate needs one value for each field").arg(name_));
+    std::vector<int> idx;
+    for (const QString& n : fieldNames)
+        idx.push_back(field(n).index());
+
+    auto matches = [&](int row) {
+        for (size_t k = 0; k < idx.size(); ++k) {
+            const QVariant have = valueAt(row, idx[k]);
+            const QVariant want = toFieldValue(fields_[idx[k]]->type(), values[int(k)]);
+            if (fields_[idx[k]]->type() == FieldType::Text && !have.isNull() && !want.isNull()) {
+                const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString h = have.toString();
+                const QString w = want.toString();
+                if ((options & PartialKey) ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                    return false;
+            } else if (!sameValue(have, want)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    bool allData = true;
+    for (int i : idx)
+        allData = allData && fields_[i]->kind() == FieldKind::Data;
+
+    int found = -1;
+    if (keyed_ && allData) {
+        // Let the database find it among the rows this dataset selects.
+        SqlCondition where = whereCondition();
+        QStringList conds;
+        if (!where.sql.isEmpty())
+            conds << where.sql;
+        const Dialect& d = conn_->dialect();
+        for (size_t k = 0; k < idx.size(); ++k) {
+            const Field& f = *fields_[idx[k]];
+            const QString col = conn_->quote(f.name());
+            const QVariant want = toFieldValue(f.type(), values[int(k)]);
+            if (want.isNull()) {
+                conds << col + QStringLiteral(" IS NULL");
+            } else if (f.type() == FieldType::Text && (options & PartialKey)) {
+                QString pattern = want.toString();
+                pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                    .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+                    .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+                conds << d.likeCaseInsensitive(col, f.type(), QStringLiteral("?"));
+                where.params << pattern + QLatin1Char('%');
+            } else if (f.type() == FieldType::Text && (options & CaseInsensitive)) {
+                conds << d.compareTextCaseInsensitive(col, QStringLiteral("="), QStringLiteral("?"));
+                where.params << d.toDatabase(f.type(), want);
+            } else {
+                conds << col + QStringLiteral(" = ?");
+                where.params << d.toDatabase(f.type(), want);
+            }
+        }
+        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                      .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name),
+                                           conds.join(QStringLiteral(" AND ")), orderSql()),
+                                  where.params);
+        std::vector<QVariant> candidates;
+        while (q.next())
+            candidates.push_back(toFieldValue(fields_[keyIndex_]->type(), q.value(0)));
+        q.finish();
+        // Candidates come in the dataset's order; the first one this cursor
+        // holds wins (a case-sensitive match is confirmed on the row itself).
+        for (const QVariant& key : candidates) {
+            const int row = findKey(key);
+            if (row >= 0 && matches(row)) {
+                found = row;
+                break;
+            }
+        }
+    } else {
+        for (int row = 0; row < recordCount() && found < 0; ++row)
+            if (matches(row))
+                found = row;
+    }
+    if (found < 0)
+        return false;
+    bof_ = eof_ = false;
+    setCurrent(found, true);
+    return true;
+}
+
+Field* Dataset::findField(const QString& name)
+{
+    QString n = name;
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        n = n.mid(1, n.size() - 2);
+    const int i = fieldIndex_.value(n.toLower(), -1);
+    return i < 0 ? nullptr : fields_[i].get();
+}
+
+Field& Dataset::field(const QString& name)
+{
+    if (!isActive() && fields_.empty())
+        throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
+    Field* f = findField(name);
+    if (!f)
+        throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, name));
+    return *f;
+}
+
+Dataset::Record* Dataset::currentRecord()
+{
+    if (calcTarget_)
+        return calcTarget_;
+    if (buffer_)
+        return buffer_.get();
+    if (cur_ < 0 || cur_ >= recordCount())
+        return nullptr;
+    ensureLoaded(cur_);
+    return rows_[cur_].get();
+}
+
+const Dataset::Record* Dataset::currentRecord() const
+{
+    return const_cast<Dataset*>(this)->currentRecord();
+}
+
+QVariant Dataset::currentKey() const
+{
+    if (!keyed_ || cur_ < 0 || cur_ >= recordCount())
+        return {};
+    return keys_[cur_];
+}
+
+QVariant Dataset::fieldValue(int index)
+{
+    Record* rec = currentRecord();
+    if (!rec || state_ == DatasetState::Inactive)
+        return {};
+    const FieldKind kind = fields_[index]->kind();
+    if (kind == FieldKind::Calculated && !rec->calcDone && rec != calcTarget_)
+        computeCalculated(rec);
+    if (kind == FieldKind::Lookup && !rec->lookupDone[index])
+        return computeLookup(rec, index);
+    return rec->values[index];
+}
+
+QVariant Dataset::valueAt(int row, const QString& fieldName)
+{
+    return valueAt(row, field(fieldName).index());
+}
+
+QVariant Dataset::valueAt(int row, int fieldIndex)
+{
+    if (!isActive() || fieldIndex < 0 || fieldIndex >= static_cast<int>(fields_.size()))
+        return {};
+    if (buffer_ && ((state_ == DatasetState::Edit && row == cur_)
+                    || (state_ == DatasetState::Insert && row == recordCount())))
+        return fieldValue(fieldIndex);
+    if (row < 0 || row >= recordCount())
+        return {};
+    ensureLoaded(row);
+    Record* rec = rows_[row].get();
+    const FieldKind kind = fields_[fieldIndex]->kind();
+    if (kind == FieldKind::Calculated && !rec->calcDone)
+        computeCalculated(rec);
+    if (kind == FieldKind::Lookup && !rec->lookupDone[fieldIndex])
+        return computeLookup(rec, fieldIndex);
+    return rec->values[fieldIndex];
+}
+
+void Dataset::computeCalculated(Record* rec)
+{
+    if (calcFields_.empty()) {
+        rec->calcDone = true;
+        return;
+    }
+    Record* saved = calcTarget_;
+    calcTarget_ = rec;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i]->kind() == FieldKind::Calculated)
+            rec->values[int(i)] = QVariant();
+    try {
+        run(calcFields_);
+    } catch (...) {
+        calcTarget_ = saved;
+        throw;
+    }
+    calcTarget_ = saved;
+    rec->calcDone = true;
+}
+
+QVariant Dataset::computeLookup(Record* rec, int fieldIndex)
+{
+    for (const LookupDef& l : lookups_) {
+        if (l.fieldIndex != fieldIndex)
+            continue;
+        const QVariant key = rec->values[l.keyIndex];
+        QVariant v;
+        if (!key.isNull() && l.dataset && l.dataset->isActive())
+            v = l.dataset->lookupResult(l.lookupKey, key, l.result);
+        rec->values[fieldIndex] = toFieldValue(fields_[fieldIndex]->type(), v);
+        rec->lookupDone[fieldIndex] = true;
+        return rec->values[fieldIndex];
+    }
+    return {};
+}
+
+QVariant Dataset::lookupResult(const QString& keyField, const QVariant& key, const QString& result)
+{
+    Field& kf = field(keyField);
+    Field& rf = field(result);
+    const QVariant want = toFieldValue(kf.type(), key);
+    if (want.isNull())
+        return {};
+    // Only the rows this dataset shows take part, as with the original's
+    // look-ups into a filtered or linked dataset.
+    if (keyed_ && kf.kind() == FieldKind::Data) {
+        SqlCondition where = whereCondition();
+        QString sql = conn_->quote(kf.name()) + QStringLiteral(" = ?");
+        if (!where.sql.isEmpty())
+            sql = where.sql + QStringLiteral(" AND ") + sql;
+        where.params << conn_->dialect().toDatabase(kf.type(), want);
+        if (rf.kind() == FieldKind::Data) {
+            const QVariant v = conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                                 .arg(conn_->quote(rf.name()), conn_->quote(table_->name), sql, orderSql()),
+                                             where.params);
+            return toFieldValue(rf.type(), v);
+        }
+        const QVariant k = conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                             .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name),
+                                                  sql, orderSql()),
+                                         where.params);
+        const int row = k.isNull() ? -1 : findKey(toFieldValue(fields_[keyIndex_]->type(), k));
+        return row < 0 ? QVariant() : valueAt(row, rf.index());
+    }
+    for (int row = 0; row < recordCount(); ++row)
+        if (sameValue(valueAt(row, kf.index()), want))
+            return valueAt(row, rf.index());
+    return {};
+}
+
+void Dataset::setFieldValue(int index, const QVariant& v)
+{
+    Field& f = *fields_[index];
+    if (f.kind() == FieldKind::Calculated && calcTarget_) {
+        calcTarget_->values[index] = toFieldValue(f.type(), v);
+        return;
+    }
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        throw DbError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_));
+    if (f.kind() == FieldKind::Lookup)
+        throw DbError(QStringLiteral("%1: Field '%2' cannot be modified").arg(name_, f.name()));
+    Record* rec = buffer_.get();
+    rec->values[index] = toFieldValue(f.type(), v);
+    rec->calcDone = false;
+    for (const LookupDef& l : lookups_)
+        if (l.keyIndex == index)
+            rec->lookupDone[l.fieldIndex] = false;
+    modified_ = true;
+    auto it = fieldChange_.find(index);
+    if (it != fieldChange_.end()) {
+        const std::vector<FieldEvent> handlers = it.value();
+        for (const FieldEvent& h : handlers)
+            h(*this, f);
+    }
+    emitRowChanged(state_ == DatasetState::Insert ? recordCount() : cur_);
+}
+
+void Dataset::insert()
+{
+    checkActive();
+    if (isReadOnly())
+        throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
+    checkBrowseMode();
+    run(beforeInsert_);
+    auto rec = std::make_unique<Record>();
+    rec->values.resize(static_cast<int>(fields_.size()));
+    rec->original.resize(dataFieldCount_);
+    rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
+    if (master_) {
+        const int i = fieldIndex_.value(detailField_.toLower(), -1);
+        if (i >= 0)
+            rec->values[i] = toFieldValue(fields_[i]->type(), linkValue_);
+    }
+    insertFrom_ = cur_;
+    buffer_ = std::move(rec);
+    state_ = DatasetState::Insert;
+    modified_ = false;
+    emitReset();
+    run(afterInsert_);
+}
+
+void Dataset::edit()
+{
+    checkActive();
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
+        return;
+    if (isReadOnly())
+        throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    ensureLoaded(cur_);
+    buffer_ = std::make_unique<Record>(*rows_[cur_]);
+    state_ = DatasetState::Edit;
+    modified_ = false;
+}
+
+void Dataset::checkFinite() const
+{
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        if (fields_[i]->type() != FieldType::Float || fields_[i]->kind() != FieldKind::Data)
+            continue;
+        const QVariant& v = buffer_->values[i];
+        if (!v.isNull() && !std::isfinite(v.toDouble()))
+            throw DbError(QStringLiteral("%1: invalid amount in field '%2'; nothing was stored.")
+                              .arg(name_, fields_[i]->name()));
+    }
+}
+
+void Dataset::writeInsert()
+{
+    QStringList cols;
+    QStringList marks;
+    QVariantList params;
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        const QVariant& v = buffer_->values[i];
+        if (fields_[i]->kind() != FieldKind::Data)
+            continue;
+        if (i == keyIndex_ && v.isNull())
+            continue;
+        cols << conn_->quote(fields_[i]->name());
+        marks << QStringLiteral("?");
+        params << conn_->dialect().toDatabase(fields_[i]->type(), v);
+    }
+    QString sql = cols.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(conn_->quote(table_->name))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(conn_->quote(table_->name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QVariant key;
+    if (keyed_) {
+        sql += conn_->dialect().returningClause(fields_[keyIndex_]->name());
+        QSqlQuery& q = conn_->execWrite(sql, params);
+        if (q.next())
+            key = toFieldValue(fields_[keyIndex_]->type(), q.value(0));
+        q.finish();
+    } else {
+        conn_->execWrite(sql, params).finish();
+    }
+
+    std::unique_ptr<Record> stored = keyed_ && !key.isNull() ? readRowByKey(key) : nullptr;
+    if (!stored) {
+        stored = std::move(buffer_);
+        stored->original = stored->values.mid(0, dataFieldCount_);
+    }
+    stored->calcDone = false;
+    stored->lookupDone.fill(false, static_cast<int>(fields_.size()));
+    buffer_.reset();
+    keys_.push_back(keyed_ ? key : QVariant(static_cast<qlonglong>(keys_.size())));
+    rows_.push_back(std::move(stored));
+    ++loaded_;
+}
+
+void Dataset::writeUpdate()
+{
+    Record* orig = rows_[cur_].get();
+    QStringList sets;
+    QStringList conds;
+    QVariantList setParams;
+    QVariantList whereParams;
+    const Dialect& d = conn_->dialect();
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        if (fields_[i]->kind() != FieldKind::Data)
+            continue;
+        const QVariant& now = buffer_->values[i];
+        const QVariant& was = orig->original[i];
+        if (sameValue(now, was))
+            continue;
+        const QString col = conn_->quote(fields_[i]->name());
+        sets << col + QStringLiteral(" = ?");
+        setParams << d.toDatabase(fields_[i]->type(), now);
+        // Another workstation may have changed the row since it was read.
+        if (fields_[i]->type() == FieldType::Blob)
+            continue;
+        if (was.isNull()) {
+            conds << col + QStringLiteral(" IS NULL");
+        } else {
+            conds << col + QStringLiteral(" = ?");
+            whereParams << d.toDatabase(fields_[i]->type(), was);
+        }
+    }
+    if (sets.isEmpty()) {
+        *orig = *buffer_;
+        buffer_.reset();
+        return;
+    }
+    if (keyed_) {
+        conds.prepend(conn_->quote(fields_[keyIndex_]->name()) + QStringLiteral(" = ?"));
+        whereParams.prepend(d.toDatabase(fields_[keyIndex_]->type(), keys_[cur_]));
+    } else {
+        conds.clear();
+        whereParams.clear();
+        for (int i = 0; i < dataFieldCount_; ++i) {
+            if (fields_[i]->type() == FieldType::Blob)
+                continue;
+            const QString col = conn_->quote(fields_[i]->name());
+            if (orig->original[i].isNull()) {
+                conds << col + QStringLiteral(" IS NULL");
+            } else {
+                conds << col + QStringLiteral(" = ?");
+                whereParams << d.toDatabase(fields_[i]->type(), orig->original[i]);
+            }
+        }
+    }
+    QSqlQuery& q = conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                       .arg(conn_->quote(table_->name), sets.join(QStringLiteral(", ")),
+                                            conds.join(QStringLiteral(" AND "))),
+                                   setParams + whereParams);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0)
+        throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+
+    std::unique_ptr<Record> stored = keyed_ ? readRowByKey(keys_[cur_]) : nullptr;
+    if (!stored) {
+        stored = std::move(buffer_);
+        stored->original = stored->values.mid(0, dataFieldCount_);
+    }
+    stored->calcDone = false;
+    stored->lookupDone.fill(false, static_cast<int>(fields_.size()));
+    rows_[cur_] = std::move(stored);
+    buffer_.reset();
+}
+
+bool Dataset::post()
+{
+    checkActive();
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        return true;
+    try {
+        run(beforePost_);
+    } catch (const AbortOperation&) {
+        return false;
+    }
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        return false;  // a handler cancelled the change
+    checkFinite();
+
+    const bool inserting = state_ == DatasetState::Insert;
+    if (inserting)
+        writeInsert();
+    else
+        writeUpdate();
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    const int row = inserting ? recordCount() - 1 : cur_;
+    cur_ = -1;
+    bof_ = eof_ = false;
+    setCurrent(row, false);
+    if (inserting)
+        emitReset();
+    else
+        emitRowChanged(row);
+    // Details follow a master whose link value appeared or changed.
+    for (Dataset* d : details_)
+        d->masterChanged();
+    run(afterPost_);
+    return true;
+}
+
+void Dataset::cancel()
+{
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        return;
+    const bool inserting = state_ == DatasetState::Insert;
+    buffer_.reset();
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    if (inserting) {
+        cur_ = -1;
+        setCurrent(isEmpty() ? -1 : std::clamp(insertFrom_, 0, recordCount() - 1), false);
+        emitReset();
+    } else {
+        emitRowChanged(cur_);
+    }
+}
+
+void Dataset::remove()
+{
+    checkActive();
+    if (isReadOnly())
+        throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
+    if (state_ == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DatasetState::Edit)
+        cancel();
+    if (isEmpty())
+        throw DbError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
+    run(beforeDelete_);
+    ensureLoaded(cur_);
+    if (keyed_) {
+        conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                             .arg(conn_->quote(table_->name), conn_->quote(fields_[keyIndex_]->name())),
+                         {conn_->dialect().toDatabase(fields_[keyIndex_]->type(), keys_[cur_])})
+            .finish();
+    } else {
+        QStringList conds;
+        QVariantList params;
+        const Record* rec = rows_[cur_].get();
+        for (int i = 0; i < dataFieldCount_; ++i) {
+            if (fields_[i]->type() == FieldType::Blob)
+                continue;
+            const QString col = conn_->quote(fields_[i]->name());
+            if (rec->original[i].isNull()) {
+                conds << col + QStringLiteral(" IS NULL");
+            } else {
+                conds << col + QStringLiteral(" = ?");
+                params << conn_->dialect().toDatabase(fields_[i]->type(), rec->original[i]);
+            }
+        }
+        conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2")
+                             .arg(conn_->quote(table_->name), conds.join(QStringLiteral(" AND "))),
+                         params)
+            .finish();
+    }
+    if (rows_[cur_])
+        --loaded_;
+    keys_.erase(keys_.begin() + cur_);
+    rows_.erase(rows_.begin() + cur_);
+    const int row = isEmpty() ? -1 : std::min(cur_, recordCount() - 1);
+    cur_ = -2;
+    setCurrent(row, false);
+    eof_ = isEmpty() || row == recordCount() - 1;
+    emitReset();
+    run(afterDelete_);
+    fireScroll();
+}
+
+void Dataset::masterChanged()
+{
+    if (!master_ || !isActive())
+        return;
+    Field* mf = master_->isActive() ? master_->findField(masterField_) : nullptr;
+    const QVariant value = (mf && !master_->isEmpty() && master_->state() != DatasetState::Insert)
+        ? mf->value() : QVariant();
+    if (sameValue(value, linkValue_))
+        return;
+    // A pending line is stored before the detail follows its master.
+    checkBrowseMode();
+    linkValue_ = value;
+    fetch();
+    cur_ = -2;
+    setCurrent(isEmpty() ? -1 : 0, true);
+    bof_ = true;
+    eof_ = isEmpty();
+    emitReset();
+}
+
+void Dataset::disableControls()
+{
+    ++disabled_;
+}
+
+void Dataset::enableControls()
+{
+    if (disabled_ > 0 && --disabled_ == 0 && resetPending_) {
+        resetPending_ = false;
+        emit reset();
+    }
+}
+
+void Dataset::emitReset()
+{
+    if (disabled_ > 0) {
+        resetPending_ = true;
+        return;
+    }
+    emit reset();
+}
+
+void Dataset::emitRowChanged(int row)
+{
+    if (disabled_ > 0) {
+        resetPending_ = true;
+        return;
+    }
+    emit rowChanged(row);
+}
+
+void Dataset::run(const std::vector<Event>& events)
+{
+    // Copy: a handler may register further handlers.
+    const std::vector<Event> copy = events;
+    for (const Event& e : copy)
+        e(*this);
+}

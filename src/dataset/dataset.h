@@ -1,0 +1,264 @@
+#pragma once
+
+#include "connection.h"
+#include "fieldtype.h"
+#include "filter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Dataset;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+enum class FieldKind { Data, Calculated, Lookup };
+
+// One column of a dataset's current row. Reads of a null value give 0, empty
+// text, false or an invalid date, as the screens and rules expect.
+class Field {
+public:
+    Field(Dataset* ds, int index, QString name, FieldType type, FieldKind kind)
+        : ds_(ds), index_(index), name_(std::move(name)), type_(type), kind_(kind) {}
+
+    const QString& name() const { return name_; }
+    FieldType type() const { return type_; }
+    FieldKind kind() const { return kind_; }
+    int index() const { return index_; }
+
+    QVariant value() const;
+    bool isNull() const;
+    double asDouble() const;
+    qint64 asInteger() const;
+    int asInt() const { return static_cast<int>(asInteger()); }
+    QString asString() const;
+    bool asBool() const;
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+
+    // Only in edit or insert state (calculated fields: inside the calculation).
+    void setValue(const QVariant& v);
+    void clear() { setValue(QVariant()); }
+
+private:
+    Dataset* ds_;
+    int index_;
+    QString name_;
+    FieldType type_;
+    FieldKind kind_;
+};
+
+// A cursor over one table (or a read-only query) of a connection, with the
+// behaviour the screens and rules were written against: navigation, a filter
+// text, an order, a master-detail link, lookup and calculated fields, and
+// events around insert, store, delete and scroll.
+//
+// Only the rows that the filter and link select are read, and of a keyed
+// table only their keys up front; the rows themselves are read in pages as
+// the cursor or a grid reaches them.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(Dataset&)>;
+    using FieldEvent = std::function<void(Dataset&, Field&)>;
+
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+
+    Dataset(Connection* connection, QString name, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    const QString& name() const { return name_; }
+    Connection* connection() const { return conn_; }
+    void setConnection(Connection* c);
+
+    // What the dataset reads: a table of the connection's catalog, or a query.
+    void setTableName(const QString& table);
+    const QString& tableName() const { return tableName_; }
+    void setQuery(const QString& selectSql);  // read-only
+    bool isReadOnly() const { return !querySql_.isEmpty(); }
+
+    // Presentation order, e.g. "Lineno" or "barcode;SRMainId" (each may end in DESC).
+    void setOrder(const QString& order);
+    const QString& order() const { return order_; }
+    // Filter text in the program's syntax; applies while filtered() is on.
+    void setFilter(const QString& filter);
+    const QString& filter() const { return filter_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+    // This dataset shows the rows whose detailField equals masterField of the
+    // master's current row; rows inserted here take that value.
+    void setMaster(Dataset* master, const QString& detailField, const QString& masterField);
+    Dataset* master() const { return master_; }
+
+    // Defined before opening.
+    void addCalculatedField(const QString& name, FieldType type);
+    void addLookupField(const QString& name, FieldType type, const QString& keyField,
+                        Dataset* lookupDataset, const QString& lookupKeyField,
+                        const QString& resultField);
+
+    // Life cycle. open() on an open dataset changes nothing.
+    void open();
+    void close();
+    bool isActive() const { return state_ != DatasetState::Inactive; }
+    void refresh();  // reads again, keeping the current row when it still exists
+    DatasetState state() const { return state_; }
+
+    // Navigation. Moving while a row is being edited stores it first.
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);  // 0-based
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const;
+    int recordCount() const;
+    int recNo() const { return cur_; }  // 0-based, -1 when empty
+
+    // Moves to the first row (in the dataset's order) whose fields equal the values.
+    bool locate(const QString& field, const QVariant& value, int options = 0);
+    bool locate(const QStringList& fields, const QVariantList& values, int options = 0);
+
+    // Fields by name in any letter case; throws DbError for an unknown name.
+    Field& field(const QString& name);
+    Field* findField(const QString& name);
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+    bool modified() const { return modified_; }
+
+    // Editing.
+    void insert();
+    void append() { insert(); }
+    void edit();
+    // Returns false when an event handler abandoned the store (AbortOperation).
+    // Throws DbError when the database refuses the row; the edit is kept.
+    bool post();
+    void cancel();
+    void remove();
+
+    // Value of a field in any row without moving the cursor (grids, totals).
+    QVariant valueAt(int row, const QString& field);
+    QVariant valueAt(int row, int fieldIndex);
+    // The key of the current row (null when empty or the table has no key).
+    QVariant currentKey() const;
+
+    // Suspends the change signals while code walks the rows.
+    void disableControls();
+    void enableControls();
+
+    // Events, run in the order registered.
+    void onBeforeInsert(Event e) { beforeInsert_.push_back(std::move(e)); }
+    void onAfterInsert(Event e) { afterInsert_.push_back(std::move(e)); }
+    void onBeforePost(Event e) { beforePost_.push_back(std::move(e)); }
+    void onAfterPost(Event e) { afterPost_.push_back(std::move(e)); }
+    void onBeforeDelete(Event e) { beforeDelete_.push_back(std::move(e)); }
+    void onAfterDelete(Event e) { afterDelete_.push_back(std::move(e)); }
+    void onAfterScroll(Event e) { afterScroll_.push_back(std::move(e)); }
+    void onCalcFields(Event e) { calcFields_.push_back(std::move(e)); }
+    void onFieldChange(const QString& field, FieldEvent e);
+
+signals:
+    void reset();              // rows read again, opened or closed
+    void rowChanged(int row);  // values of one row changed
+    void currentChanged(int row);
+
+private:
+    friend class Field;
+    struct Record {
+        QVector<QVariant> values;    // every field: data, calculated, lookup
+        QVector<QVariant> original;  // data fields as read
+        QVector<bool> lookupDone;
+        bool calcDone = false;
+    };
+    struct LookupDef {
+        int fieldIndex;
+        int keyIndex;
+        Dataset* dataset;
+        QString lookupKey;
+        QString result;
+    };
+    struct ExtraDef {
+        QString name;
+        FieldType type;
+        FieldKind kind;
+        QString keyField;
+        Dataset* lookupDataset = nullptr;
+        QString lookupKey;
+        QString result;
+    };
+
+    void buildFields();
+    QString columnsSql() const;
+    SqlCondition whereCondition() const;
+    QString orderSql() const;
+    void fetch();
+    void ensureLoaded(int row);
+    std::unique_ptr<Record> recordFromQuery(const QSqlQuery& q) const;
+    std::unique_ptr<Record> readRowByKey(const QVariant& key);
+    Record* currentRecord();
+    const Record* currentRecord() const;
+    QVariant fieldValue(int index);
+    void setFieldValue(int index, const QVariant& v);
+    void computeCalculated(Record* rec);
+    QVariant computeLookup(Record* rec, int fieldIndex);
+    QVariant lookupResult(const QString& keyField, const QVariant& key, const QString& result);
+    void checkActive() const;
+    void checkBrowseMode();
+    void setCurrent(int row, bool fireScroll);
+    void fireScroll();
+    void masterChanged();
+    void emitReset();
+    void emitRowChanged(int row);
+    int findKey(const QVariant& key) const;
+    void checkFinite() const;
+    void writeInsert();
+    void writeUpdate();
+    void run(const std::vector<Event>& events);
+
+    Connection* conn_;
+    QString name_;
+    QString tableName_;
+    const TableDef* table_ = nullptr;
+    QString querySql_;
+    QString order_;
+    QString filter_;
+    bool filtered_ = false;
+
+    Dataset* master_ = nullptr;
+    QString detailField_;
+    QString masterField_;
+    std::vector<Dataset*> details_;
+    QVariant linkValue_;
+
+    std::vector<ExtraDef> extras_;
+    std::vector<LookupDef> lookups_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    QHash<QString, int> fieldIndex_;
+    int dataFieldCount_ = 0;
+    int keyIndex_ = -1;
+
+    bool keyed_ = false;
+    std::vector<QVariant> keys_;
+    std::vector<std::unique_ptr<Record>> rows_;
+    int loaded_ = 0;
+
+    DatasetState state_ = DatasetState::Inactive;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    std::unique_ptr<Record> buffer_;  // the row being edited or inserted
+    int insertFrom_ = -1;
+    bool modified_ = false;
+    Record* calcTarget_ = nullptr;  // set while calculated fields are computed
+    int disabled_ = 0;
+    bool resetPending_ = false;
+
+    std::vector<Event> beforeInsert_, afterInsert_, beforePost_, afterPost_, beforeDelete_,
+        afterDelete_, afterScroll_, calcFields_;
+    QHash<int, std::vector<FieldEvent>> fieldChange_;
+    QHash<QString, std::vector<FieldEvent>> pendingFieldChange_;
+};

@@ -1,0 +1,181 @@
+#include "dialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+QString Dialect::quote(const QString& canonical) const
+{
+    QString folded = foldIdentifier(canonical);
+    folded.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + folded + QLatin1Char('"');
+}
+
+QString Dialect::returningClause(const QString& keyCanonical) const
+{
+    return QStringLiteral(" RETURNING ") + quote(keyCanonical);
+}
+
+namespace {
+
+QString viewSql(const Dialect& d, const TableDef& t)
+{
+    return QStringLiteral("CREATE VIEW %1 AS %2").arg(d.quote(t.name), t.viewSql);
+}
+
+class SqliteDialect final : public Dialect {
+public:
+    Kind kind() const override { return Kind::Sqlite; }
+    QString name() const override { return QStringLiteral("SQLite"); }
+    QString foldIdentifier(const QString& canonical) const override { return canonical; }
+
+    QString likeCaseInsensitive(const QString& col, FieldType, const QString& param) const override
+    {
+        // SQLite's LIKE ignores the case of ASCII letters.
+        return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(col, param);
+    }
+    QString compareTextCaseInsensitive(const QString& col, const QString& op,
+                                       const QString& param) const override
+    {
+        return QStringLiteral("%1 %2 %3 COLLATE NOCASE").arg(col, op, param);
+    }
+    QVariant toDatabase(FieldType type, const QVariant& v) const override
+    {
+        if (v.isNull() || !v.isValid())
+            return QVariant();
+        switch (type) {
+        case FieldType::Bool: return QVariant(v.toBool() ? 1 : 0);
+        case FieldType::Date: {
+            const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+            return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+        }
+        case FieldType::DateTime: {
+            const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                                 : v.toDateTime();
+            return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                : QVariant();
+        }
+        case FieldType::Integer: return QVariant(v.toLongLong());
+        case FieldType::Float: return QVariant(v.toDouble());
+        case FieldType::Text: return QVariant(v.toString());
+        case FieldType::Blob: return QVariant(v.toByteArray());
+        }
+        return v;
+    }
+    QString columnTypeSql(const ColumnDef& c) const override
+    {
+        switch (c.type) {
+        case FieldType::Integer: return QStringLiteral("INTEGER");
+        case FieldType::Float: return QStringLiteral("REAL");
+        case FieldType::Text: return c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size)
+                                                : QStringLiteral("TEXT");
+        case FieldType::Bool: return QStringLiteral("BOOLEAN");
+        case FieldType::Date: return QStringLiteral("DATE");
+        case FieldType::DateTime: return QStringLiteral("DATETIME");
+        case FieldType::Blob: return QStringLiteral("BLOB");
+        }
+        return QStringLiteral("TEXT");
+    }
+    QString createTableSql(const TableDef& t) const override
+    {
+        if (t.isView)
+            return viewSql(*this, t);
+        QStringList cols;
+        for (const ColumnDef& c : t.columns) {
+            if (c.name.compare(t.key, Qt::CaseInsensitive) == 0 && c.autoIncrement)
+                cols << quote(c.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+            else if (c.name.compare(t.key, Qt::CaseInsensitive) == 0)
+                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c)
+                            + QStringLiteral(" PRIMARY KEY NOT NULL");
+            else
+                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c);
+        }
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(t.name), cols.join(QStringLiteral(", ")));
+    }
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    Kind kind() const override { return Kind::Postgres; }
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    QString foldIdentifier(const QString& canonical) const override { return canonical.toLower(); }
+
+    QString likeCaseInsensitive(const QString& col, FieldType type, const QString& param) const override
+    {
+        const QString lhs = type == FieldType::Text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
+        return QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(lhs, param);
+    }
+    QString compareTextCaseInsensitive(const QString& col, const QString& op,
+                                       const QString& param) const override
+    {
+        return QStringLiteral("lower(%1) %2 lower(%3)").arg(col, op, param);
+    }
+    QVariant toDatabase(FieldType type, const QVariant& v) const override
+    {
+        if (v.isNull() || !v.isValid()) {
+            // Typed nulls keep the server from guessing a parameter's type.
+            switch (type) {
+            case FieldType::Integer: return QVariant(QMetaType::fromType<qlonglong>());
+            case FieldType::Float: return QVariant(QMetaType::fromType<double>());
+            case FieldType::Bool: return QVariant(QMetaType::fromType<bool>());
+            case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
+            case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
+            case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+            case FieldType::Text: return QVariant(QMetaType::fromType<QString>());
+            }
+            return QVariant();
+        }
+        switch (type) {
+        case FieldType::Bool: return QVariant(v.toBool());
+        case FieldType::Date:
+            return QVariant(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
+        case FieldType::DateTime:
+            return QVariant(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                           : v.toDateTime());
+        case FieldType::Integer: return QVariant(v.toLongLong());
+        case FieldType::Float: return QVariant(v.toDouble());
+        case FieldType::Text: return QVariant(v.toString());
+        case FieldType::Blob: return QVariant(v.toByteArray());
+        }
+        return v;
+    }
+    QString columnTypeSql(const ColumnDef& c) const override
+    {
+        switch (c.type) {
+        case FieldType::Integer: return QStringLiteral("BIGINT");
+        case FieldType::Float: return QStringLiteral("DOUBLE PRECISION");
+        case FieldType::Text: return c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size)
+                                                : QStringLiteral("TEXT");
+        case FieldType::Bool: return QStringLiteral("BOOLEAN");
+        case FieldType::Date: return QStringLiteral("DATE");
+        case FieldType::DateTime: return QStringLiteral("TIMESTAMP");
+        case FieldType::Blob: return QStringLiteral("BYTEA");
+        }
+        return QStringLiteral("TEXT");
+    }
+    QString createTableSql(const TableDef& t) const override
+    {
+        if (t.isView)
+            return viewSql(*this, t);
+        QStringList cols;
+        for (const ColumnDef& c : t.columns) {
+            const bool isKey = c.name.compare(t.key, Qt::CaseInsensitive) == 0;
+            if (isKey && c.autoIncrement)
+                cols << quote(c.name) + QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+            else if (isKey)
+                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c) + QStringLiteral(" PRIMARY KEY");
+            else
+                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c);
+        }
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(t.name), cols.join(QStringLiteral(", ")));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> Dialect::create(Kind kind)
+{
+    if (kind == Kind::Postgres)
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalog.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// Everything that differs between the database engines lives here; nothing
+// else in the program asks which database it is on.
+class Dialect {
+public:
+    enum class Kind { Sqlite, Postgres };
+    virtual ~Dialect() = default;
+
+    virtual Kind kind() const = 0;
+    virtual QString name() const = 0;
+
+    // The name as the engine stores it (PostgreSQL folds to lower case).
+    virtual QString foldIdentifier(const QString& canonical) const = 0;
+    // Always quoted: names such as "disc%", "Date", "Lineno" or with blanks
+    // must never reach SQL bare.
+    QString quote(const QString& canonical) const;
+
+    // Case-insensitive pattern match of a column against a bound parameter
+    // whose wildcards are % and _ and whose escape character is a backslash.
+    virtual QString likeCaseInsensitive(const QString& columnSql, FieldType type,
+                                        const QString& paramSql) const = 0;
+    // Case-insensitive comparison of a text column with a bound text parameter
+    // (op is one of = <> < <= > >=).
+    virtual QString compareTextCaseInsensitive(const QString& columnSql, const QString& op,
+                                               const QString& paramSql) const = 0;
+
+    // The value as it must be bound for this engine.
+    virtual QVariant toDatabase(FieldType type, const QVariant& value) const = 0;
+
+    // DDL for one table (or view), with its auto-increment key.
+    virtual QString createTableSql(const TableDef& table) const = 0;
+    virtual QString columnTypeSql(const ColumnDef& column) const = 0;
+
+    // Text appended to an INSERT so that it hands back the new key.
+    QString returningClause(const QString& keyCanonical) const;
+
+    static std::unique_ptr<Dialect> create(Kind kind);
+};

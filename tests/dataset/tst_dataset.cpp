@@ -1,0 +1,571 @@
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "testdb.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TableDef mainTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Sales_Main");
+    t.key = QStringLiteral("Sales_Main_Id");
+    t.columns = {{QStringLiteral("Sales_Main_Id"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Date"), FieldType::Date},
+                 {QStringLiteral("Costumer_Name"), FieldType::Text, 200},
+                 {QStringLiteral("Net_Amount"), FieldType::Float},
+                 {QStringLiteral("Save1"), FieldType::Integer},
+                 {QStringLiteral("print"), FieldType::Bool}};
+    return t;
+}
+
+TableDef lineTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Sales_Detial");
+    t.key = QStringLiteral("Sales_id");
+    t.columns = {{QStringLiteral("Sales_id"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Sales_Main_Id"), FieldType::Integer},
+                 {QStringLiteral("barcode"), FieldType::Text, 50},
+                 {QStringLiteral("Qty"), FieldType::Float},
+                 {QStringLiteral("Unit_Prince"), FieldType::Float},
+                 {QStringLiteral("disc%"), FieldType::Float},
+                 {QStringLiteral("date"), FieldType::Date}};
+    return t;
+}
+
+TableDef itemTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Stock");
+    t.key = QStringLiteral("Lineno");
+    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Barcode"), FieldType::Text, 50},
+                 {QStringLiteral("Arabic_Name"), FieldType::Text, 0},
+                 {QStringLiteral("Qty"), FieldType::Float},
+                 {QStringLiteral("expirydate"), FieldType::Date},
+                 {QStringLiteral("Serial"), FieldType::Bool}};
+    return t;
+}
+
+// Names that must always be quoted: a blank, a percent sign, reserved words.
+TableDef awkwardTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Expancess details");
+    t.key = QStringLiteral("Lineno");
+    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Expancess Name"), FieldType::Text, 50},
+                 {QStringLiteral("disc%"), FieldType::Float},
+                 {QStringLiteral("Date"), FieldType::Date},
+                 {QStringLiteral("Select"), FieldType::Bool},
+                 {QStringLiteral("In"), FieldType::Float},
+                 {QStringLiteral("transaction"), FieldType::Integer}};
+    return t;
+}
+
+TableDef keylessTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Lastcodes");
+    t.columns = {{QStringLiteral("Code"), FieldType::Text, 20}, {QStringLiteral("Value"), FieldType::Integer}};
+    return t;
+}
+
+void addTables(Connection& c)
+{
+    for (const TableDef& t : {mainTable(), lineTable(), itemTable(), awkwardTable(), keylessTable()})
+        c.catalog().add(t);
+}
+
+QList<qint64> keysOf(Dataset& ds, const QString& field)
+{
+    QList<qint64> out;
+    for (int i = 0; i < ds.recordCount(); ++i)
+        out << ds.valueAt(i, field).toLongLong();
+    return out;
+}
+
+} // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+public:
+    explicit TestDataset(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Connection> conn_;
+
+    void insertItem(const QString& barcode, const QVariant& name, const QVariant& qty,
+                    const QVariant& expiry = {}, const QVariant& serial = {})
+    {
+        const Dialect& d = conn_->dialect();
+        conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
+                             .arg(conn_->quote("Stock"), conn_->quote("Barcode"), conn_->quote("Arabic_Name"),
+                                  conn_->quote("Qty"), conn_->quote("expirydate"), conn_->quote("Serial")),
+                         {barcode, d.toDatabase(FieldType::Text, name), d.toDatabase(FieldType::Float, qty),
+                          d.toDatabase(FieldType::Date, expiry), d.toDatabase(FieldType::Bool, serial)});
+    }
+    int countRows(const QString& table)
+    {
+        return conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(conn_->quote(table))).toInt();
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void init()
+    {
+        db_ = std::make_unique<TestDatabase>(backend_);
+        conn_ = db_->connect();
+        addTables(*conn_);
+        conn_->createMissingTables();
+    }
+
+    void cleanup()
+    {
+        conn_.reset();
+        db_.reset();
+    }
+
+    void filterSelectsRows_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<qint64>>("expected");  // Lineno of the rows, in order
+
+        QTest::newRow("empty-filter-all-rows") << "" << QList<qint64>{1, 2, 3, 4, 5, 6};
+        QTest::newRow("number-equals") << "Qty = 5" << QList<qint64>{2};
+        QTest::newRow("not-equal-lets-null-pass") << "Qty <> 5" << QList<qint64>{1, 3, 4, 5, 6};
+        QTest::newRow("greater-than") << "qty > 2" << QList<qint64>{2, 3};
+        QTest::newRow("like-contains-any-case") << "[Arabic_Name]  like '*milk*'" << QList<qint64>{1, 2};
+        QTest::newRow("like-with-percent") << "Arabic_Name like 'FRESH%'" << QList<qint64>{2};
+        QTest::newRow("text-equals-ignores-case") << "Barcode = 'ab1'" << QList<qint64>{1};
+        QTest::newRow("quote-in-typed-text") << "Arabic_Name = 'O''Brien''s tea'" << QList<qint64>{3};
+        QTest::newRow("star-in-typed-text-is-literal")
+            << FilterText::contains("Arabic_Name", "5*") << QList<qint64>{4};
+        QTest::newRow("and-or-parentheses") << "(Qty > 2 or Qty < 0) and Barcode <> 'X9'" << QList<qint64>{2, 4};
+        QTest::newRow("is-null") << "Qty is null" << QList<qint64>{5};
+        QTest::newRow("date-compares-as-date")
+            << "expirydate >= " + FilterText::date(QDate(2026, 2, 1)) << QList<qint64>{2, 3};
+        QTest::newRow("bool-compared-with-one") << "Serial = 1" << QList<qint64>{3};
+        QTest::newRow("bool-not-one-lets-null-pass") << "Serial <> 1" << QList<qint64>{1, 2, 4, 5, 6};
+        QTest::newRow("long-typed-text")
+            << FilterText::contains("Arabic_Name", QString(10240, QLatin1Char('z'))) << QList<qint64>{6};
+    }
+
+    void filterSelectsRows()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QList<qint64>, expected);
+        insertItem("AB1", "Milk 1L", 1, QDate(2026, 1, 15), false);
+        insertItem("AB2", "FRESH MILK", 5, QDate(2026, 3, 1), false);
+        insertItem("X9", "O'Brien's tea", 7, QDate(2026, 2, 1), true);
+        insertItem("C4", "Rice 5* bag", -1);
+        insertItem("C5", "Sugar", QVariant());
+        insertItem("C6", QString(10240, QLatin1Char('z')) + "!", 0);
+
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Lineno");
+        ds.setFiltered(true);
+        ds.setFilter(filter);
+        ds.open();
+        QCOMPARE(keysOf(ds, "Lineno"), expected);
+    }
+
+    void badFilterIsAClearErrorAndKeepsRows_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("unknown-column") << "Nosuch = 1" << "Nosuch";
+        QTest::newRow("dangling-operator") << "Qty >" << "Qty >";
+        QTest::newRow("unterminated-quote") << "Barcode = 'AB" << "Barcode = 'AB";
+        QTest::newRow("text-against-number") << "Qty = 'many'" << "Qty";
+    }
+
+    void badFilterIsAClearErrorAndKeepsRows()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, mentions);
+        insertItem("AB1", "Milk", 1);
+        insertItem("AB2", "Bread", 2);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setFiltered(true);
+        ds.setFilter("Qty = 2");
+        ds.open();
+        try {
+            ds.setFilter(filter);
+            QFAIL("the filter was accepted");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(mentions), qPrintable(e.message()));
+        }
+        QCOMPARE(ds.filter(), QStringLiteral("Qty = 2"));
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.field("barcode").asString(), QStringLiteral("AB2"));
+    }
+
+    void awkwardNamesAreQuoted()
+    {
+        Dataset ds(conn_.get(), "Expancess");
+        ds.setTableName("Expancess details");
+        ds.setOrder("Date DESC");
+        ds.setFiltered(true);
+        ds.setFilter("[disc%] > 1 and [Expancess Name] like '*rent*' and Select = true and In >= 0");
+        ds.open();
+        for (int i = 0; i < 2; ++i) {
+            ds.insert();
+            ds.field("expancess name").setValue("Shop rent");
+            ds.field("DISC%").setValue(2.5);
+            ds.field("date").setValue(QDate(2026, 1, 1 + i));
+            ds.field("select").setValue(true);
+            ds.field("in").setValue(10);
+            ds.field("Transaction").setValue(7);
+            QVERIFY(ds.post());
+        }
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 2);
+        ds.first();
+        QCOMPARE(ds.field("Date").asDate(), QDate(2026, 1, 2));
+        QCOMPARE(ds.field("disc%").asDouble(), 2.5);
+        QCOMPARE(ds.field("Transaction").asInt(), 7);
+        QVERIFY(ds.field("Select").asBool());
+    }
+
+    void navigationAndLocate()
+    {
+        for (int i = 1; i <= 250; ++i)
+            insertItem(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), i % 7);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode DESC");
+        ds.open();
+        QCOMPARE(ds.recordCount(), 250);
+        QVERIFY(ds.bof());
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B250"));
+        int seen = 0;
+        QString previous = QStringLiteral("C");
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QVERIFY(ds.field("Barcode").asString() < previous);  // every page read in order
+            previous = ds.field("Barcode").asString();
+            ++seen;
+        }
+        QCOMPARE(seen, 250);
+        ds.last();
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B001"));
+        ds.prior();
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B002"));
+
+        QVERIFY(ds.locate("barcode", "B123"));
+        QCOMPARE(ds.field("Arabic_Name").asString(), QStringLiteral("Item 123"));
+        QVERIFY(!ds.locate("Barcode", "b124"));
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B123"));  // a failed locate stays put
+        QVERIFY(ds.locate("Barcode", "b124", Dataset::CaseInsensitive));
+        QVERIFY(ds.locate(QStringList{"Qty", "Arabic_Name"}, QVariantList{3, "Item 10"}));
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B010"));
+
+        // A locate honours the filter: rows the dataset does not show are not found.
+        ds.setFiltered(true);
+        ds.setFilter("Qty = 0");
+        QVERIFY(!ds.locate("Barcode", "B123"));
+        QVERIFY(ds.locate("Barcode", "B126"));
+    }
+
+    void nullsReadAsTheRulesExpect()
+    {
+        insertItem("N1", QVariant(), QVariant());
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.open();
+        QVERIFY(ds.field("Qty").isNull());
+        QCOMPARE(ds.field("Qty").asDouble(), 0.0);
+        QCOMPARE(ds.field("Arabic_Name").asString(), QString());
+        QCOMPARE(ds.field("Serial").asBool(), false);
+        QVERIFY(!ds.field("expirydate").asDate().isValid());
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.field("NoSuchField"));
+    }
+
+    void masterDetailLink()
+    {
+        Dataset header(conn_.get(), "Sales_Main");
+        header.setTableName("Sales_Main");
+        header.setOrder("Sales_Main_Id");
+        Dataset lines(conn_.get(), "Sales_Details");
+        lines.setTableName("Sales_Detial");
+        lines.setMaster(&header, "Sales_Main_Id", "Sales_Main_Id");
+        header.open();
+        lines.open();
+        QVERIFY(lines.isEmpty());
+
+        QList<qint64> invoices;
+        for (int inv = 0; inv < 2; ++inv) {
+            header.insert();
+            header.field("Costumer_Name").setValue("Cash Customer");
+            QVERIFY(header.post());
+            invoices << header.field("Sales_Main_Id").asInteger();
+            for (int l = 0; l <= inv; ++l) {
+                lines.insert();
+                QCOMPARE(lines.field("Sales_Main_Id").asInteger(), invoices.last());  // takes the link
+                lines.field("barcode").setValue(QStringLiteral("L%1").arg(l));
+                QVERIFY(lines.post());
+            }
+            QCOMPARE(lines.recordCount(), inv + 1);
+        }
+        header.first();
+        QCOMPARE(lines.recordCount(), 1);
+        header.next();
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.field("Sales_Main_Id").asInteger(), invoices[1]);
+        header.close();
+        QVERIFY(lines.isEmpty());
+    }
+
+    void eventsFireInOrder()
+    {
+        Dataset ds(conn_.get(), "Sales_Details");
+        ds.setTableName("Sales_Detial");
+        QStringList log;
+        auto rowsStored = [this] { return countRows("Sales_Detial"); };
+        ds.onBeforeInsert([&](Dataset&) { log << "before insert"; });
+        ds.onAfterInsert([&](Dataset& d) {
+            log << "after insert";
+            d.field("Qty").setValue(1);
+        });
+        ds.onFieldChange("qty", [&](Dataset& d, Field& f) {
+            log << "change " + f.name();
+            d.field("Unit_Prince").setValue(f.asDouble() * 2);
+        });
+        ds.onBeforePost([&](Dataset&) { log << QStringLiteral("before post (%1 stored)").arg(rowsStored()); });
+        ds.onAfterPost([&](Dataset&) { log << QStringLiteral("after post (%1 stored)").arg(rowsStored()); });
+        ds.onAfterScroll([&](Dataset&) { log << "scroll"; });
+        ds.open();
+        log.clear();
+        ds.insert();
+        ds.field("barcode").setValue("A");
+        QVERIFY(ds.post());
+        QCOMPARE(log, (QStringList{"before insert", "after insert", "change Qty", "before post (0 stored)",
+                                   "after post (1 stored)"}));
+        QCOMPARE(ds.field("Unit_Prince").asDouble(), 2.0);
+
+        log.clear();
+        ds.onBeforeDelete([&](Dataset&) { log << "before delete"; });
+        ds.onAfterDelete([&](Dataset&) { log << QStringLiteral("after delete (%1 stored)").arg(rowsStored()); });
+        ds.remove();
+        QCOMPARE(log, (QStringList{"before delete", "after delete (0 stored)", "scroll"}));
+    }
+
+    void abortedStoreWritesNothing()
+    {
+        Dataset ds(conn_.get(), "Sales_Details");
+        ds.setTableName("Sales_Detial");
+        ds.onBeforePost([](Dataset& d) {
+            if (d.field("barcode").asString().isEmpty()) {
+                d.cancel();
+                throw AbortOperation();
+            }
+        });
+        ds.open();
+        ds.insert();
+        ds.field("Qty").setValue(3);
+        QVERIFY(!ds.post());
+        QCOMPARE(ds.state(), DatasetState::Browse);
+        QCOMPARE(countRows("Sales_Detial"), 0);
+    }
+
+    void nonFiniteAmountIsRefused_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("plus-infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus-infinity") << -std::numeric_limits<double>::infinity();
+    }
+
+    void nonFiniteAmountIsRefused()
+    {
+        QFETCH(double, amount);
+        Dataset ds(conn_.get(), "Sales_Main");
+        ds.setTableName("Sales_Main");
+        ds.open();
+        ds.insert();
+        ds.field("Net_Amount").setValue(amount);
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+        QCOMPARE(ds.state(), DatasetState::Insert);  // the user's row is kept
+        QCOMPARE(countRows("Sales_Main"), 0);
+    }
+
+    void secondWorkstationCannotOverwrite()
+    {
+        insertItem("AB1", "Milk", 10);
+        auto other = db_->connect();
+        addTables(*other);
+        Dataset mine(conn_.get(), "Stock");
+        mine.setTableName("Stock");
+        Dataset theirs(other.get(), "Stock");
+        theirs.setTableName("Stock");
+        mine.open();
+        theirs.open();
+
+        mine.edit();
+        mine.field("Qty").setValue(9);
+        theirs.edit();
+        theirs.field("Qty").setValue(4);
+        QVERIFY(mine.post());
+        try {
+            theirs.post();
+            QFAIL("a stale row was stored");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains("changed since it was last read"));
+        }
+        QCOMPARE(theirs.state(), DatasetState::Edit);
+        QCOMPARE(theirs.field("Qty").asDouble(), 4.0);  // the edit is kept for the user
+        QCOMPARE(conn_->scalar("SELECT " + conn_->quote("Qty") + " FROM " + conn_->quote("Stock")).toDouble(), 9.0);
+
+        // After reading the row again the other workstation can store.
+        theirs.cancel();
+        theirs.refresh();
+        theirs.edit();
+        theirs.field("Arabic_Name").setValue("Milk 2L");
+        QVERIFY(theirs.post());
+        mine.refresh();
+        QCOMPARE(mine.field("Arabic_Name").asString(), QStringLiteral("Milk 2L"));
+        QCOMPARE(mine.field("Qty").asDouble(), 9.0);
+    }
+
+    void transactionsRollBack()
+    {
+        {
+            Transaction tx = conn_->transaction();
+            insertItem("T1", "Tea", 1);
+        }  // no commit
+        QCOMPARE(countRows("Stock"), 0);
+
+        {
+            Transaction outer = conn_->transaction();
+            insertItem("T1", "Tea", 1);
+            try {
+                Transaction inner = conn_->transaction();
+                insertItem("T2", "Tea", 1);
+                throw DbError("inner failed");
+            } catch (const DbError&) {
+            }
+            outer.commit();
+        }
+        QCOMPARE(countRows("Stock"), 1);  // only the inner part was undone
+
+        // The n-th write fails as if the database refused it; the posting's
+        // transaction leaves nothing behind.
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.open();
+        conn_->failNthWrite(3);
+        try {
+            Transaction tx = conn_->transaction();
+            for (int i = 0; i < 5; ++i) {
+                ds.insert();
+                ds.field("Barcode").setValue(QStringLiteral("P%1").arg(i));
+                ds.post();
+            }
+            tx.commit();
+            QFAIL("the third write did not fail");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Simulated write failure."));
+        }
+        conn_->failNthWrite(0);
+        QCOMPARE(countRows("Stock"), 1);
+    }
+
+    void calculatedAndLookupFields()
+    {
+        insertItem("AB1", "Milk", 10);
+        insertItem("AB2", "Bread", 20);
+        Dataset items(conn_.get(), "Stock");
+        items.setTableName("Stock");
+        Dataset lines(conn_.get(), "Sales_Details");
+        lines.setTableName("Sales_Detial");
+        lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
+        lines.addCalculatedField("Total", FieldType::Float);
+        int calcRuns = 0;
+        lines.onCalcFields([&](Dataset& d) {
+            ++calcRuns;
+            d.field("Total").setValue(d.field("Qty").asDouble() * d.field("Unit_Prince").asDouble());
+        });
+        items.open();
+        lines.open();
+        lines.insert();
+        lines.field("barcode").setValue("AB1");
+        QCOMPARE(lines.field("ItemName").asString(), QStringLiteral("Milk"));
+        lines.field("barcode").setValue("AB2");
+        QCOMPARE(lines.field("ItemName").asString(), QStringLiteral("Bread"));  // follows the key
+        lines.field("Qty").setValue(3);
+        lines.field("Unit_Prince").setValue(2.5);
+        QCOMPARE(lines.field("Total").asDouble(), 7.5);
+        QVERIFY(lines.post());
+        lines.insert();
+        lines.field("barcode").setValue("NONE");
+        lines.field("Qty").setValue(2);
+        lines.field("Unit_Prince").setValue(4);
+        QVERIFY(lines.post());
+        QVERIFY(lines.field("ItemName").isNull());  // not found: nothing
+        QCOMPARE(lines.valueAt(0, "Total").toDouble(), 7.5);  // any row, without moving
+        QCOMPARE(lines.valueAt(1, "Total").toDouble(), 8.0);
+        QCOMPARE(lines.recNo(), 1);
+        QVERIFY(calcRuns > 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, lines.field("ItemName").setValue("x"));
+    }
+
+    void tableWithoutKey()
+    {
+        Dataset ds(conn_.get(), "Lastcodes");
+        ds.setTableName("Lastcodes");
+        ds.open();
+        for (int i = 0; i < 3; ++i) {
+            ds.append();
+            ds.field("Code").setValue(QStringLiteral("C%1").arg(i));
+            ds.field("Value").setValue(i);
+            QVERIFY(ds.post());
+        }
+        QVERIFY(ds.locate("Code", "C1"));
+        ds.edit();
+        ds.field("Value").setValue(11);
+        QVERIFY(ds.post());
+        ds.remove();
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 2);
+        QVERIFY(!ds.locate("Code", "C1"));
+    }
+
+    void modelShowsAndEditsRows()
+    {
+        insertItem("AB1", "Milk", 10);
+        insertItem("AB2", "Bread", 20);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Lineno");
+        ds.open();
+        DatasetModel model(&ds);
+        model.setColumns({{"Barcode", "Code", 80, {}, false},
+                          {"Qty", "Qty", 60, [](const QVariant& v) { return QString::number(v.toDouble(), 'f', 2); }, false}});
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Code"));
+        QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("20.00"));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVERIFY(model.setData(model.index(0, 1), 12));
+        QCOMPARE(ds.state(), DatasetState::Edit);
+        ds.next();  // leaving the row stores it
+        QCOMPARE(conn_->scalar("SELECT " + conn_->quote("Qty") + " FROM " + conn_->quote("Stock") + " WHERE "
+                               + conn_->quote("Barcode") + " = 'AB1'").toDouble(), 12.0);
+        ds.setFiltered(true);
+        ds.setFilter("Qty > 15");
+        QVERIFY(reset.count() > 0);
+        QCOMPARE(model.rowCount(), 1);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// The databases the suite runs on: "sqlite" always, "postgres" when the test
+// script has started a server and exported STORVANE_TEST_PGHOST (and
+// STORVANE_TEST_PGPORT, STORVANE_TEST_PGUSER).
+QStringList testBackends();
+
+// A fresh, empty database on one backend, dropped again when the object goes.
+class TestDatabase {
+public:
+    explicit TestDatabase(const QString& backend);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& backend() const { return backend_; }
+    const ConnectionParams& params() const { return params_; }
+    // A new connection to this database (a second workstation, say).
+    std::unique_ptr<Connection> connect(const QString& name = {}) const;
+
+private:
+    QString backend_;
+    ConnectionParams params_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// Runs a test class once for every backend; the class takes the backend name.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define STORVANE_TEST_APP QApplication
+#else
+#include <QCoreApplication>
+#define STORVANE_TEST_APP QCoreApplication
+#endif
+
+#define STORVANE_TEST_MAIN_BACKENDS(TestClass)                     \
+    int main(int argc, char** argv)                                \
+    {                                                              \
+        STORVANE_TEST_APP app(argc, argv);                         \
+        int status = 0;                                            \
+        for (const QString& backend : testBackends()) {            \
+            TestClass test(backend);                               \
+            status |= QTest::qExec(&test, argc, argv);             \
+        }                                                          \
+        return status;                                             \
+    }
