@@ -41,7 +41,7 @@ int runStorvane(int& argc, char** argv)
     splash->hide();
     splash.reset();
 
-    form1().show();
+    form1().showMaximized();
     const int exitCode = QApplication::exec();
     destroyScreens();
     return exitCode;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A stored column as the schema defines it.
@@ -21,7 +22,8 @@ struct TableDef {
     QList<ColumnDef> columns;  // in stored order
     QString key;               // primary key column, empty when the table has none
     bool isView = false;
-    QString viewSql;           // SELECT text of a view
+    QString viewSql;           // SELECT text of a view; identifiers written {Name}
+    QList<QStringList> indexes;  // columns of each index for the program's look-ups
 
     const ColumnDef* column(const QString& anyCase) const;
     int columnIndex(const QString& anyCase) const;

@@ -230,6 +230,9 @@ void Connection::createMissingTables()
         QSqlQuery q(database());
         if (!q.exec(dialect_->createTableSql(*t)))
             throw DbError(QStringLiteral("Cannot create table \"%1\": %2").arg(t->name, driverError(q.lastError())));
+        for (const QString& sql : dialect_->createIndexSql(*t))
+            if (!q.exec(sql))
+                throw DbError(QStringLiteral("Cannot create an index of \"%1\": %2").arg(t->name, driverError(q.lastError())));
     }
     tx.commit();
 }

@@ -281,7 +281,7 @@ void Dataset::buildFields()
     for (const ExtraDef& e : extras_) {
         if (fieldIndex_.contains(e.name.toLower())) {
             // A lookup or calculated field may shadow a stored column of the
-            // same name; the defined field wins, as on the original forms.
+            // same name; the defined field wins, as the screens expect.
             const int i = fieldIndex_.value(e.name.toLower());
             fields_[i] = std::make_unique<Field>(this, i, fields_[i]->name(), e.type, e.kind);
         } else {
@@ -857,7 +857,7 @@ QVariant Dataset::lookupResult(const QString& keyField, const QVariant& key, con
     const QVariant want = toFieldValue(kf.type(), key);
     if (want.isNull())
         return {};
-    // Only the rows this dataset shows take part, as with the original's
+    // Only the rows this dataset shows take part, as with any
     // look-ups into a filtered or linked dataset.
     if (keyed_ && kf.kind() == FieldKind::Data) {
         SqlCondition where = whereCondition();

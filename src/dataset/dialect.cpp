@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 
 QString Dialect::quote(const QString& canonical) const
@@ -16,11 +17,42 @@ QString Dialect::returningClause(const QString& keyCanonical) const
     return QStringLiteral(" RETURNING ") + quote(keyCanonical);
 }
 
+QStringList Dialect::createIndexSql(const TableDef& table) const
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
+    QStringList out;
+    for (const QStringList& cols : table.indexes) {
+        QStringList quoted;
+        for (const QString& c : cols)
+            quoted << quote(c);
+        QString name = QStringLiteral("ix_%1_%2").arg(table.name, cols.join(QLatin1Char('_')));
+        name.replace(unsafe, QStringLiteral("_"));
+        out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                   .arg(quote(name), quote(table.name), quoted.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+QString Dialect::expandNames(const QString& sql) const
+{
+    static const QRegularExpression name(QStringLiteral("\\{([^}]+)\\}"));
+    QString out;
+    qsizetype last = 0;
+    auto it = name.globalMatch(sql);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += sql.mid(last, m.capturedStart() - last);
+        out += quote(m.captured(1));
+        last = m.capturedEnd();
+    }
+    return out + sql.mid(last);
+}
+
 namespace {
 
 QString viewSql(const Dialect& d, const TableDef& t)
 {
-    return QStringLiteral("CREATE VIEW %1 AS %2").arg(d.quote(t.name), t.viewSql);
+    return QStringLiteral("CREATE VIEW %1 AS %2").arg(d.quote(t.name), d.expandNames(t.viewSql));
 }
 
 class SqliteDialect final : public Dialect {

@@ -38,6 +38,11 @@ public:
     virtual QString createTableSql(const TableDef& table) const = 0;
     virtual QString columnTypeSql(const ColumnDef& column) const = 0;
 
+    // CREATE INDEX statements for a table's indexes.
+    QStringList createIndexSql(const TableDef& table) const;
+    // SQL whose identifiers are written {Name}, quoted for this engine.
+    QString expandNames(const QString& sql) const;
+
     // Text appended to an INSERT so that it hands back the new key.
     QString returningClause(const QString& keyCanonical) const;
 

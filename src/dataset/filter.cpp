@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-// The filter language in short (the original program's ADO client-side
-// Filter syntax, with the usual SQL precedence NOT > AND > OR):
+// The filter language in short (the screens' filter syntax, with the usual
+// SQL precedence NOT > AND > OR):
 //
 //   expr        := term { OR term }
 //   term        := factor { AND factor }

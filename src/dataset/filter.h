@@ -52,7 +52,7 @@ struct SqlCondition {
 //    and everything else match themselves; \* \% and \\ stand for a literal
 //    *, % and \ (a backslash before any other character is itself literal).
 //  - Field IS [NOT] NULL; NOT (...).
-//  - Nulls as in the original: a row whose field is null passes
+//  - Nulls as the screens rely on: a row whose field is null passes
 //    Field <> value, NOT (...) and NOT LIKE, and fails every other comparison.
 //  - An empty or blank filter gives an empty condition (every row).
 SqlCondition compileFilter(const QString& filter, const FilterColumnResolver& resolve,
