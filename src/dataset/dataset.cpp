@@ -395,6 +395,7 @@ void Dataset::fetch()
     }
     keys_ = std::move(keys);
     rows_ = std::move(rows);
+    keyPosValid_ = false;
     loaded_ = keyed_ ? 0 : static_cast<int>(rows_.size());
 }
 
@@ -502,6 +503,7 @@ void Dataset::close()
     state_ = DatasetState::Inactive;
     buffer_.reset();
     keys_.clear();
+    keyPosValid_ = false;
     rows_.clear();
     loaded_ = 0;
     cur_ = -1;
@@ -633,10 +635,16 @@ void Dataset::moveTo(int row)
 
 int Dataset::findKey(const QVariant& key) const
 {
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (sameValue(keys_[i], key))
-            return static_cast<int>(i);
-    return -1;
+    if (key.isNull())
+        return -1;
+    if (!keyPosValid_) {
+        keyPos_.clear();
+        keyPos_.reserve(static_cast<qsizetype>(keys_.size()));
+        for (size_t i = 0; i < keys_.size(); ++i)
+            keyPos_.insert(keyText(keys_[i]), static_cast<int>(i));
+        keyPosValid_ = true;
+    }
+    return keyPos_.value(keyText(key), -1);
 }
 
 bool Dataset::locate(const QString& field, const QVariant& value, int options)
@@ -1004,6 +1012,8 @@ void Dataset::writeInsert()
     buffer_.reset();
     keys_.push_back(keyed_ ? key : QVariant(static_cast<qlonglong>(keys_.size())));
     rows_.push_back(std::move(stored));
+    if (keyPosValid_)
+        keyPos_.insert(keyText(keys_.back()), static_cast<int>(keys_.size()) - 1);
     ++loaded_;
 }
 
@@ -1175,6 +1185,7 @@ void Dataset::remove()
         --loaded_;
     keys_.erase(keys_.begin() + cur_);
     rows_.erase(rows_.begin() + cur_);
+    keyPosValid_ = false;
     const int row = isEmpty() ? -1 : std::min(cur_, recordCount() - 1);
     cur_ = -2;
     setCurrent(row, false);

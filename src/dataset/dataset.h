@@ -243,6 +243,9 @@ private:
 
     bool keyed_ = false;
     std::vector<QVariant> keys_;
+    // Position of each key, built when first needed and dropped when rows move.
+    mutable QHash<QString, int> keyPos_;
+    mutable bool keyPosValid_ = false;
     std::vector<std::unique_ptr<Record>> rows_;
     int loaded_ = 0;
 

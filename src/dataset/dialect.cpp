@@ -22,13 +22,25 @@ QStringList Dialect::createIndexSql(const TableDef& table) const
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
     QStringList out;
     for (const QStringList& cols : table.indexes) {
-        QStringList quoted;
-        for (const QString& c : cols)
-            quoted << quote(c);
+        QStringList exact;
+        QStringList folded;
+        bool hasText = false;
+        for (const QString& c : cols) {
+            const ColumnDef* col = table.column(c);
+            const bool text = col && col->type == FieldType::Text;
+            hasText = hasText || text;
+            exact << quote(c);
+            folded << (text ? caseFoldedIndexExpression(quote(c)) : quote(c));
+        }
         QString name = QStringLiteral("ix_%1_%2").arg(table.name, cols.join(QLatin1Char('_')));
         name.replace(unsafe, QStringLiteral("_"));
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                   .arg(quote(name), quote(table.name), quoted.join(QStringLiteral(", ")));
+                   .arg(quote(name), quote(table.name), exact.join(QStringLiteral(", ")));
+        // Filters compare text without regard to case; give them an index too
+        // where the engine needs a separate one for that.
+        if (hasText && folded != exact)
+            out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(quote(name + QStringLiteral("_ci")), quote(table.name), folded.join(QStringLiteral(", ")));
     }
     return out;
 }
@@ -69,8 +81,11 @@ public:
     QString compareTextCaseInsensitive(const QString& col, const QString& op,
                                        const QString& param) const override
     {
-        return QStringLiteral("%1 %2 %3 COLLATE NOCASE").arg(col, op, param);
+        // Text columns are declared COLLATE NOCASE, so the plain comparison
+        // already ignores case and can use the column's index.
+        return QStringLiteral("%1 %2 %3").arg(col, op, param);
     }
+    QString caseFoldedIndexExpression(const QString& col) const override { return col; }
     QVariant toDatabase(FieldType type, const QVariant& v) const override
     {
         if (v.isNull() || !v.isValid())
@@ -99,8 +114,8 @@ public:
         switch (c.type) {
         case FieldType::Integer: return QStringLiteral("INTEGER");
         case FieldType::Float: return QStringLiteral("REAL");
-        case FieldType::Text: return c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size)
-                                                : QStringLiteral("TEXT");
+        case FieldType::Text: return c.size > 0 ? QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.size)
+                                                : QStringLiteral("TEXT COLLATE NOCASE");
         case FieldType::Bool: return QStringLiteral("BOOLEAN");
         case FieldType::Date: return QStringLiteral("DATE");
         case FieldType::DateTime: return QStringLiteral("DATETIME");
@@ -141,6 +156,10 @@ public:
                                        const QString& param) const override
     {
         return QStringLiteral("lower(%1) %2 lower(%3)").arg(col, op, param);
+    }
+    QString caseFoldedIndexExpression(const QString& col) const override
+    {
+        return QStringLiteral("lower(%1)").arg(col);
     }
     QVariant toDatabase(FieldType type, const QVariant& v) const override
     {

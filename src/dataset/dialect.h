@@ -31,6 +31,9 @@ public:
     virtual QString compareTextCaseInsensitive(const QString& columnSql, const QString& op,
                                                const QString& paramSql) const = 0;
 
+    // The indexed expression that lets compareTextCaseInsensitive use an index.
+    virtual QString caseFoldedIndexExpression(const QString& columnSql) const = 0;
+
     // The value as it must be bound for this engine.
     virtual QVariant toDatabase(FieldType type, const QVariant& value) const = 0;
 

@@ -1,0 +1,96 @@
+#include "connections.h"
+#include "datamodule.h"
+#include "prompter.h"
+#include "schema.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestConnections : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { destroyDataModule(); }
+
+    void workstationRowChoosesTheBusinessDatabase_data()
+    {
+        QTest::addColumn<QVariant>("databasetype");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("where");
+        const int sqlite = int(ConnectionParams::Type::Sqlite);
+        QTest::newRow("0-sqlite-file") << QVariant(0) << sqlite << "Varedizov2.db";
+        QTest::newRow("3-sqlite-file") << QVariant(3) << sqlite << "Varedizov2.db";
+        QTest::newRow("empty-sqlite-file") << QVariant() << sqlite << "Varedizov2.db";
+        QTest::newRow("1-server-with-port") << QVariant(1) << int(ConnectionParams::Type::Postgres) << "db1@shop-server:5433";
+        QTest::newRow("2-odbc-data-source") << QVariant(2) << int(ConnectionParams::Type::Odbc) << "db1";
+    }
+
+    void workstationRowChoosesTheBusinessDatabase()
+    {
+        QFETCH(QVariant, databasetype);
+        QFETCH(int, type);
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        DataModule& dm = sdata();
+        Connections::openWorkstation(dm, dir.path());
+        dm.CompanyLoc.edit();
+        dm.CompanyLoc.field("databasetype").setValue(databasetype);
+        dm.CompanyLoc.field("server").setValue("shop-server:5433");
+        dm.CompanyLoc.field("database").setValue("db1");
+        dm.CompanyLoc.field("sqlusername").setValue("clerk");
+        dm.CompanyLoc.field("password").setValue("");
+        QVERIFY(dm.CompanyLoc.post());
+
+        const ConnectionParams p = Connections::businessParams(dm.CompanyLoc, dir.path());
+        QCOMPARE(int(p.type), type);
+        if (p.type == ConnectionParams::Type::Postgres) {
+            QCOMPARE(QStringLiteral("%1@%2:%3").arg(p.database, p.host).arg(p.port), where);
+            QCOMPARE(p.user, QStringLiteral("clerk"));
+            QCOMPARE(p.connectTimeoutSeconds, 10);
+            QCOMPARE(p.statementTimeoutSeconds, 600);
+        } else if (p.type == ConnectionParams::Type::Sqlite) {
+            QCOMPARE(p.database, dir.filePath(where));
+        } else {
+            QCOMPARE(p.database, where);
+        }
+    }
+
+    void newWorkstationGetsBothDatabases()
+    {
+        QTemporaryDir dir;
+        DataModule& dm = sdata();
+        ScriptedPrompter prompter;
+        Connections::openWorkstation(dm, dir.path());
+        QCOMPARE(dm.CompanyLoc.recordCount(), 1);
+        QCOMPARE(dm.CompanyLoc.field("databasetype").asInt(), 0);
+        QCOMPARE(dm.CompanyLoc.field("POSName").asInt(), 1);
+        QVERIFY(Connections::openBusiness(dm, dir.path(), prompter));
+        QVERIFY(QFile::exists(dir.filePath("Company.db")));
+        QVERIFY(QFile::exists(dir.filePath("Varedizov2.db")));
+        const QStringList tables = dm.VaredizovADO.database().tables(QSql::AllTables);
+        for (const TableDef* t : Schema::business().tables())
+            QVERIFY2(tables.contains(t->name), qPrintable(t->name));
+        dm.openAtLogin();
+        QVERIFY(dm.Finencialyear.isActive());
+    }
+
+    void unreachableServerEndsTheLogin()
+    {
+        QTemporaryDir dir;
+        DataModule& dm = sdata();
+        ScriptedPrompter prompter;
+        Connections::openWorkstation(dm, dir.path());
+        dm.CompanyLoc.edit();
+        dm.CompanyLoc.field("databasetype").setValue(1);
+        dm.CompanyLoc.field("server").setValue(dir.filePath("no-server-here"));  // a socket folder with no server
+        dm.CompanyLoc.field("database").setValue("shop");
+        QVERIFY(dm.CompanyLoc.post());
+        QVERIFY(!Connections::openBusiness(dm, dir.path(), prompter));
+        QCOMPARE(prompter.messages().size(), 1);
+        QCOMPARE(prompter.messages().first().text,
+                 QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
+    }
+};
+
+QTEST_MAIN(TestConnections)
+#include "tst_connections.moc"
