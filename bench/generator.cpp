@@ -17,7 +17,7 @@
 #include <vector>
 
 // Raise when the generated data changes, so that cached files are made again.
-static constexpr int GeneratorVersion = 1;
+static constexpr int GeneratorVersion = 2;
 
 GeneratorSize GeneratorSize::uniform(int n)
 {
