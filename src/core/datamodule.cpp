@@ -1,5 +1,6 @@
 #include "datamodule.h"
 
+#include "rules.h"
 #include "schema.h"
 
 namespace {
@@ -312,6 +313,7 @@ void DataModule::configure()
     }
     for (const CalcSpec& c : calcSpecs)
         dataset(str(c.dataset))->addCalculatedField(str(c.field), c.type);
+    registerAllRules(*this);
 }
 
 Dataset* DataModule::dataset(const QString& name)

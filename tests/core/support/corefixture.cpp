@@ -1,0 +1,92 @@
+#include "corefixture.h"
+
+#include "connections.h"
+#include "databasecreation.h"
+#include "session.h"
+
+#include <QStringList>
+
+CoreFixture::CoreFixture(const QString& backend)
+    : database_(std::make_unique<TestDatabase>(backend)), prompter_(true)
+{
+    destroyDataModule();
+    DataModule& m = sdata();
+    Connections::openWorkstation(m, workdir_.path());
+    m.VaredizovADO.open(database_->params());
+    DatabaseCreation::createBusinessDatabase(m.VaredizovADO);
+
+    // Admin with every right.
+    const TableDef& users = m.VaredizovADO.table(QStringLiteral("Users"));
+    QVariantMap admin{{QStringLiteral("User_Name"), QStringLiteral("Admin")}, {QStringLiteral("Password"), QString()}};
+    for (const ColumnDef& c : users.columns)
+        if (c.type == FieldType::Bool)
+            admin.insert(c.name, true);
+    const qint64 id = insertRow(QStringLiteral("Users"), admin);
+    Session::setUser(id, QStringLiteral("Admin 1"));
+    Session::setPrompter(&prompter_);
+    m.openAtLogin();
+}
+
+CoreFixture::~CoreFixture()
+{
+    Session::setPrompter(nullptr);
+    Session::setUser(0, QString());
+    destroyDataModule();
+}
+
+void CoreFixture::setRight(const QString& right, bool on)
+{
+    Connection& c = db();
+    exec(QStringLiteral("UPDATE {Users} SET %1 = ? WHERE {User_Id} = ?")
+             .arg(c.quote(c.table(QStringLiteral("Users")).column(right)->name)),
+         {c.dialect().toDatabase(FieldType::Bool, on), Session::userId()});
+}
+
+void CoreFixture::setCompany(const QVariantMap& values)
+{
+    Connection& c = db();
+    const TableDef& t = c.table(QStringLiteral("Company"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const ColumnDef* col = t.column(it.key());
+        exec(QStringLiteral("UPDATE {Company} SET %1 = ?").arg(c.quote(col->name)),
+             {c.dialect().toDatabase(col->type, it.value())});
+    }
+    dm().Company.refresh();
+}
+
+void CoreFixture::exec(const QString& sql, const QVariantList& params)
+{
+    db().execWrite(db().dialect().expandNames(sql), params).finish();
+}
+
+QVariant CoreFixture::scalar(const QString& sql, const QVariantList& params)
+{
+    return db().scalar(db().dialect().expandNames(sql), params);
+}
+
+qint64 CoreFixture::insertRow(const QString& table, const QVariantMap& values)
+{
+    Connection& c = db();
+    const TableDef& t = c.table(table);
+    QStringList cols;
+    QStringList marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const ColumnDef* col = t.column(it.key());
+        if (!col)
+            throw DbError(QStringLiteral("%1 has no column %2").arg(table, it.key()));
+        cols << c.quote(col->name);
+        marks << QStringLiteral("?");
+        params << c.dialect().toDatabase(col->type, it.value());
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(c.quote(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (t.key.isEmpty()) {
+        c.execWrite(sql, params).finish();
+        return 0;
+    }
+    QSqlQuery& q = c.execWrite(sql + c.dialect().returningClause(t.key), params);
+    const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return key;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "datamodule.h"
+#include "prompter.h"
+#include "testdb.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A data module on a fresh business database (the backend under test) and a
+// fresh workstation file, created as a new workstation's are, with a user
+// "Admin" holding every right logged in on workstation 1 and a scripted
+// prompter recording the messages.
+class CoreFixture {
+public:
+    explicit CoreFixture(const QString& backend);
+    ~CoreFixture();
+
+    DataModule& dm() { return sdata(); }
+    Connection& db() { return sdata().VaredizovADO; }
+    ScriptedPrompter& prompter() { return prompter_; }
+    TestDatabase& database() { return *database_; }
+
+    // Switches one right of the logged-in user.
+    void setRight(const QString& right, bool on);
+    // Sets columns of the business company row (SalesTaxt, roundofftype ...)
+    // and reopens the Company dataset so the rules see them.
+    void setCompany(const QVariantMap& values);
+    // Plain SQL helpers: rows written this way run no rules.
+    void exec(const QString& sqlWithBraces, const QVariantList& params = {});
+    QVariant scalar(const QString& sqlWithBraces, const QVariantList& params = {});
+    // Inserts a row by column names; returns the new key (or 0).
+    qint64 insertRow(const QString& table, const QVariantMap& values);
+
+private:
+    std::unique_ptr<TestDatabase> database_;
+    QTemporaryDir workdir_;
+    ScriptedPrompter prompter_;
+};
