@@ -1,0 +1,6 @@
+#include "screens/branch.h"
+
+bool showLoginDialog(TForm1&)
+{
+    return false;
+}
