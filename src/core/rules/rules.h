@@ -8,10 +8,14 @@ class DataModule;
 void registerSalesRules(DataModule& dm);
 void registerItemRules(DataModule& dm);
 void registerLedgerRules(DataModule& dm);
+void registerPurchaseRules(DataModule& dm);
+void registerOrderRules(DataModule& dm);
 
 inline void registerAllRules(DataModule& dm)
 {
     registerSalesRules(dm);
     registerItemRules(dm);
     registerLedgerRules(dm);
+    registerPurchaseRules(dm);
+    registerOrderRules(dm);
 }

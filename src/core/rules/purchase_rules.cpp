@@ -1,0 +1,7 @@
+#include "rules.h"
+
+#include "datamodule.h"
+
+void registerPurchaseRules(DataModule&)
+{
+}
