@@ -1,7 +1,220 @@
 #include "rules.h"
 
 #include "datamodule.h"
+#include "dberror.h"
+#include "prompter.h"
+#include "session.h"
 
-void registerItemRules(DataModule&)
+#include <QDate>
+#include <QDateTime>
+#include <cstdlib>
+
+namespace {
+
+QString normalised(const Field& f)
 {
+    return f.asString().toUpper().trimmed();
+}
+
+void normalise(Dataset& ds, const QString& name)
+{
+    Field& f = ds.field(name);
+    if (!f.isNull())
+        f.setValue(normalised(f));
+}
+
+// The quantity of an item held by one store, read from the table itself so
+// that another screen's filter or position on `Branch_Stock` cannot hide the
+// row; null when the store has no row for the item.
+QVariant storeQuantity(DataModule& dm, const QVariant& storeId, const QVariant& barcode)
+{
+    Connection& c = dm.VaredizovADO;
+    const Dialect& d = c.dialect();
+    QStringList conds;
+    QVariantList params;
+    if (storeId.isNull()) {
+        conds << QStringLiteral("{branchid} IS NULL");
+    } else {
+        conds << QStringLiteral("{branchid} = ?");
+        params << d.toDatabase(FieldType::Integer, storeId);
+    }
+    if (barcode.isNull()) {
+        conds << QStringLiteral("{Barcode} IS NULL");
+    } else {
+        conds << QStringLiteral("{Barcode} = ?");
+        params << d.toDatabase(FieldType::Text, barcode);
+    }
+    const QString sql = QStringLiteral("SELECT {Lineno}, {Qty} FROM {Branch_stock} WHERE %1 ORDER BY {Lineno}")
+                            .arg(conds.join(QStringLiteral(" AND ")));
+    QSqlQuery& q = c.exec(d.expandNames(sql), params);
+    QVariant qty;
+    bool found = false;
+    if (q.next()) {
+        found = true;
+        qty = q.value(1);
+    }
+    q.finish();
+    if (!found)
+        return {};
+    // A row whose quantity was never written holds nothing.
+    return qty.isNull() ? QVariant(0.0) : QVariant(qty.toDouble());
+}
+
+void StockBeforePost(Dataset& ds)
+{
+    normalise(ds, QStringLiteral("Barcode"));
+
+    const double markup = ds.field(QStringLiteral("Salespriceper")).asDouble();
+    if (markup > 0) {
+        const double cost = ds.field(QStringLiteral("Unit_Prince")).asDouble();
+        ds.field(QStringLiteral("Sales_Price")).setValue(cost + cost / 100 * markup);
+    }
+
+    Field& name = ds.field(QStringLiteral("Sub_Catagory_Name"));
+    if (name.asString().isEmpty())
+        name.setValue(normalised(ds.field(QStringLiteral("Arabic_Name"))));
+
+    const double level = ds.field(QStringLiteral("lesqty")).asDouble();
+    const double qty = ds.field(QStringLiteral("Qty")).asDouble();
+    ds.field(QStringLiteral("lesqtydef")).setValue(qty < level ? level - qty : 0.0);
+
+    Field& cost = ds.field(QStringLiteral("Unit_Prince"));
+    if (cost.asDouble() < 0)
+        cost.setValue(0.0);
+
+    QString printed = name.asString();
+    if (ds.field(QStringLiteral("SpeShowinItemName")).asBool())
+        printed += QLatin1Char(' ') + ds.field(QStringLiteral("specification")).asString();
+    if (ds.field(QStringLiteral("DimShowinItemName")).asBool())
+        printed += QLatin1Char(' ') + ds.field(QStringLiteral("Dimention")).asString();
+    ds.field(QStringLiteral("Arabic_Name")).setValue(printed);
+}
+
+void StockCalcFields(Dataset& ds)
+{
+    DataModule& dm = sdata();
+    const double qty = ds.field(QStringLiteral("Qty")).asDouble();
+    const double cost = ds.field(QStringLiteral("Unit_Prince")).asDouble();
+    ds.field(QStringLiteral("Totalamountpur")).setValue(cost * qty);
+    ds.field(QStringLiteral("totalcost")).setValue(cost * qty);
+    ds.field(QStringLiteral("Totalsale")).setValue(ds.field(QStringLiteral("Sales_Price")).asDouble() * qty);
+
+    // An item never purchased has no age.
+    const QDateTime bought = ds.field(QStringLiteral("Lastpurchasedate")).asDateTime();
+    if (bought.isValid())
+        ds.field(QStringLiteral("Days")).setValue(std::abs(bought.date().daysTo(QDate::currentDate())));
+
+    // Quantity promised on quotations not yet invoiced, through the shared
+    // quotation-line cursor.
+    Dataset& orders = dm.Orders_details1;
+    if (!orders.isActive())
+        orders.open();
+    orders.setFilter(QStringLiteral("barcode = ") + FilterText::quoted(ds.field(QStringLiteral("Barcode")).asString())
+                     + QStringLiteral(" and invoiced <> 1"));
+    orders.setFiltered(true);
+    const int qtyIndex = orders.field(QStringLiteral("Qty")).index();
+    double onOrder = 0;
+    for (int row = 0; row < orders.recordCount(); ++row)
+        onOrder += orders.valueAt(row, qtyIndex).toDouble();
+    ds.field(QStringLiteral("QtyOrd")).setValue(onOrder);
+    ds.field(QStringLiteral("QtyNet")).setValue(qty - onOrder);
+    ds.field(QStringLiteral("TQty")).setValue(qty + ds.field(QStringLiteral("Qty2")).asDouble());
+}
+
+void Stock2CalcFields(Dataset& ds)
+{
+    const double both = ds.field(QStringLiteral("Qty")).asDouble() + ds.field(QStringLiteral("Qty2")).asDouble();
+    ds.field(QStringLiteral("Tqty")).setValue(both);
+    ds.field(QStringLiteral("TotalCost")).setValue(both * ds.field(QStringLiteral("Unit_Prince")).asDouble());
+}
+
+void Branch_StockBeforePost(Dataset& ds)
+{
+    normalise(ds, QStringLiteral("Barcode"));
+    normalise(ds, QStringLiteral("Arabic_Name"));
+    normalise(ds, QStringLiteral("Sub_Catagory_Name"));
+}
+
+void Branch_StockCalcFields(Dataset& ds)
+{
+    ds.field(QStringLiteral("totalamount"))
+        .setValue(ds.field(QStringLiteral("Qty")).asDouble() * ds.field(QStringLiteral("Unit_Prince")).asDouble());
+}
+
+void Transfer_DetailsBeforePost(Dataset& ds)
+{
+    DataModule& dm = sdata();
+    Dataset& header = dm.Transfer_Main;
+    ds.field(QStringLiteral("Branch_ID")).setValue(header.field(QStringLiteral("Branch_ID")).value());
+    ds.field(QStringLiteral("storeIdFrom")).setValue(header.field(QStringLiteral("FromId")).value());
+
+    const QVariant held = storeQuantity(dm, ds.field(QStringLiteral("storeIdFrom")).value(),
+                                        ds.field(QStringLiteral("barcode")).value());
+    if (held.isNull())
+        return;  // the source store has never held the item: nothing to check
+    Field& qty = ds.field(QStringLiteral("Qty"));
+    if (held.toDouble() < qty.asDouble() && !Session::hasRight(QStringLiteral("Salesnostock"))) {
+        Session::prompter().info(QStringLiteral("Qty Not Available"));
+        // The line stays open with nothing to move, for the user to correct.
+        qty.setValue(0.0);
+        throw AbortOperation();
+    }
+}
+
+void Transfer_DetailsAfterPost(Dataset& ds)
+{
+    // Read the transfer's lines again so the list shows what was stored.
+    const QVariant line = ds.field(QStringLiteral("Transfer_Id")).value();
+    ds.close();
+    ds.open();
+    ds.locate(QStringLiteral("Transfer_Id"), line);
+}
+
+void Enventory_MainAfterInsert(Dataset& ds)
+{
+    ds.field(QStringLiteral("Date")).setValue(QDate::currentDate().startOfDay());
+}
+
+void Enventory_MainAfterPost(Dataset& ds)
+{
+    ds.refresh();
+}
+
+void Enventory_DetaislBeforePost(Dataset& ds)
+{
+    // The document's store applies to all its lines.
+    Dataset& header = sdata().Enventory_Main;
+    ds.field(QStringLiteral("StoreId")).setValue(header.field(QStringLiteral("StoreId")).value());
+    ds.field(QStringLiteral("StoreName")).setValue(header.field(QStringLiteral("StoreName")).value());
+}
+
+void Enventory_DetaislCalcFields(Dataset& ds)
+{
+    const double qty = ds.field(QStringLiteral("Qty")).asDouble();
+    ds.field(QStringLiteral("ptotal")).setValue(qty * ds.field(QStringLiteral("Cost_Price")).asDouble());
+    ds.field(QStringLiteral("stotal")).setValue(qty * ds.field(QStringLiteral("Sales_Price")).asDouble());
+}
+
+void Sales_QTYCalcFields(Dataset& ds)
+{
+    ds.field(QStringLiteral("profit"))
+        .setValue(ds.field(QStringLiteral("SumOfQty")).asDouble() * ds.field(QStringLiteral("Expr1")).asDouble());
+}
+
+} // namespace
+
+void registerItemRules(DataModule& dm)
+{
+    dm.Stock.onBeforePost(StockBeforePost);
+    dm.Stock.onCalcFields(StockCalcFields);
+    dm.Stock2.onCalcFields(Stock2CalcFields);
+    dm.Branch_Stock.onBeforePost(Branch_StockBeforePost);
+    dm.Branch_Stock.onCalcFields(Branch_StockCalcFields);
+    dm.Transfer_Details.onBeforePost(Transfer_DetailsBeforePost);
+    dm.Transfer_Details.onAfterPost(Transfer_DetailsAfterPost);
+    dm.Enventory_Main.onAfterInsert(Enventory_MainAfterInsert);
+    dm.Enventory_Main.onAfterPost(Enventory_MainAfterPost);
+    dm.Enventory_Detaisl.onBeforePost(Enventory_DetaislBeforePost);
+    dm.Enventory_Detaisl.onCalcFields(Enventory_DetaislCalcFields);
+    dm.Sales_QTY.onCalcFields(Sales_QTYCalcFields);
 }
