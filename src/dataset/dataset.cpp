@@ -537,6 +537,9 @@ void Dataset::checkActive() const
 
 void Dataset::checkBrowseMode()
 {
+    // A pending detail row belongs to this row: store it before this row moves.
+    for (Dataset* d : details_)
+        d->checkBrowseMode();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) {
         if (modified_)
             post();

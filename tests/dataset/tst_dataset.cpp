@@ -319,7 +319,16 @@ private slots:
         }
         header.first();
         QCOMPARE(lines.recordCount(), 1);
+        // A line still being entered is stored under its own invoice before
+        // the invoice list moves on.
+        lines.insert();
+        lines.field("barcode").setValue("PENDING");
+        QList<qint64> seenByAfterPost;
+        lines.onAfterPost([&](Dataset&) { seenByAfterPost << header.field("Sales_Main_Id").asInteger(); });
         header.next();
+        QCOMPARE(seenByAfterPost, QList<qint64>{invoices[0]});
+        QCOMPARE(conn_->scalar("SELECT " + conn_->quote("Sales_Main_Id") + " FROM " + conn_->quote("Sales_Detial")
+                               + " WHERE " + conn_->quote("barcode") + " = 'PENDING'").toLongLong(), invoices[0]);
         QCOMPARE(lines.recordCount(), 2);
         QCOMPARE(lines.field("Sales_Main_Id").asInteger(), invoices[1]);
         header.close();

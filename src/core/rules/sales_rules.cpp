@@ -1,7 +1,515 @@
 #include "rules.h"
+#include "sales_rules.h"
 
 #include "datamodule.h"
+#include "dberror.h"
+#include "prompter.h"
+#include "session.h"
 
-void registerSalesRules(DataModule&)
+#include <QDate>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+SalesRules::QtyCaption& salesQtyCaption()
 {
+    static SalesRules::QtyCaption caption;
+    return caption;
+}
+
+SalesRules::QtyCaption& salesNTQtyCaption()
+{
+    static SalesRules::QtyCaption caption;
+    return caption;
+}
+
+// The taxed and the tax-free book run the same rules on their own datasets.
+struct Book {
+    DataModule* dm;
+    Dataset* header;     // Sales_Main / Sales_MainNT
+    Dataset* lines;      // Sales_Details / Sales_DetailsNT
+    Dataset* lastLines;  // Sales_Details1 / sales_detailsNT1: earlier lines, for the last price
+    bool taxFree;
+    SalesRules::QtyCaption* qtyCaption;
+};
+
+const QString CashCustomer = QStringLiteral("Cash Customer");
+
+// A value of the current row of a shared dataset that may be closed or empty
+// (Company, AccountsSetup, the header); null then, so nothing is changed.
+QVariant currentValue(Dataset& ds, const QString& field)
+{
+    if (!ds.isActive() || ds.isEmpty())
+        return {};
+    return ds.field(field).value();
+}
+
+double num(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+double companyNumber(const Book& b, const QString& field)
+{
+    return num(currentValue(b.dm->Company, field));
+}
+
+struct Item {
+    bool found = false;
+    QVariant name;
+    QVariant code;
+    double cost = 0;
+    double vat = 0;
+    double salesPrice = 0;
+    double qty = 0;
+};
+
+// The line's item, read from the whole item table as it stands now, never
+// from a screen's view of it (a filter, or rows read before another
+// workstation added the item). Barcodes are stored in upper case, so a
+// barcode typed in lower case still finds its item.
+Item readItem(const Book& b, const QString& barcode)
+{
+    Connection& c = b.dm->VaredizovADO;
+    const Dialect& d = c.dialect();
+    QSqlQuery& q = c.exec(d.expandNames(QStringLiteral("SELECT {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, "
+                                                       "{VAT}, {Sales_Price}, {Qty} FROM {Stock} WHERE %1 "
+                                                       "ORDER BY {Lineno}"))
+                              .arg(d.compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),
+                                                                QStringLiteral("="), QStringLiteral("?"))),
+                          {barcode});
+    Item item;
+    if (q.next()) {
+        item.found = true;
+        item.name = q.value(0);
+        item.code = q.value(1);
+        item.cost = num(q.value(2));
+        item.vat = num(q.value(3));
+        item.salesPrice = num(q.value(4));
+        item.qty = num(q.value(5));
+    }
+    q.finish();
+    return item;
+}
+
+// Serial rows of a stored line. The two books share the serial table and
+// their line numbers overlap, so a row belongs to a line only when both its
+// line and its invoice number match.
+int serialCount(const Book& b, Dataset& line)
+{
+    const QVariant id = line.field(QStringLiteral("Sales_id")).value();
+    const QVariant invoice = line.field(QStringLiteral("Sales_Main_Id")).value();
+    if (id.isNull() || invoice.isNull())
+        return 0;
+    Connection& c = b.dm->VaredizovADO;
+    const QVariant n = c.scalar(c.dialect().expandNames(QStringLiteral(
+                                    "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
+                                {id, invoice});
+    return n.toInt();
+}
+
+// Price of the customer's most recent earlier line of the same item, 0 when
+// there is none. The second cursor is left filtered on customer and item.
+double lastPrice(const Book& b, Dataset& line, const QString& barcode)
+{
+    Dataset& earlier = *b.lastLines;
+    if (!earlier.isActive())
+        earlier.open();
+    const QString filter = QStringLiteral("Costumer_Id = %1 and [Barcode] = %2")
+                               .arg(QString::number(line.field(QStringLiteral("Costumer_Id")).asInteger()),
+                                    FilterText::quoted(barcode));
+    // Lines stored since the cursor was last filtered so must be seen too.
+    if (earlier.filter() == filter && earlier.filtered()) {
+        earlier.refresh();
+    } else {
+        earlier.setFilter(filter);
+        earlier.setFiltered(true);
+    }
+
+    const QVariant self = line.field(QStringLiteral("Sales_id")).value();
+    int best = -1;
+    QDateTime bestDate;
+    qint64 bestId = 0;
+    for (int row = 0; row < earlier.recordCount(); ++row) {
+        const QVariant id = earlier.valueAt(row, QStringLiteral("Sales_id"));
+        if (!self.isNull() && id == self)
+            continue;
+        const QDateTime date = earlier.valueAt(row, QStringLiteral("date")).toDateTime();
+        const qint64 key = id.toLongLong();
+        if (best < 0 || date > bestDate || (date == bestDate && key > bestId)) {
+            best = row;
+            bestDate = date;
+            bestId = key;
+        }
+    }
+    return best < 0 ? 0.0 : num(earlier.valueAt(best, QStringLiteral("Unit_Prince")));
+}
+
+// Keeps the line grid still while the rules walk the lines, even when a
+// store fails part-way.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Dataset& ds) : ds_(ds) { ds_.disableControls(); }
+    ~ControlsDisabled() { ds_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    Dataset& ds_;
+};
+
+// ------------------------------------------------------------ header
+
+void Sales_MainAfterInsert(const Book& b, Dataset& h)
+{
+    h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
+    h.field(QStringLiteral("Save1")).setValue(0);
+    h.field(QStringLiteral("Costumer_Id")).setValue(0);
+    h.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
+    const QVariant counterCash = currentValue(b.dm->AccountsSetup, QStringLiteral("CounterCash"));
+    if (!counterCash.isNull())
+        h.field(QStringLiteral("AccNo")).setValue(counterCash);
+}
+
+void Sales_MainBeforePost(const Book& b, Dataset& h)
+{
+    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
+
+    const double totalDiscount = get("discount") + get("otherdiscount");
+    set("totaldiscount", totalDiscount);
+    const double base = get("Total_Amount") - totalDiscount;
+    const int nonTax = h.field(QStringLiteral("NonTaxInv")).asInt();
+    if (nonTax == 1 || nonTax == 2)
+        set("Salestext", 0.0);
+    double net = base + get("Salestext") + get("roundoff");
+    // Rounded before paid and outstanding are taken from it, so that a cash
+    // invoice receives exactly what is due and the customer's totals agree.
+    if (currentValue(b.dm->Company, QStringLiteral("roundofftype")).toInt() == 1)
+        net = std::nearbyint(net);
+    set("Net_Amount", net);
+    switch (h.field(QStringLiteral("Cash")).asInt()) {
+    case 0:
+        set("outstanding", 0.0);
+        set("Paid", net);
+        break;
+    case 1:
+        set("outstanding", net - get("OrdAmount"));
+        set("Paid", get("OrdAmount"));
+        break;
+    default:  // card: the screen sets both
+        break;
+    }
+    // The change of Paid has just set the net to Total_Amount - Paid.
+    set("Net_Amount", net);
+    if (b.taxFree)
+        set("Salestext", 0.0);
+}
+
+void Sales_MainPaidChange(const Book&, Dataset& h)
+{
+    h.field(QStringLiteral("Net_Amount"))
+        .setValue(h.field(QStringLiteral("Total_Amount")).asDouble() - h.field(QStringLiteral("Paid")).asDouble());
+}
+
+void Sales_MainCalcFields(const Book&, Dataset& h)
+{
+    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&h](const char* f, double v) { h.field(QString::fromLatin1(f)).setValue(v); };
+
+    const double rate = get("CurrencyRate");
+    const double totalBalance = get("outstanding") + get("pbalance");
+    set("Totalbalance", totalBalance);
+    set("Total_Amount2", get("Total_Amount") * rate);
+    set("Discount2", get("discount") * rate);
+    set("Paid2", get("Paid") * rate);
+    set("pbalance2", get("pbalance") * rate);
+    set("Net_Amount2", get("Net_Amount") * rate);
+    set("Salestax2", get("Salestext") * rate);
+    set("TotalBalacne2", totalBalance * rate);
+    set("TotalBill", get("Total_Amount") + get("Salestext") - get("totaldiscount") + get("roundoff"));
+    h.field(QStringLiteral("InvoiceType"))
+        .setValue(h.field(QStringLiteral("Cash")).asInt() == 0 ? QStringLiteral("Cash") : QStringLiteral("Credit"));
+    // Only the taxed header has this field.
+    if (Field* f = h.findField(QStringLiteral("NetAmountAfterDiscount")))
+        f->setValue(get("Total_Amount") - get("totaldiscount"));
+}
+
+// ------------------------------------------------------------ lines
+
+// An empty invoice left from an earlier day and re-used by the screen takes
+// the day and the user of its first line.
+void Sales_DetailsBeforeInsert(const Book& b, Dataset& lines)
+{
+    Dataset& h = *b.header;
+    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
+        return;
+    const QDate date = h.field(QStringLiteral("Date")).asDate();
+    const QDate today = QDate::currentDate();
+    if (date.isValid() && date >= today)
+        return;
+    Connection& c = b.dm->VaredizovADO;
+    const QVariant count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                        .arg(c.quote(lines.tableName()), c.quote(QStringLiteral("Sales_Main_Id"))),
+                                    {h.field(QStringLiteral("Sales_Main_Id")).value()});
+    if (count.toInt() > 0)
+        return;
+    h.edit();
+    h.field(QStringLiteral("Date")).setValue(today);
+    h.field(QStringLiteral("userid")).setValue(Session::userId());
+    h.field(QStringLiteral("username")).setValue(Session::userName());
+    h.post();
+}
+
+void Sales_DetailsAfterInsert(const Book& b, Dataset& line)
+{
+    line.field(QStringLiteral("Costumer_Id")).setValue(0);
+    line.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
+    const QVariant store = currentValue(b.dm->Company, QStringLiteral("defualtsotre"));
+    if (!store.isNull())
+        line.field(QStringLiteral("sotreid")).setValue(store);
+}
+
+void Sales_DetailsQtyChange(const Book&, Dataset& line)
+{
+    line.field(QStringLiteral("T_Prince"))
+        .setValue(line.field(QStringLiteral("Qty")).asDouble() * line.field(QStringLiteral("Unit_Prince")).asDouble());
+}
+
+void Sales_DetailsUnit_PrinceChange(const Book& b, Dataset& line)
+{
+    Sales_DetailsQtyChange(b, line);
+}
+
+void Sales_DetailsBeforePost(const Book& b, Dataset& line)
+{
+    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
+    Dataset& h = *b.header;
+    auto headerValue = [&h](const char* f) { return currentValue(h, QString::fromLatin1(f)); };
+
+    // A line without barcode is dropped silently.
+    const QString barcode = line.field(QStringLiteral("barcode")).asString();
+    if (barcode.isEmpty()) {
+        line.cancel();
+        throw AbortOperation();
+    }
+
+    // Every line store leaves the item list unfiltered.
+    if (b.dm->Stock.isActive())
+        b.dm->Stock.setFilter(QString());
+    const Item item = readItem(b, barcode);
+    if (item.found) {
+        if (line.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
+            set("Sub_Catagory_Name", item.name);
+        set("Sub_Catagory_id", item.code);
+        set("p_price", item.cost);
+        set("VAT", b.taxFree ? 0.0 : item.vat);
+    }
+
+    // A line sold by serial numbers counts them.
+    if (const int serials = serialCount(b, line); serials > 0)
+        set("Qty", double(serials));
+
+    // A line without item (a ledger-account line) keeps the VAT percent it
+    // was given.
+    const int nonTax = headerValue("NonTaxInv").toInt();
+    if (b.taxFree || nonTax == 1 || nonTax == 2)
+        set("VAT", 0.0);
+
+    // Price entered with VAT.
+    if (nonTax == 0 && get("PriceWithVAT") != 0) {
+        const double divisor = get("VAT") + 100;
+        if (divisor != 0)
+            set("Unit_Prince", get("PriceWithVAT") / divisor * 100);
+    }
+
+    if (get("PriceWithVAT") == 0 && get("Unit_Prince") == 0 && item.found)
+        set("Unit_Prince", item.salesPrice);
+
+    set("date", headerValue("Date"));
+    set("Costumer_Id", headerValue("Costumer_Id"));
+    set("Costumer_Name", headerValue("Costumer_Name"));
+    set("salesman_id", headerValue("salesman_id"));
+    set("salesman_name", headerValue("salesmanname"));
+    set("User_ID", Session::userId());
+
+    set("Total_Cost", get("Qty") * get("p_price"));
+    const QString trimmed = barcode.trimmed();
+    set("barcode", trimmed);
+
+    if (get("Unit_Prince") == 0) {
+        if (currentValue(b.dm->Company, QStringLiteral("lastsalesprice")).toBool())
+            set("Unit_Prince", lastPrice(b, line, trimmed));
+        else if (item.found)
+            set("Unit_Prince", item.salesPrice);
+    }
+
+    // The VAT is on the amount after the line discount; the line's profit
+    // includes its VAT.
+    const double gross = get("Qty") * get("Unit_Prince");
+    set("T_Prince", gross);
+    if (get("disc%") != 0)
+        set("discamount", gross / 100 * get("disc%"));
+    const double afterDiscount = gross - get("discamount");
+    const double vat = afterDiscount / 100 * get("VAT");
+    set("salstext", vat);
+    set("profit", afterDiscount + vat - get("Total_Cost"));
+    set("Netamount", afterDiscount + vat);
+
+    set("barcode", trimmed.toUpper().trimmed());
+    set("Sub_Catagory_Name", line.field(QStringLiteral("Sub_Catagory_Name")).asString().toUpper().trimmed());
+    if (b.taxFree)
+        set("VAT", 0.0);
+}
+
+// The header's totals are summed again from the stored lines on every line
+// store, so the header always reflects what is in the database.
+void Sales_DetailsAfterPost(const Book& b, Dataset& line)
+{
+    Dataset& lines = *b.lines;
+    Dataset& h = *b.header;
+    const QVariant storedId = line.field(QStringLiteral("Sales_id")).value();
+    const QString barcode = line.field(QStringLiteral("barcode")).asString();
+    const double storedQty = line.field(QStringLiteral("Qty")).asDouble();
+
+    lines.close();
+    lines.open();
+
+    // Selling beyond the stock only warns; the save checks refuse it.
+    if (!b.taxFree) {
+        const Item item = readItem(b, barcode);
+        if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
+            Session::prompter().info(QStringLiteral("No more quntity available in stock "));
+    }
+
+    double total = 0, discount = 0, qty = 0, cost = 0, profit = 0, vat = 0;
+    {
+        ControlsDisabled still(lines);
+        const int tPrince = lines.field(QStringLiteral("T_Prince")).index();
+        const int discAmount = lines.field(QStringLiteral("discamount")).index();
+        const int qtyField = lines.field(QStringLiteral("Qty")).index();
+        const int totalCost = lines.field(QStringLiteral("Total_Cost")).index();
+        const int price = lines.field(QStringLiteral("Unit_Prince")).index();
+        const int pPrice = lines.field(QStringLiteral("p_price")).index();
+        const int salesTax = lines.field(QStringLiteral("salstext")).index();
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            const double d = num(lines.valueAt(row, discAmount));
+            const double q = num(lines.valueAt(row, qtyField));
+            total += num(lines.valueAt(row, tPrince));
+            discount += d;
+            qty += q;
+            cost += num(lines.valueAt(row, totalCost));
+            profit += (num(lines.valueAt(row, price)) - num(lines.valueAt(row, pPrice))) * q - d;
+            vat += num(lines.valueAt(row, salesTax));
+        }
+    }
+
+    if (h.isActive() && !h.isEmpty()) {
+        // The line VAT is already on the discounted amounts; only the extra
+        // discount takes the company rate off the invoice VAT.
+        vat -= h.field(QStringLiteral("otherdiscount")).asDouble() / 100 * companyNumber(b, QStringLiteral("SalesTaxt"));
+        if (b.taxFree)
+            vat = 0;
+        h.edit();
+        h.field(QStringLiteral("Total_Amount")).setValue(total);
+        h.field(QStringLiteral("discount")).setValue(discount);
+        h.field(QStringLiteral("Total_Cost")).setValue(cost);
+        h.field(QStringLiteral("Salestext")).setValue(vat);
+        h.field(QStringLiteral("Net_Amount")).setValue(total - discount + vat);
+        h.field(QStringLiteral("profit")).setValue(profit);
+        h.field(QStringLiteral("TotalQty")).setValue(qty);
+        h.post();
+    }
+
+    if (*b.qtyCaption)
+        (*b.qtyCaption)(QString::number(qty, 'g', 15));
+
+    if (!storedId.isNull())
+        lines.locate(QStringLiteral("Sales_id"), storedId);
+}
+
+void Sales_DetailsCalcFields(const Book& b, Dataset& line)
+{
+    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&line](const char* f, double v) { line.field(QString::fromLatin1(f)).setValue(v); };
+
+    const double rate = num(currentValue(*b.header, QStringLiteral("CurrencyRate")));
+    set("Netamount2", get("Netamount") * rate);
+    set("Unit_price2", get("Unit_Prince") * rate);
+    set("Salestex2", get("salstext") * rate);
+    set("PurVat", get("p_price") + get("p_price") / 100 * get("VAT"));
+    set("TotalWeight", get("weight") * get("Qty"));
+}
+
+// ------------------------------------------------------------ tax-free twins
+
+void Sales_MainNTAfterInsert(const Book& b, Dataset& h) { Sales_MainAfterInsert(b, h); }
+void Sales_MainNTBeforePost(const Book& b, Dataset& h) { Sales_MainBeforePost(b, h); }
+void Sales_MainNTPaidChange(const Book& b, Dataset& h) { Sales_MainPaidChange(b, h); }
+void Sales_MainNTCalcFields(const Book& b, Dataset& h) { Sales_MainCalcFields(b, h); }
+void Sales_DetailsNTBeforeInsert(const Book& b, Dataset& l) { Sales_DetailsBeforeInsert(b, l); }
+void Sales_DetailsNTAfterInsert(const Book& b, Dataset& l) { Sales_DetailsAfterInsert(b, l); }
+void Sales_DetailsNTQtyChange(const Book& b, Dataset& l) { Sales_DetailsQtyChange(b, l); }
+void Sales_DetailsNTUnit_PrinceChange(const Book& b, Dataset& l) { Sales_DetailsUnit_PrinceChange(b, l); }
+void Sales_DetailsNTBeforePost(const Book& b, Dataset& l) { Sales_DetailsBeforePost(b, l); }
+void Sales_DetailsNTAfterPost(const Book& b, Dataset& l) { Sales_DetailsAfterPost(b, l); }
+void Sales_DetailsNTCalcFields(const Book& b, Dataset& l) { Sales_DetailsCalcFields(b, l); }
+
+using Handler = void (*)(const Book&, Dataset&);
+
+Dataset::Event bound(const Book& b, Handler h)
+{
+    return [b, h](Dataset& ds) { h(b, ds); };
+}
+
+Dataset::FieldEvent boundField(const Book& b, Handler h)
+{
+    return [b, h](Dataset& ds, Field&) { h(b, ds); };
+}
+
+} // namespace
+
+namespace SalesRules {
+
+void setSalesQtyCaption(QtyCaption caption)
+{
+    salesQtyCaption() = std::move(caption);
+}
+
+void setSalesNTQtyCaption(QtyCaption caption)
+{
+    salesNTQtyCaption() = std::move(caption);
+}
+
+} // namespace SalesRules
+
+void registerSalesRules(DataModule& dm)
+{
+    const Book taxed{&dm, &dm.Sales_Main, &dm.Sales_Details, &dm.Sales_Details1, false, &salesQtyCaption()};
+    dm.Sales_Main.onAfterInsert(bound(taxed, Sales_MainAfterInsert));
+    dm.Sales_Main.onBeforePost(bound(taxed, Sales_MainBeforePost));
+    dm.Sales_Main.onFieldChange(QStringLiteral("Paid"), boundField(taxed, Sales_MainPaidChange));
+    dm.Sales_Main.onCalcFields(bound(taxed, Sales_MainCalcFields));
+    dm.Sales_Details.onBeforeInsert(bound(taxed, Sales_DetailsBeforeInsert));
+    dm.Sales_Details.onAfterInsert(bound(taxed, Sales_DetailsAfterInsert));
+    dm.Sales_Details.onFieldChange(QStringLiteral("Qty"), boundField(taxed, Sales_DetailsQtyChange));
+    dm.Sales_Details.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxed, Sales_DetailsUnit_PrinceChange));
+    dm.Sales_Details.onBeforePost(bound(taxed, Sales_DetailsBeforePost));
+    dm.Sales_Details.onAfterPost(bound(taxed, Sales_DetailsAfterPost));
+    dm.Sales_Details.onCalcFields(bound(taxed, Sales_DetailsCalcFields));
+
+    const Book taxFree{&dm, &dm.Sales_MainNT, &dm.Sales_DetailsNT, &dm.sales_detailsNT1, true, &salesNTQtyCaption()};
+    dm.Sales_MainNT.onAfterInsert(bound(taxFree, Sales_MainNTAfterInsert));
+    dm.Sales_MainNT.onBeforePost(bound(taxFree, Sales_MainNTBeforePost));
+    dm.Sales_MainNT.onFieldChange(QStringLiteral("Paid"), boundField(taxFree, Sales_MainNTPaidChange));
+    dm.Sales_MainNT.onCalcFields(bound(taxFree, Sales_MainNTCalcFields));
+    dm.Sales_DetailsNT.onBeforeInsert(bound(taxFree, Sales_DetailsNTBeforeInsert));
+    dm.Sales_DetailsNT.onAfterInsert(bound(taxFree, Sales_DetailsNTAfterInsert));
+    dm.Sales_DetailsNT.onFieldChange(QStringLiteral("Qty"), boundField(taxFree, Sales_DetailsNTQtyChange));
+    dm.Sales_DetailsNT.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxFree, Sales_DetailsNTUnit_PrinceChange));
+    dm.Sales_DetailsNT.onBeforePost(bound(taxFree, Sales_DetailsNTBeforePost));
+    dm.Sales_DetailsNT.onAfterPost(bound(taxFree, Sales_DetailsNTAfterPost));
+    dm.Sales_DetailsNT.onCalcFields(bound(taxFree, Sales_DetailsNTCalcFields));
 }
