@@ -1,7 +1,494 @@
 #include "rules.h"
 
 #include "datamodule.h"
+#include "session.h"
 
-void registerPurchaseRules(DataModule&)
+#include <QDate>
+#include <QSqlQuery>
+#include <optional>
+
+namespace {
+
+// The purchase invoice and its tax-free twin run the same rules on their own
+// datasets.
+struct Book {
+    DataModule* dm;
+    Dataset* header;  // Purchase_Main / Purchase_MainNT
+    Dataset* lines;   // Purchases / PurchasesNT
+    bool taxFree;
+};
+
+// A value of the current row of a shared dataset that may be closed or empty
+// (Company, the document header); null then, so nothing is taken from it.
+QVariant currentValue(Dataset& ds, const QString& field)
 {
+    if (!ds.isActive() || ds.isEmpty())
+        return {};
+    return ds.field(field).value();
+}
+
+double num(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QVariant company(DataModule& dm, const char* field)
+{
+    return currentValue(dm.Company, QString::fromLatin1(field));
+}
+
+// The first row of a statement over a whole table, never a screen's view of
+// it; nothing when no row matches.
+std::optional<QVariantList> firstRow(DataModule& dm, const QString& sqlWithBraces, const QVariantList& params,
+                                     int columns)
+{
+    Connection& c = dm.VaredizovADO;
+    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
+    std::optional<QVariantList> row;
+    if (q.next()) {
+        row.emplace();
+        for (int i = 0; i < columns; ++i)
+            row->append(q.value(i));
+    }
+    q.finish();
+    return row;
+}
+
+// Totals of some columns over all stored lines of one document.
+QList<double> documentSums(DataModule& dm, const QString& table, const QString& link, const QVariant& id,
+                           const QStringList& columns)
+{
+    QStringList sums;
+    for (const QString& col : columns)
+        sums << QStringLiteral("SUM({%1})").arg(col);
+    const auto row = firstRow(dm,
+                              QStringLiteral("SELECT %1 FROM {%2} WHERE {%3} = ?")
+                                  .arg(sums.join(QStringLiteral(", ")), table, link),
+                              {dm.VaredizovADO.dialect().toDatabase(FieldType::Integer, id)}, int(columns.size()));
+    QList<double> out;
+    for (int i = 0; i < columns.size(); ++i)
+        out << (row ? num(row->at(i)) : 0.0);
+    return out;
+}
+
+void upperTrimmed(Dataset& ds, const QString& field)
+{
+    Field& f = ds.field(field);
+    if (!f.isNull())
+        f.setValue(f.asString().toUpper().trimmed());
+}
+
+// The unit of the line's own item. Items are stored with trimmed upper-case
+// barcodes; the line's barcode may not be normalised yet.
+void takeItemUnit(DataModule& dm, Dataset& line)
+{
+    const QString barcode = line.field(QStringLiteral("barcode")).asString().trimmed();
+    if (barcode.isEmpty())
+        return;
+    const Dialect& d = dm.VaredizovADO.dialect();
+    const auto item = firstRow(
+        dm,
+        QStringLiteral("SELECT {Unit_Id} FROM {Stock} WHERE %1 ORDER BY {Lineno}")
+            .arg(d.compareTextCaseInsensitive(d.quote(QStringLiteral("Barcode")), QStringLiteral("="),
+                                              QStringLiteral("?"))),
+        {barcode}, 1);
+    if (item)
+        line.field(QStringLiteral("units_id")).setValue(item->at(0));
+}
+
+void defaultStore(DataModule& dm, Dataset& line)
+{
+    Field& store = line.field(QStringLiteral("storeId"));
+    if (store.asInteger() >= 1)
+        return;
+    const QVariant fallback = company(dm, "defualtsotre");
+    if (!fallback.isNull())
+        store.setValue(fallback);
+}
+
+// ------------------------------------------------------------ invoice header
+
+void Purchase_MainAfterInsert(const Book&, Dataset& h)
+{
+    h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
+    h.field(QStringLiteral("Save1")).setValue(0);
+}
+
+// Paid and outstanding follow the net: a cash invoice is paid in full, a
+// credit one not at all; other payment kinds keep what the screen set.
+void settlePayment(Dataset& h, double net, bool creditPaysNothing)
+{
+    Field& paid = h.field(QStringLiteral("paid"));
+    switch (h.field(QStringLiteral("cash")).asInt()) {
+    case 0:
+        paid.setValue(net);
+        break;
+    case 1:
+        if (creditPaysNothing)
+            paid.setValue(0.0);
+        break;
+    default:
+        break;
+    }
+    h.field(QStringLiteral("outstanding")).setValue(net - paid.asDouble());
+}
+
+// The invoice's VAT is the company rate on its total less its own discount,
+// whatever its lines carry; only the default VAT type is taxed.
+void Purchase_MainBeforePost(const Book& b, Dataset& h)
+{
+    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&h](const char* f, double v) { h.field(QString::fromLatin1(f)).setValue(v); };
+
+    double net = get("Total_Amount") - get("discount");
+    if (b.taxFree)
+        set("salestax", 0.0);
+    else
+        set("salestax", h.field(QStringLiteral("VatType")).asInt() == 0
+                            ? net / 100 * num(company(*b.dm, "SalesTaxt"))
+                            : 0.0);
+    net += get("salestax") + get("Roundoff");
+    set("Net_Amount", net);
+    settlePayment(h, net, true);
+}
+
+void Purchase_MainCalcFields(const Book&, Dataset& h)
+{
+    h.field(QStringLiteral("netmaount2"))
+        .setValue(h.field(QStringLiteral("Total_Amount")).asDouble() - h.field(QStringLiteral("paid")).asDouble());
+    QString type;
+    switch (h.field(QStringLiteral("cash")).asInt()) {
+    case 0:
+        type = QStringLiteral("Pyment Type: Cash");
+        break;
+    case 1:
+        type = QStringLiteral("Pyment Type: Cridet");
+        break;
+    default:
+        break;
+    }
+    h.field(QStringLiteral("PaymentType")).setValue(type);
+}
+
+// ------------------------------------------------------------ invoice lines
+
+void PurchasesAfterInsert(const Book& b, Dataset& line)
+{
+    const QVariant store = company(*b.dm, "defualtsotre");
+    if (!store.isNull())
+        line.field(QStringLiteral("storeId")).setValue(store);
+}
+
+void PurchasesQtyChange(const Book&, Dataset& line)
+{
+    line.field(QStringLiteral("T_Prince"))
+        .setValue(line.field(QStringLiteral("Unit_Prince")).asDouble() * line.field(QStringLiteral("Qty")).asDouble());
+}
+
+void PurchasesUnit_PrinceChange(const Book& b, Dataset& line)
+{
+    PurchasesQtyChange(b, line);
+}
+
+// Selling prices from the category's markups on the landed cost, for prices
+// not set yet.
+void categoryPrices(DataModule& dm, Dataset& line)
+{
+    Field& sale = line.field(QStringLiteral("sale_price"));
+    Field& wholesale = line.field(QStringLiteral("wholesaleprice"));
+    if (sale.asDouble() != 0 && wholesale.asDouble() != 0)
+        return;
+    const auto category = firstRow(
+        dm, QStringLiteral("SELECT {saleprice}, {wholsaleprice} FROM {Main_Catagory} WHERE {Main_Catagory_Id} = ?"),
+        {dm.VaredizovADO.dialect().toDatabase(FieldType::Integer, line.field(QStringLiteral("Main_Catagory_id")).value())},
+        2);
+    if (!category)
+        return;
+    const double cost = line.field(QStringLiteral("costprice")).asDouble();
+    const double saleMarkup = num(category->at(0));
+    const double wholesaleMarkup = num(category->at(1));
+    if (sale.asDouble() == 0 && saleMarkup != 0)
+        sale.setValue(cost + cost / 100 * saleMarkup);
+    if (wholesale.asDouble() == 0 && wholesaleMarkup != 0)
+        wholesale.setValue(cost + cost / 100 * wholesaleMarkup);
+}
+
+// A supplier whose discount type is set gives a discount per unit.
+void supplierDiscount(DataModule& dm, Dataset& line, const QVariant& supplierId)
+{
+    const auto supplier =
+        firstRow(dm, QStringLiteral("SELECT {discouttype} FROM {Supliers} WHERE {Suplier_id} = ?"),
+                 {dm.VaredizovADO.dialect().toDatabase(FieldType::Integer, supplierId)}, 1);
+    if (supplier && supplier->at(0).toBool())
+        line.field(QStringLiteral("discountamount"))
+            .setValue(line.field(QStringLiteral("disc%")).asDouble() * line.field(QStringLiteral("Qty")).asDouble());
+}
+
+void PurchasesBeforePost(const Book& b, Dataset& line)
+{
+    DataModule& dm = *b.dm;
+    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
+    Dataset& h = *b.header;
+    auto headerValue = [&h](const char* f) { return currentValue(h, QString::fromLatin1(f)); };
+
+    set("date", headerValue("Date"));
+    set("Suplier_ID", headerValue("Supler_id"));
+    set("CostCenterID", headerValue("CostCenterID"));
+    set("CostCEnterName", headerValue("CostCEnterName"));
+
+    // A line bought by serial numbers counts them. The serial list follows
+    // the taxed lines only, so the tax-free book does not count.
+    Dataset& serials = dm.StockSubPurchase;
+    serials.close();
+    serials.open();
+    if (!b.taxFree && serials.recordCount() > 0)
+        set("Qty", double(serials.recordCount()));
+
+    if (get("ForgenPrice") != 0 && company(dm, "forgencurrency").toInt() == 1)
+        set("Unit_Prince", get("ForgenPrice") * num(headerValue("CurrencyRat")));
+    set("T_Prince", get("Qty") * get("Unit_Prince"));
+    set("Suplier_Name", headerValue("Suplier_Name"));
+    set("User_ID", Session::userId());
+    set("ForgenAmount", get("ForgenPrice") * get("Qty"));
+    takeItemUnit(dm, line);
+    categoryPrices(dm, line);
+    supplierDiscount(dm, line, headerValue("Supler_id"));
+
+    set("Net_Amount", get("T_Prince") - get("discountamount"));
+    if (headerValue("VatType").toInt() != 0)
+        set("VAT", 0.0);
+    set("SalesTax", get("Net_Amount") / 100 * get("VAT"));
+    defaultStore(dm, line);
+    upperTrimmed(line, QStringLiteral("barcode"));
+    upperTrimmed(line, QStringLiteral("Sub_Catagory_Name"));
+}
+
+// The header's totals are summed again from the stored lines on every line
+// store. Its total is the gross of the lines: line discounts and line VAT do
+// not reach it, its own discount and VAT rule apply.
+void PurchasesAfterPost(const Book& b, Dataset& line)
+{
+    DataModule& dm = *b.dm;
+    Dataset& lines = *b.lines;
+    Dataset& h = *b.header;
+    const QVariant storedLine = line.field(QStringLiteral("Lineno")).value();
+
+    Dataset& serials = dm.StockSubPurchase;
+    serials.close();
+    lines.close();
+    lines.open();
+    serials.open();
+
+    const QVariant id = currentValue(h, QStringLiteral("Purchase_Main_Id"));
+    if (!id.isNull()) {
+        const QList<double> s = documentSums(dm, lines.tableName(), QStringLiteral("Purchase_Main_ID"), id,
+                                             {QStringLiteral("T_Prince"), QStringLiteral("Qty"),
+                                              QStringLiteral("ForgenAmount"), QStringLiteral("SalesTax")});
+        h.edit();
+        h.field(QStringLiteral("Total_Amount")).setValue(s[0]);
+        h.field(QStringLiteral("ForgenAmount")).setValue(s[2]);
+        h.field(QStringLiteral("salestax")).setValue(b.taxFree ? 0.0 : s[3]);
+        h.field(QStringLiteral("TotalQty")).setValue(s[1]);
+        h.post();
+    }
+
+    if (!storedLine.isNull())
+        lines.locate(QStringLiteral("Lineno"), storedLine);
+}
+
+void PurchasesCalcFields(const Book&, Dataset& line)
+{
+    line.field(QStringLiteral("WVAT"))
+        .setValue(line.field(QStringLiteral("Net_Amount")).asDouble() + line.field(QStringLiteral("SalesTax")).asDouble());
+}
+
+// ------------------------------------------------------------ tax-free twins
+
+void Purchase_MainNTAfterInsert(const Book& b, Dataset& h) { Purchase_MainAfterInsert(b, h); }
+void Purchase_MainNTBeforePost(const Book& b, Dataset& h) { Purchase_MainBeforePost(b, h); }
+void Purchase_MainNTCalcFields(const Book& b, Dataset& h) { Purchase_MainCalcFields(b, h); }
+void PurchasesNTAfterInsert(const Book& b, Dataset& l) { PurchasesAfterInsert(b, l); }
+void PurchasesNTQtyChange(const Book& b, Dataset& l) { PurchasesQtyChange(b, l); }
+void PurchasesNTUnit_PrinceChange(const Book& b, Dataset& l) { PurchasesUnit_PrinceChange(b, l); }
+void PurchasesNTBeforePost(const Book& b, Dataset& l) { PurchasesBeforePost(b, l); }
+void PurchasesNTAfterPost(const Book& b, Dataset& l) { PurchasesAfterPost(b, l); }
+void PurchasesNTCalcFields(const Book& b, Dataset& l) { PurchasesCalcFields(b, l); }
+
+// ------------------------------------------------------------ purchase orders
+
+void PO_MAINAfterInsert(DataModule&, Dataset& h)
+{
+    h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
+}
+
+// An order keeps the sum of its lines' VAT; the company rate is not applied.
+void PO_MAINBeforePost(DataModule&, Dataset& h)
+{
+    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    const double net = get("Total_Amount") - get("discount") + get("salestax") + get("Roundoff");
+    h.field(QStringLiteral("Net_Amount")).setValue(net);
+    settlePayment(h, net, false);
+}
+
+void PO_DetailsBeforePost(DataModule& dm, Dataset& line)
+{
+    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
+    Dataset& h = dm.PO_MAIN;
+    auto headerValue = [&h](const char* f) { return currentValue(h, QString::fromLatin1(f)); };
+
+    set("date", headerValue("Date"));
+    set("Suplier_ID", headerValue("Supler_id"));
+    set("Suplier_Name", headerValue("Suplier_Name"));
+    set("CostCenterID", headerValue("CostCenterID"));
+    set("CostCenterName", headerValue("CostCenterName"));
+    set("User_ID", Session::userId());
+    set("T_Prince", get("Qty") * get("Unit_Prince"));
+    set("ForgenAmount", get("ForgenPrice") * get("Qty"));
+    takeItemUnit(dm, line);
+    set("Net_Amount", get("T_Prince") - get("discountamount"));
+    if (headerValue("VatType").toInt() != 0)
+        set("vat", 0.0);
+    set("salestax", get("Net_Amount") / 100 * get("vat"));
+    defaultStore(dm, line);
+    upperTrimmed(line, QStringLiteral("barcode"));
+    upperTrimmed(line, QStringLiteral("Sub_Catagory_Name"));
+    set("QtyNet", get("Qty") - get("QtyReceived"));
+}
+
+void PO_DetailsAfterPost(DataModule& dm, Dataset& line)
+{
+    Dataset& lines = dm.PO_Details;
+    Dataset& h = dm.PO_MAIN;
+    const QVariant storedLine = line.field(QStringLiteral("Lineno")).value();
+
+    lines.close();
+    lines.open();
+
+    const QVariant id = currentValue(h, QStringLiteral("Purchase_Main_Id"));
+    if (!id.isNull()) {
+        const QList<double> s =
+            documentSums(dm, lines.tableName(), QStringLiteral("Purchase_Main_ID"), id,
+                         {QStringLiteral("T_Prince"), QStringLiteral("Qty"), QStringLiteral("QtyReceived"),
+                          QStringLiteral("ForgenAmount"), QStringLiteral("salestax")});
+        h.edit();
+        h.field(QStringLiteral("Total_Amount")).setValue(s[0]);
+        h.field(QStringLiteral("ForgenAmount")).setValue(s[3]);
+        h.field(QStringLiteral("salestax")).setValue(s[4]);
+        h.field(QStringLiteral("TotalQty")).setValue(s[1]);
+        h.field(QStringLiteral("QtyReceived")).setValue(s[2]);
+        h.field(QStringLiteral("QtyNet")).setValue(s[1] - s[2]);
+        h.post();
+    }
+
+    if (!storedLine.isNull())
+        lines.locate(QStringLiteral("Lineno"), storedLine);
+}
+
+// ------------------------------------------------------------ purchase returns
+
+void P_Main_ReturnAfterInsert(DataModule&, Dataset& h)
+{
+    h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
+    h.field(QStringLiteral("Save1")).setValue(0);
+}
+
+void P_Main_ReturnBeforePost(DataModule&, Dataset& h)
+{
+    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    h.field(QStringLiteral("netamount")).setValue(get("Total_Amount") - get("deduction") + get("Tax") + get("Roundoff"));
+}
+
+void P_Return_DetialsBeforePost(DataModule& dm, Dataset& line)
+{
+    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
+    auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
+    Dataset& h = dm.P_Main_Return;
+
+    set("T_Prince", get("Unit_Prince") * get("Qty"));
+    set("Suplier_ID", currentValue(h, QStringLiteral("Supler_id")));
+    set("date", currentValue(h, QStringLiteral("Date")));
+    // The return screen shows the returned item from the shared item cursor.
+    const QString barcode = line.field(QStringLiteral("barcode")).asString();
+    if (!barcode.isEmpty() && dm.Stock.isActive())
+        dm.Stock.locate(QStringLiteral("Barcode"), barcode);
+    set("TAX", get("T_Prince") / 100 * get("VAT"));
+}
+
+void P_Return_DetialsAfterPost(DataModule& dm, Dataset&)
+{
+    Dataset& lines = dm.P_Return_Detials;
+    Dataset& h = dm.P_Main_Return;
+
+    lines.refresh();
+    lines.last();
+    if (!h.isActive() || h.isEmpty())
+        return;
+    h.refresh();
+    const QVariant id = currentValue(h, QStringLiteral("Purchase_Main_Return_Id"));
+    if (id.isNull())
+        return;
+    const QList<double> s = documentSums(dm, lines.tableName(), QStringLiteral("Purchase_Main_Return_ID"), id,
+                                         {QStringLiteral("T_Prince"), QStringLiteral("TAX")});
+    h.edit();
+    h.field(QStringLiteral("Total_Amount")).setValue(s[0]);
+    h.field(QStringLiteral("Tax")).setValue(s[1]);
+    h.post();
+}
+
+using Handler = void (*)(const Book&, Dataset&);
+
+Dataset::Event bound(const Book& b, Handler h)
+{
+    return [b, h](Dataset& ds) { h(b, ds); };
+}
+
+Dataset::FieldEvent boundField(const Book& b, Handler h)
+{
+    return [b, h](Dataset& ds, Field&) { h(b, ds); };
+}
+
+using ModuleHandler = void (*)(DataModule&, Dataset&);
+
+Dataset::Event bound(DataModule& dm, ModuleHandler h)
+{
+    return [&dm, h](Dataset& ds) { h(dm, ds); };
+}
+
+} // namespace
+
+void registerPurchaseRules(DataModule& dm)
+{
+    const Book taxed{&dm, &dm.Purchase_Main, &dm.Purchases, false};
+    dm.Purchase_Main.onAfterInsert(bound(taxed, Purchase_MainAfterInsert));
+    dm.Purchase_Main.onBeforePost(bound(taxed, Purchase_MainBeforePost));
+    dm.Purchase_Main.onCalcFields(bound(taxed, Purchase_MainCalcFields));
+    dm.Purchases.onAfterInsert(bound(taxed, PurchasesAfterInsert));
+    dm.Purchases.onFieldChange(QStringLiteral("Qty"), boundField(taxed, PurchasesQtyChange));
+    dm.Purchases.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxed, PurchasesUnit_PrinceChange));
+    dm.Purchases.onBeforePost(bound(taxed, PurchasesBeforePost));
+    dm.Purchases.onAfterPost(bound(taxed, PurchasesAfterPost));
+    dm.Purchases.onCalcFields(bound(taxed, PurchasesCalcFields));
+
+    const Book taxFree{&dm, &dm.Purchase_MainNT, &dm.PurchasesNT, true};
+    dm.Purchase_MainNT.onAfterInsert(bound(taxFree, Purchase_MainNTAfterInsert));
+    dm.Purchase_MainNT.onBeforePost(bound(taxFree, Purchase_MainNTBeforePost));
+    dm.Purchase_MainNT.onCalcFields(bound(taxFree, Purchase_MainNTCalcFields));
+    dm.PurchasesNT.onAfterInsert(bound(taxFree, PurchasesNTAfterInsert));
+    dm.PurchasesNT.onFieldChange(QStringLiteral("Qty"), boundField(taxFree, PurchasesNTQtyChange));
+    dm.PurchasesNT.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxFree, PurchasesNTUnit_PrinceChange));
+    dm.PurchasesNT.onBeforePost(bound(taxFree, PurchasesNTBeforePost));
+    dm.PurchasesNT.onAfterPost(bound(taxFree, PurchasesNTAfterPost));
+    dm.PurchasesNT.onCalcFields(bound(taxFree, PurchasesNTCalcFields));
+
+    dm.PO_MAIN.onAfterInsert(bound(dm, PO_MAINAfterInsert));
+    dm.PO_MAIN.onBeforePost(bound(dm, PO_MAINBeforePost));
+    dm.PO_Details.onBeforePost(bound(dm, PO_DetailsBeforePost));
+    dm.PO_Details.onAfterPost(bound(dm, PO_DetailsAfterPost));
+
+    dm.P_Main_Return.onAfterInsert(bound(dm, P_Main_ReturnAfterInsert));
+    dm.P_Main_Return.onBeforePost(bound(dm, P_Main_ReturnBeforePost));
+    dm.P_Return_Detials.onBeforePost(bound(dm, P_Return_DetialsBeforePost));
+    dm.P_Return_Detials.onAfterPost(bound(dm, P_Return_DetialsAfterPost));
 }
