@@ -1,6 +1,7 @@
 #include "rules.h"
 
 #include "datamodule.h"
+#include "ruleutil.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -8,19 +9,10 @@
 
 namespace {
 
-// A value of the current row of a shared dataset that may be closed or empty
-// (Company, the document header); null then, so nothing is changed.
-QVariant currentValue(Dataset& ds, const QString& field)
-{
-    if (!ds.isActive() || ds.isEmpty())
-        return {};
-    return ds.field(field).value();
-}
+using RuleUtil::ControlsDisabled;
+using RuleUtil::currentValue;
+using RuleUtil::num;
 
-double num(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
 
 // Copies a header value into the line; a line without a header row keeps its own.
 void stamp(Dataset& line, const char* lineField, Dataset& header, const char* headerField)
@@ -30,18 +22,6 @@ void stamp(Dataset& line, const char* lineField, Dataset& header, const char* he
     line.field(QString::fromLatin1(lineField)).setValue(header.field(QString::fromLatin1(headerField)).value());
 }
 
-// Keeps the line grid still while the rules walk the lines, even when a
-// store fails part-way.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(Dataset& ds) : ds_(ds) { ds_.disableControls(); }
-    ~ControlsDisabled() { ds_.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    Dataset& ds_;
-};
 
 struct Item {
     bool found = false;
@@ -56,22 +36,21 @@ Item readItem(DataModule& dm, const QString& barcode)
     Item item;
     if (barcode.isEmpty())
         return item;
-    Connection& c = dm.VaredizovADO;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                              "SELECT {Arabic_Name}, {Sub_Catagory_id}, {Main_Catagory_id}, {Main_Catagory_name}, "
-                              "{Sales_Price}, {Unit_Prince}, {Unit_Id} FROM {Stock} WHERE {Barcode} = ? ORDER BY {Lineno}")),
-                          {barcode});
-    if (q.next()) {
+    const auto row = RuleUtil::itemByBarcode(dm.VaredizovADO, barcode,
+                                             {QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
+                                              QStringLiteral("Main_Catagory_id"), QStringLiteral("Main_Catagory_name"),
+                                              QStringLiteral("Sales_Price"), QStringLiteral("Unit_Prince"),
+                                              QStringLiteral("Unit_Id")});
+    if (row) {
         item.found = true;
-        item.name = q.value(0);
-        item.code = q.value(1);
-        item.category = q.value(2);
-        item.categoryName = q.value(3);
-        item.salesPrice = q.value(4);
-        item.cost = q.value(5);
-        item.unit = q.value(6);
+        item.name = row->at(0);
+        item.code = row->at(1);
+        item.category = row->at(2);
+        item.categoryName = row->at(3);
+        item.salesPrice = row->at(4);
+        item.cost = row->at(5);
+        item.unit = row->at(6);
     }
-    q.finish();
     return item;
 }
 

@@ -1,6 +1,7 @@
 #include "rules.h"
 
 #include "datamodule.h"
+#include "ruleutil.h"
 #include "session.h"
 
 #include <QDate>
@@ -8,6 +9,15 @@
 #include <optional>
 
 namespace {
+
+using RuleUtil::currentValue;
+using RuleUtil::num;
+
+std::optional<QVariantList> firstRow(DataModule& dm, const QString& sqlWithBraces, const QVariantList& params,
+                                     int columns)
+{
+    return RuleUtil::firstRow(dm.VaredizovADO, sqlWithBraces, params, columns);
+}
 
 // The purchase invoice and its tax-free twin run the same rules on their own
 // datasets.
@@ -18,41 +28,12 @@ struct Book {
     bool taxFree;
 };
 
-// A value of the current row of a shared dataset that may be closed or empty
-// (Company, the document header); null then, so nothing is taken from it.
-QVariant currentValue(Dataset& ds, const QString& field)
-{
-    if (!ds.isActive() || ds.isEmpty())
-        return {};
-    return ds.field(field).value();
-}
-
-double num(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
 
 QVariant company(DataModule& dm, const char* field)
 {
     return currentValue(dm.Company, QString::fromLatin1(field));
 }
 
-// The first row of a statement over a whole table, never a screen's view of
-// it; nothing when no row matches.
-std::optional<QVariantList> firstRow(DataModule& dm, const QString& sqlWithBraces, const QVariantList& params,
-                                     int columns)
-{
-    Connection& c = dm.VaredizovADO;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
-    std::optional<QVariantList> row;
-    if (q.next()) {
-        row.emplace();
-        for (int i = 0; i < columns; ++i)
-            row->append(q.value(i));
-    }
-    q.finish();
-    return row;
-}
 
 // Totals of some columns over all stored lines of one document.
 QList<double> documentSums(DataModule& dm, const QString& table, const QString& link, const QVariant& id,

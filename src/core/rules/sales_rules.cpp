@@ -2,6 +2,7 @@
 #include "sales_rules.h"
 
 #include "datamodule.h"
+#include "ruleutil.h"
 #include "dberror.h"
 #include "prompter.h"
 #include "session.h"
@@ -11,6 +12,10 @@
 #include <cmath>
 
 namespace {
+
+using RuleUtil::ControlsDisabled;
+using RuleUtil::currentValue;
+using RuleUtil::num;
 
 SalesRules::QtyCaption& salesQtyCaption()
 {
@@ -36,19 +41,6 @@ struct Book {
 
 const QString CashCustomer = QStringLiteral("Cash Customer");
 
-// A value of the current row of a shared dataset that may be closed or empty
-// (Company, AccountsSetup, the header); null then, so nothing is changed.
-QVariant currentValue(Dataset& ds, const QString& field)
-{
-    if (!ds.isActive() || ds.isEmpty())
-        return {};
-    return ds.field(field).value();
-}
-
-double num(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
 
 double companyNumber(const Book& b, const QString& field)
 {
@@ -71,25 +63,20 @@ struct Item {
 // barcode typed in lower case still finds its item.
 Item readItem(const Book& b, const QString& barcode)
 {
-    Connection& c = b.dm->VaredizovADO;
-    const Dialect& d = c.dialect();
-    QSqlQuery& q = c.exec(d.expandNames(QStringLiteral("SELECT {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, "
-                                                       "{VAT}, {Sales_Price}, {Qty} FROM {Stock} WHERE %1 "
-                                                       "ORDER BY {Lineno}"))
-                              .arg(d.compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),
-                                                                QStringLiteral("="), QStringLiteral("?"))),
-                          {barcode});
+    const auto row = RuleUtil::itemByBarcode(b.dm->VaredizovADO, barcode,
+                                             {QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
+                                              QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
+                                              QStringLiteral("Sales_Price"), QStringLiteral("Qty")});
     Item item;
-    if (q.next()) {
+    if (row) {
         item.found = true;
-        item.name = q.value(0);
-        item.code = q.value(1);
-        item.cost = num(q.value(2));
-        item.vat = num(q.value(3));
-        item.salesPrice = num(q.value(4));
-        item.qty = num(q.value(5));
+        item.name = row->at(0);
+        item.code = row->at(1);
+        item.cost = num(row->at(2));
+        item.vat = num(row->at(3));
+        item.salesPrice = num(row->at(4));
+        item.qty = num(row->at(5));
     }
-    q.finish();
     return item;
 }
 
@@ -146,18 +133,6 @@ double lastPrice(const Book& b, Dataset& line, const QString& barcode)
     return best < 0 ? 0.0 : num(earlier.valueAt(best, QStringLiteral("Unit_Prince")));
 }
 
-// Keeps the line grid still while the rules walk the lines, even when a
-// store fails part-way.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(Dataset& ds) : ds_(ds) { ds_.disableControls(); }
-    ~ControlsDisabled() { ds_.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    Dataset& ds_;
-};
 
 // ------------------------------------------------------------ header
 

@@ -1,0 +1,57 @@
+#include "ruleutil.h"
+
+#include "connection.h"
+#include "dataset.h"
+
+namespace RuleUtil {
+
+QVariant currentValue(Dataset& ds, const QString& field)
+{
+    if (!ds.isActive() || ds.isEmpty())
+        return {};
+    return ds.field(field).value();
+}
+
+double num(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+std::optional<QVariantList> firstRow(Connection& c, const QString& sqlWithBraces, const QVariantList& params,
+                                     int columns)
+{
+    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
+    std::optional<QVariantList> row;
+    if (q.next()) {
+        row.emplace();
+        for (int i = 0; i < columns; ++i)
+            row->append(q.value(i));
+    }
+    q.finish();
+    return row;
+}
+
+std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns)
+{
+    QStringList cols;
+    for (const QString& col : columns)
+        cols << QStringLiteral("{%1}").arg(col);
+    const QString where = c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),
+                                                                 QStringLiteral("="), QStringLiteral("?"));
+    return firstRow(c,
+                    QStringLiteral("SELECT %1 FROM {Stock} WHERE %2 ORDER BY {Lineno}")
+                        .arg(cols.join(QStringLiteral(", ")), where),
+                    {barcode}, int(columns.size()));
+}
+
+ControlsDisabled::ControlsDisabled(Dataset& ds) : ds_(ds)
+{
+    ds_.disableControls();
+}
+
+ControlsDisabled::~ControlsDisabled()
+{
+    ds_.enableControls();
+}
+
+} // namespace RuleUtil

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+
+class Connection;
+class Dataset;
+
+// Small pieces every rule file needs.
+namespace RuleUtil {
+
+// A value of the current row of a shared dataset that may be closed or empty
+// (Company, AccountsSetup, a document header); null then, so nothing is
+// taken from it.
+QVariant currentValue(Dataset& ds, const QString& field);
+
+// A stored number; null counts as 0.
+double num(const QVariant& v);
+
+// The first row of a statement over whole tables (identifiers written
+// {Name}), never a screen's view of them; nothing when no row matches.
+std::optional<QVariantList> firstRow(Connection& c, const QString& sqlWithBraces, const QVariantList& params,
+                                     int columns);
+
+// Columns of the item with this barcode, read from the whole item table as
+// it stands now (not from a screen's filter or from rows read before another
+// workstation added the item). Barcodes are stored in upper case, so one
+// typed in lower case still finds its item.
+std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns);
+
+// Keeps a grid still while a rule walks its rows, even when a store fails
+// part-way.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Dataset& ds);
+    ~ControlsDisabled();
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    Dataset& ds_;
+};
+
+} // namespace RuleUtil
