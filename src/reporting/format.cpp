@@ -1,0 +1,286 @@
+#include "format.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// |value| as decimal digits d1 d2 d3 ... meaning 0.d1d2d3 x 10^exponent, taken
+// to 15 significant digits first, as the old number formatting did.
+struct Decimal {
+    bool negative = false;
+    QByteArray digits;  // no trailing zeros; empty for zero
+    int exponent = 0;
+};
+
+Decimal toDecimal(double value)
+{
+    Decimal d;
+    d.negative = std::signbit(value);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde+XX
+    const QByteArray text(buf);
+    const int e = text.indexOf('e');
+    d.digits = text.left(1) + text.mid(2, e - 2);
+    d.exponent = text.mid(e + 1).toInt() + 1;
+    while (!d.digits.isEmpty() && d.digits.endsWith('0'))
+        d.digits.chop(1);
+    return d;
+}
+
+// Rounds to `decimals` places, halves away from zero, and splits the result
+// into its integer digits (no leading zeros) and exactly `decimals` fraction digits.
+void toFixed(const Decimal& d, int decimals, QByteArray& intDigits, QByteArray& fracDigits)
+{
+    int exponent = d.exponent;
+    const int kept = exponent + decimals;  // significant digits that survive
+    QByteArray digits;
+    if (kept >= 0 && !d.digits.isEmpty()) {
+        digits = d.digits.left(kept);
+        if (kept < d.digits.size() && d.digits[kept] >= '5') {
+            int i = digits.size() - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits.prepend('1');
+                ++exponent;
+            }
+        }
+    }
+    // digits x 10^(decimals) as a whole number, then split at the point.
+    const int length = exponent + decimals;
+    QByteArray all = length > 0 ? digits.leftJustified(length, '0') : QByteArray();
+    if (all.size() < decimals)
+        all.prepend(QByteArray(decimals - all.size(), '0'));
+    intDigits = all.left(all.size() - decimals);
+    fracDigits = all.right(decimals);
+    while (intDigits.startsWith('0'))
+        intDigits.remove(0, 1);
+}
+
+QString grouped(const QByteArray& intDigits)
+{
+    QString out;
+    const int n = intDigits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char(intDigits[i]);
+    }
+    return out;
+}
+
+bool allZero(const QByteArray& a, const QByteArray& b)
+{
+    for (char c : a + b)
+        if (c != '0')
+            return false;
+    return true;
+}
+
+QString assemble(const Decimal& d, int minInt, int minFrac, int maxFrac, bool thousands)
+{
+    QByteArray intDigits, frac;
+    toFixed(d, maxFrac, intDigits, frac);
+    while (frac.size() > minFrac && frac.endsWith('0'))
+        frac.chop(1);
+    if (intDigits.size() < minInt)
+        intDigits = QByteArray(minInt - intDigits.size(), '0') + intDigits;
+    QString out = thousands ? grouped(intDigits) : QString::fromLatin1(intDigits);
+    if (!frac.isEmpty())
+        out += QLatin1Char('.') + QString::fromLatin1(frac);
+    if (d.negative && !allZero(intDigits, frac))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+// No mask: every significant digit of the 15, no trailing zeros.
+QString generalFormat(double value, const Decimal& d)
+{
+    if (d.exponent > 15 || d.exponent < -4)
+        return QString::number(value, 'g', 15).toUpper();
+    const int decimals = std::max(0, int(d.digits.size()) - d.exponent);
+    return assemble(d, 1, 0, decimals, false);
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString& mask)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const Decimal d = toDecimal(value);
+    if (mask.isEmpty())
+        return generalFormat(value, d);
+
+    static const QRegularExpression printfSpec(QStringLiteral("%(?:\\.(\\d+))?([nNfF])"));
+    const QRegularExpressionMatch m = printfSpec.match(mask);
+    if (m.hasMatch()) {
+        const int decimals = m.captured(1).isEmpty() ? 2 : m.captured(1).toInt();
+        const bool thousands = m.captured(2).compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+        QString out = mask;
+        return out.replace(m.capturedStart(), m.capturedLength(),
+                           assemble(d, 1, decimals, decimals, thousands));
+    }
+
+    // Split the mask into literal text before and after the digits, and the
+    // digit pattern itself; quoted text is literal.
+    QString prefix, suffix, pattern;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = mask.indexOf(c, i + 1);
+            const QString lit = mask.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            (pattern.isEmpty() ? prefix : suffix) += lit;
+            i = end < 0 ? mask.size() : end;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.')
+                   || (c == QLatin1Char(',') && !pattern.isEmpty())) {
+            pattern += c;
+        } else {
+            (pattern.isEmpty() ? prefix : suffix) += c;
+        }
+    }
+    const int point = pattern.indexOf(QLatin1Char('.'));
+    const QString intPat = point < 0 ? pattern : pattern.left(point);
+    const QString fracPat = point < 0 ? QString() : pattern.mid(point + 1).remove(QLatin1Char('.'));
+    const int minInt = int(intPat.count(QLatin1Char('0')));
+    const bool thousands = intPat.contains(QLatin1Char(','));
+    int maxFrac = 0, minFrac = 0;
+    for (QChar c : fracPat) {
+        if (c == QLatin1Char('0'))
+            minFrac = ++maxFrac;
+        else if (c == QLatin1Char('#'))
+            ++maxFrac;
+    }
+    QString number = assemble(d, minInt, minFrac, maxFrac, thousands);
+    const bool minus = number.startsWith(QLatin1Char('-'));
+    if (minus)
+        number.remove(0, 1);
+    return (minus ? QStringLiteral("-") : QString()) + prefix + number + suffix;
+}
+
+QString formatDateTime(const QDateTime& value, const QString& mask)
+{
+    if (!value.isValid())
+        return {};
+    const QString fmt = mask.isEmpty() ? QStringLiteral("dd/mm/yyyy") : mask;
+    const QLocale c = QLocale::c();
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const bool twelveHour = fmt.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
+                            || fmt.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+
+    QString out;
+    bool afterHour = false;
+    for (int i = 0; i < fmt.size();) {
+        const QChar ch = fmt[i];
+        const QChar lower = ch.toLower();
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            const int end = fmt.indexOf(ch, i + 1);
+            out += fmt.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            i = end < 0 ? fmt.size() : end + 1;
+            continue;
+        }
+        if (lower == QLatin1Char('a')) {
+            const QString ampm = fmt.mid(i, 5);
+            const QString ap = fmt.mid(i, 3);
+            const bool pm = time.hour() >= 12;
+            if (ampm.compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+                const QString word = pm ? QStringLiteral("PM") : QStringLiteral("AM");
+                out += ch.isLower() ? word.toLower() : word;
+                i += 5;
+                continue;
+            }
+            if (ap.compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+                const QString word = pm ? QStringLiteral("P") : QStringLiteral("A");
+                out += ch.isLower() ? word.toLower() : word;
+                i += 3;
+                continue;
+            }
+        }
+        int n = 1;
+        while (i + n < fmt.size() && fmt[i + n].toLower() == lower)
+            ++n;
+        switch (lower.unicode()) {
+        case 'd':
+            out += n == 1 ? QString::number(date.day())
+                   : n == 2 ? two(date.day())
+                   : n == 3 ? c.dayName(date.dayOfWeek(), QLocale::ShortFormat)
+                            : c.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            afterHour = false;
+            break;
+        case 'm':
+            if (afterHour && n <= 2) {
+                out += n == 1 ? QString::number(time.minute()) : two(time.minute());
+            } else {
+                out += n == 1 ? QString::number(date.month())
+                       : n == 2 ? two(date.month())
+                       : n == 3 ? c.monthName(date.month(), QLocale::ShortFormat)
+                                : c.monthName(date.month(), QLocale::LongFormat);
+            }
+            afterHour = false;
+            break;
+        case 'y':
+            out += n <= 2 ? two(date.year() % 100) : QString::number(date.year());
+            afterHour = false;
+            break;
+        case 'h': {
+            int h = time.hour();
+            if (twelveHour)
+                h = h % 12 == 0 ? 12 : h % 12;
+            out += n == 1 ? QString::number(h) : two(h);
+            afterHour = true;
+            break;
+        }
+        case 'n':
+            out += n == 1 ? QString::number(time.minute()) : two(time.minute());
+            afterHour = false;
+            break;
+        case 's':
+            out += n == 1 ? QString::number(time.second()) : two(time.second());
+            afterHour = false;
+            break;
+        default:
+            out += fmt.mid(i, n);  // separators keep an hour's "m" as minutes
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString formatDate(const QDate& value, const QString& mask)
+{
+    return value.isValid() ? formatDateTime(QDateTime(value, QTime(0, 0)), mask) : QString();
+}
+
+QString formatValue(const QVariant& value, const QString& mask)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return formatNumber(value.toDouble(), mask);
+    case QMetaType::QDate:
+        return formatDate(value.toDate(), mask);
+    case QMetaType::QDateTime:
+        return formatDateTime(value.toDateTime(), mask);
+    case QMetaType::QTime:
+        return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
+                              mask.isEmpty() ? QStringLiteral("hh:nn:ss") : mask);
+    default:
+        return value.toString();
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// The number and date masks the system's screens and reports are written with.
+//
+// Number masks follow FormatFloat: `0` a digit always shown, `#` a digit shown
+// when significant, `,` anywhere in the integer part turns on thousands
+// separators, `.` the decimal point; other text before or after the digits is
+// kept ("0 %"). The value shown is first taken to 15 significant digits and
+// then rounded half away from zero, so 2.675 shows as 2.68. A negative value
+// gets a leading minus unless it shows as zero.
+//
+// "%n" (thousands separators) and "%f" (none) give two decimals, "%.3n" three;
+// text around the specifier is kept.
+QString formatNumber(double value, const QString& mask);
+
+// Date and time masks: d dd ddd dddd, m mm mmm mmmm, yy yyyy, h hh, n nn, s ss,
+// AM/PM (or am/pm) for a 12-hour clock; "m" right after an hour means minutes.
+// Text in quotes and any other character is copied as it stands.
+QString formatDateTime(const QDateTime& value, const QString& mask);
+QString formatDate(const QDate& value, const QString& mask);
+
+// Numbers through formatNumber, dates through formatDateTime ("dd/mm/yyyy" when
+// the mask is empty), anything else as text. Null gives an empty text.
+QString formatValue(const QVariant& value, const QString& mask);

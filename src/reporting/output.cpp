@@ -1,0 +1,308 @@
+#include "output.h"
+
+#include "dataset.h"
+#include "format.h"
+#include "renderer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <xlsxwriter.h>
+
+ReportTable ReportTable::fromReport(const Report& report)
+{
+    ReportTable t;
+    std::vector<const ReportItem*> cells;
+    for (const ReportItem& item : report.detail.items)
+        if (item.kind == ReportItem::Kind::Text && item.value)
+            cells.push_back(&item);
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const ReportItem* a, const ReportItem* b) { return a->rect.left() < b->rect.left(); });
+
+    RenderContext ctx;
+    ctx.dataset_ = report.data;
+    for (const ReportItem* cell : cells) {
+        // The caption is the column header text that overlaps the cell most.
+        const ReportItem* best = nullptr;
+        double bestOverlap = 0;
+        for (const ReportItem& h : report.columnHeader.items) {
+            if (h.kind != ReportItem::Kind::Text || !h.literal)
+                continue;
+            const double overlap = std::min(h.rect.right(), cell->rect.right())
+                                   - std::max(h.rect.left(), cell->rect.left());
+            if (overlap > bestOverlap) {
+                bestOverlap = overlap;
+                best = &h;
+            }
+        }
+        t.captions << (best ? best->value(ctx).toString() : QString());
+        t.masks << cell->style.mask;
+    }
+    if (report.data) {
+        forEachRow(*report.data, [&](int row) {
+            ctx.lineNo_ = row + 1;
+            QVariantList values;
+            for (const ReportItem* cell : cells)
+                values << cell->value(ctx);
+            t.rows << values;
+        });
+    }
+    return t;
+}
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return !v.isNull();
+    default:
+        return false;
+    }
+}
+
+// The same mask as an Excel number format: digit placeholders as they are,
+// any other text quoted (a bare "%" would make Excel multiply by 100).
+QString excelFormat(const QString& mask)
+{
+    static const QRegularExpression printfSpec(QStringLiteral("%(?:\\.(\\d+))?([nNfF])"));
+    const QRegularExpressionMatch m = printfSpec.match(mask);
+    if (m.hasMatch()) {
+        const int decimals = m.captured(1).isEmpty() ? 2 : m.captured(1).toInt();
+        const bool thousands = m.captured(2).compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+        QString f = thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
+        if (decimals > 0)
+            f += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+        return f;
+    }
+    QString out, literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            out += QLatin1Char('"') + literal + QLatin1Char('"');
+        literal.clear();
+    };
+    for (QChar c : mask) {
+        if (QStringLiteral("0#,.").contains(c)) {
+            flush();
+            out += c;
+        } else if (c != QLatin1Char('"') && c != QLatin1Char('\'')) {
+            literal += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// A name beside `path` that nobody else uses, for writing before the rename.
+QString temporaryBeside(const QString& path)
+{
+    QTemporaryFile tmp(path + QStringLiteral(".XXXXXX.part"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, tmp.errorString()));
+    return tmp.fileName();
+}
+
+void moveInto(const QString& from, const QString& to)
+{
+    // rename() replaces the old file in one step.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(from);
+        throw ReportError(QStringLiteral("Cannot write \"%1\".").arg(to));
+    }
+}
+
+QString csvField(const QString& s)
+{
+    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
+    if (!s.contains(special))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+void savePdf(const Report& report, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(report.title);
+        writer.setCreator(QStringLiteral("Storvane"));
+        ReportRenderer(report).render(&writer);
+    }
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+}
+
+void saveXlsx(const Report& report, const QString& path)
+{
+    const ReportTable t = ReportTable::fromReport(report);
+    const QString tmp = temporaryBeside(path);
+    lxw_workbook* wb = workbook_new(QFile::encodeName(tmp).constData());
+    if (!wb) {
+        QFile::remove(tmp);
+        throw ReportError(QStringLiteral("Cannot write \"%1\".").arg(path));
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+
+    std::vector<lxw_format*> formats;
+    std::vector<int> widths;
+    for (int c = 0; c < t.captions.size(); ++c) {
+        lxw_format* f = nullptr;
+        const QString excel = excelFormat(t.masks[c]);
+        if (!excel.isEmpty()) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, excel.toUtf8().constData());
+        }
+        formats.push_back(f);
+        widths.push_back(int(t.captions[c].size()));
+        worksheet_write_string(ws, 0, lxw_col_t(c), t.captions[c].toUtf8().constData(), bold);
+    }
+    for (int r = 0; r < t.rows.size(); ++r) {
+        const QVariantList& row = t.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant& v = row[c];
+            const QString shown = formatValue(v, t.masks[c]);
+            widths[c] = std::max(widths[c], int(shown.size()));
+            if (isNumber(v))
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), formats[c]);
+            else if (!shown.isEmpty())
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), shown.toUtf8().constData(), nullptr);
+        }
+    }
+    for (int c = 0; c < int(widths.size()); ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 60), nullptr);
+
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR) {
+        QFile::remove(tmp);
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromUtf8(lxw_strerror(err))));
+    }
+    moveInto(tmp, path);
+}
+
+void saveCsv(const Report& report, const QString& path)
+{
+    const ReportTable t = ReportTable::fromReport(report);
+    QString text;
+    auto addLine = [&text](const QStringList& fields) {
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << csvField(f);
+        text += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    addLine(t.captions);
+    for (const QVariantList& row : t.rows) {
+        QStringList fields;
+        for (int c = 0; c < row.size(); ++c)
+            fields << formatValue(row[c], t.masks[c]);
+        addLine(fields);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    // The byte order mark lets Excel read Arabic names as UTF-8.
+    file.write("\xEF\xBB\xBF");
+    file.write(text.toUtf8());
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+}
+
+QString printerFor(const QString& name)
+{
+    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
+        return name;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+void printReport(const Report& report, const QString& printerName)
+{
+    const QString name = printerFor(printerName);
+    if (name.isEmpty())
+        throw ReportError(QStringLiteral("No printer is set up."));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    printer.setDocName(report.title);
+    ReportRenderer(report).render(&printer);
+}
+
+QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent)
+{
+    auto shared = std::make_shared<Report>(report);
+    auto* dialog = new QPrintPreviewDialog(parent);
+    dialog->setWindowTitle(report.title);
+    QPrinter* printer = dialog->printer();
+    printer->setDocName(report.title);
+    printer->setFullPage(true);
+    printer->setPageLayout(ReportRenderer(*shared).pageLayout());
+
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [shared, dialog](QPrinter* p) {
+        try {
+            ReportRenderer(*shared).render(p);
+        } catch (const std::exception& e) {
+            QMessageBox::warning(dialog, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+
+    auto addExport = [&](const QString& objectName, const QString& caption, const QString& suffix,
+                         void (*save)(const Report&, const QString&)) {
+        auto* action = new QAction(caption, dialog);
+        action->setObjectName(objectName);
+        QObject::connect(action, &QAction::triggered, dialog, [shared, dialog, suffix, save] {
+            const QString suggested =
+                QDir(QDir::homePath()).filePath((shared->title.isEmpty() ? QStringLiteral("Report") : shared->title)
+                                                + QLatin1Char('.') + suffix);
+            const QString path = QFileDialog::getSaveFileName(
+                dialog, QString(), suggested, QStringLiteral("*.%1").arg(suffix));
+            if (path.isEmpty())
+                return;
+            try {
+                save(*shared, path);
+            } catch (const std::exception& e) {
+                QMessageBox::warning(dialog, QString(), QString::fromUtf8(e.what()));
+            }
+        });
+        if (auto* bar = dialog->findChild<QToolBar*>())
+            bar->addAction(action);
+        else
+            dialog->addAction(action);
+    };
+    if (auto* bar = dialog->findChild<QToolBar*>())
+        bar->addSeparator();
+    addExport(QStringLiteral("ExportPdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), savePdf);
+    addExport(QStringLiteral("ExportExcel"), QStringLiteral("Excel"), QStringLiteral("xlsx"), saveXlsx);
+    addExport(QStringLiteral("ExportCsv"), QStringLiteral("CSV"), QStringLiteral("csv"), saveCsv);
+    return dialog;
+}
+
+void previewReport(const Report& report, QWidget* parent)
+{
+    std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(report, parent));
+    dialog->exec();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "report.h"
+
+#include <QPageLayout>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// Lays a report out on pages and paints it on a printer, a PDF writer or any
+// other paged device. The pages are laid out once without painting first, so
+// that "Page n of m" knows m and roll paper knows its length.
+class ReportRenderer {
+public:
+    explicit ReportRenderer(const Report& report) : report_(report) {}
+
+    int pageCount();
+    // The paper with no margins of its own (the report keeps its margins);
+    // roll paper as long as the content.
+    QPageLayout pageLayout();
+    // Sets the device's page layout and paints every page.
+    void render(QPagedPaintDevice* device);
+
+private:
+    struct Pass;
+    void run(Pass& pass);
+    void layout();
+    void place(Pass& pass, const Band& band, const QHash<QString, double>* sums);
+    void startPage(Pass& pass);
+    void endPage(Pass& pass);
+    void paintBand(Pass& pass, const Band& band, double top);
+    void paintItem(Pass& pass, const ReportItem& item, const QRectF& mm);
+
+    const Report& report_;
+    bool laidOut_ = false;
+    int pages_ = 0;
+    double contentHeight_ = 0;  // roll paper: everything from the top margin to the last band
+};
