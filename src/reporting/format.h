@@ -7,7 +7,7 @@
 
 // The number and date masks the system's screens and reports are written with.
 //
-// Number masks follow FormatFloat: `0` a digit always shown, `#` a digit shown
+// Number masks: `0` a digit always shown, `#` a digit shown
 // when significant, `,` anywhere in the integer part turns on thousands
 // separators, `.` the decimal point; other text before or after the digits is
 // kept ("0 %"). The value shown is first taken to 15 significant digits and
