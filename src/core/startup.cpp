@@ -1,15 +1,14 @@
 #include "startup.h"
 
 #include "appearance.h"
-#include "connections.h"
 #include "datamodule.h"
-#include "screens/messageboxprompter.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
+#include "screens/messageboxprompter.h"
+#include "session.h"
 #include "screens/welcome.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QScreen>
 
 #include <memory>
@@ -37,6 +36,9 @@ int runStorvane(int& argc, char** argv)
     QCoreApplication::processEvents();
 
     form1();
+    // Messages of the logic appear as message boxes over the main window.
+    MessageBoxPrompter prompter(&form1());
+    Session::setPrompter(&prompter);
     advance(*splash, 30);
     sdata();  // every connection closed until the databases are opened
     advance(*splash, 50);
@@ -49,22 +51,11 @@ int runStorvane(int& argc, char** argv)
     // Maximized also where no window manager does it for us.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form1().setGeometry(screen->availableGeometry());
+    // Its first show opens the login, which connects the databases.
     form1().showMaximized();
 
-    // Connect to this workstation's databases, creating them on a new one.
-    MessageBoxPrompter prompter(&form1());
-    try {
-        Connections::openWorkstation(sdata(), QDir::currentPath());
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-    }
-    if (sdata().CompanyLoc.isActive() && !Connections::openBusiness(sdata(), QDir::currentPath(), prompter)) {
-        destroyScreens();
-        destroyDataModule();
-        return 1;
-    }
-
     const int exitCode = QApplication::exec();
+    Session::setPrompter(nullptr);
     destroyScreens();
     destroyDataModule();
     return exitCode;

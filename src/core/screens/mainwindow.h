@@ -1,10 +1,41 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+#include <QPointer>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
+
+class QAction;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QMenuBar;
 class QPushButton;
+class QToolButton;
+class ApplicationEvents;
+class Dataset;
+
+// A picture stretched over the whole control, taken from a picture column of
+// a dataset's current row and following it; empty while the dataset is closed.
+class DBImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DBImage(QWidget* parent = nullptr);
+    void setDataField(Dataset* dataset, const QString& field);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void reload();
+    QPointer<Dataset> dataset_;
+    QString field_;
+    QImage picture_;
+};
 
 // The main window: the first screen created and the program's main form.
 // Its controls carry their names as objectName, so the login's rights and the
@@ -13,6 +44,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // A menu entry (QAction) or a widget of this window by its name, e.g.
     // "BTNSales", "N19", "AccUpdate"; nullptr when there is none.
@@ -33,6 +65,55 @@ public:
     QTimer Timer2;  // 5 s, the connection watchdog
     QTimer Timer3;  // 100 ms, never started
 
+    QMenuBar* MainMenu1 = nullptr;
+    QMenuBar* MainMenu2 = nullptr;
+    QFrame* ControlBar1 = nullptr;
+    QGroupBox* ControlBar2 = nullptr;  // its title is the key legend
+    QFrame* Panel1 = nullptr;
+    DBImage* DBImage1 = nullptr;
+
+    // What the window calls to log in, to back up on closing and to end the
+    // program. Tests put recorders here so that no modal dialog blocks them.
+    std::function<bool(TForm1&)> loginDialog;
+    std::function<void()> backupOnClose;
+    std::function<void()> terminate;
+
+    // The key handler that sees every key pressed in this window before the
+    // focused control does; the key goes on to that control unchanged.
+    void FormKeyDown(int key);
+
+    // Whether the user can reach a control: shown and enabled, and for a menu
+    // entry its menus too, on the menu the window shows.
+    bool usable(const QString& name) const;
+
+public slots:
+    void Timer2Timer();
+    // The hidden buttons' routines: rebuilding party balances, cash account
+    // totals, item and store quantities, transfers and credit invoice
+    // balances. They do nothing until those routines are written.
+    void AccUpdateClick();
+    void Button6Click();
+    void BtnStockStoresUpdateClick();
+    void Button8Click();
+    void BtnUpdateSalesBalancesClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusPanel();
+    void buildHiddenControls();
+    void runCommand(const QString& entry);
+    void FormShow();
+    void FormClose();
+
     bool fullMenu_ = false;
+    bool shownOnce_ = false;
+    QHash<QString, QAction*> actions_;
+    // The commands that run in this build, by menu entry.
+    QHash<QString, std::function<void()>> commands_;
+    ApplicationEvents* ApplicationEvents1 = nullptr;
 };

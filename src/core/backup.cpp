@@ -1,0 +1,7 @@
+#include "backup.h"
+
+namespace Backup {
+
+void runWorkstationBackup() {}
+
+} // namespace Backup

@@ -1,0 +1,224 @@
+#include "login.h"
+
+#include "connections.h"
+#include "datamodule.h"
+#include "loginbackup.h"
+#include "passwords.h"
+#include "prompter.h"
+#include "rights.h"
+#include "screens/mainwindow.h"
+#include "session.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSqlQuery>
+
+namespace Login {
+
+namespace {
+
+// The user list shows every user.
+void reopenUsers(Dataset& users)
+{
+    users.close();
+    users.setFilter(QString());
+    users.setFiltered(true);
+    users.open();
+}
+
+void createAdmin(Dataset& users)
+{
+    const QStringList granted = Rights::adminRights();
+    users.insert();
+    users.field(QStringLiteral("User_Name")).setValue(QStringLiteral("Admin"));
+    for (const auto& f : users.fields())
+        if (f->kind() == FieldKind::Data && f->type() == FieldType::Bool)
+            f->setValue(granted.contains(f->name(), Qt::CaseInsensitive));
+    users.post();
+}
+
+// Plain text from an older database is replaced by its hash once it has
+// been typed correctly.
+void storeHashed(Dataset& users, const QString& password)
+{
+    users.edit();
+    users.field(QStringLiteral("Password")).setValue(Passwords::hash(password));
+    users.post();
+}
+
+} // namespace
+
+QString userNameLabel(const QString& userName, int workstation)
+{
+    return userName + QLatin1Char(' ') + QString::number(workstation);
+}
+
+bool open(DataModule& dm, const QString& folder, Prompter& prompter)
+{
+    Connections::openWorkstation(dm, folder);
+    if (!Connections::openBusiness(dm, folder, prompter))
+        return false;
+    reopenUsers(dm.Users);
+    dm.Company.open();
+    if (dm.Users.isEmpty()) {
+        createAdmin(dm.Users);
+        reopenUsers(dm.Users);
+    }
+    return true;
+}
+
+bool reconnect(DataModule& dm, const QString& folder, Prompter& prompter)
+{
+    if (dm.VaredizovADO.isOpen())
+        return true;
+    try {
+        dm.VaredizovADO.open(Connections::businessParams(dm.CompanyLoc, folder));
+    } catch (const DbError&) {
+        prompter.info(QStringLiteral("Server is not reachable"));
+        return false;
+    }
+    return true;
+}
+
+Result login(DataModule& dm, TForm1& window, const QString& folder, const QString& password,
+             Prompter& prompter, const Steps& steps)
+{
+    Dataset& users = dm.Users;
+    if (!users.isActive() || users.isEmpty())
+        return Result::NoUser;
+    if (!Passwords::matches(password, users.field(QStringLiteral("Password")).asString())) {
+        prompter.info(QStringLiteral("Invalid password"));
+        return Result::InvalidPassword;
+    }
+    if (!Passwords::isHash(users.field(QStringLiteral("Password")).asString()))
+        storeHashed(users, password);
+
+    auto progress = [&steps](int p) {
+        if (steps.progress)
+            steps.progress(p);
+    };
+    const qint64 userId = users.field(QStringLiteral("User_Id")).asInteger();
+    const QString userName = users.field(QStringLiteral("User_Name")).asString();
+    const Rights::UserRights rights = Rights::fromCurrentRow(users);
+    Dataset& workstation = dm.CompanyLoc;
+
+    progress(5);
+    if (workstation.field(QStringLiteral("Backupdatabase")).asBool())
+        LoginBackup::copyAtLogin(dm.VaredizovADO, folder);
+
+    dm.Company.open();
+    Rights::setLoginRights(rights);
+    Rights::applyToMainWindow(window, rights, dm.Company.field(QStringLiteral("NTSystem")).asBool(),
+                              workstation.field(QStringLiteral("smssystem")).asBool());
+    window.showFullMenu(true);
+
+    dm.openAtLogin(progress);
+
+    const QString label = userNameLabel(userName, workstation.field(QStringLiteral("POSName")).asInt());
+    window.USERNAME->setText(label);
+    window.userid->setText(QString::number(userId));
+    Session::setUser(userId, label);
+    window.Timer1.start();
+    window.Timer2.start();
+
+    // Rebuilds the cash and bank accounts' totals from the ledger.
+    if (auto* rebuild = qobject_cast<QAbstractButton*>(window.control(QStringLiteral("Button6"))))
+        rebuild->click();
+    progress(90);
+    if (steps.progressDone)
+        steps.progressDone();
+
+    ensureCounterCash(dm);
+
+    if (workstation.field(QStringLiteral("Backupdatabase")).asBool() && steps.fullBackup)
+        steps.fullBackup();
+
+    reopenUsers(users);
+
+    window.setWindowTitle(dm.Company.field(QStringLiteral("Compnayname")).asString());
+    if (!window.Timer2.isActive())
+        window.Timer2.start();
+
+    if (workstation.field(QStringLiteral("PDC")).asBool()) {
+        const QString open = QStringLiteral("PaymentType = 1 AND PDCClear=0");
+        for (Dataset* vouchers : {&dm.CashissuMain, &dm.CashReciveMain}) {
+            vouchers->open();
+            vouchers->setFilter(open);
+            vouchers->setFiltered(true);
+        }
+        if (steps.showPostDatedCheques)
+            steps.showPostDatedCheques();
+    }
+    return Result::LoggedIn;
+}
+
+bool ensureCounterCash(DataModule& dm)
+{
+    Connection& c = dm.VaredizovADO;
+    dm.AccountsList.open();
+    dm.Cashaccounts.open();
+    const bool hasCash = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.quote(QStringLiteral("Cash_Accounts"))))
+                             .toLongLong()
+        > 0;
+    if (hasCash)
+        return false;
+
+    Dataset& cash = dm.Cashaccounts;
+    Dataset& account = dm.SubAccounts1;
+    Dataset& setup = dm.AccountsSetup;
+    account.close();
+    account.open();
+    dm.Main_Account1.close();
+    dm.Main_Account1.open();
+    setup.open();
+    setup.first();
+    const qint64 cashMain = setup.isEmpty() ? 0 : setup.field(QStringLiteral("CashMainACc")).asInteger();
+
+    // The three rows stand or fall together: a half-made account would stop
+    // the next login from making it again.
+    try {
+        Transaction tx = c.transaction();
+        cash.insert();
+        cash.field(QStringLiteral("accountname")).setValue(QStringLiteral("Cash"));
+
+        account.insert();
+        account.field(QStringLiteral("Descriptoin")).setValue(QStringLiteral("Cash"));
+        account.field(QStringLiteral("mainaccountid")).setValue(cashMain);
+        // Side, type and number come from the cash main account only when it
+        // exists; otherwise the account keeps the number the set-up names.
+        QSqlQuery& q = c.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %3 = ?")
+                                  .arg(c.quote(QStringLiteral("crdr")), c.quote(QStringLiteral("Accounttype")),
+                                       c.quote(QStringLiteral("Lineno")), c.quote(QStringLiteral("MainAccount"))),
+                              {cashMain});
+        if (q.next()) {
+            account.field(QStringLiteral("drcr")).setValue(q.value(0));
+            account.field(QStringLiteral("mainaccountytpe")).setValue(q.value(1));
+            account.field(QStringLiteral("mainaccountid")).setValue(q.value(2));
+        }
+        q.finish();
+        account.field(QStringLiteral("SupCus")).setValue(3);
+        account.post();
+
+        const QVariant accountNo = account.field(QStringLiteral("Lineno")).value();
+        cash.field(QStringLiteral("accno")).setValue(accountNo);
+        cash.post();
+
+        if (setup.isEmpty())
+            setup.insert();
+        else
+            setup.edit();
+        setup.field(QStringLiteral("CounterCash")).setValue(accountNo);
+        setup.post();
+        tx.commit();
+    } catch (...) {
+        for (Dataset* ds : {&cash, &account, &setup}) {
+            if (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)
+                ds->cancel();
+            ds->refresh();
+        }
+        throw;
+    }
+    return true;
+}
+
+} // namespace Login

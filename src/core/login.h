@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class DataModule;
+class Prompter;
+class TForm1;
+
+// What the login dialog does, apart from the dialog: connecting the
+// databases, the user list, the password check, the rights, the current
+// user and the default counter cash account.
+namespace Login {
+
+// The dialog's opening once the company picture is shown: connects the
+// workstation file and the business database named by the workstation row
+// (built again at every opening, whatever the type), reopens the user list
+// and creates the user "Admin" when there is none. Returns false after
+// "Connot Connect to Server Please Check Nerwork Connections": the program
+// then ends.
+bool open(DataModule& dm, const QString& folder, Prompter& prompter);
+
+// Pressing the user list connects the business database again when it is
+// not connected; a failure shows "Server is not reachable" and the dialog
+// stays. Returns whether it is connected.
+bool reconnect(DataModule& dm, const QString& folder, Prompter& prompter);
+
+// What the login does outside the data module and the main window.
+struct Steps {
+    std::function<void(int)> progress;           // the progress bar shown at this position
+    std::function<void()> progressDone;          // the progress bar hidden
+    std::function<void()> fullBackup;            // the backup set-up screen's full backup
+    std::function<void()> showPostDatedCheques;  // the open post-dated cheques
+};
+
+enum class Result { LoggedIn, InvalidPassword, NoUser };
+
+// Logs in the user on which `Users` stands with the typed password. On a
+// mismatch shows "Invalid password" and changes nothing. On success: the
+// daily copy of the embedded database, the rights applied to the main
+// window, its full menu, the shared datasets opened, the current user set,
+// the timers started, the default counter cash account made, and the
+// window's caption set to the company name. A password still kept as plain
+// text is stored hashed. Database errors are thrown (DbError).
+Result login(DataModule& dm, TForm1& window, const QString& folder, const QString& password,
+             Prompter& prompter, const Steps& steps = {});
+
+// A counter cash account "Cash" with its posting account, made the
+// counter-cash account of `AccountsSetup`, when `Cash_Accounts` has no row.
+// Returns whether one was made.
+bool ensureCounterCash(DataModule& dm);
+
+// The `USERNAME` text: the user name, a blank and the workstation number.
+QString userNameLabel(const QString& userName, int workstation);
+
+} // namespace Login

@@ -1,0 +1,219 @@
+#include "rights.h"
+
+#include "dataset.h"
+#include "mainmenu.h"
+#include "screens/mainwindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QWidget>
+
+namespace Rights {
+
+namespace {
+
+using E = Effect;
+
+// The user's rights in the order they are applied.
+const MainWindowControl mainTable[] = {
+    {"Sales", "sale1", E::Show},
+    {"Sales", "BTNSales", E::Show},
+    {"Sales_Return", "SalesReturn1", E::Show},
+    {"pos", "POS1", E::Show},
+    {"Orders", "SalesOrders1", E::Enable},
+    {"Orders", "BtnSalesOrder", E::Show},
+    {"Purchase", "Purchase", E::Show},
+    {"Purchase", "BTNPurchase", E::Show},
+    {"Purchase_Return", "PurchaseReturn1", E::Show},
+    // The "Purchase Reports" check box of the users screen governs the
+    // purchase reports entry; the purchase right has its own entries.
+    {"Reports_Purchase", "Purchasereports", E::Show},
+    {"Reports_Sales", "Salesreports", E::Show},
+    {"Reports_Sales", "BTNSalesRep", E::Show},
+    {"transaction", "transrep", E::Show},
+    {"summary", "ProfitLoss1", E::Show},
+    {"UsersAdmin", "Users1", E::Show},
+    {"cash", "cash1", E::Show},
+    {"cash", "BtnRV", E::Show},
+    {"cash", "CashRecive1", E::Show},
+    {"backup", "backup", E::Show},
+    {"setup", "setup11", E::Show},
+    {"salesmane", "SalesMan1", E::ShowAndEnable},
+    {"areafile", "AreyaFile1", E::Show},
+    {"menufacturefile", "ManufactureFile1", E::Show},
+    {"currencyfile", "CurrencyFile1", E::Show},
+    {"storefile", "BrancheFile1", E::Enable},
+    {"catagory", "Catagory1", E::Show},
+    {"stock", "Items1", E::Show},
+    {"stock", "BTNStock", E::Show},
+    {"stock", "Stock1", E::Show},
+    {"Enventory", "envemtory1", E::Show},
+    {"Enventory", "InventoryTotal1", E::Show},
+    {"Enventory", "ImportItems1", E::Show},
+    {"stockprogress", "StockProgress1", E::Show},
+    {"barcodelabels", "BarcodeLables1", E::Show},
+    {"stocksearch", "BTNStocSearch", E::Show},
+    {"stocksearch", "Search1", E::Show},
+    {"cashpaid", "BtnPV", E::Show},
+    {"cashpaid", "CashPaid1", E::Show},
+    {"jventry", "JVEntry1", E::Show},
+    {"chaccounts", "ChartofAccount1", E::Show},
+    {"fyear", "FinencialYear1", E::Show},
+    {"updateprofit", "UpdateProfit1", E::Show},
+    {"tranacc", "transactionalAccounts1", E::Show},
+    {"soa", "StatementofAccounts1", E::Show},
+    {"soa", "BTNSOA", E::Show},
+    {"expentry", "ExpancessEntry1", E::Show},
+    {"ledgertotal", "LedgherTotal1", E::Show},
+    {"qtyupdate", "UpdateStockandStoresw1", E::Show},
+    {"daybook", "BtnDayBook", E::Show},
+    {"cashadjust", "CashFile1", E::Show},
+    {"finencialrep", "FinencialRep", E::Show},
+    {"Transferitems", "TransferItems1", E::Show},
+    {"Transferitems", "TransferReports1", E::Show},
+    {"Transferitems", "ItemTransferFlow1", E::Show},
+    {"importacc", "ImportAcclist1", E::Show},
+    {"CustSupTotal", "CustSupTotal", E::Show},
+    {"PDC", "ChecksTransaction1", E::Show},
+    {"priceupdate", "PriceChanging1", E::Show},
+    {"vatrep", "VATReport1", E::Show},
+    {"fastsales", "FastSalesItems1", E::Show},
+};
+
+// Controls of other screens that the rights show or hide.
+const ScreenControl screenRows[] = {
+    {"sedit", "TSales", "Button5", -1},
+    {"pedit", "TPurchasing", "BitBtn11", -1},
+    {"cash", "TOrders", "BTNPayment", -1},
+    {"pprice", "TItems", "DBEdit5", -1},
+    {"pprice", "TFrmSub", "DBGrid6", 2},
+    {"jvedit", "TJvEntry", "Button7", -1},
+};
+
+const char* const adminRightNames[] = {
+    "setup", "UsersAdmin", "Orders", "Sales", "Sales_Return", "Send_Items", "Invoice", "Purchase",
+    "Purchase_Return", "Recive_Item", "Invoice_Recive", "Enventory", "Reports_Sales", "Reports_Sales_Invoice",
+    "Reports_Purchase", "supliers", "costumers", "catagory", "cash", "backup", "stockprogress", "expireitems",
+    "deletedata", "barcodelabels", "pos", "transaction", "stock", "salesmane", "catagoryflow", "profit", "sedit",
+    "pedit", "cashtransfer", "cashpaid", "custedit", "supedit", "cashadjust", "pprice", "cashother", "tranedit",
+    "SalesPricesChanging",
+};
+
+UserRights lastLogin;
+
+bool has(const UserRights& rights, const char* right)
+{
+    return rights.value(QString::fromLatin1(right), false);
+}
+
+// A widget placed on a toolbar is shown and hidden through its toolbar action.
+QAction* toolbarAction(QWidget* w)
+{
+    auto* bar = qobject_cast<QToolBar*>(w->parentWidget());
+    if (!bar)
+        return nullptr;
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == w)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const MainWindowControl> mainWindowTable()
+{
+    return mainTable;
+}
+
+std::span<const ScreenControl> screenTable()
+{
+    return screenRows;
+}
+
+QStringList adminRights()
+{
+    QStringList out;
+    for (const char* r : adminRightNames)
+        out << QString::fromLatin1(r);
+    return out;
+}
+
+UserRights fromCurrentRow(Dataset& users)
+{
+    UserRights out;
+    for (const auto& f : users.fields())
+        if (f->kind() == FieldKind::Data && f->type() == FieldType::Bool)
+            out.insert(f->name(), f->asBool());
+    return out;
+}
+
+void setShown(QObject* control, bool shown)
+{
+    if (auto* menu = qobject_cast<QMenu*>(control))
+        menu->menuAction()->setVisible(shown);
+    else if (auto* action = qobject_cast<QAction*>(control))
+        action->setVisible(shown);
+    else if (auto* w = qobject_cast<QWidget*>(control)) {
+        if (QAction* a = toolbarAction(w))
+            a->setVisible(shown);
+        else
+            w->setVisible(shown);
+    }
+}
+
+void setEnabled(QObject* control, bool enabled)
+{
+    if (auto* menu = qobject_cast<QMenu*>(control))
+        menu->menuAction()->setEnabled(enabled);
+    else if (auto* action = qobject_cast<QAction*>(control))
+        action->setEnabled(enabled);
+    else if (auto* w = qobject_cast<QWidget*>(control))
+        w->setEnabled(enabled);
+}
+
+void applyToMainWindow(TForm1& window, const UserRights& rights, bool ntSystem, bool smsSystem)
+{
+    for (const MainWindowControl& row : mainTable) {
+        QObject* c = window.control(QString::fromLatin1(row.control));
+        if (!c)
+            continue;
+        const bool on = has(rights, row.right);
+        if (row.effect != Effect::Enable)
+            setShown(c, on);
+        if (row.effect != Effect::Show)
+            setEnabled(c, on && MainMenu::usable(QString::fromLatin1(row.control)));
+    }
+    setShown(window.control(QStringLiteral("MenuNT")), ntSystem);
+    setShown(window.control(QStringLiteral("WhatsApp1")), smsSystem);
+}
+
+void setLoginRights(const UserRights& rights)
+{
+    lastLogin = rights;
+}
+
+const UserRights& loginRights()
+{
+    return lastLogin;
+}
+
+void applyToScreen(QWidget& screen)
+{
+    const QString cls = QString::fromLatin1(screen.metaObject()->className());
+    for (const ScreenControl& row : screenRows) {
+        if (cls != QLatin1String(row.screen))
+            continue;
+        QObject* c = screen.findChild<QObject*>(QString::fromLatin1(row.control));
+        if (!c)
+            continue;
+        const bool on = has(lastLogin, row.right);
+        if (row.column < 0)
+            setShown(c, on);
+        else if (auto* view = qobject_cast<QTableView*>(c))
+            view->setColumnHidden(row.column, !on);
+    }
+}
+
+} // namespace Rights
