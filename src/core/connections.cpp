@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "prompter.h"
 #include "schema.h"
+#include "xlsreader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +52,61 @@ bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter)
         return false;
     }
     return true;
+}
+
+void openSerialWorkbook(DataModule& dm, const QString& folder)
+{
+    closeSerialWorkbook(dm);
+    XlsSheet sheet;
+    QString error;
+    if (!readFirstXlsSheet(QDir(folder).filePath(QString::fromLatin1(SerialWorkbookFile)), sheet, &error))
+        throw DbError(error);
+
+    // The sheet becomes a table of a private in-memory database, so the
+    // dataset layer serves it like any other table.
+    TableDef t;
+    t.name = QStringLiteral("Sheet1$");
+    for (const QString& h : sheet.headers) {
+        ColumnDef c;
+        c.name = h.trimmed().isEmpty() ? QStringLiteral("F%1").arg(t.columns.size() + 1) : h.trimmed();
+        while (t.column(c.name))
+            c.name += QLatin1Char('_');
+        c.type = FieldType::Text;
+        t.columns << c;
+    }
+    Connection& c = dm.DBSerial;
+    c.open(ConnectionParams::sqlite(QStringLiteral(":memory:")));
+    c.catalog() = Catalog();
+    c.catalog().add(t);
+    c.createMissingTables();
+    if (!t.columns.isEmpty()) {
+        QStringList cols;
+        QStringList marks;
+        for (const ColumnDef& col : t.columns) {
+            cols << c.quote(col.name);
+            marks << QStringLiteral("?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(c.quote(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        Transaction tx = c.transaction();
+        for (const QVariantList& row : sheet.rows) {
+            QVariantList values;
+            for (int i = 0; i < t.columns.size(); ++i)
+                values << (row.value(i).isNull() ? QVariant() : QVariant(row.value(i).toString()));
+            c.execWrite(insert, values).finish();
+        }
+        tx.commit();
+    }
+    dm.SerialIMEI.setConnection(&c);
+    dm.SerialIMEI.setTableName(t.name);
+    dm.SerialIMEI.setReadOnly(true);
+    dm.SerialIMEI.open();
+}
+
+void closeSerialWorkbook(DataModule& dm)
+{
+    dm.SerialIMEI.close();
+    dm.DBSerial.close();
 }
 
 } // namespace Connections

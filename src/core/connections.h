@@ -29,4 +29,12 @@ ConnectionParams businessParams(Dataset& companyLoc, const QString& folder);
 // and returns false: the program then ends.
 bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter);
 
+inline constexpr const char* SerialWorkbookFile = "SerialIMEI.xls";
+
+// Connects DBSerial to the first sheet of "SerialIMEI.xls" in the folder and
+// opens `SerialIMEI` over it (columns by their header texts, e.g. `Serial`).
+// Throws DbError naming the file when it cannot be read.
+void openSerialWorkbook(DataModule& dm, const QString& folder);
+void closeSerialWorkbook(DataModule& dm);
+
 } // namespace Connections

@@ -129,6 +129,9 @@ public:
 
     Connection VaredizovADO{QStringLiteral("VaredizovADO")};
     Connection CompanyADO{QStringLiteral("CompanyADO")};
+    // The serial-number workbook "SerialIMEI.xls", read-only; its first
+    // sheet is the table "Sheet1$" of the dataset `SerialIMEI`.
+    Connection DBSerial{QStringLiteral("DBSerial")};
 
 #define SV_DATASET_MEMBER(name) Dataset name{nullptr, QStringLiteral(#name)};
     SV_DATASETS(SV_DATASET_MEMBER)

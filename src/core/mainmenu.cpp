@@ -1,5 +1,7 @@
 #include "mainmenu.h"
 
+#include "connections.h"
+
 #include "datamodule.h"
 
 #include <Qt>
@@ -256,7 +258,7 @@ void exitApplication(DataModule& dm, const std::function<void()>& terminate)
 
 void closeRoutine(DataModule& dm, const std::function<void()>& backup, const std::function<void()>& terminate)
 {
-    dm.SerialIMEI.close();
+    Connections::closeSerialWorkbook(dm);
     Dataset& workstation = dm.CompanyLoc;
     if (workstation.isActive() && !workstation.isEmpty()
         && workstation.field(QStringLiteral("Backupdatabase")).asBool())

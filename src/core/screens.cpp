@@ -14,26 +14,21 @@ QList<QPointer<QWidget>>& createdScreens()
     return screens;
 }
 
-template <class Screen>
-Screen& screen(QPointer<Screen>& slot)
-{
-    if (!slot) {
-        // Widgets must go before the application object does.
-        static const bool cleanupRegistered = (qAddPostRoutine(destroyScreens), true);
-        Q_UNUSED(cleanupRegistered);
-        slot = new Screen;
-        createdScreens().append(slot.data());
-    }
-    return *slot;
-}
-
 QPointer<TForm1> theForm1;
 
 } // namespace
 
+void registerScreen(QWidget* screen)
+{
+    // Widgets must go before the application object does.
+    static const bool cleanupRegistered = (qAddPostRoutine(destroyScreens), true);
+    Q_UNUSED(cleanupRegistered);
+    createdScreens().append(screen);
+}
+
 TForm1& form1()
 {
-    return screen(theForm1);
+    return screenOnFirstUse(theForm1);
 }
 
 void destroyScreens()

@@ -79,7 +79,8 @@ public:
     void setTableName(const QString& table);
     const QString& tableName() const { return tableName_; }
     void setQuery(const QString& selectSql);  // read-only
-    bool isReadOnly() const { return !querySql_.isEmpty(); }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool isReadOnly() const { return readOnly_ || !querySql_.isEmpty(); }
 
     // Presentation order, e.g. "Lineno" or "barcode;SRMainId" (each may end in DESC).
     void setOrder(const QString& order);
@@ -224,6 +225,7 @@ private:
     QString tableName_;
     const TableDef* table_ = nullptr;
     QString querySql_;
+    bool readOnly_ = false;
     QString order_;
     QString filter_;
     bool filtered_ = false;

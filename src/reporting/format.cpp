@@ -109,6 +109,17 @@ QString generalFormat(double value, const Decimal& d)
 
 } // namespace
 
+QString formatFixed(double value, int decimals)
+{
+    QByteArray intDigits;
+    QByteArray fracDigits;
+    toFixed(toDecimal(value), decimals, intDigits, fracDigits);
+    QString out = intDigits.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(intDigits);
+    if (decimals > 0)
+        out += QLatin1Char('.') + QString::fromLatin1(fracDigits);
+    return out;
+}
+
 QString formatNumber(double value, const QString& mask)
 {
     if (std::isnan(value))

@@ -18,6 +18,10 @@
 // text around the specifier is kept.
 QString formatNumber(double value, const QString& mask);
 
+// The magnitude of a value with a fixed number of decimals, rounded as the
+// masks round, without sign or separators: 1234.565 with 2 gives "1234.57".
+QString formatFixed(double value, int decimals);
+
 // Date and time masks: d dd ddd dddd, m mm mmm mmmm, yy yyyy, h hh, n nn, s ss,
 // AM/PM (or am/pm) for a 12-hour clock; "m" right after an hour means minutes.
 // Text in quotes and any other character is copied as it stands.

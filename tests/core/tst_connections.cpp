@@ -1,4 +1,5 @@
 #include "connections.h"
+#include "dberror.h"
 #include "datamodule.h"
 #include "prompter.h"
 #include "schema.h"
@@ -89,6 +90,34 @@ private slots:
         QCOMPARE(prompter.messages().size(), 1);
         QCOMPARE(prompter.messages().first().text,
                  QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
+    }
+
+    void serialWorkbookIsReadAsATable()
+    {
+        QTemporaryDir dir;
+        DataModule& dm = sdata();
+        QVERIFY_THROWS_EXCEPTION(DbError, Connections::openSerialWorkbook(dm, dir.path()));
+        try {
+            Connections::openSerialWorkbook(dm, dir.path());
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("SerialIMEI.xls")), qPrintable(e.message()));
+        }
+
+        QVERIFY(QFile::copy(QStringLiteral(STORVANE_OFFICE_DATA "/serials.xls"), dir.filePath("SerialIMEI.xls")));
+        Connections::openSerialWorkbook(dm, dir.path());
+        QVERIFY(dm.SerialIMEI.isActive());
+        QCOMPARE(dm.SerialIMEI.recordCount(), 4);  // the second sheet is not read
+        QVERIFY_THROWS_EXCEPTION(DbError, dm.SerialIMEI.edit());
+        QVERIFY(dm.SerialIMEI.locate("serial", "IMEI-0001"));
+        QCOMPARE(dm.SerialIMEI.field("Remarks").asString(), QStringLiteral("first"));
+        // A serial typed as a number keeps all its digits.
+        QVERIFY(dm.SerialIMEI.locate("Serial", "356938035643809"));
+        QCOMPARE(dm.SerialIMEI.field("Qty").asString(), QStringLiteral("3"));
+        QVERIFY(dm.SerialIMEI.locate("Serial", "SN 4"));
+        QVERIFY(dm.SerialIMEI.field("Qty").isNull());
+        Connections::closeSerialWorkbook(dm);
+        QVERIFY(!dm.SerialIMEI.isActive());
+        QVERIFY(!dm.DBSerial.isOpen());
     }
 };
 

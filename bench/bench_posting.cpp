@@ -1,0 +1,218 @@
+// Posting a 20-line sales invoice on a large business database (the full
+// schema, 100k items each with a store row, 100k ledger rows), beside the
+// bare cost of the statements the posting runs.
+
+#include "connection.h"
+#include "databasecreation.h"
+#include "prompter.h"
+#include "salesposting.h"
+#include "session.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int Items = 100000;
+constexpr int LedgerRows = 100000;
+constexpr int LinesPerInvoice = 20;
+
+QString barcodeOf(int item)
+{
+    return QStringLiteral("B%1").arg(item, 6, 10, QLatin1Char('0'));
+}
+
+struct BenchDb {
+    QTemporaryDir dir;
+    Connection conn{QStringLiteral("bench-posting")};
+    qint64 counterCash = 0;
+    qint64 store = 0;
+    int nextItem = 0;
+
+    QSqlQuery& run(const QString& sql, const QVariantList& params = {})
+    {
+        return conn.execWrite(conn.dialect().expandNames(sql), params);
+    }
+    qint64 insert(const QString& sql, const QVariantList& params, const QString& key)
+    {
+        QSqlQuery& q = run(sql + conn.dialect().returningClause(key), params);
+        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        return id;
+    }
+
+    BenchDb()
+    {
+        conn.open(ConnectionParams::sqlite(dir.filePath(QStringLiteral("Varedizov2.db"))));
+        DatabaseCreation::createBusinessDatabase(conn);
+        Transaction tx = conn.transaction();
+        QList<qint64> accounts;
+        for (int i = 0; i < 6; ++i)
+            accounts << insert(QStringLiteral("INSERT INTO {Sub_Accounts} ({Descriptoin}, {mainaccountid}, {mainaccountytpe}, {drcr}) "
+                                              "VALUES (?, ?, ?, ?)"),
+                               {QStringLiteral("Account %1").arg(i), 10 + i, 1, i % 2}, QStringLiteral("Lineno"));
+        counterCash = accounts[0];
+        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
+                           "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
+            {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5]})
+            .finish();
+        store = insert(QStringLiteral("INSERT INTO {Branch} ({name}) VALUES (?)"), {QStringLiteral("Shop")}, QStringLiteral("Brachid"));
+        run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {SalesPriceUpdate} = 1")).finish();
+        for (int i = 0; i < Items; ++i) {
+            run(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, {VAT}, "
+                               "{Sales_Price}, {Qty}) VALUES (?, ?, ?, 60, 5, 100, 1000000)"),
+                {barcodeOf(i), QStringLiteral("ITEM %1").arg(i), i})
+                .finish();
+            run(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}) VALUES (?, ?, ?, 1000000)"),
+                {store, barcodeOf(i), QStringLiteral("ITEM %1").arg(i)})
+                .finish();
+        }
+        for (int i = 0; i < LedgerRows; ++i)
+            run(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {Refno}, {Tran_Type}, {Description}) "
+                               "VALUES (?, 1, ?, 'SI', 'old')"),
+                {accounts[i % 6], i / 5})
+                .finish();
+        tx.commit();
+    }
+
+    // A cash invoice of 20 items not sold before, entered as the screen
+    // leaves it: header and lines stored, nothing posted.
+    qint64 newInvoice()
+    {
+        Transaction tx = conn.transaction();
+        const qint64 id = insert(QStringLiteral("INSERT INTO {Sales_Main} ({Date}, {Save1}, {Cash}, {Costumer_Id}, {Costumer_Name}, "
+                                                "{AccNo}, {Net_Amount}, {Paid}, {Salestext}, {Total_Cost}, {OrdAmount}, {TrnNumber}) "
+                                                "VALUES (?, 0, 0, 0, 'Cash Customer', ?, 2100, 2100, 100, 1200, 0, 'TRN')"),
+                                 {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), counterCash},
+                                 QStringLiteral("Sales_Main_Id"));
+        for (int l = 0; l < LinesPerInvoice; ++l) {
+            run(QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Sub_Catagory_Name}, {Qty}, {Unit_Prince}, "
+                               "{T_Prince}, {profit}, {sotreid}, {storename}) VALUES (?, ?, 'ITEM', 1, 100, 100, 45, ?, 'Shop')"),
+                {id, barcodeOf(nextItem), store})
+                .finish();
+            nextItem = (nextItem + 7919) % Items;
+        }
+        tx.commit();
+        return id;
+    }
+};
+
+std::unique_ptr<BenchDb> database;
+
+BenchDb& benchDb()
+{
+    if (!database)
+        database = std::make_unique<BenchDb>();
+    return *database;
+}
+
+void BM_PostInvoice(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 invoice = db.newInvoice();
+            state.ResumeTiming();
+            if (SalesPosting(db.conn, SalesBook::Taxed, prompter).post(invoice) != SalesPostResult::Posted) {
+                state.SkipWithError("the invoice was not posted");
+                break;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The posting's statements for the same invoice, written out by hand with
+// no logic between them: the reference for the posting's own cost.
+void BM_RawStatements(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Connection& c = db.conn;
+        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
+            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
+            QVariantList first;
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    first << q.value(i);
+            while (q.next()) {
+            }
+            q.finish();
+            return first;
+        };
+        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 invoice = db.newInvoice();
+            state.ResumeTiming();
+            Transaction tx = c.transaction();
+            read(QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
+            read(QStringLiteral("SELECT {balancelimet} FROM {Costumers} WHERE {costumer_id} = 0"));
+            write(QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"), {invoice});
+            read(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company}"));
+            read(QStringLiteral("SELECT {accno} FROM {Cash_Accounts} WHERE {ID} = 0"));
+            read(QStringLiteral("SELECT {SalesAcc}, {CounterCash} FROM {AccountsSetup}"));
+            read(QStringLiteral("SELECT * FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
+            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                                      "SELECT {barcode} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}")),
+                                  {invoice});
+            QStringList barcodes;
+            while (q.next())
+                barcodes << q.value(0).toString();
+            q.finish();
+            for (const QString& barcode : std::as_const(barcodes)) {
+                const QVariant item = read(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = ? ORDER BY {Lineno}"), {barcode}).value(0);
+                write(QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ?, {Sales_Price} = 100 "
+                                     "WHERE {Lineno} = ?"),
+                      {now, item});
+                const QVariant row = read(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = ? AND {Barcode} = ? "
+                                                         "ORDER BY {Lineno}"),
+                                          {db.store, barcode})
+                                         .value(0);
+                write(QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
+                      {now, row});
+            }
+            read(QStringLiteral("SELECT {barcode} FROM {StockSubSales} WHERE {SalesMainId} = ?"), {invoice});
+            write(QStringLiteral("UPDATE {Sales_Main} SET {profit} = 900, {Username_Edit} = 'Bench 1' WHERE {Sales_Main_Id} = ?"), {invoice});
+            read(QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ?"), {db.counterCash});
+            for (int row = 0; row < 5; ++row) {
+                read(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} WHERE {Lineno} = ?"), {row + 1});
+                write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                                     "{Description}, {DR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
+                                     "VALUES (?, ?, 1, 1, 1, 'Cash Customer', 100, ?, 'SI', 'TRN', 1, 'Bench 1')"),
+                      {now, row + 1, invoice});
+            }
+            tx.commit();
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PostInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawStatements)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The SQL driver is a plugin; an application object lets Qt find it.
+    QCoreApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    database.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "currencies.h"
+
+#include "datamodule.h"
+#include "dberror.h"
+#include "prompter.h"
+
+namespace {
+
+bool editing(const Dataset& ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+template <class Action>
+bool reported(Prompter& prompter, Action action)
+{
+    try {
+        action();
+        return true;
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return false;
+    }
+}
+
+} // namespace
+
+namespace Currencies {
+
+void reopen(DataModule& dm)
+{
+    dm.CurrencyList.close();
+    dm.CurrencyList.open();
+}
+
+bool storePending(DataModule& dm, Prompter& prompter)
+{
+    Dataset& list = dm.CurrencyList;
+    if (!list.isActive() || !editing(list))
+        return true;
+    // An inserted row nobody typed into is dropped, as leaving it in the grid does.
+    return reported(prompter, [&] {
+        if (list.modified())
+            list.post();
+        else
+            list.cancel();
+    });
+}
+
+bool insertRow(DataModule& dm, Prompter& prompter)
+{
+    return reported(prompter, [&] { dm.CurrencyList.insert(); });
+}
+
+bool deleteCurrent(DataModule& dm, Prompter& prompter)
+{
+    Dataset& list = dm.CurrencyList;
+    if (!list.isActive() || (list.isEmpty() && list.state() != DatasetState::Insert))
+        return false;
+    if (!prompter.confirm(QStringLiteral("Delete record?")))
+        return false;
+    return reported(prompter, [&] { list.remove(); });
+}
+
+} // namespace Currencies
+
+namespace InvoiceLayout {
+
+const QStringList& captions()
+{
+    static const QStringList texts{
+        QStringLiteral("Print on Normal A4 Blank Paper"),
+        QStringLiteral("Print on Nornal A4 Image type Title"),
+        QStringLiteral("Print on A4 Latter Head"),
+        QStringLiteral("Print on POS Termel Printer"),
+        QStringLiteral("Print on DotMetrix Printer"),
+        QStringLiteral("Print on DotMetrix Printer-2"),
+        QStringLiteral("Print on A5 Size Paper"),
+        QStringLiteral("Print on A4 Non Tax"),
+        QStringLiteral("Print PDF Invoice"),
+        QStringLiteral("Print on A4 Latter Head-2"),
+    };
+    return texts;
+}
+
+int current(DataModule& dm)
+{
+    Dataset& row = dm.CompanyLoc;
+    if (!row.isActive() || (row.isEmpty() && row.state() != DatasetState::Insert))
+        return -1;
+    return row.field(QStringLiteral("SalesInvoiceType")).asInt();
+}
+
+bool Choice::choose(int layout, Prompter& prompter)
+{
+    Dataset& row = dm_.CompanyLoc;
+    if (!row.isActive() || row.isEmpty())
+        return false;
+    return reported(prompter, [&] {
+        if (!editing(row)) {
+            row.edit();
+            ownEdit_ = true;
+        }
+        row.field(QStringLiteral("SalesInvoiceType")).setValue(layout);
+    });
+}
+
+bool Choice::confirm(Prompter& prompter)
+{
+    Dataset& row = dm_.CompanyLoc;
+    if (!row.isActive() || !editing(row)) {
+        ownEdit_ = false;
+        return true;
+    }
+    const bool stored = reported(prompter, [&] { row.post(); });
+    if (stored)
+        ownEdit_ = false;
+    return stored;
+}
+
+void Choice::discard()
+{
+    Dataset& row = dm_.CompanyLoc;
+    if (ownEdit_ && row.isActive())
+        row.cancel();
+    ownEdit_ = false;
+}
+
+} // namespace InvoiceLayout

@@ -1,0 +1,130 @@
+#include "screens/invoicetype.h"
+
+#include "datamodule.h"
+#include "screens/mainwindow.h"
+#include "screens/messageboxprompter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr Qt::WindowFlags chooserFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
+TInvoiceType::TInvoiceType(QWidget* parent)
+    : QDialog(parent, chooserFlags)
+    , ownPrompter_(std::make_unique<MessageBoxPrompter>(this))
+    , prompter_(*ownPrompter_)
+    , choice_(sdata())
+{
+    build();
+}
+
+TInvoiceType::TInvoiceType(Prompter& prompter, QWidget* parent)
+    : QDialog(parent, chooserFlags), prompter_(prompter), choice_(sdata())
+{
+    build();
+}
+
+TInvoiceType::~TInvoiceType() = default;
+
+void TInvoiceType::build()
+{
+    setObjectName(QStringLiteral("InvoiceType"));
+    setWindowTitle(QStringLiteral("InvoiceType"));
+    setModal(false);
+
+    DBRadioGroup1 = new QGroupBox(QStringLiteral("Sales Invoice Type"), this);
+    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
+    layouts = new QButtonGroup(this);
+    auto* items = new QVBoxLayout(DBRadioGroup1);
+    const QStringList& captions = InvoiceLayout::captions();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* item = new QRadioButton(captions[i], DBRadioGroup1);
+        layouts->addButton(item, i);
+        items->addWidget(item);
+    }
+
+    BitBtn1 = new QPushButton(QStringLiteral("Exit"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBRadioGroup1);
+    layout->addLayout(buttons);
+
+    connect(layouts, &QButtonGroup::idClicked, this, &TInvoiceType::layoutClicked);
+    connect(BitBtn1, &QPushButton::clicked, this, &TInvoiceType::BitBtn1Click);
+    // The group shows the row as it stands, whoever changes it.
+    Dataset& row = sdata().CompanyLoc;
+    connect(&row, &Dataset::reset, this, &TInvoiceType::showChoice);
+    connect(&row, &Dataset::rowChanged, this, &TInvoiceType::showChoice);
+    connect(&row, &Dataset::currentChanged, this, &TInvoiceType::showChoice);
+    adjustSize();
+}
+
+void TInvoiceType::showChoice()
+{
+    const int chosen = InvoiceLayout::current(sdata());
+    if (QAbstractButton* item = layouts->button(chosen)) {
+        item->setChecked(true);
+        return;
+    }
+    // A value outside the list checks no item.
+    layouts->setExclusive(false);
+    for (QAbstractButton* item : layouts->buttons())
+        item->setChecked(false);
+    layouts->setExclusive(true);
+}
+
+void TInvoiceType::layoutClicked(int layout)
+{
+    if (!choice_.choose(layout, prompter_))
+        showChoice();
+}
+
+void TInvoiceType::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    showChoice();
+    // Centred on the main window when there is one; it is never created for this.
+    QRect area;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TForm1*>(w) && w->isVisible())
+            area = w->frameGeometry();
+    if (!area.isValid())
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TInvoiceType::BitBtn1Click()
+{
+    if (choice_.confirm(prompter_))
+        hide();
+}
+
+void TInvoiceType::reject()
+{
+    choice_.discard();
+    hide();
+}
+
+void TInvoiceType::closeEvent(QCloseEvent* event)
+{
+    choice_.discard();
+    QDialog::closeEvent(event);
+}

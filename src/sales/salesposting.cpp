@@ -1,0 +1,712 @@
+#include "salesposting.h"
+
+#include "connection.h"
+#include "datamodule.h"
+#include "dataset.h"
+#include "dberror.h"
+#include "fieldtype.h"
+#include "prompter.h"
+#include "ruleutil.h"
+#include "session.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using RuleUtil::num;
+
+// What differs between the taxed book and the tax-free one.
+struct Book {
+    QString header;     // Sales_Main / Sales_MainNT
+    QString lines;      // Sales_Detial / Sales_DetialNT
+    QString stockQty;   // the item's and the store's quantity of this book
+    QString tranType;   // ledger code
+    QString userField;  // the header field stamped with the posting user
+    bool taxFree;
+};
+
+Book bookOf(SalesBook book)
+{
+    if (book == SalesBook::TaxFree)
+        return {QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT"), QStringLiteral("Qty2"),
+                QStringLiteral("SIN"), QStringLiteral("username"), true};
+    return {QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("Qty"),
+            QStringLiteral("SI"), QStringLiteral("Username_Edit"), false};
+}
+
+// Table and column names of the two books written {Name}.
+QString named(const Book& b, QString sql)
+{
+    sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
+    sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
+    sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
+    return sql;
+}
+
+constexpr int CreditInvoice = 1;
+constexpr int CashInvoice = 0;  // any other value of `Cash` is a card invoice
+
+const QString AlreadyPosted = QStringLiteral("Allrady saved");
+const QString NotInStock = QStringLiteral("Item Not Entered in Stock");
+
+// A refusal found inside the posting's transaction: its message is shown
+// once everything written so far has been rolled back.
+struct Refusal {
+    QString message;
+};
+
+// The writes of one posting, on a connection whose transaction is open.
+class Writer {
+public:
+    Writer(Connection& c, const Book& b, qint64 invoice) : c_(c), d_(c.dialect()), b_(b), invoice_(invoice) {}
+
+    void run()
+    {
+        readSettings();
+        readHeader();
+        moveLines();
+        takeSerials();
+        stampHeader();
+        addToCustomer();
+        if (b_.taxFree)
+            journalTaxFree();
+        else
+            journalTaxed();
+    }
+
+private:
+    enum class Side { Debit, Credit };
+
+    Connection& c_;
+    const Dialect& d_;
+    Book b_;
+    qint64 invoice_;
+
+    // Settings.
+    bool stores_ = false;
+    bool priceUpdate_ = false;
+    QVariant cardAccount_;
+    QVariant salesAcc_, advanceAcc_, counterCash_, costAcc_, inventoryAcc_, vatAcc_;
+
+    // Header.
+    qint64 customerId_ = 0;
+    QString customerName_;
+    QVariant accNo_;
+    int cash_ = 0;
+    double net_ = 0, paid_ = 0, ordAmount_ = 0, salesTax_ = 0, totalCost_ = 0, outstanding_ = 0;
+    QVariant date_;
+    QVariant trn_;
+    QString remarks_;
+    qint64 demandId_ = 0;
+    QVariant shipment_;
+
+    double profit_ = 0;
+    double accountLines_ = 0;  // A: the account lines' amounts
+    QHash<qint64, QVariantList> accounts_;
+
+    std::optional<QVariantList> row(const QString& sql, const QVariantList& params, int columns)
+    {
+        return RuleUtil::firstRow(c_, named(b_, sql), params, columns);
+    }
+
+    int write(const QString& sql, const QVariantList& params)
+    {
+        QSqlQuery& q = c_.execWrite(d_.expandNames(named(b_, sql)), params);
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    }
+
+    QVariant db(FieldType type, const QVariant& v) const { return d_.toDatabase(type, v); }
+    QString textEquals(const QString& column) const
+    {
+        return d_.compareTextCaseInsensitive(c_.quote(column), QStringLiteral("="), QStringLiteral("?"));
+    }
+
+    void readSettings()
+    {
+        if (const auto company = row(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company} "
+                                                    "ORDER BY {lineno}"),
+                                     {}, 3)) {
+            stores_ = toFieldValue(FieldType::Bool, company->at(0)).toBool();
+            priceUpdate_ = toFieldValue(FieldType::Bool, company->at(1)).toBool();
+            if (const auto card = row(QStringLiteral("SELECT {accno} FROM {Cash_Accounts} WHERE {ID} = ?"),
+                                      {db(FieldType::Integer, company->at(2))}, 1))
+                cardAccount_ = card->at(0);
+        }
+        if (const auto setup = row(QStringLiteral("SELECT {SalesAcc}, {CustomersAdvanceAcc}, {CounterCash}, "
+                                                  "{CostofGoodSolds}, {InventoryAcc}, {VatSalAcc} FROM {AccountsSetup} "
+                                                  "ORDER BY {ID}"),
+                                   {}, 6)) {
+            salesAcc_ = setup->at(0);
+            advanceAcc_ = setup->at(1);
+            counterCash_ = setup->at(2);
+            costAcc_ = setup->at(3);
+            inventoryAcc_ = setup->at(4);
+            vatAcc_ = setup->at(5);
+        }
+    }
+
+    void readHeader()
+    {
+        const auto h = row(QStringLiteral("SELECT {Costumer_Id}, {Costumer_Name}, {AccNo}, {Cash}, {Net_Amount}, {Paid}, "
+                                          "{OrdAmount}, {Salestext}, {Total_Cost}, {Date}, {TrnNumber}, {Descripton}, "
+                                          "{Demand_Id}, {outstanding}, {ShipmentAdddress} FROM {H} WHERE {Sales_Main_Id} = ?"),
+                           {invoice_}, 15);
+        if (!h)
+            throw DbError(QStringLiteral("Sales invoice %1 does not exist.").arg(invoice_));
+        customerId_ = h->at(0).toLongLong();
+        customerName_ = h->at(1).toString();
+        accNo_ = h->at(2);
+        cash_ = h->at(3).toInt();
+        net_ = num(h->at(4));
+        paid_ = num(h->at(5));
+        ordAmount_ = num(h->at(6));
+        salesTax_ = num(h->at(7));
+        totalCost_ = num(h->at(8));
+        date_ = toFieldValue(FieldType::DateTime, h->at(9));
+        trn_ = h->at(10);
+        remarks_ = h->at(11).toString();
+        demandId_ = h->at(12).toLongLong();
+        outstanding_ = num(h->at(13));
+        shipment_ = h->at(14);
+    }
+
+    // Stock and store stock, summed per item and per store row and written
+    // in key order, so that postings running at once lock rows in the same
+    // order; account lines book their amount.
+    void moveLines()
+    {
+        struct ItemMove {
+            double qty = 0;
+            double price = 0;  // of the invoice's last line of the item
+        };
+        struct StoreMove {
+            double qty = 0;
+            QVariant code, name, storeName;
+        };
+        std::map<qint64, ItemMove> items;
+        std::map<std::pair<qint64, QString>, StoreMove> stores;
+
+        QSqlQuery& q = c_.exec(d_.expandNames(named(b_, QStringLiteral(
+                                   "SELECT {Sales_id}, {barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, {Qty}, {freeqty}, "
+                                   "{Unit_Prince}, {T_Prince}, {profit}, {AccountType}, {sotreid}, {storename} "
+                                   "FROM {L} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}"))),
+                               {invoice_});
+        std::vector<QVariantList> lines;
+        while (q.next()) {
+            QVariantList l;
+            for (int i = 0; i < 12; ++i)
+                l << q.value(i);
+            lines.push_back(std::move(l));
+        }
+        q.finish();
+
+        for (const QVariantList& l : lines) {
+            const QString barcode = l[1].toString();
+            profit_ += num(l[8]);
+            if (l[9].toInt() == 1) {
+                const double amount = num(l[7]);
+                accountLines_ += amount;
+                journal(barcode.trimmed().toLongLong(), Side::Credit, amount,
+                        QStringLiteral("Sales Invoice # ") + QString::number(invoice_));
+                continue;
+            }
+            const double qty = num(l[4]);
+            if (const auto item = RuleUtil::itemByBarcode(c_, barcode, {QStringLiteral("Lineno")})) {
+                ItemMove& m = items[item->at(0).toLongLong()];
+                m.qty += qty + num(l[5]);
+                m.price = num(l[6]);
+            }
+            if (stores_) {
+                // Free quantity leaves the item but not the store.
+                StoreMove& s = stores[{l[10].toLongLong(), barcode.toUpper().trimmed()}];
+                if (s.code.isNull() && s.name.isNull()) {
+                    s.code = l[2];
+                    s.name = l[3];
+                    s.storeName = l[11];
+                }
+                s.qty += qty;
+            }
+        }
+
+        const QVariant date = db(FieldType::DateTime, date_);
+        for (const auto& [key, m] : items) {
+            QString sql = QStringLiteral("UPDATE {Stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ?");
+            QVariantList params{m.qty, date};
+            if (priceUpdate_) {
+                sql += QStringLiteral(", {Sales_Price} = ?");
+                params << m.price;
+            }
+            write(sql + QStringLiteral(" WHERE {Lineno} = ?"), params << key);
+        }
+
+        const QVariant today = db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        for (const auto& [key, s] : stores) {
+            const QVariant store = db(FieldType::Integer, key.first);
+            const auto existing = row(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = ? AND %1 "
+                                                     "ORDER BY {Lineno}")
+                                          .arg(textEquals(QStringLiteral("Barcode"))),
+                                      {store, key.second}, 1);
+            if (existing) {
+                write(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ? "
+                                     "WHERE {Lineno} = ?"),
+                      {s.qty, today, existing->at(0)});
+            } else {
+                // Stored as the store list stores its rows: name in upper case.
+                write(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {branchid}, "
+                                     "{storename}, {Q}, {Lastsalesdate}) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {db(FieldType::Integer, s.code), key.second,
+                       db(FieldType::Text, s.name.isNull() ? QVariant() : QVariant(s.name.toString().toUpper().trimmed())),
+                       store, db(FieldType::Text, s.storeName), -s.qty, today});
+            }
+        }
+    }
+
+    // Serial numbers sold leave stock. Both books record theirs in one
+    // table with overlapping numbers, so a row is this invoice's only when
+    // its line is one of the invoice's lines too. A number that is no longer
+    // in stock has been sold already: the posting is refused.
+    void takeSerials()
+    {
+        QSqlQuery& q = c_.exec(d_.expandNames(named(b_, QStringLiteral(
+                                   "SELECT {barcode}, {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? AND "
+                                   "{SalesDetailId} IN (SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?) "
+                                   "ORDER BY {Lineno}"))),
+                               {invoice_, invoice_});
+        std::vector<std::pair<QString, QString>> serials;
+        while (q.next())
+            serials.emplace_back(q.value(0).toString(), q.value(1).toString());
+        q.finish();
+
+        for (const auto& [barcode, number] : serials) {
+            const auto inStock = row(QStringLiteral("SELECT {Lineno} FROM {StockSub} WHERE %1 AND %2 ORDER BY {Lineno}")
+                                         .arg(textEquals(QStringLiteral("barcode")), textEquals(QStringLiteral("ProductId"))),
+                                     {barcode, number}, 1);
+            // Another workstation may take it between the look-up and the delete.
+            if (!inStock || write(QStringLiteral("DELETE FROM {StockSub} WHERE {Lineno} = ?"), {inStock->at(0)}) == 0)
+                throw Refusal{NotInStock + QLatin1Char(' ') + number};
+            if (const auto inStore = row(QStringLiteral("SELECT {Lineno} FROM {BranchStockSub} WHERE %1 AND %2 "
+                                                        "ORDER BY {Lineno}")
+                                             .arg(textEquals(QStringLiteral("barcode")),
+                                                  textEquals(QStringLiteral("productid"))),
+                                         {barcode, number}, 1))
+                write(QStringLiteral("DELETE FROM {BranchStockSub} WHERE {Lineno} = ?"), {inStore->at(0)});
+        }
+    }
+
+    void stampHeader()
+    {
+        QString sets = QStringLiteral("{profit} = ?, {%1} = ?").arg(b_.userField);
+        QVariantList params{profit_, Session::userName()};
+        if (customerId_ != 0) {
+            if (const auto customer = row(QStringLiteral("SELECT {CurrencyID}, {CurrencyName}, {netbalance} FROM {AccountsList} "
+                                                         "WHERE {Id} = ?"),
+                                          {customerId_}, 3)) {
+                sets += QStringLiteral(", {CurrencyID} = ?, {CurrencyName} = ?, {pbalance} = ?");
+                params << db(FieldType::Integer, customer->at(0)) << db(FieldType::Text, customer->at(1))
+                       << db(FieldType::Float, customer->at(2));
+                if (const auto rate = row(QStringLiteral("SELECT {CurrencyRate} FROM {CurrencyList} WHERE {Id} = ?"),
+                                          {db(FieldType::Integer, customer->at(0))}, 1)) {
+                    sets += QStringLiteral(", {CurrencyRate} = ?");
+                    params << db(FieldType::Float, rate->at(0));
+                }
+            }
+        }
+        write(QStringLiteral("UPDATE {H} SET %1 WHERE {Sales_Main_Id} = ?").arg(sets), params << invoice_);
+    }
+
+    // The party's running totals grow by the invoice; the counter cash
+    // account of a cash customer belongs to no party, so nothing is written.
+    void addToCustomer()
+    {
+        const auto party = row(QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ? ORDER BY {Id}"),
+                               {db(FieldType::Integer, accNo_)}, 1);
+        if (!party)
+            return;
+        QString sets = QStringLiteral("{cr} = COALESCE({cr}, 0) + ?, {dr} = COALESCE({dr}, 0) + ?");
+        QVariantList params{net_, paid_};
+        if (!b_.taxFree) {
+            sets += QStringLiteral(", {ShipmentAdddress} = ?");
+            params << db(FieldType::Text, shipment_);
+        }
+        write(QStringLiteral("UPDATE {AccountsList} SET %1 WHERE {Id} = ?").arg(sets), params << party->at(0));
+    }
+
+    QString orderSuffix() const { return QStringLiteral(" Order # ") + QString::number(demandId_); }
+
+    // Every invoice's entry balances: its debits are the net amount, an
+    // advance taken from the advance account and the rest from the
+    // customer, the counter or the card account; its credits are the net
+    // amount too (account lines, sales, VAT). An amount below zero goes to
+    // the other side, so a negative VAT or sales amount keeps the balance.
+    void journalTaxed()
+    {
+        const double rest = net_ - ordAmount_;
+        const QString cardText = customerName_ + (demandId_ > 0 ? orderSuffix() : QString());
+
+        if (cash_ == CreditInvoice && (ordAmount_ == 0 || rest != 0))
+            journal(accNo_, Side::Debit, rest, QStringLiteral("Sales Invoice ") + remarks_);
+        journal(salesAcc_, Side::Credit, net_ - salesTax_ - accountLines_, customerName_);
+        if (ordAmount_ != 0) {
+            journal(advanceAcc_, Side::Debit, ordAmount_, customerName_);
+            if (cash_ == CashInvoice && rest != 0)
+                journal(counterCash_, Side::Debit, rest, customerName_ + orderSuffix());
+        } else if (cash_ == CashInvoice) {
+            journal(counterCash_, Side::Debit, net_, customerName_);
+        }
+        if (cash_ != CashInvoice && cash_ != CreditInvoice && (ordAmount_ == 0 || rest != 0))
+            journal(cardAccount_, Side::Debit, rest, cardText);
+        // The cost of the item lines; account lines carry none.
+        journal(costAcc_, Side::Debit, totalCost_, customerName_);
+        journal(inventoryAcc_, Side::Credit, totalCost_, customerName_);
+        if (salesTax_ != 0)
+            journal(vatAcc_, Side::Credit, salesTax_, customerName_);
+    }
+
+    // The tax-free book keeps only the debit side.
+    void journalTaxFree()
+    {
+        if (cash_ == CreditInvoice) {
+            journal(accNo_, Side::Debit, net_, QStringLiteral("Sales Invoice"));
+        } else if (cash_ == CashInvoice) {
+            if (demandId_ > 0 && outstanding_ != 0)
+                journal(counterCash_, Side::Debit, outstanding_, customerName_ + orderSuffix());
+            else if (demandId_ < 1)
+                journal(counterCash_, Side::Debit, net_, customerName_);
+        } else {
+            journal(cardAccount_, Side::Debit, paid_, customerName_ + (demandId_ > 0 ? orderSuffix() : QString()));
+        }
+    }
+
+    void journal(const QVariant& account, Side side, double amount, const QString& description)
+    {
+        if (!b_.taxFree && amount < 0) {
+            side = side == Side::Debit ? Side::Credit : Side::Debit;
+            amount = -amount;
+        }
+        // Each row carries the chart position of its posting account.
+        QVariantList chart{QVariant(), QVariant(), QVariant()};
+        if (!account.isNull()) {
+            const qint64 key = account.toLongLong();
+            auto it = accounts_.find(key);
+            if (it == accounts_.end()) {
+                const auto found = row(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} "
+                                                      "WHERE {Lineno} = ?"),
+                                       {key}, 3);
+                it = accounts_.insert(key, found ? *found : chart);
+            }
+            chart = *it;
+        }
+        const QVariant none = db(FieldType::Float, QVariant());
+        write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                             "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {db(FieldType::DateTime, date_), db(FieldType::Integer, account), db(FieldType::Integer, chart[0]),
+               db(FieldType::Integer, chart[1]), db(FieldType::Integer, chart[2]), description,
+               side == Side::Debit ? QVariant(amount) : none, side == Side::Credit ? QVariant(amount) : none,
+               invoice_, b_.tranType, db(FieldType::Text, trn_), Session::userId(), Session::userName()});
+    }
+};
+
+// The data module's line rule warns on every line store above stock; while
+// the save recomputes the lines its own stock check speaks instead.
+class RuleMessagesMuted {
+public:
+    RuleMessagesMuted() : previous_(&Session::prompter()) { Session::setPrompter(&muted_); }
+    ~RuleMessagesMuted() { Session::setPrompter(previous_); }
+    RuleMessagesMuted(const RuleMessagesMuted&) = delete;
+    RuleMessagesMuted& operator=(const RuleMessagesMuted&) = delete;
+
+private:
+    ScriptedPrompter muted_{false};
+    Prompter* previous_;
+};
+
+// The book's datasets in the data module.
+struct Datasets {
+    Dataset& header;
+    Dataset& lines;
+    Dataset& lastLines;  // the second line cursor
+};
+
+Datasets datasetsOf(DataModule& dm, SalesBook book)
+{
+    if (book == SalesBook::TaxFree)
+        return {dm.Sales_MainNT, dm.Sales_DetailsNT, dm.sales_detailsNT1};
+    return {dm.Sales_Main, dm.Sales_Details, dm.Sales_Details1};
+}
+
+void reopen(Dataset& ds)
+{
+    ds.close();
+    ds.open();
+}
+
+void reopenIfOpen(Dataset& ds)
+{
+    if (ds.isActive())
+        reopen(ds);
+}
+
+// Reads the invoice's rows again from the database and stands on it.
+bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice)
+{
+    reopenIfOpen(dm.StockSubSales);
+    ds.lines.close();
+    reopen(ds.header);
+    const bool found = ds.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
+    ds.lines.open();
+    return found;
+}
+
+bool posted(Dataset& header)
+{
+    return header.field(QStringLiteral("Save1")).asInteger() == 1;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ posting
+
+SalesPosting::SalesPosting(Connection& connection, SalesBook book, Prompter& prompter)
+    : c_(connection), book_(book), prompter_(prompter)
+{
+}
+
+bool SalesPosting::check(qint64 invoice)
+{
+    refused_ = false;
+    const Book b = bookOf(book_);
+    const auto header = RuleUtil::firstRow(
+        c_, named(b, QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {H} WHERE {Sales_Main_Id} = ?")),
+        {invoice}, 3);
+    if (!header || header->at(0).toLongLong() == 1)
+        return false;
+    // The older customer file holds the credit limit; its balance is the
+    // party balance the customer list shows: credit side less debit side.
+    const auto customer = RuleUtil::firstRow(
+        c_, QStringLiteral("SELECT {balancelimet}, {Start_balance_cr}, {cr}, {Start_balance_dr}, {dr} FROM {Costumers} "
+                           "WHERE {costumer_id} = ?"),
+        {header->at(1).toLongLong()}, 5);
+    if (customer) {
+        const double limit = num(customer->at(0));
+        const double balance = (num(customer->at(1)) + num(customer->at(2))) - (num(customer->at(3)) + num(customer->at(4)));
+        if (limit != 0 && balance + num(header->at(2)) >= limit) {
+            prompter_.info(QStringLiteral("Cannot sale to this customer due to Balance limetation"));
+            refused_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+SalesPostResult SalesPosting::write(qint64 invoice)
+{
+    const Book b = bookOf(book_);
+    try {
+        Transaction tx = c_.transaction();
+        // Taking the invoice is the first write: of two workstations posting
+        // it at once, the second finds it posted and writes nothing.
+        QSqlQuery& q = c_.execWrite(
+            c_.dialect().expandNames(named(b, QStringLiteral("UPDATE {H} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND "
+                                                              "COALESCE({Save1}, 0) <> 1"))),
+            {invoice});
+        const int taken = q.numRowsAffected();
+        q.finish();
+        if (taken == 0) {
+            const QVariant exists = c_.scalar(
+                c_.dialect().expandNames(named(b, QStringLiteral("SELECT COUNT(*) FROM {H} WHERE {Sales_Main_Id} = ?"))),
+                {invoice});
+            if (exists.toInt() > 0)
+                prompter_.info(AlreadyPosted);
+            return SalesPostResult::Stopped;
+        }
+        Writer(c_, b, invoice).run();
+        tx.commit();
+        return SalesPostResult::Posted;
+    } catch (const Refusal& r) {
+        prompter_.info(r.message);
+        return SalesPostResult::Refused;
+    } catch (const DbError& e) {
+        prompter_.error(e.message());
+        return SalesPostResult::Failed;
+    }
+}
+
+SalesPostResult SalesPosting::post(qint64 invoice)
+{
+    try {
+        if (!check(invoice))
+            return refused_ ? SalesPostResult::Refused : SalesPostResult::Stopped;
+    } catch (const DbError& e) {
+        prompter_.error(e.message());
+        return SalesPostResult::Failed;
+    }
+    return write(invoice);
+}
+
+// ------------------------------------------------------------ F2
+
+SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice, Prompter& prompter)
+{
+    const Book b = bookOf(book);
+    const Datasets ds = datasetsOf(dm, book);
+    Dataset& header = ds.header;
+    Dataset& lines = ds.lines;
+    Connection& c = dm.VaredizovADO;
+    SalesSaveOutcome out;
+    auto refuse = [&prompter, &out](const QString& message) {
+        prompter.info(message);
+        out.result = SalesPostResult::Refused;
+        return out;
+    };
+    auto field = [](Dataset& d, const char* name) -> Field& { return d.field(QString::fromLatin1(name)); };
+
+    try {
+        if (header.state() == DatasetState::Edit || header.state() == DatasetState::Insert)
+            header.post();
+        reopenIfOpen(dm.StockSub);
+        reopenIfOpen(dm.Stock);
+        if (!relocate(dm, ds, invoice))
+            return out;
+        if (posted(header))
+            return out;
+        const QVariant counterCash = RuleUtil::currentValue(dm.AccountsSetup, QStringLiteral("CounterCash"));
+        if (field(header, "Cash").asInteger() == CreditInvoice && !counterCash.isNull()
+            && field(header, "AccNo").asInteger() == counterCash.toLongLong())
+            return refuse(QStringLiteral("Please Select the Cridet Custoerm Account"));
+        if (lines.isEmpty())
+            return refuse(QStringLiteral("Cannot Save Empty Invoice"));
+        if (!Session::hasRight(QStringLiteral("Postsales")))
+            return refuse(QStringLiteral("Sorry you cannot  Save Sales Invoice"));
+        if (RuleUtil::currentValue(dm.Company, QStringLiteral("salesmanmsg")).toBool()
+            && field(header, "salesman_id").asInteger() == 0)
+            return refuse(QStringLiteral("Please Spacify Salesman"));
+        if (RuleUtil::currentValue(dm.Company, QStringLiteral("stores")).toBool()) {
+            for (int row = 0; row < lines.recordCount(); ++row)
+                if (num(lines.valueAt(row, QStringLiteral("sotreid"))) == 0)
+                    return refuse(QStringLiteral("Please Select Store "));
+        }
+
+        // Every line once more through the line rule, so that all lines get
+        // the same VAT basis and the cost of now.
+        {
+            RuleMessagesMuted quiet;
+            QList<QVariant> ids;
+            QList<QVariant> empty;
+            for (int row = 0; row < lines.recordCount(); ++row) {
+                const QVariant id = lines.valueAt(row, QStringLiteral("Sales_id"));
+                if (lines.valueAt(row, QStringLiteral("barcode")).toString().trimmed().isEmpty()
+                    && lines.valueAt(row, QStringLiteral("Sub_Catagory_Name")).toString().trimmed().isEmpty())
+                    empty << id;
+                else
+                    ids << id;
+            }
+            for (const QVariant& id : std::as_const(empty))
+                if (lines.locate(QStringLiteral("Sales_id"), id))
+                    lines.remove();
+            for (const QVariant& id : std::as_const(ids)) {
+                if (!lines.locate(QStringLiteral("Sales_id"), id))
+                    continue;
+                const QString barcode = field(lines, "barcode").asString();
+                lines.edit();
+                if (const auto item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Unit_Id")}))
+                    field(lines, "units_id").setValue(item->at(0));
+                if (const auto store = RuleUtil::firstRow(
+                        c,
+                        QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}")
+                            .arg(c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),
+                                                                        QStringLiteral("="), QStringLiteral("?"))),
+                        {field(lines, "sotreid").asInteger(), barcode}, 1))
+                    field(lines, "location").setValue(store->at(0));
+                if (field(lines, "AccountType").asInteger() == 1)
+                    field(lines, "p_price").setValue(0.0);
+                field(lines, "Total_Sale").setValue(field(lines, "Unit_Prince").asDouble() * field(lines, "Qty").asDouble());
+                if (!lines.post())
+                    lines.cancel();
+            }
+        }
+
+        // Stock and price, first failing line first. An item's lines are
+        // counted together, free quantity included.
+        {
+            struct ItemCheck {
+                double stock = 0, cost = 0, wanted = 0;
+            };
+            QHash<qint64, ItemCheck> items;
+            QList<std::pair<qint64, double>> itemLines;  // item, price
+            for (int row = 0; row < lines.recordCount(); ++row) {
+                if (num(lines.valueAt(row, QStringLiteral("AccountType"))) == 1)
+                    continue;
+                const auto item = RuleUtil::itemByBarcode(c, lines.valueAt(row, QStringLiteral("barcode")).toString(),
+                                                          {QStringLiteral("Lineno"), b.stockQty, QStringLiteral("Unit_Prince")});
+                if (!item)
+                    continue;
+                const qint64 key = item->at(0).toLongLong();
+                ItemCheck& check = items[key];
+                check.stock = num(item->at(1));
+                check.cost = num(item->at(2));
+                check.wanted += num(lines.valueAt(row, QStringLiteral("Qty"))) + num(lines.valueAt(row, QStringLiteral("freeqty")));
+                itemLines.append({key, num(lines.valueAt(row, QStringLiteral("Unit_Prince")))});
+            }
+            const bool beyondStock = Session::hasRight(QStringLiteral("Salesnostock"));
+            const bool belowCost = Session::hasRight(QStringLiteral("salesbelowcost"));
+            for (const auto& [key, price] : std::as_const(itemLines)) {
+                const ItemCheck& check = items[key];
+                if (check.wanted > check.stock && !beyondStock)
+                    return refuse(QStringLiteral("No more quntity available in stock "));
+                if (price < check.cost && !belowCost)
+                    return refuse(QStringLiteral("There is pricess which is below cost"));
+            }
+        }
+
+        // A cash or card invoice is paid in full, less the advance.
+        header.edit();
+        if (field(header, "Cash").asInteger() != CreditInvoice)
+            field(header, "Paid").setValue(field(header, "Net_Amount").asDouble() - field(header, "OrdAmount").asDouble());
+        header.post();
+        header.locate(QStringLiteral("Sales_Main_Id"), invoice);
+        lines.first();
+        if (!lines.isEmpty()) {
+            lines.edit();
+            if (!lines.post())
+                lines.cancel();
+        }
+
+        if (!prompter.confirm(QStringLiteral("Are you Sure to Save Invoice"))) {
+            out.result = SalesPostResult::Cancelled;
+            return out;
+        }
+        if (!b.taxFree)
+            dm.SalesEmptyDel();
+        if (ds.lastLines.isActive())
+            ds.lastLines.setFilter(QString());
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        out.result = SalesPostResult::Failed;
+        return out;
+    }
+
+    out.result = SalesPosting(c, book, prompter).post(invoice);
+
+    // The screen shows the invoice as it now stands.
+    try {
+        reopenIfOpen(dm.Stock);
+        reopenIfOpen(dm.Branch_Stock);
+        relocate(dm, ds, invoice);
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+    }
+    if (out.result == SalesPostResult::Posted) {
+        out.print = prompter.confirm(QStringLiteral("Print Invoice"));
+        out.newInvoice = RuleUtil::currentValue(dm.CompanyLoc, QStringLiteral("SalesInvoiceNew")).toBool();
+    }
+    return out;
+}
