@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class DatasetModel;
+class Prompter;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+struct PickOutcome;
+
+// The category list "Categories", a picker for the item screens by the
+// caller code in the hidden `Edit3`. No title-bar buttons: it closes through
+// "Exit" or a double-click.
+class TCatagory : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCatagory(QWidget* parent = nullptr);
+    ~TCatagory() override;
+    // Messages go to the session's prompter unless one is given here.
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+    QLineEdit* Edit1 = nullptr;  // search, "Search/Add"
+    QLineEdit* Edit3 = nullptr;  // hidden: the caller code
+    QPushButton* BitBtn1 = nullptr;  // "Add New"
+    QPushButton* BitBtn2 = nullptr;  // "Edit"
+    QPushButton* BitBtn3 = nullptr;  // "Exit"
+    QTableView* DBGrid1 = nullptr;
+
+    void Edit1Change();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void DBGrid1DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override { close(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Prompter& prompter();
+    void setNameEditable(bool on);
+    DatasetModel* model_ = nullptr;
+    Prompter* prompter_ = nullptr;
+};
+
+// The units list "Units", edited in place.
+class TUnits : public QDialog {
+    Q_OBJECT
+public:
+    explicit TUnits(QWidget* parent = nullptr);
+    ~TUnits() override;
+    // Messages go to the session's prompter unless one is given here.
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+    QTableView* DBGrid1 = nullptr;
+    QPushButton* Panel1 = nullptr;  // "Exit"
+
+    void Panel1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Prompter& prompter();
+    DatasetModel* model_ = nullptr;
+    Prompter* prompter_ = nullptr;
+};
+
+// The manufacturer list "Mantufacturer File", a picker for the item screens
+// by the caller code in the hidden `Edit1`.
+class TMantufacturerfile : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMantufacturerfile(QWidget* parent = nullptr);
+    ~TMantufacturerfile() override;
+    // Messages go to the session's prompter unless one is given here.
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
+    QLineEdit* Edit2 = nullptr;  // "Menufacture/Brand", "Search/Add"
+    QToolButton* SpeedButton1 = nullptr;  // add
+    QPushButton* BitBtn1 = nullptr;  // "&New"
+    QPushButton* BitBtn2 = nullptr;  // "&Delete"
+    QPushButton* BitBtn3 = nullptr;  // "&Exit"
+    QTableView* DBGrid1 = nullptr;
+
+    void Edit2Change();
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void DBGrid1DblClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Prompter& prompter();
+    void apply(const PickOutcome& out);
+    DatasetModel* model_ = nullptr;
+    Prompter* prompter_ = nullptr;
+};
+

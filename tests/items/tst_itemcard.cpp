@@ -1,0 +1,397 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "itemcard.h"
+#include "itemscreens.h"
+#include "screens/classifications.h"
+#include "screens/itemcardscreens.h"
+#include "testdb.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QTest>
+#include <memory>
+
+using Result = ItemCard::Creation::Result;
+
+// Quick item creation, the item card's save and its line for the calling
+// document, the point-of-sale item and substitutes.
+class TestItemCard : public QObject {
+    Q_OBJECT
+public:
+    explicit TestItemCard(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    qint64 tools_ = 0, paint_ = 0, acme_ = 0, existing_ = 0;
+
+    DataModule& dm() { return f_->dm(); }
+    QStringList infos() const { return f_->prompter().texts(ScriptedPrompter::Kind::Info); }
+    int count(const QString& table) { return f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(table)).toInt(); }
+    QVariant itemValue(qint64 lineno, const QString& field)
+    {
+        return f_->scalar(QStringLiteral("SELECT {%1} FROM {Stock} WHERE {Lineno} = ?").arg(field), {lineno});
+    }
+    static void reopen(Dataset& ds)
+    {
+        ds.close();
+        ds.open();
+    }
+    // Makes a new header of a document current, as the document screen does.
+    void openDocument(Dataset& header, const QVariantMap& values = {})
+    {
+        if (!header.isActive())
+            header.open();
+        header.insert();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            header.field(it.key()).setValue(it.value());
+        QVERIFY(header.post());
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    // Categories "Tools" and "Paint", manufacturer "Acme", units "No" (1) and
+    // "Box" (4), company VAT 5, default store 3 (workstation: store 2
+    // "Back Room"), and the item "AB12" named "WIDGET" in "Tools".
+    void init()
+    {
+        f_ = std::make_unique<CoreFixture>(backend_);
+        f_->setCompany({{QStringLiteral("SalesTaxt"), 5.0}, {QStringLiteral("defualtsotre"), 3}});
+        tools_ = f_->insertRow(QStringLiteral("Main_Catagory"), {{QStringLiteral("Name_Arabic"), QStringLiteral("Tools")}});
+        paint_ = f_->insertRow(QStringLiteral("Main_Catagory"), {{QStringLiteral("Name_Arabic"), QStringLiteral("Paint")}});
+        acme_ = f_->insertRow(QStringLiteral("Menufacturer"), {{QStringLiteral("menufacturername"), QStringLiteral("Acme")}});
+        f_->insertRow(QStringLiteral("Units"), {{QStringLiteral("Name_Eng"), QStringLiteral("Box")}, {QStringLiteral("Uni_Id"), 4}});
+        f_->insertRow(QStringLiteral("Units"), {{QStringLiteral("Name_Eng"), QStringLiteral("No")}, {QStringLiteral("Uni_Id"), 1}});
+        f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("Brachid"), 2}, {QStringLiteral("name"), QStringLiteral("Back Room")}});
+        dm().CompanyADO.execWrite(dm().CompanyADO.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {defualtsotre} = 2")));
+        reopen(dm().CompanyLoc);
+        existing_ = f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("AB12")},
+                                                            {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("WIDGET")},
+                                                            {QStringLiteral("Arabic_Name"), QStringLiteral("WIDGET")},
+                                                            {QStringLiteral("Sub_Catagory_id"), 1},
+                                                            {QStringLiteral("Main_Catagory_id"), tools_},
+                                                            {QStringLiteral("Main_Catagory_name"), QStringLiteral("Tools")}});
+        reopen(dm().Stock);
+        ItemCard::prepareQuickDialog(dm());
+    }
+
+    void cleanup()
+    {
+        destroyItemScreens();  // they hold the data module's datasets
+        f_.reset();
+    }
+
+    void quickCreation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("barcode");  // "#" = the new Lineno
+        QTest::newRow("no barcode: numbered by its key") << QString() << QStringLiteral("#");
+        QTest::newRow("blanks only: numbered by its key") << QStringLiteral("  ") << QStringLiteral("#");
+        QTest::newRow("typed barcode, trimmed, upper case") << QStringLiteral(" x9 ") << QStringLiteral("X9");
+    }
+    void quickCreation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, barcode);
+        // The pickers moved the lists: Paint, Acme, "No".
+        QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
+        QVERIFY(dm().Units.locate(QStringLiteral("Name_Eng"), QStringLiteral("No")));
+        dm().Stock.setFilter(QStringLiteral("Barcode = 'AB12'"));
+        dm().Stock.setFiltered(true);
+
+        const ItemCard::Creation made = ItemCard::createItem(dm(), f_->prompter(), typed, QStringLiteral("blue paint"));
+        QCOMPARE(made.result, Result::Created);
+        QVERIFY(infos().isEmpty());
+        const qint64 id = made.lineno;
+        QCOMPARE(itemValue(id, QStringLiteral("Barcode")).toString(),
+                 barcode == QLatin1String("#") ? QString::number(id) : barcode);
+        QCOMPARE(itemValue(id, QStringLiteral("Sub_Catagory_id")).toLongLong(), id);
+        QCOMPARE(itemValue(id, QStringLiteral("Sub_Catagory_Name")).toString(), QStringLiteral("BLUE PAINT"));
+        QCOMPARE(itemValue(id, QStringLiteral("Arabic_Name")).toString(), QStringLiteral("BLUE PAINT"));
+        QCOMPARE(itemValue(id, QStringLiteral("VAT")).toDouble(), 5.0);
+        QCOMPARE(itemValue(id, QStringLiteral("Main_Catagory_id")).toLongLong(), paint_);
+        QCOMPARE(itemValue(id, QStringLiteral("Main_Catagory_name")).toString(), QStringLiteral("Paint"));
+        QCOMPARE(itemValue(id, QStringLiteral("menufacturer_id")).toLongLong(), acme_);
+        QCOMPARE(itemValue(id, QStringLiteral("menufacturer_name")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(itemValue(id, QStringLiteral("Unit_Id")).toInt(), 1);
+        QCOMPARE(itemValue(id, QStringLiteral("Units")).toString(), QStringLiteral("No"));
+        // The new item is current on the shared cursor, which shows every item.
+        QVERIFY(!dm().Stock.filtered());
+        QCOMPARE(dm().Stock.field(QStringLiteral("Lineno")).asInteger(), id);
+    }
+
+    // A typed barcode is compared as items store it.
+    void refusedCreation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Result>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << QStringLiteral("Q1") << QString() << Result::NoName
+                                 << QStringLiteral("Please Enter Item Name");
+        QTest::newRow("same barcode") << QStringLiteral("AB12") << QStringLiteral("other") << Result::Exists
+                                      << QStringLiteral("Item by this code Already exist");
+        QTest::newRow("lower case") << QStringLiteral("ab12") << QStringLiteral("other") << Result::Exists
+                                    << QStringLiteral("Item by this code Already exist");
+        QTest::newRow("blanks around") << QStringLiteral(" AB12 ") << QStringLiteral("other") << Result::Exists
+                                       << QStringLiteral("Item by this code Already exist");
+    }
+    void refusedCreation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(Result, result);
+        QFETCH(QString, message);
+        const ItemCard::Creation made = ItemCard::createItem(dm(), f_->prompter(), typed, name);
+        QCOMPARE(made.result, result);
+        QCOMPARE(made.existingName, result == Result::Exists ? QStringLiteral("WIDGET") : QString());
+        QCOMPARE(infos(), QStringList{message});
+        QCOMPARE(count(QStringLiteral("Stock")), 1);
+    }
+
+    // "F2: Save" by the caller code of the card: the line and what it holds.
+    void lineForCaller_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("table");      // empty: no line
+        QTest::addColumn<QString>("nameField");  // holds the item's printed name
+        QTest::addColumn<QString>("storeField");
+        QTest::addColumn<QVariant>("store");
+        QTest::newRow("sales invoice") << QStringLiteral("Sal") << QStringLiteral("Sales_Detial")
+                                       << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("sotreid") << QVariant(3);
+        QTest::newRow("tax-free sales") << QStringLiteral("SalNt") << QStringLiteral("Sales_DetialNT")
+                                        << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("sotreid") << QVariant(3);
+        QTest::newRow("purchase invoice") << QStringLiteral("Pur") << QStringLiteral("Purchase_Detial")
+                                          << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("StoreName")
+                                          << QVariant(QStringLiteral("Back Room"));
+        QTest::newRow("tax-free purchase") << QStringLiteral("PurNT") << QStringLiteral("Purchase_DetialNT")
+                                           << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("storeId") << QVariant(3);
+        QTest::newRow("quotation") << QStringLiteral("Ord") << QStringLiteral("Deman_Detail")
+                                   << QStringLiteral("Sub_Catagory_Name") << QString() << QVariant();
+        QTest::newRow("opening stock") << QStringLiteral("Env") << QStringLiteral("Enventorydetails")
+                                       << QStringLiteral("Description") << QString() << QVariant();
+        QTest::newRow("purchase order: item only") << QStringLiteral("PO") << QString() << QString() << QString() << QVariant();
+        QTest::newRow("point of sale: item only") << QStringLiteral("POS") << QString() << QString() << QString() << QVariant();
+        QTest::newRow("no caller") << QString() << QString() << QString() << QString() << QVariant();
+        QTest::newRow("code compared exactly") << QStringLiteral("sal") << QString() << QString() << QString() << QVariant();
+    }
+    void lineForCaller()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, table);
+        QFETCH(QString, nameField);
+        QFETCH(QString, storeField);
+        QFETCH(QVariant, store);
+        const QStringList lineTables{QStringLiteral("Sales_Detial"), QStringLiteral("Sales_DetialNT"),
+                                     QStringLiteral("Purchase_Detial"), QStringLiteral("Purchase_DetialNT"),
+                                     QStringLiteral("Deman_Detail"), QStringLiteral("Enventorydetails")};
+        // Every caller's document is open, so only the code decides.
+        openDocument(dm().Sales_Main);
+        openDocument(dm().Sales_MainNT);
+        openDocument(dm().Purchase_Main, {{QStringLiteral("Suplier_Name"), QStringLiteral("Supplier A")}});
+        openDocument(dm().Purchase_MainNT, {{QStringLiteral("Suplier_Name"), QStringLiteral("Supplier A")}});
+        openDocument(dm().Orders_Main);
+        openDocument(dm().Enventory_Main);
+
+        const auto made = ItemCard::createItem(dm(), f_->prompter(), QStringLiteral("n1"), QStringLiteral("nut"));
+        QCOMPARE(made.result, Result::Created);
+        Dataset& item = dm().Stock;
+        item.edit();
+        item.field(QStringLiteral("Unit_Prince")).setValue(4.0);
+        item.field(QStringLiteral("Sales_Price")).setValue(10.0);
+        QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
+
+        QCOMPARE(ItemCard::save(dm(), code, 3), !table.isEmpty());
+        // Saving sets the current category and keeps the item's entries.
+        QCOMPARE(itemValue(made.lineno, QStringLiteral("Main_Catagory_id")).toLongLong(), paint_);
+        QCOMPARE(itemValue(made.lineno, QStringLiteral("Unit_Prince")).toDouble(), 4.0);
+        for (const QString& t : lineTables)
+            QCOMPARE(count(t), t == table ? 1 : 0);
+        if (table.isEmpty())
+            return;
+        auto line = [&](const QString& field) {
+            return f_->scalar(QStringLiteral("SELECT {%1} FROM {%2}").arg(field, table));
+        };
+        QCOMPARE(line(QStringLiteral("barcode")).toString(), QStringLiteral("N1"));
+        QCOMPARE(line(QStringLiteral("Qty")).toDouble(), 3.0);
+        QCOMPARE(line(nameField).toString(), QStringLiteral("NUT"));
+        // The tax-free book's rules clear the rate the line was given.
+        QCOMPARE(line(QStringLiteral("VAT")).toDouble(), code == QLatin1String("SalNt") ? 0.0 : 5.0);
+        QCOMPARE(line(table == QLatin1String("Enventorydetails") ? QStringLiteral("Main_catagory_id")
+                                                                   : QStringLiteral("Main_Catagory_id")).toLongLong(),
+                 paint_);
+        QCOMPARE(line(table == QLatin1String("Enventorydetails") ? QStringLiteral("Sub_Catatory_id")
+                                                                   : QStringLiteral("Sub_Catagory_id")).toLongLong(),
+                 made.lineno);
+        if (!storeField.isEmpty())
+            QCOMPARE(line(storeField), store);
+        if (code.startsWith(QLatin1String("Pur"))) {
+            QCOMPARE(line(QStringLiteral("Suplier_Name")).toString(), QStringLiteral("Supplier A"));
+            QCOMPARE(line(QStringLiteral("sale_price")).toDouble(), 10.0);
+        }
+        if (code == QLatin1String("Env"))
+            QCOMPARE(line(QStringLiteral("Cost_Price")).toDouble(), 4.0);
+    }
+
+    // The card shows the current category, and saving gives it to the item
+    // even when the item had another one.
+    void saveSetsCurrentCategory()
+    {
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), existing_));
+        QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
+        QVERIFY(!ItemCard::save(dm(), QString(), 0));
+        QCOMPARE(itemValue(existing_, QStringLiteral("Main_Catagory_id")).toLongLong(), paint_);
+        QCOMPARE(itemValue(existing_, QStringLiteral("Main_Catagory_name")).toString(), QStringLiteral("Paint"));
+    }
+
+    // The point of sale's new item on an empty category table.
+    void counterItem()
+    {
+        f_->exec(QStringLiteral("DELETE FROM {Main_Catagory}"));
+        ItemCard::createForCounter(dm());
+        Dataset& item = dm().Stock;
+        QCOMPARE(item.state(), DatasetState::Edit);
+        const qint64 id = item.field(QStringLiteral("Lineno")).asInteger();
+        QCOMPARE(item.field(QStringLiteral("Barcode")).asString(), QString::number(id + 100000));
+        QCOMPARE(item.field(QStringLiteral("Sub_Catagory_id")).asInteger(), id);
+        QCOMPARE(item.field(QStringLiteral("Main_Catagory_name")).asString(), QStringLiteral("Catagory 1"));
+        QCOMPARE(item.field(QStringLiteral("VAT")).asDouble(), 5.0);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Name_Arabic} FROM {Main_Catagory}")).toString(), QStringLiteral("Catagory 1"));
+        QVERIFY(!ItemCard::save(dm(), QStringLiteral("POS"), 0));
+        QCOMPARE(itemValue(id, QStringLiteral("Barcode")).toString(), QString::number(id + 100000));
+        QCOMPARE(itemValue(id, QStringLiteral("Main_Catagory_id")), f_->scalar(QStringLiteral("SELECT {Main_Catagory_Id} FROM {Main_Catagory}")));
+        QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);
+    }
+
+    // A part number is kept as items keep barcodes, in both rows and in the
+    // new item, so the pair finds its items.
+    void substitutes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("newItem");
+        QTest::newRow("new part number") << QStringLiteral(" b7") << QStringLiteral("B7") << true;
+        QTest::newRow("existing item") << QStringLiteral("ab12") << QStringLiteral("AB12") << false;
+    }
+    void substitutes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, newItem);
+        const qint64 main = f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("M1")},
+                                                                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("MAIN PART")},
+                                                                   {QStringLiteral("Sub_Catagory_id"), 50}});
+        reopen(dm().Stock);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), main));
+        Substitutes subs(dm());
+        subs.reopen();
+        subs.add(QString());  // an empty box does nothing
+        QCOMPARE(count(QStringLiteral("Items_Complement")), 0);
+
+        subs.add(typed);
+        auto pairs = [&](const QString& from, const QString& to) {
+            return f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Items_Complement} WHERE {Main_Barcode} = ? "
+                                             "AND {Barcode} = ? AND {Sub_Catagory_id} = 50"),
+                              {from, to}).toInt();
+        };
+        QCOMPARE(pairs(QStringLiteral("M1"), stored), 1);
+        QCOMPARE(pairs(stored, QStringLiteral("M1")), 1);
+        QCOMPARE(count(QStringLiteral("Stock")), newItem ? 3 : 2);
+
+        // The substitute is now the current item, and the list shows its own
+        // substitutes: the way back to M1.
+        Dataset& item = dm().Stock;
+        QCOMPARE(item.field(QStringLiteral("Barcode")).asString(), stored);
+        QCOMPARE(subs.list.recordCount(), 1);
+        QCOMPARE(subs.list.field(QStringLiteral("Barcode")).asString(), QStringLiteral("M1"));
+        if (newItem) {
+            QCOMPARE(item.field(QStringLiteral("Sub_Catagory_Name")).asString(), QStringLiteral("MAIN PART"));
+            QCOMPARE(item.field(QStringLiteral("Units")).asString(), QStringLiteral("No"));
+            QCOMPARE(item.field(QStringLiteral("Unit_Id")).asInt(), 1);
+            QCOMPARE(item.field(QStringLiteral("Sub_Catagory_id")).asInteger(), item.field(QStringLiteral("Lineno")).asInteger());
+        }
+
+        // The same pair again: two more rows, no check.
+        QVERIFY(item.locate(QStringLiteral("Lineno"), main));
+        subs.add(typed);
+        QCOMPARE(count(QStringLiteral("Items_Complement")), 4);
+        QCOMPARE(count(QStringLiteral("Stock")), newItem ? 3 : 2);
+    }
+
+    // A failing store leaves neither the pair nor a half-made item.
+    void substituteFailureLeavesNothing()
+    {
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), existing_));
+        Substitutes subs(dm());
+        subs.reopen();
+        dm().VaredizovADO.failNthWrite(3);  // the new item's first store
+        QVERIFY_THROWS_EXCEPTION(DbError, subs.add(QStringLiteral("Z9")));
+        dm().VaredizovADO.failNthWrite(0);
+        QCOMPARE(count(QStringLiteral("Items_Complement")), 0);
+        QCOMPARE(count(QStringLiteral("Stock")), 1);
+    }
+
+    // As a user does it from a sales invoice: the card holds "Sal" and the
+    // quantity, the quick dialog makes the item and F2 adds the line.
+    void quickDialogAddsSalesLine()
+    {
+        openDocument(dm().Sales_Main);
+        TAdditme& card = additme();
+        card.Edit1->setText(QStringLiteral("Sal"));
+        TFrmAddItem& dialog = frmAddItem();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        card.EdQty->setText(QStringLiteral("2"));  // the card used since its last save
+        QCOMPARE(dialog.Edit5->text(), QStringLiteral("5"));
+
+        // A refused barcode stops F2: no line, the dialog stays.
+        QTest::keyClicks(dialog.Edit1, QStringLiteral("ab12"));
+        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+        QTest::keyClicks(dialog.Edit2, QStringLiteral("washer"));
+        QTest::keyClick(dialog.Edit2, Qt::Key_F2);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Item by this code Already exist")});
+        QCOMPARE(dialog.Edit2->text(), QStringLiteral("WIDGET"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);
+
+        dialog.Edit1->setText(QStringLiteral("w5"));
+        dialog.Edit2->setText(QStringLiteral("washer"));
+        QTest::keyClick(dialog.Edit2, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(count(QStringLiteral("Sales_Detial")), 1);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {barcode} FROM {Sales_Detial}")).toString(), QStringLiteral("W5"));
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Qty} FROM {Sales_Detial}")).toDouble(), 2.0);
+        QCOMPARE(card.EdQty->text(), QStringLiteral("0"));
+        QCOMPARE(card.Edit1->text(), QString());
+    }
+
+    // The pickers of the quick dialog write the chosen names into its boxes.
+    void quickDialogPickers()
+    {
+        TFrmAddItem& dialog = frmAddItem();
+        dialog.show();
+        dialog.SpeedButton1->click();
+        TCatagory& cats = catagory();
+        QCOMPARE(cats.Edit3->text(), QStringLiteral("additem2"));
+        QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
+        cats.DBGrid1DblClick();
+        QCOMPARE(dialog.Edit3->text(), QStringLiteral("Paint"));
+        QVERIFY(!cats.isVisible());
+        QCOMPARE(cats.Edit3->text(), QString());
+
+        dialog.SpeedButton2->click();
+        TMantufacturerfile& makers = mantufacturerfile();
+        QTest::keyClicks(makers.Edit2, QStringLiteral("Zenith"));
+        QTest::keyClick(makers.Edit2, Qt::Key_Return);
+        QCOMPARE(dialog.Edit4->text(), QStringLiteral("Zenith"));
+        QVERIFY(!makers.isVisible());
+        QCOMPARE(makers.Edit1->text(), QString());
+        QCOMPARE(makers.Edit2->text(), QString());
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestItemCard)
+
+#include "tst_itemcard.moc"
