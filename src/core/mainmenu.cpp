@@ -4,6 +4,7 @@
 
 #include "datamodule.h"
 
+#include <QHash>
 #include <Qt>
 
 namespace MainMenu {
@@ -185,18 +186,44 @@ const ToolButton* toolButton(const QString& name)
     return nullptr;
 }
 
+namespace {
+
+QHash<QString, std::function<void()>>& commands()
+{
+    static QHash<QString, std::function<void()>> registered;
+    return registered;
+}
+
+} // namespace
+
+void registerCommand(const QString& entry, std::function<void()> command)
+{
+    commands().insert(entry, std::move(command));
+}
+
+const std::function<void()>* registeredCommand(const QString& entry)
+{
+    const auto it = commands().constFind(entry);
+    return it == commands().constEnd() ? nullptr : &it.value();
+}
+
+bool entryAvailable(const Entry& e)
+{
+    return e.submenu || e.available || registeredCommand(e.name);
+}
+
 bool available(const ToolButton& button)
 {
     if (button.press == Press::OwnCommand)
         return false;  // the sales summary and day book screens are not built yet
     const Entry* e = entry(button.entry);
-    return e && e->available;
+    return e && entryAvailable(*e);
 }
 
 bool usable(const QString& control)
 {
     if (const Entry* e = entry(control))
-        return e->submenu || e->available;
+        return entryAvailable(*e);
     if (const ToolButton* b = toolButton(control))
         return available(*b);
     return true;

@@ -52,6 +52,13 @@ const QList<ToolButton>& toolbar();
 const ToolButton* toolButton(const QString& name);
 // A button is usable when the command behind it can run in this build.
 bool available(const ToolButton& button);
+// Commands whose screens live outside the core (items, sales, ...). The
+// program registers them at start-up, before the main window is built; a
+// registered entry is available and runs its command.
+void registerCommand(const QString& entry, std::function<void()> command);
+const std::function<void()>* registeredCommand(const QString& entry);
+bool entryAvailable(const Entry& e);
+
 // The same for any control of the main window by name: a menu entry or a
 // toolbar button whose command cannot run yet stays disabled whatever the
 // user's rights; other controls are always usable.

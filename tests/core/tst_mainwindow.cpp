@@ -72,6 +72,7 @@ void recordKeyTargets(TForm1& w, QStringList& clicked)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void registeredCommandRunsFromItsEntry();
     void namedControls_data();
     void namedControls();
     void menuBuiltFromItsDefinition();
@@ -156,6 +157,21 @@ void TestMainWindow::namedControls()
     QVERIFY2(c, qPrintable(name));
     QCOMPARE(c->objectName(), name);
     QCOMPARE(captionOf(c), caption);
+}
+
+void TestMainWindow::registeredCommandRunsFromItsEntry()
+{
+    // A screen outside the core makes its entry usable by registering it.
+    int runs = 0;
+    MainMenu::registerCommand(QStringLiteral("AreyaFile1"), [&runs] { ++runs; });
+    TForm1 w;
+    auto* entry = qobject_cast<QAction*>(w.control(QStringLiteral("AreyaFile1")));
+    QVERIFY(entry);
+    QVERIFY(entry->isEnabled());
+    QVERIFY(MainMenu::usable(QStringLiteral("AreyaFile1")));
+    entry->trigger();
+    QCOMPARE(runs, 1);
+    QVERIFY(!MainMenu::usable(QStringLiteral("JVEntry1")));  // nothing registered
 }
 
 void TestMainWindow::menuBuiltFromItsDefinition()

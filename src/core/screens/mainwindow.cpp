@@ -233,7 +233,7 @@ void TForm1::buildMenus()
         }
         action->setObjectName(e.name);
         action->setVisible(!e.hiddenAtStart);
-        action->setEnabled(e.available);
+        action->setEnabled(MainMenu::entryAvailable(e));
         actions_.insert(e.name, action);
     }
     stack->addWidget(MainMenu1);
@@ -397,6 +397,8 @@ void TForm1::runCommand(const QString& entry)
     const auto it = commands_.constFind(entry);
     if (it != commands_.constEnd())
         (*it)();
+    else if (const auto* command = MainMenu::registeredCommand(entry))
+        (*command)();
 }
 
 void TForm1::Timer2Timer()
