@@ -1,6 +1,8 @@
 #include "screens/mainwindow.h"
 
 #include "backup.h"
+#include "maintenance.h"
+#include "prompter.h"
 
 #include "datamodule.h"
 #include "functionkeys.h"
@@ -407,11 +409,47 @@ void TForm1::Timer2Timer()
         sdata().VaredizovADO, Session::prompter(), [this] { Timer2.stop(); }, [this] { loginDialog(*this); });
 }
 
-void TForm1::AccUpdateClick() {}
-void TForm1::Button6Click() {}
-void TForm1::BtnStockStoresUpdateClick() {}
-void TForm1::Button8Click() {}
-void TForm1::BtnUpdateSalesBalancesClick() {}
+namespace {
+
+// A routine that fails has rolled its work back; the user sees why.
+void runRoutine(const std::function<void()>& routine)
+{
+    try {
+        routine();
+    } catch (const DbError& e) {
+        Session::prompter().error(e.message());
+    }
+}
+
+} // namespace
+
+void TForm1::AccUpdateClick()
+{
+    wait->show();
+    QCoreApplication::processEvents();
+    runRoutine([] { Maintenance::updatePartyBalances(sdata()); });
+    wait->hide();
+}
+
+void TForm1::Button6Click()
+{
+    runRoutine([] { Maintenance::updateCashAccountTotals(sdata()); });
+}
+
+void TForm1::BtnStockStoresUpdateClick()
+{
+    runRoutine([] { Maintenance::rebuildStockAndStores(sdata()); });
+}
+
+void TForm1::Button8Click()
+{
+    runRoutine([] { Maintenance::applyTransfersToStores(sdata()); });
+}
+
+void TForm1::BtnUpdateSalesBalancesClick()
+{
+    runRoutine([] { Maintenance::reallocateCreditInvoicePayments(sdata()); });
+}
 
 void TForm1::showEvent(QShowEvent* event)
 {

@@ -1,0 +1,364 @@
+#include "maintenance.h"
+
+#include "datamodule.h"
+#include "prompter.h"
+#include "ruleutil.h"
+#include "session.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace {
+
+// Barcodes are matched as the item look-ups match them, without regard to
+// letter case; blanks around them are ignored too, since stored barcodes are
+// trimmed.
+QString barcodeKey(const QString& column)
+{
+    return QStringLiteral("UPPER(TRIM(%1))").arg(column);
+}
+
+void write(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {})
+{
+    c.execWrite(c.dialect().expandNames(sqlWithBraces), params).finish();
+}
+
+// Screens that show a rebuilt table read it again; a row being edited is
+// left to its screen.
+void refreshShown(DataModule& dm, const QStringList& tables)
+{
+    for (const QString& name : dm.datasetNames()) {
+        Dataset* ds = dm.dataset(name);
+        if (!ds || !ds->isActive() || ds->state() != DatasetState::Browse || ds->connection() != &dm.VaredizovADO)
+            continue;
+        for (const QString& t : tables)
+            if (ds->tableName().compare(t, Qt::CaseInsensitive) == 0)
+                ds->refresh();
+    }
+}
+
+// Sets the columns of every row of a table from the DR and CR sums of the
+// ledger rows posted to the account in accountColumn: first every row as if
+// it had no ledger rows (zeroSets), then the rows that have some (sumSets,
+// which read the sums as s.sdr and s.scr). One pass over the ledger.
+void fillFromLedger(Connection& c, const QString& table, const QString& accountColumn, const QString& zeroSets,
+                    const QString& sumSets)
+{
+    write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
+    write(c, QStringLiteral("UPDATE {%1} SET %2 "
+                            "FROM (SELECT {Sub_Account} AS acc, COALESCE(SUM({DR}), 0) AS sdr, "
+                            "COALESCE(SUM({CR}), 0) AS scr FROM {Transection} GROUP BY {Sub_Account}) s "
+                            "WHERE s.acc = {%1}.{%3}")
+                 .arg(table, sumSets, accountColumn));
+}
+
+// The document lines that move stock, one row per line of a saved document
+// whose header exists, as
+//   pn (the pass: 1 opening stock, 2 purchases, 3 sales, 4 sales returns,
+//       5 purchase returns), o1, o2 (the line's place in its pass),
+//   st (the line's store), k (barcode key), bc (barcode), sub, nm (name),
+//   sname (store name), loc (location), cost (cost price, 0 when none),
+//   q (the change to the store row), qi (the change to the item).
+// Ledger-account lines move no stock; sales take the free quantity out of
+// the item as the posting does, but not out of the store row.
+QString movingLines(const QList<int>& passes = {1, 2, 3, 4, 5})
+{
+    const QString k = barcodeKey(QStringLiteral("d.{barcode}"));
+    const QString common = QStringLiteral(" AND d.{barcode} IS NOT NULL");
+    QStringList parts;
+    if (passes.contains(1))
+        parts << QStringLiteral(
+                     "SELECT 1 AS pn, d.{Enventorymain} AS o1, d.{lineno} AS o2, d.{StoreId} AS st, %1 AS k, "
+                     "d.{barcode} AS bc, d.{Sub_Catatory_id} AS sub, d.{Description} AS nm, NULL AS sname, "
+                     "d.{location} AS loc, COALESCE(d.{Cost_Price}, 0) AS cost, "
+                     "COALESCE(d.{Qty}, 0) AS q, COALESCE(d.{Qty}, 0) AS qi "
+                     "FROM {Enventorydetails} d JOIN {Enventorymain} h ON h.{Enverntoryid} = d.{Enventorymain} "
+                     "WHERE h.{save} = 1");
+    if (passes.contains(2))
+        parts << QStringLiteral(
+                     "SELECT 2 AS pn, d.{Lineno} AS o1, 0 AS o2, d.{storeId} AS st, %1 AS k, d.{barcode} AS bc, "
+                     "d.{Sub_Catagory_id} AS sub, d.{Sub_Catagory_Name} AS nm, NULL AS sname, d.{Location} AS loc, "
+                     "COALESCE(d.{Unit_Prince}, 0) AS cost, COALESCE(d.{Qty}, 0) AS q, COALESCE(d.{Qty}, 0) AS qi "
+                     "FROM {Purchase_Detial} d JOIN {Purchase_Main} h ON h.{Purchase_Main_Id} = d.{Purchase_Main_ID} "
+                     "WHERE h.{Save1} = 1 AND COALESCE(d.{AccountType}, 0) <> 1");
+    if (passes.contains(3))
+        parts << QStringLiteral(
+                     "SELECT 3 AS pn, d.{Sales_id} AS o1, 0 AS o2, d.{sotreid} AS st, %1 AS k, d.{barcode} AS bc, "
+                     "d.{Sub_Catagory_id} AS sub, d.{Sub_Catagory_Name} AS nm, d.{storename} AS sname, NULL AS loc, "
+                     "0 AS cost, -COALESCE(d.{Qty}, 0) AS q, -(COALESCE(d.{Qty}, 0) + COALESCE(d.{freeqty}, 0)) AS qi "
+                     "FROM {Sales_Detial} d JOIN {Sales_Main} h ON h.{Sales_Main_Id} = d.{Sales_Main_Id} "
+                     "WHERE h.{Save1} = 1 AND COALESCE(d.{AccountType}, 0) <> 1");
+    if (passes.contains(4))
+        parts << QStringLiteral(
+                     "SELECT 4 AS pn, d.{Sales_Main_Return_Id} AS o1, d.{Sales_Return_id} AS o2, d.{StoreId} AS st, %1 AS k, "
+                     "d.{barcode} AS bc, d.{Sub_Catagory_id} AS sub, d.{Sub_Catagory_Name} AS nm, NULL AS sname, "
+                     "NULL AS loc, 0 AS cost, COALESCE(d.{Qty}, 0) AS q, COALESCE(d.{Qty}, 0) AS qi "
+                     "FROM {Sales_Detial_Return} d JOIN {Sales_Main_Return} h "
+                     "ON h.{Sales_Main_Return_ID} = d.{Sales_Main_Return_Id} WHERE h.{Save1} = 1");
+    if (passes.contains(5))
+        parts << QStringLiteral(
+                     "SELECT 5 AS pn, d.{Lineno} AS o1, 0 AS o2, d.{StoreId} AS st, %1 AS k, d.{barcode} AS bc, "
+                     "d.{Sub_Catagory_id} AS sub, d.{Sub_Catagory_Name} AS nm, NULL AS sname, NULL AS loc, "
+                     "0 AS cost, -COALESCE(d.{Qty}, 0) AS q, -COALESCE(d.{Qty}, 0) AS qi "
+                     "FROM {Purchase_Detial_Return} d JOIN {Purchase_Main_Return} h "
+                     "ON h.{Purchase_Main_Return_Id} = d.{Purchase_Main_Return_ID} WHERE h.{Save1} = 1");
+    return (parts.join(common + QStringLiteral(" UNION ALL ")) + common).arg(k);
+}
+
+// The key of the row that a look-up by barcode (and store) finds for the
+// barcode key in keySql: the first such row, through the table's index.
+QString firstItem(const Dialect& d, const QString& keySql)
+{
+    return QStringLiteral("(SELECT MIN(s.{Lineno}) FROM {Stock} s WHERE %1)")
+        .arg(d.compareTextCaseInsensitive(QStringLiteral("s.{Barcode}"), QStringLiteral("="), keySql));
+}
+
+QString firstStoreRow(const Dialect& d, const QString& storeSql, const QString& keySql)
+{
+    return QStringLiteral("(SELECT MIN(s.{Lineno}) FROM {Branch_stock} s WHERE s.{branchid} = %1 AND %2)")
+        .arg(storeSql, d.compareTextCaseInsensitive(QStringLiteral("s.{Barcode}"), QStringLiteral("="), keySql));
+}
+
+// Items: every quantity from zero, an item row for every sold barcode that
+// has none, then the sums of the lines. Opening stock and purchase lines
+// count only for items that existed before (the sales pass creates the
+// others after them); the cost is the last non-zero cost of those lines,
+// purchases after opening stock.
+void rebuildItems(Connection& c)
+{
+    const Dialect& d = c.dialect();
+    write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = 0, {Qty_Enventory} = 0"));
+    const qint64 lastExisting = c.scalar(d.expandNames(QStringLiteral("SELECT MAX({Lineno}) FROM {Stock}"))).toLongLong();
+
+    // The first sold line of each barcode that no item has gives the new item.
+    write(c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
+                            "{Main_Catagory_id}, {menufacturer_id}, {Arabic_Name}, {Qty}, {Qty_Enventory}) "
+                            "SELECT UPPER(TRIM(n.{barcode})), n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
+                            "n.{Main_Catagory_id}, n.{menufacturer_id}, n.{Sub_Catagory_Name}, 0, 0 "
+                            "FROM {Sales_Detial} n WHERE n.{Sales_id} IN ("
+                            "SELECT u.fid FROM (SELECT m.k, MIN(m.o1) AS fid FROM (%1) m GROUP BY m.k) u "
+                            "WHERE %2 IS NULL)")
+                 .arg(movingLines({3}), firstItem(d, QStringLiteral("u.k"))));
+
+    write(c, QStringLiteral("UPDATE {Stock} SET "
+                            "{Qty} = CASE WHEN {Stock}.{Lineno} <= ? THEN a.qold ELSE 0 END + a.qnew, "
+                            "{Qty_Enventory} = CASE WHEN {Stock}.{Lineno} <= ? THEN a.qenv ELSE 0 END, "
+                            "{Unit_Prince} = CASE WHEN {Stock}.{Lineno} <= ? AND p.cost IS NOT NULL "
+                            "THEN p.cost ELSE {Unit_Prince} END "
+                            "FROM (SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
+                            "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
+                            "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew "
+                            "FROM (%1) m GROUP BY m.k) a "
+                            "LEFT JOIN (SELECT l.k, l.cost FROM (SELECT m.k, m.cost, ROW_NUMBER() OVER "
+                            "(PARTITION BY m.k ORDER BY m.pn DESC, m.o1 DESC, m.o2 DESC) AS rn "
+                            "FROM (%2) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k "
+                            "WHERE {Stock}.{Lineno} = %3")
+                 .arg(movingLines(), movingLines({1, 2}), firstItem(d, QStringLiteral("a.k"))),
+          {lastExisting, lastExisting, lastExisting});
+
+    // What the item rule derives from quantity and cost whenever an item is
+    // stored: the shortfall below the reorder level, the sales price from a
+    // markup, no negative cost.
+    write(c, QStringLiteral("UPDATE {Stock} SET "
+                            "{lesqtydef} = CASE WHEN COALESCE({Qty}, 0) < COALESCE({lesqty}, 0) "
+                            "THEN COALESCE({lesqty}, 0) - COALESCE({Qty}, 0) ELSE 0 END, "
+                            "{Sales_Price} = CASE WHEN {Salespriceper} > 0 THEN COALESCE({Unit_Prince}, 0) "
+                            "+ COALESCE({Unit_Prince}, 0) / 100 * {Salespriceper} ELSE {Sales_Price} END, "
+                            "{Unit_Prince} = CASE WHEN {Unit_Prince} < 0 THEN 0 ELSE {Unit_Prince} END"));
+}
+
+// Per-store rows, built afresh: one row per store and barcode that a saved
+// document line reached, taking its item id and name from the line that
+// would have created it (purchase returns create none), and dropped when it
+// nets to exactly 0. A row created by a purchase, or met again by an opening
+// stock or sales return line, is dated today; the location is the last
+// opening stock line's, else the creating purchase line's. The opening
+// stock lines come first in a row's order, so the last of them is the one
+// whose place equals their count.
+void rebuildStoreRows(Connection& c)
+{
+    const QString dateType =
+        c.dialect().columnTypeSql(*c.table(QStringLiteral("Branch_stock")).column(QStringLiteral("Lastsalesdate")));
+    write(c, QStringLiteral(
+                 "INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}, "
+                 "{location}, {storename}, {Lastsalesdate}) "
+                 "SELECT g.st, UPPER(TRIM(g.bc)), g.sub, UPPER(TRIM(g.nm)), g.qmain + g.qret, "
+                 "CASE WHEN g.n1 > 0 THEN g.oloc ELSE g.ploc END, SUBSTR(g.sname, 1, 50), "
+                 // A typed empty value keeps the bound date's type clear to every engine.
+                 "CASE WHEN g.n1 >= 2 OR g.creator = 2 OR g.n4 - CASE WHEN g.creator = 4 THEN 1 ELSE 0 END >= 1 "
+                 "THEN ? ELSE CAST(NULL AS %1) END "
+                 "FROM (SELECT w.st, w.k, "
+                 "MAX(CASE WHEN w.rf = 1 THEN w.pn END) AS creator, "
+                 "MAX(CASE WHEN w.rf = 1 THEN w.bc END) AS bc, "
+                 "MAX(CASE WHEN w.rf = 1 THEN w.sub END) AS sub, "
+                 "MAX(CASE WHEN w.rf = 1 THEN w.nm END) AS nm, "
+                 "MAX(CASE WHEN w.rf = 1 AND w.pn = 3 THEN w.sname END) AS sname, "
+                 "MAX(CASE WHEN w.rf = 1 AND w.pn = 2 THEN w.loc END) AS ploc, "
+                 "MAX(CASE WHEN w.pn = 1 AND w.rf = w.nall1 THEN w.loc END) AS oloc, "
+                 "SUM(CASE WHEN w.pn = 1 THEN 1 ELSE 0 END) AS n1, "
+                 "SUM(CASE WHEN w.pn = 4 THEN 1 ELSE 0 END) AS n4, "
+                 "SUM(CASE WHEN w.pn < 5 THEN 1 ELSE 0 END) AS creating, "
+                 "SUM(CASE WHEN w.pn < 5 THEN w.q ELSE 0 END) AS qmain, "
+                 "SUM(CASE WHEN w.pn = 5 THEN w.q ELSE 0 END) AS qret "
+                 "FROM (SELECT m.*, "
+                 "ROW_NUMBER() OVER (PARTITION BY m.st, m.k ORDER BY m.pn, m.o1, m.o2) AS rf, "
+                 "SUM(CASE WHEN m.pn = 1 THEN 1 ELSE 0 END) OVER (PARTITION BY m.st, m.k ORDER BY m.pn, m.o1, m.o2 "
+                 "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) AS nall1 "
+                 "FROM (%2) m) w "
+                 "GROUP BY w.st, w.k) g "
+                 "WHERE g.creating > 0 AND g.qmain + g.qret <> 0")
+                 .arg(dateType, movingLines()),
+          {c.dialect().toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay())});
+}
+
+bool storesOn(Connection& c)
+{
+    const auto row =
+        RuleUtil::firstRow(c, QStringLiteral("SELECT {stores} FROM {Company} ORDER BY {lineno}"), {}, 1);
+    return row && row->at(0).toBool();
+}
+
+// Each line of a saved transfer as two moves, out of the source store and
+// into the target store, in line order: st, k, bc, sub, nm, q, tg (1 for the
+// move into the target), rem (the line's remarks), o1, o2.
+QString transferMoves()
+{
+    const QString k = barcodeKey(QStringLiteral("d.{barcode}"));
+    const QString from = QStringLiteral(
+        "FROM {Transfer_Details} d JOIN {Transfer_Main} h ON h.{Transfer_Main_Id} = d.{Transfer_Main_Id} "
+        "WHERE h.{Save1} = 1 AND d.{barcode} IS NOT NULL");
+    return QStringLiteral("SELECT d.{storeIdFrom} AS st, %1 AS k, d.{barcode} AS bc, d.{Sub_Catagory_id} AS sub, "
+                          "d.{Sub_Catagory_Name} AS nm, -COALESCE(d.{Qty}, 0) AS q, 0 AS tg, d.{Remarks} AS rem, "
+                          "d.{Transfer_Id} AS o1, 0 AS o2 %2 "
+                          "UNION ALL "
+                          "SELECT d.{Branch_ID}, %1, d.{barcode}, d.{Sub_Catagory_id}, d.{Sub_Catagory_Name}, "
+                          "COALESCE(d.{Qty}, 0), 1, d.{Remarks}, d.{Transfer_Id}, 1 %2")
+        .arg(k, from);
+}
+
+// The moves summed per store and barcode, with the creating move's item
+// columns and the last incoming move's remarks.
+QString transferSums()
+{
+    return QStringLiteral("(SELECT w.st, w.k, SUM(w.q) AS q, SUM(w.tg) AS tgs, "
+                          "MAX(CASE WHEN w.rf = 1 THEN w.bc END) AS bc, "
+                          "MAX(CASE WHEN w.rf = 1 THEN w.sub END) AS sub, "
+                          "MAX(CASE WHEN w.rf = 1 THEN w.nm END) AS nm, "
+                          "MAX(CASE WHEN w.tg = 1 AND w.rl = 1 THEN w.rem END) AS rem "
+                          "FROM (SELECT m.*, "
+                          "ROW_NUMBER() OVER (PARTITION BY m.st, m.k ORDER BY m.o1, m.o2) AS rf, "
+                          "ROW_NUMBER() OVER (PARTITION BY m.st, m.k, m.tg ORDER BY m.o1 DESC, m.o2 DESC) AS rl "
+                          "FROM (%1) m) w GROUP BY w.st, w.k) t")
+        .arg(transferMoves());
+}
+
+void applyTransfers(Connection& c)
+{
+    const QString first = firstStoreRow(c.dialect(), QStringLiteral("t.st"), QStringLiteral("t.k"));
+    write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) + t.q, "
+                            "{location} = CASE WHEN t.tgs > 0 THEN t.rem ELSE {location} END "
+                            "FROM %1 WHERE {Branch_stock}.{Lineno} = %2")
+                 .arg(transferSums(), first));
+    // A store that had no row for the item gets one, also the source store,
+    // which then holds minus what it gave.
+    write(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, "
+                            "{Qty}, {location}) "
+                            "SELECT t.st, UPPER(TRIM(t.bc)), t.sub, UPPER(TRIM(t.nm)), t.q, "
+                            "CASE WHEN t.tgs > 0 THEN t.rem END FROM %1 WHERE %2 IS NULL")
+                 .arg(transferSums(), first));
+}
+
+} // namespace
+
+namespace Maintenance {
+
+void updatePartyBalances(DataModule& dm)
+{
+    Connection& c = dm.VaredizovADO;
+    Transaction tx = c.transaction();
+    // Customers stand on the debit side, suppliers on the credit side.
+    fillFromLedger(c, QStringLiteral("AccountsList"), QStringLiteral("AccNo"),
+                   QStringLiteral("{dr} = 0, {cr} = 0, {netbalance} = 0"),
+                   QStringLiteral("{dr} = s.sdr, {cr} = s.scr, {netbalance} = CASE {AccTpey} "
+                                  "WHEN 2 THEN s.sdr - s.scr WHEN 1 THEN s.scr - s.sdr ELSE 0 END"));
+    tx.commit();
+    refreshShown(dm, {QStringLiteral("AccountsList")});
+}
+
+void updateCashAccountTotals(DataModule& dm)
+{
+    Connection& c = dm.VaredizovADO;
+    Transaction tx = c.transaction();
+    // The balance as the cash account rule keeps it: opening and running
+    // debits less opening and running credits.
+    fillFromLedger(c, QStringLiteral("Cash_Accounts"), QStringLiteral("accno"),
+                   QStringLiteral("{DR} = 0, {CR} = 0, {Balance} = COALESCE({ODR}, 0) - COALESCE({OCR}, 0)"),
+                   QStringLiteral("{DR} = s.sdr, {CR} = s.scr, "
+                                  "{Balance} = COALESCE({ODR}, 0) + s.sdr - (COALESCE({OCR}, 0) + s.scr)"));
+    tx.commit();
+    refreshShown(dm, {QStringLiteral("Cash_Accounts")});
+}
+
+bool rebuildStockAndStores(DataModule& dm)
+{
+    if (!Session::prompter().confirm(QStringLiteral("Are you Sure to Update All Stock and Stores Qty")))
+        return false;
+    Connection& c = dm.VaredizovADO;
+    {
+        Transaction tx = c.transaction();
+        rebuildItems(c);
+        write(c, QStringLiteral("DELETE FROM {Branch_stock}"));
+        if (storesOn(c))
+            rebuildStoreRows(c);
+        applyTransfers(c);
+        tx.commit();
+    }
+    refreshShown(dm, {QStringLiteral("Stock"), QStringLiteral("Branch_stock")});
+    Session::prompter().info(QStringLiteral("All Stock and Stores Qty has been updated"));
+    return true;
+}
+
+void applyTransfersToStores(DataModule& dm)
+{
+    Connection& c = dm.VaredizovADO;
+    Transaction tx = c.transaction();
+    applyTransfers(c);
+    tx.commit();
+    refreshShown(dm, {QStringLiteral("Branch_stock")});
+}
+
+bool reallocateCreditInvoicePayments(DataModule& dm)
+{
+    if (!Session::prompter().confirm(QStringLiteral("ARE YOU SURE TO UPATE")))
+        return false;
+    Connection& c = dm.VaredizovADO;
+    Transaction tx = c.transaction();
+    // What the customer has paid on his posted credit invoices is their total
+    // less what he still owes (never below 0); it pays them oldest first,
+    // each in full while it lasts. Where several parties share an account,
+    // the last one's balance counts.
+    const QString creditInvoices = QStringLiteral("m.{Cash} = 1 AND m.{Save1} = 1");
+    const QString oldestFirst =
+        QStringLiteral("CASE WHEN m.{Date} IS NULL THEN 0 ELSE 1 END, m.{Date}, m.{Sales_Main_Id}");
+    write(c, QStringLiteral("UPDATE {Sales_Main} SET {Paid} = a.paid, {outstanding} = a.net - a.paid "
+                            "FROM (SELECT b.id, b.net, CASE WHEN b.avail <= 0 THEN 0 WHEN b.avail >= b.net "
+                            "THEN b.net ELSE b.avail END AS paid "
+                            "FROM (SELECT v.id, v.net, CASE WHEN v.total - v.nb > 0 THEN v.total - v.nb ELSE 0 END "
+                            "- v.earlier AS avail "
+                            "FROM (SELECT m.{Sales_Main_Id} AS id, COALESCE(m.{Net_Amount}, 0) AS net, n.nb, "
+                            "SUM(COALESCE(m.{Net_Amount}, 0)) OVER (PARTITION BY m.{AccNo}) AS total, "
+                            "SUM(COALESCE(m.{Net_Amount}, 0)) OVER (PARTITION BY m.{AccNo} ORDER BY %2 "
+                            "ROWS UNBOUNDED PRECEDING) - COALESCE(m.{Net_Amount}, 0) AS earlier "
+                            "FROM {Sales_Main} m JOIN (SELECT l.{AccNo} AS acc, COALESCE(l.{netbalance}, 0) AS nb "
+                            "FROM {AccountsList} l WHERE l.{Id} = (SELECT MAX(l2.{Id}) FROM {AccountsList} l2 "
+                            "WHERE l2.{AccNo} = l.{AccNo})) n ON n.acc = m.{AccNo} "
+                            "WHERE %1) v) b) a "
+                            "WHERE {Sales_Main}.{Sales_Main_Id} = a.id")
+                 .arg(creditInvoices, oldestFirst));
+    tx.commit();
+    refreshShown(dm, {QStringLiteral("Sales_Main")});
+    Session::prompter().info(QStringLiteral("Finish invoice balancess update"));
+    return true;
+}
+
+} // namespace Maintenance

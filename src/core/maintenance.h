@@ -1,0 +1,35 @@
+#pragma once
+
+class DataModule;
+
+// The running totals that the postings keep (party balances, cash account
+// totals, item and per-store quantities, paid and outstanding amounts of
+// credit invoices) recomputed from the stored documents and the ledger.
+// Each routine runs a handful of set-based statements inside one transaction
+// on the business connection, so a failure leaves the old totals whole, and
+// then reads the shared datasets that show those tables again. Database
+// errors are thrown (DbError) after the rollback.
+namespace Maintenance {
+
+// `AccUpdate`: `dr`, `cr` and `netbalance` of every customer and supplier
+// from all its ledger rows (opening balances are not added).
+void updatePartyBalances(DataModule& dm);
+
+// `Button6`: `DR`, `CR` and `Balance` of every cash and bank account from the
+// ledger rows of its account.
+void updateCashAccountTotals(DataModule& dm);
+
+// `BtnStockStoresUpdate`: asks first; item quantities and per-store rows
+// rebuilt from the saved documents, then the saved transfers applied.
+// False when the user cancelled.
+bool rebuildStockAndStores(DataModule& dm);
+
+// `Button8`: the lines of saved transfers applied to the per-store rows.
+void applyTransfersToStores(DataModule& dm);
+
+// `BtnUpdateSalesBalances`: asks first; the payments each customer has made
+// (his posted credit invoices less his `netbalance`) spread over those
+// invoices, oldest first. False when the user cancelled.
+bool reallocateCreditInvoicePayments(DataModule& dm);
+
+} // namespace Maintenance

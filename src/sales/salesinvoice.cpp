@@ -1,0 +1,866 @@
+#include "salesinvoice.h"
+
+#include "connections.h"
+#include "datamodule.h"
+#include "dberror.h"
+#include "maintenance.h"
+#include "prompter.h"
+#include "ruleutil.h"
+#include "session.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace {
+
+using RuleUtil::currentValue;
+using RuleUtil::num;
+
+const QString CashCustomer = QStringLiteral("Cash Customer");
+const QString ItemNotFound = QStringLiteral("Item not found");
+const QString AlreadyEntered = QStringLiteral("Item Allrady Enterd");
+
+bool editing(const Dataset& ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+void reopen(Dataset& ds)
+{
+    ds.close();
+    ds.open();
+}
+
+// The item columns a line takes, in this order.
+const QStringList ItemColumns{
+    QStringLiteral("Sub_Catagory_id"), QStringLiteral("Arabic_Name"), QStringLiteral("Main_Catagory_id"),
+    QStringLiteral("Main_Catagory_name"), QStringLiteral("Unit_Id"), QStringLiteral("Units"),
+    QStringLiteral("Barcode"), QStringLiteral("model"), QStringLiteral("menufacturer_id"),
+    QStringLiteral("menufacturer_name"), QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
+    QStringLiteral("hscode"), QStringLiteral("weight"),
+    // The prices of the price lists.
+    QStringLiteral("Sales_Price"), QStringLiteral("wholesaleprice"), QStringLiteral("Sprice1"),
+    QStringLiteral("SPrice2")};
+enum ItemColumn { SubId, Name, MainId, MainName, UnitId, Units, Barcode, Model, MakerId, MakerName, Cost, Vat,
+                  HsCode, Weight, SalesPrice, Wholesale, Special1, Special2 };
+
+} // namespace
+
+SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+
+Connection& SalesInvoice::db() const
+{
+    return dm_.VaredizovADO;
+}
+
+// Runs a write of several rows in one transaction. When the database
+// refuses one, everything is undone and the screen's datasets read again
+// what the database holds, then the error goes on.
+template <class Fn>
+auto SalesInvoice::written(Fn fn)
+{
+    const qint64 invoice = currentInvoice();
+    try {
+        Transaction tx = db().transaction();
+        auto result = fn();
+        tx.commit();
+        return result;
+    } catch (const DbError&) {
+        if (dm_.Sales_Details.isActive())
+            dm_.Sales_Details.cancel();
+        if (dm_.Sales_Main.isActive())
+            dm_.Sales_Main.cancel();
+        reopenInvoice(invoice);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------ the list
+
+int SalesInvoice::workstation() const
+{
+    return currentValue(dm_.CompanyLoc, QStringLiteral("POSName")).toInt();
+}
+
+QString SalesInvoice::workstationFilter() const
+{
+    return QStringLiteral("computer_id = %1").arg(workstation());
+}
+
+void SalesInvoice::openWorkstationList()
+{
+    Dataset& h = dm_.Sales_Main;
+    h.close();
+    h.setOrder(QStringLiteral("Sales_Main_Id"));
+    h.setFilter(workstationFilter());
+    h.setFiltered(true);
+    h.open();
+    h.last();
+    dm_.Sales_Details.open();
+    dm_.StockSubSales.open();
+}
+
+qint64 SalesInvoice::currentInvoice() const
+{
+    const Dataset& h = dm_.Sales_Main;
+    if (!h.isActive() || h.isEmpty())
+        return 0;
+    return const_cast<Dataset&>(h).field(QStringLiteral("Sales_Main_Id")).asInteger();
+}
+
+bool SalesInvoice::hasInvoice() const
+{
+    return currentInvoice() != 0;
+}
+
+bool SalesInvoice::posted() const
+{
+    if (!hasInvoice())
+        return false;
+    return dm_.Sales_Main.field(QStringLiteral("Save1")).asInt() == 1;
+}
+
+bool SalesInvoice::hasLines() const
+{
+    return dm_.Sales_Details.isActive() && !dm_.Sales_Details.isEmpty();
+}
+
+// The invoice datasets read again, on the same invoice when it is in the list.
+void SalesInvoice::reopenInvoice(qint64 invoice)
+{
+    reopen(dm_.Sales_Main);
+    reopen(dm_.Sales_Details);
+    reopen(dm_.StockSubSales);
+    if (invoice != 0)
+        dm_.Sales_Main.locate(QStringLiteral("Sales_Main_Id"), invoice);
+}
+
+bool SalesInvoice::findInvoice(const QString& typed)
+{
+    Dataset& h = dm_.Sales_Main;
+    bool ok = false;
+    const qint64 number = typed.trimmed().toLongLong(&ok);
+    const QVariant owner = ok ? db().scalar(db().dialect().expandNames(QStringLiteral(
+                                                "SELECT {computer_id} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?")),
+                                            {number})
+                              : QVariant();
+    if (owner.isNull() || owner.toInt() != workstation()) {
+        prompter_.info(QStringLiteral("Invoice No. incorrect"));
+        openWorkstationList();
+        return false;
+    }
+    h.setFilter(QStringLiteral("Sales_Main_Id=%1").arg(number));
+    h.setFiltered(true);
+    reopenInvoice(number);
+    return true;
+}
+
+bool SalesInvoice::findOrder(const QString& typed)
+{
+    bool ok = false;
+    const qint64 order = typed.trimmed().toLongLong(&ok);
+    if (ok && dm_.Sales_Main.isActive() && dm_.Sales_Main.locate(QStringLiteral("Demand_Id"), order))
+        return true;
+    prompter_.info(QStringLiteral("Order No. incorrect"));
+    return false;
+}
+
+void SalesInvoice::showAllInvoices()
+{
+    dm_.Sales_Main.setFilter(QString());
+    reopenInvoice(0);
+    dm_.Sales_Main.last();
+}
+
+// ------------------------------------------------------------ F1
+
+SalesInvoice::NewInvoice SalesInvoice::newInvoice()
+{
+    for (Dataset* ds : {&dm_.StockSubSales, &dm_.Sales_Details, &dm_.StockSub, &dm_.StockSubAll})
+        reopen(*ds);
+    openWorkstationList();
+    Dataset& h = dm_.Sales_Main;
+    if (!h.isEmpty() && dm_.Sales_Details.isEmpty())
+        return NewInvoice::Reused;
+
+    dm_.AccountsList.close();
+    dm_.AccountsList.setFiltered(true);
+    dm_.AccountsList.open();
+    Maintenance::updatePartyBalances(dm_);
+    dm_.AccountsList.first();
+
+    h.insert();
+    h.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
+    h.field(QStringLiteral("Costumer_Id")).setValue(0);
+    h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
+    h.field(QStringLiteral("userid")).setValue(Session::userId());
+    h.field(QStringLiteral("username")).setValue(Session::userName());
+    h.field(QStringLiteral("computer_id")).setValue(workstation());
+    h.field(QStringLiteral("CurrencyRate")).setValue(1.0);
+    h.field(QStringLiteral("Cash")).setValue(0);
+    h.field(QStringLiteral("Demand_Id")).setValue(0);
+    h.field(QStringLiteral("NonTaxInv")).setValue(0);
+    h.field(QStringLiteral("AccNo")).setValue(currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+    h.field(QStringLiteral("Save1")).setValue(0);
+    h.post();
+    const qint64 id = h.field(QStringLiteral("Sales_Main_Id")).asInteger();
+
+    dm_.AccountsList.setFilter(QString());
+    // The list stays this workstation's, on the invoice just made: another
+    // workstation's newer invoice must never become this screen's.
+    reopenInvoice(id);
+    return NewInvoice::Created;
+}
+
+// ------------------------------------------------------------ customer
+
+bool SalesInvoice::openCustomerSearch()
+{
+    if (!hasInvoice() || posted())
+        return false;
+    reopen(dm_.SubAccounts1);
+    Dataset& a = dm_.AccountsList;
+    a.close();
+    a.setFilter(QStringLiteral("AccTpey = 2"));
+    a.setFiltered(true);
+    a.open();
+    return true;
+}
+
+void SalesInvoice::filterCustomersByName(const QString& typed, bool allAccounts)
+{
+    Dataset& a = dm_.AccountsList;
+    a.setFiltered(true);
+    if (typed.isEmpty())
+        a.setFilter(QStringLiteral("AccTpey = 2"));
+    else if (allAccounts)
+        a.setFilter(FilterText::contains(QStringLiteral("AccountName"), typed));
+    else
+        a.setFilter(QStringLiteral("AccTpey = 2 and ") + FilterText::contains(QStringLiteral("AccountName"), typed));
+}
+
+void SalesInvoice::filterCustomersByMobile(const QString& typed)
+{
+    Dataset& a = dm_.AccountsList;
+    a.setFiltered(true);
+    a.setFilter(typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("mobile"), typed));
+}
+
+bool SalesInvoice::chooseCustomer()
+{
+    Dataset& a = dm_.AccountsList;
+    Dataset& h = dm_.Sales_Main;
+    if (!a.isActive() || a.isEmpty() || !hasInvoice())
+        return false;
+    auto acc = [&a](const char* f) { return a.field(QString::fromLatin1(f)).value(); };
+    const QVariant ledger = db().scalar(db().dialect().expandNames(QStringLiteral(
+                                            "SELECT COUNT(*) FROM {Sub_Accounts} WHERE {Lineno} = ?")),
+                                        {acc("AccNo")});
+    if (ledger.toInt() == 0) {
+        prompter_.info(QStringLiteral("Account has been deleted from Chart of Accounts"));
+        return false;
+    }
+    return written([&] {
+        const qint64 invoice = currentInvoice();
+        h.edit();
+        auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
+        set("Costumer_Id", acc("Id"));
+        set("Costumer_Name", acc("AccountName"));
+        set("Address", acc("Address"));
+        set("Phone", acc("mobile").toString() + QLatin1Char(' ') + acc("Phone").toString());
+        set("TrnNumber", acc("Trnnumber"));
+        set("International", acc("International"));
+        set("AccNo", acc("AccNo"));
+        set("AreaID", acc("areyaid"));
+        set("AreaName", acc("areyaname"));
+        set("Cash", acc("PaymentType"));
+        set("AreaTax", acc("AreaTax"));
+        set("pbalance", acc("netbalance"));
+        set("WhatsAppNo", acc("WhatsAppNo"));
+        set("ShipmentAdddress", acc("ShipmentAdddress"));
+        const qint64 salesman = acc("salesmanid").toLongLong();
+        if (salesman > 0) {
+            set("salesman_id", salesman);
+            set("salesmanname", db().scalar(db().dialect().expandNames(QStringLiteral(
+                                                "SELECT {name} FROM {Salesmane} WHERE {Salesmane_id} = ?")),
+                                            {salesman}));
+        }
+        const int dueDays = acc("duedays").toInt();
+        if (dueDays > 0)
+            set("DueDate", h.field(QStringLiteral("Date")).asDate().addDays(dueDays));
+        h.post();
+        if (hasLines()) {
+            db().execWrite(db().dialect().expandNames(QStringLiteral(
+                               "UPDATE {Sales_Detial} SET {Costumer_Name} = ?, {Costumer_Id} = ? WHERE {Sales_Main_Id} = ?")),
+                           {acc("AccountName"), acc("Id"), invoice})
+                .finish();
+            dm_.Sales_Details.refresh();
+        }
+        return true;
+    });
+}
+
+bool SalesInvoice::switchToCash()
+{
+    if (!hasInvoice() || posted())
+        return false;
+    if (!prompter_.confirm(QStringLiteral("Are you Sure to Swaitch to Cash Invoice")))
+        return false;
+    Dataset& h = dm_.Sales_Main;
+    Dataset& lines = dm_.Sales_Details;
+    return written([&] {
+        h.edit();
+        h.field(QStringLiteral("Costumer_Id")).setValue(0);
+        h.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
+        h.field(QStringLiteral("salesman_id")).setValue(0);
+        h.field(QStringLiteral("salesmanname")).setValue(QString());
+        h.field(QStringLiteral("AccNo")).setValue(currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        h.field(QStringLiteral("Cash")).setValue(0);
+        h.post();
+        // Each line store takes the header's customer (line rules).
+        QVariantList ids;
+        for (int row = 0; row < lines.recordCount(); ++row)
+            ids << lines.valueAt(row, QStringLiteral("Sales_id"));
+        for (const QVariant& id : std::as_const(ids)) {
+            if (!lines.locate(QStringLiteral("Sales_id"), id))
+                continue;
+            lines.edit();
+            lines.field(QStringLiteral("Costumer_Id")).setValue(0);
+            lines.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
+            if (!lines.post())
+                lines.cancel();
+        }
+        return true;
+    });
+}
+
+bool SalesInvoice::setSalesman(qint64 salesmanId)
+{
+    if (!hasInvoice() || posted())
+        return false;
+    const QVariant name = db().scalar(
+        db().dialect().expandNames(QStringLiteral("SELECT {name} FROM {Salesmane} WHERE {Salesmane_id} = ?")), {salesmanId});
+    Dataset& h = dm_.Sales_Main;
+    h.edit();
+    h.field(QStringLiteral("salesman_id")).setValue(salesmanId);
+    h.field(QStringLiteral("salesmanname")).setValue(name);
+    h.post();
+    return true;
+}
+
+bool SalesInvoice::setPaymentKind(int cash)
+{
+    if (!hasInvoice() || posted())
+        return false;
+    Dataset& h = dm_.Sales_Main;
+    h.edit();
+    h.field(QStringLiteral("Cash")).setValue(cash);
+    h.post();
+    return true;
+}
+
+bool SalesInvoice::setVatType(int nonTaxInv)
+{
+    if (!hasInvoice() || posted())
+        return false;
+    Dataset& h = dm_.Sales_Main;
+    return written([&] {
+        h.edit();
+        h.field(QStringLiteral("NonTaxInv")).setValue(nonTaxInv);
+        h.post();
+        // The lines take the VAT of the new type.
+        if (hasLines()) {
+            dm_.Sales_Details.edit();
+            if (!dm_.Sales_Details.post())
+                dm_.Sales_Details.cancel();
+        }
+        return true;
+    });
+}
+
+bool SalesInvoice::setDiscount(double otherDiscount)
+{
+    if (!hasInvoice() || posted())
+        return false;
+    Dataset& h = dm_.Sales_Main;
+    return written([&] {
+        h.edit();
+        h.field(QStringLiteral("otherdiscount")).setValue(otherDiscount);
+        // A line store sums the totals again, with the new discount.
+        if (hasLines()) {
+            dm_.Sales_Details.edit();
+            if (!dm_.Sales_Details.post())
+                dm_.Sales_Details.cancel();
+        }
+        if (editing(h))
+            h.post();
+        return true;
+    });
+}
+
+bool SalesInvoice::setRoundOff(double roundOff)
+{
+    if (!hasInvoice() || posted())
+        return false;
+    Dataset& h = dm_.Sales_Main;
+    h.edit();
+    h.field(QStringLiteral("roundoff")).setValue(roundOff);
+    h.post();
+    return true;
+}
+
+void SalesInvoice::storeHeader()
+{
+    if (editing(dm_.Sales_Main))
+        dm_.Sales_Main.post();
+}
+
+// ------------------------------------------------------------ lines
+
+SalesInvoice::Added SalesInvoice::addByBarcode(const QString& typed)
+{
+    if (typed.isEmpty())
+        return Added::Stopped;
+    const auto item = RuleUtil::itemByBarcode(db(), typed, {QStringLiteral("Lineno")});
+    if (!item) {
+        prompter_.info(ItemNotFound);
+        return Added::Refused;
+    }
+    return addItemLine(item->at(0).toLongLong());
+}
+
+std::optional<double> SalesInvoice::lastPrice(qint64 customerId, const QString& barcode)
+{
+    // Read at the moment of the look-up, so every sale stored since the
+    // screen opened counts, those of other workstations too.
+    const auto row = RuleUtil::firstRow(
+        db(),
+        QStringLiteral("SELECT {Unit_Prince} FROM {Sales_Detial} WHERE {Costumer_Id} = ? AND {barcode} = ? "
+                       "ORDER BY {date} DESC, {Sales_id} DESC"),
+        {customerId, barcode}, 1);
+    if (!row)
+        return std::nullopt;
+    return num(row->at(0));
+}
+
+double SalesInvoice::priceFor(qint64 customerId, const QString& barcode, const QVariantList& prices)
+{
+    // prices: Sales_Price, wholesaleprice, Sprice1, SPrice2, cost.
+    const double sales = num(prices.value(0));
+    double price = sales;
+    if (customerId > 0) {
+        if (const auto customer = RuleUtil::firstRow(
+                db(), QStringLiteral("SELECT {pricetype}, {DiscountPer} FROM {AccountsList} WHERE {Id} = ?"), {customerId}, 2)) {
+            const double percent = num(customer->at(1));
+            switch (customer->at(0).toInt()) {
+            case 1: price = num(prices.value(1)); break;
+            case 2: price = num(prices.value(2)); break;
+            case 3: price = num(prices.value(3)); break;
+            case 4: price = num(prices.value(4)); break;
+            case 5: price = sales - sales / 100 * percent; break;
+            case 6: price = num(prices.value(4)) + sales / 100 * percent; break;
+            default: break;
+            }
+        }
+        if (currentValue(dm_.Company, QStringLiteral("lastsalesprice")).toBool())
+            if (const auto last = lastPrice(customerId, barcode))
+                price = *last;
+    }
+    return price;
+}
+
+SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
+{
+    if (!hasInvoice() || posted())
+        return Added::Stopped;
+    Connection& c = db();
+    auto colList = QStringList();
+    for (const QString& col : ItemColumns)
+        colList << QLatin1Char('{') + col + QLatin1Char('}');
+    const auto item = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT %1 FROM {Stock} WHERE {Lineno} = ?").arg(colList.join(QStringLiteral(", "))), {itemKey},
+        int(ItemColumns.size()));
+    if (!item)
+        return Added::Stopped;
+    const QString barcode = item->at(Barcode).toString();
+
+    if (!serialFlag_) {
+        const QVariant serials = c.scalar(
+            c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {barcode} = ?")), {barcode});
+        if (serials.toInt() > 0) {
+            prompter_.info(QStringLiteral("Please Sales by Serail/IMEI #"));
+            return Added::Refused;
+        }
+    }
+
+    Dataset& h = dm_.Sales_Main;
+    Dataset& lines = dm_.Sales_Details;
+    const QVariant store = currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre"));
+    QVariant storeName;
+    QVariant location;
+    if (num(store) > 0) {
+        storeName = c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?")), {store});
+        if (const auto row = RuleUtil::firstRow(
+                c,
+                QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND {Barcode} = ? ORDER BY {Lineno}"),
+                {store, barcode}, 1))
+            location = row->at(0);
+    }
+
+    return written([&] {
+        if (editing(h))
+            h.post();
+        lines.open();
+        lines.append();
+        auto set = [&lines](const char* f, const QVariant& v) { lines.field(QString::fromLatin1(f)).setValue(v); };
+        set("Sub_Catagory_id", item->at(SubId));
+        set("Sub_Catagory_Name", item->at(Name));
+        set("Main_Catagory_id", item->at(MainId));
+        set("Main_Catagory_Name", item->at(MainName));
+        set("units_id", item->at(UnitId));
+        set("Unit", item->at(Units));
+        set("barcode", barcode);
+        set("batchno", item->at(Model));
+        set("User_ID", Session::userId());
+        set("Costumer_Id", h.field(QStringLiteral("Costumer_Id")).value());
+        set("Costumer_Name", h.field(QStringLiteral("Costumer_Name")).value());
+        set("date", h.field(QStringLiteral("Date")).value());
+        set("menufacturer_id", item->at(MakerId));
+        set("menufacturer_name", item->at(MakerName));
+        set("p_price", item->at(Cost));
+        if (num(store) > 0) {
+            set("sotreid", store);
+            set("storename", storeName);
+            if (!location.isNull())
+                set("location", location);
+        }
+        set("VAT", item->at(Vat));
+        set("hscode", item->at(HsCode));
+        set("weight", item->at(Weight));
+        set("Unit_Prince",
+            priceFor(h.field(QStringLiteral("Costumer_Id")).asInteger(), barcode,
+                     {item->at(SalesPrice), item->at(Wholesale), item->at(Special1), item->at(Special2), item->at(Cost)}));
+        if (!lines.post()) {
+            lines.cancel();
+            return Added::Stopped;
+        }
+        return Added::Added;
+    });
+}
+
+std::optional<QString> SalesInvoice::stockBarcodeOf(const QString& number)
+{
+    const auto row = RuleUtil::firstRow(db(), QStringLiteral("SELECT {barcode} FROM {StockSub} WHERE {ProductId} = ? ORDER BY {Lineno}"),
+                                        {number}, 1);
+    if (!row)
+        return std::nullopt;
+    return row->at(0).toString();
+}
+
+// Whether a line of this invoice already holds the number. The tax-free book
+// shares the serial table and its numbers overlap, so the row must belong to
+// a line of this book's invoice.
+bool SalesInvoice::numberOnInvoice(const QString& number)
+{
+    const QVariant n = db().scalar(
+        db().dialect().expandNames(QStringLiteral(
+            "SELECT COUNT(*) FROM {StockSubSales} s WHERE s.{productid} = ? AND s.{SalesMainId} = ? AND s.{SalesDetailId} IN "
+            "(SELECT d.{Sales_id} FROM {Sales_Detial} d WHERE d.{Sales_Main_Id} = ?)")),
+        {number, currentInvoice(), currentInvoice()});
+    return n.toInt() > 0;
+}
+
+SalesInvoice::Added SalesInvoice::addSerial(const QString& typed)
+{
+    serialFlag_ = false;
+    const QString number = typed.trimmed();
+    if (!hasInvoice() || posted() || number.isEmpty())
+        return Added::Stopped;
+    const auto barcode = stockBarcodeOf(number);
+    if (!barcode) {
+        prompter_.info(QStringLiteral("Item Not Entered in Stock"));
+        return Added::Refused;
+    }
+    // Whichever line holds it: a number is sold once per invoice.
+    if (numberOnInvoice(number)) {
+        prompter_.info(AlreadyEntered);
+        return Added::Refused;
+    }
+    return addSerialFromStep5(number, *barcode);
+}
+
+// The number, known to be in stock and not on the invoice, onto its item's
+// line, or onto a new line for that item.
+SalesInvoice::Added SalesInvoice::addSerialFromStep5(const QString& number, const QString& itemBarcode)
+{
+    Dataset& lines = dm_.Sales_Details;
+    return written([&] {
+        if (lines.locate(QStringLiteral("barcode"), itemBarcode))
+            return addSerialToLine(number);
+        const auto item = RuleUtil::itemByBarcode(db(), itemBarcode, {QStringLiteral("Lineno")});
+        if (!item)
+            return Added::Stopped;
+        serialFlag_ = true;
+        struct Clear {
+            bool& flag;
+            ~Clear() { flag = false; }
+        } clear{serialFlag_};
+        if (const Added a = addItemLine(item->at(0).toLongLong()); a != Added::Added)
+            return a;
+        return addSerialToLine(number);
+    });
+}
+
+int SalesInvoice::lineSerials()
+{
+    Dataset& lines = dm_.Sales_Details;
+    return db()
+        .scalar(db().dialect().expandNames(QStringLiteral(
+                    "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
+                {lines.field(QStringLiteral("Sales_id")).value(), currentInvoice()})
+        .toInt();
+}
+
+SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
+{
+    const QString number = typed.trimmed();
+    Dataset& lines = dm_.Sales_Details;
+    if (!hasInvoice() || posted() || !hasLines() || number.isEmpty())
+        return Added::Stopped;
+    const QString barcode = lines.field(QStringLiteral("barcode")).asString();
+    const QVariant inStock = db().scalar(
+        db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {ProductId} = ? AND {barcode} = ?")),
+        {number, barcode});
+    if (inStock.toInt() == 0) {
+        prompter_.info(QStringLiteral("Item Not Found"));
+        return Added::Refused;
+    }
+    return written([&] {
+        Dataset& serials = dm_.StockSubSales;
+        serials.open();
+        serials.append();
+        serials.field(QStringLiteral("barcode")).setValue(barcode);
+        serials.field(QStringLiteral("productid")).setValue(number);
+        serials.field(QStringLiteral("SalesMainId")).setValue(currentInvoice());
+        serials.post();
+
+        lines.edit();
+        lines.field(QStringLiteral("Qty")).setValue(double(lineSerials()));
+        if (const auto purchase = RuleUtil::firstRow(
+                db(),
+                QStringLiteral("SELECT {CostCenterID}, {CostCEnterName} FROM {StockSubPurchase} WHERE {productid} = ? "
+                               "ORDER BY {Lineno}"),
+                {number}, 2)) {
+            lines.field(QStringLiteral("CostCenterID")).setValue(purchase->at(0));
+            lines.field(QStringLiteral("CostCEnterName")).setValue(purchase->at(1));
+        }
+        if (!lines.post())
+            lines.cancel();
+        serials.refresh();
+        return Added::Added;
+    });
+}
+
+bool SalesInvoice::addSerialToStock(const QString& typed)
+{
+    const QString number = typed.trimmed();
+    if (!hasInvoice() || posted() || !hasLines() || number.isEmpty())
+        return false;
+    const QString barcode = dm_.Sales_Details.field(QStringLiteral("barcode")).asString();
+    // One number twice in stock could be sold twice.
+    const QVariant there = db().scalar(
+        db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {ProductId} = ? AND {barcode} = ?")),
+        {number, barcode});
+    if (there.toInt() > 0) {
+        prompter_.info(QStringLiteral("Allrady inserted"));
+        return false;
+    }
+    db().execWrite(db().dialect().expandNames(QStringLiteral("INSERT INTO {StockSub} ({barcode}, {ProductId}) VALUES (?, ?)")),
+                   {barcode, number})
+        .finish();
+    for (Dataset* ds : {&dm_.StockSub, &dm_.StockSubAll})
+        if (ds->isActive())
+            ds->refresh();
+    return true;
+}
+
+bool SalesInvoice::deleteSerial()
+{
+    Dataset& serials = dm_.StockSubSales;
+    Dataset& lines = dm_.Sales_Details;
+    if (!hasInvoice() || posted() || !serials.isActive() || serials.isEmpty())
+        return false;
+    if (!prompter_.confirm(QStringLiteral("Are you sure to delete item")))
+        return false;
+    return written([&] {
+        serials.remove();
+        lines.edit();
+        lines.field(QStringLiteral("Qty")).setValue(double(lineSerials()));
+        if (!lines.post())
+            lines.cancel();
+        return true;
+    });
+}
+
+int SalesInvoice::importSerials(const QString& folder)
+{
+    if (!hasInvoice() || posted())
+        return 0;
+    Connections::openSerialWorkbook(dm_, folder);
+    struct Closer {
+        DataModule& dm;
+        ~Closer() { Connections::closeSerialWorkbook(dm); }
+    } closer{dm_};
+    Dataset& sheet = dm_.SerialIMEI;
+    int added = 0;
+    for (sheet.first(); !sheet.eof(); sheet.next()) {
+        Field* f = sheet.findField(QStringLiteral("Serial"));
+        const QString number = f ? f->asString().trimmed() : QString();
+        if (number.isEmpty())
+            break;
+        if (numberOnInvoice(number)) {
+            prompter_.info(AlreadyEntered);
+            break;
+        }
+        const auto barcode = stockBarcodeOf(number);
+        if (!barcode)
+            continue;
+        if (addSerialFromStep5(number, *barcode) == Added::Added)
+            ++added;
+    }
+    return added;
+}
+
+SalesInvoice::Added SalesInvoice::addAccountLine(qint64 accountLineno)
+{
+    if (!hasInvoice() || posted())
+        return Added::Stopped;
+    const auto account = RuleUtil::firstRow(db(), QStringLiteral("SELECT {Descriptoin} FROM {Sub_Accounts} WHERE {Lineno} = ?"),
+                                            {accountLineno}, 1);
+    if (!account)
+        return Added::Stopped;
+    Dataset& h = dm_.Sales_Main;
+    Dataset& lines = dm_.Sales_Details;
+    return written([&] {
+        if (editing(h))
+            h.post();
+        lines.open();
+        lines.append();
+        lines.field(QStringLiteral("Sub_Catagory_id")).setValue(accountLineno);
+        lines.field(QStringLiteral("barcode")).setValue(QString::number(accountLineno));
+        lines.field(QStringLiteral("Sub_Catagory_Name")).setValue(account->at(0));
+        lines.field(QStringLiteral("VAT")).setValue(num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))));
+        lines.field(QStringLiteral("AccountType")).setValue(1);
+        if (!lines.post()) {
+            lines.cancel();
+            return Added::Stopped;
+        }
+        return Added::Added;
+    });
+}
+
+// The header's totals back to 0, as after deleting every line.
+void SalesInvoice::zeroTotals()
+{
+    Dataset& h = dm_.Sales_Main;
+    h.edit();
+    for (const char* f : {"Total_Amount", "Salestext", "discount", "Net_Amount", "Paid", "outstanding", "roundoff", "profit",
+                          "Total_Cost", "TotalQty"})
+        h.field(QString::fromLatin1(f)).setValue(0.0);
+    h.post();
+}
+
+bool SalesInvoice::deleteLine()
+{
+    Dataset& lines = dm_.Sales_Details;
+    if (!hasInvoice() || posted() || !hasLines())
+        return false;
+    if (!prompter_.confirm(QStringLiteral("Are you sure to delete ")))
+        return false;
+    return written([&] {
+        db().execWrite(db().dialect().expandNames(QStringLiteral(
+                           "DELETE FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
+                       {lines.field(QStringLiteral("Sales_id")).value(), currentInvoice()})
+            .finish();
+        lines.remove();
+        if (lines.isEmpty()) {
+            zeroTotals();
+        } else {
+            lines.edit();
+            if (!lines.post())
+                lines.cancel();
+        }
+        if (dm_.StockSubSales.isActive())
+            dm_.StockSubSales.refresh();
+        return true;
+    });
+}
+
+bool SalesInvoice::changeStore(qint64 storeId, const QString& storeName)
+{
+    if (!hasInvoice() || posted() || !hasLines())
+        return false;
+    db().execWrite(db().dialect().expandNames(QStringLiteral(
+                       "UPDATE {Sales_Detial} SET {storename} = ?, {sotreid} = ? WHERE {Sales_Main_Id} = ?")),
+                   {storeName, storeId, currentInvoice()})
+        .finish();
+    dm_.Sales_Details.refresh();
+    return true;
+}
+
+bool SalesInvoice::findLine(const QString& barcode)
+{
+    if (hasLines() && dm_.Sales_Details.locate(QStringLiteral("barcode"), barcode.trimmed(), Dataset::CaseInsensitive))
+        return true;
+    prompter_.info(ItemNotFound);
+    return false;
+}
+
+void SalesInvoice::storeLine()
+{
+    Dataset& lines = dm_.Sales_Details;
+    if (!editing(lines))
+        return;
+    if (!lines.post())
+        lines.cancel();
+}
+
+// ------------------------------------------------------------ F2, F12
+
+SalesSaveOutcome SalesInvoice::save()
+{
+    storeLine();
+    const qint64 invoice = currentInvoice();
+    if (invoice == 0)
+        return {};
+    return saveSalesInvoice(dm_, SalesBook::Taxed, invoice, prompter_);
+}
+
+void SalesInvoice::close()
+{
+    const qint64 invoice = currentInvoice();
+    if (invoice != 0 && hasLines() && !posted()
+        && currentValue(dm_.CompanyLoc, QStringLiteral("SalesInvoiceItemDelete")).toBool()
+        && dm_.Sales_Main.field(QStringLiteral("Userid_Edit")).asInteger() < 1) {
+        if (editing(dm_.Sales_Details))
+            dm_.Sales_Details.cancel();
+        written([&] {
+            Connection& c = db();
+            c.execWrite(c.dialect().expandNames(QStringLiteral(
+                            "DELETE FROM {StockSubSales} WHERE {SalesMainId} = ? AND {SalesDetailId} IN "
+                            "(SELECT {Sales_id} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?)")),
+                        {invoice, invoice})
+                .finish();
+            c.execWrite(c.dialect().expandNames(QStringLiteral("DELETE FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?")),
+                        {invoice})
+                .finish();
+            reopenInvoice(invoice);
+            // An empty invoice must not keep the totals of lines it lost:
+            // routines that read headers count them, and F1 re-uses it.
+            if (currentInvoice() == invoice)
+                zeroTotals();
+            return true;
+        });
+    }
+    Connections::closeSerialWorkbook(dm_);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "salesposting.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class Connection;
+class DataModule;
+class Prompter;
+
+// What the sales invoice screen does to the invoice on it: starting one,
+// its customer and header, finding invoices, and its lines (by barcode,
+// serial number or ledger account). The screen's current invoice is the
+// current row of `Sales_Main`, its lines those of `Sales_Details`; every
+// amount is computed by the data module's sales rules when a row is stored.
+//
+// This workstation (`CompanyLoc.POSName`) sees its own invoices: its list
+// is `Sales_Main` filtered on `computer_id`; only "Show All Invoice" widens
+// it. Every action that writes several rows runs in one transaction; when
+// the database refuses a row, everything is undone, the datasets are read
+// again and the DbError goes on to the caller.
+class SalesInvoice {
+public:
+    SalesInvoice(DataModule& dm, Prompter& prompter);
+
+    // ------------------------------------------------------------ the list
+
+    int workstation() const;       // CompanyLoc.POSName
+    QString workstationFilter() const;  // "computer_id = 1"
+    // This workstation's invoices, moved to the last one.
+    void openWorkstationList();
+    qint64 currentInvoice() const;  // 0 when there is none
+    bool hasInvoice() const;
+    bool posted() const;
+    bool hasLines() const;
+
+    // "Invoice No" box: the invoice alone, when it is one of this
+    // workstation's; otherwise "Invoice No. incorrect" and the workstation's
+    // list at its last invoice.
+    bool findInvoice(const QString& typed);
+    // "Order No" box: the invoice of the list with that order number.
+    bool findOrder(const QString& typed);
+    // "Show All Invoice": every workstation's invoices, at the last one.
+    void showAllInvoices();
+
+    // ------------------------------------------------------------ F1
+
+    enum class NewInvoice { Reused, Created };
+    // Re-uses this workstation's last invoice while it has no lines;
+    // otherwise stores a new header at once (the customer balances are
+    // rebuilt first) and stays on it, whatever other workstations add
+    // meanwhile. The screen opens the customer search after Created.
+    NewInvoice newInvoice();
+
+    // ------------------------------------------------------------ customer
+
+    // F3: false on a posted invoice (nothing happens); otherwise the account
+    // list shows the customers.
+    bool openCustomerSearch();
+    // Typing in the search boxes of the customer panel.
+    void filterCustomersByName(const QString& typed, bool allAccounts);
+    void filterCustomersByMobile(const QString& typed);
+    // The current `AccountsList` row becomes the invoice's customer, its
+    // lines follow. False with "Account has been deleted from Chart of
+    // Accounts" when its ledger account is gone.
+    bool chooseCustomer();
+    // "Cash Invoice": after the question, back to the counter's cash customer.
+    bool switchToCash();
+    // The salesman picker's choice.
+    bool setSalesman(qint64 salesmanId);
+
+    // Header boxes.
+    bool setPaymentKind(int cash);     // 0 cash, 1 credit, 2 card
+    bool setVatType(int nonTaxInv);    // 0 default, 1 zero rated, 2 out of scope
+    // Enter in "Discount": the totals recomputed with the new extra discount.
+    bool setDiscount(double otherDiscount);
+    bool setRoundOff(double roundOff);
+    // Stores the header when it is being edited (Enter in a header box).
+    void storeHeader();
+
+    // ------------------------------------------------------------ lines
+
+    enum class Added { Added, Refused, Stopped };
+    // Enter in the item search box.
+    Added addByBarcode(const QString& typed);
+    // The item-line routine, for the item with this `Stock` key: a line
+    // priced by the customer's price list (or his last price).
+    Added addItemLine(qint64 itemKey);
+    // Enter in the serial box.
+    Added addSerial(const QString& number);
+    // The serial routine: the number onto the current line.
+    Added addSerialToLine(const QString& number);
+    // Serial panel: "Add New" puts a number of the current line's item into
+    // stock, "Delete" removes the current number from the line.
+    bool addSerialToStock(const QString& number);
+    bool deleteSerial();
+    // Serial panel's import: the numbers of "SerialIMEI.xls" in the folder.
+    // The number of serials added.
+    int importSerials(const QString& folder);
+    // A service or income line booked to the ledger account with this
+    // `Sub_Accounts.Lineno`.
+    Added addAccountLine(qint64 accountLineno);
+    // "&Del One".
+    bool deleteLine();
+    // "Change Store": every line onto this store.
+    bool changeStore(qint64 storeId, const QString& storeName);
+    // "Search by code".
+    bool findLine(const QString& barcode);
+    // The line grid stores the line being edited (Enter, Esc, arrows).
+    void storeLine();
+
+    // The unit price of an item line for the invoice's customer: the price
+    // list, then (with `Company.lastsalesprice`) his most recent price.
+    double priceFor(qint64 customerId, const QString& barcode, const QVariantList& itemPrices);
+    // The customer's most recent line of exactly this barcode, read now;
+    // nothing when he never bought it.
+    std::optional<double> lastPrice(qint64 customerId, const QString& barcode);
+
+    // ------------------------------------------------------------ F2, F12
+
+    SalesSaveOutcome save();
+    // Closing the screen: with `SalesInvoiceItemDelete` the lines of an open
+    // invoice that was never un-posted go, and its totals return to 0.
+    void close();
+
+private:
+    DataModule& dm_;
+    Prompter& prompter_;
+    bool serialFlag_ = false;  // a line is being added for a serial number
+
+    Connection& db() const;
+    template <class Fn>
+    auto written(Fn fn);
+    void reopenInvoice(qint64 invoice);
+    void zeroTotals();
+    int lineSerials();
+    bool numberOnInvoice(const QString& number);
+    std::optional<QString> stockBarcodeOf(const QString& number);
+    Added addSerialFromStep5(const QString& number, const QString& itemBarcode);
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "salesinvoice.h"
+#include "screens/messageboxprompter.h"
+
+#include <QWidget>
+#include <memory>
+
+class DBImage;
+class DatasetModel;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+// The sales invoice screen "Sales Invoice": the header of the current
+// invoice of `Sales_Main`, its lines, the customer, item, serial and account
+// panels. Every handler hands the work to SalesInvoice.
+class TSales : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSales(QWidget* parent = nullptr);
+    ~TSales() override;
+
+    SalesInvoice& logic() { return *logic_; }
+    // Messages go to message boxes unless one is given here (tests).
+    void setPrompter(Prompter& prompter);
+
+    // The main window's "Sales Invoice" command: this workstation's invoices
+    // at the last one, the print switches from the workstation, then shown.
+    void showFromMainMenu();
+
+    // Buttons and keys.
+    void BitBtn2Click();   // F1 new invoice
+    void Button1Click();   // F2 save and post
+    void BitBtn10Click();  // F3 customer search
+    void BitBtn3Click();   // F12 exit
+    void BitBtn1Click();   // "Cash Invoice"
+    void Button2Click();   // "&Del One"
+    void BitBtn13Click();  // "Show All Invoice"
+    void BitBtn17Click();  // "Change Store"
+    void DBGrid3DblClick();  // the account of the customer list becomes the customer
+    void DBGrid5DblClick();  // the item of the item panel onto a line
+    void Image4Click();      // the hidden serial number onto the current line
+    void Edit10KeyPress();   // Enter in the serial box
+
+    // Commands whose windows are built elsewhere; until they are wired these
+    // do nothing and their controls stay disabled.
+    void Button4Click();    // F10 print
+    void Button5Click();    // "&Edit Invoice": un-posting
+    void BitBtn6Click();    // "Del All"
+    void BitBtn4Click();    // "Create &Item": new item card
+    void BitBtn18Click();   // "Import  Quotation"
+    void Button3Click();    // "Stock Inquiry": item search window
+    void Button6Click();    // "Inv. Search": sales search window
+    void BitBtn20Click();   // "Delivery Note"
+    void BitBtn5Click();    // "Stock Issuing"
+    void BitBtn22Click();   // "Send Invoice"
+    void BitBtn23Click();   // "Paper Print Type"
+    void showStorePicker();       // "Select Store" of a line
+    void showCostCenterPicker();  // "Cost Center" of a line
+    void showSalesmanPicker();    // click on the salesman name
+    void showSerialEnquiry();     // the button beside the serial box
+    void showNewCustomer();       // "Add New Customer"
+
+    // Key preview: every key pressed in this window passes here first.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void FormShow();
+    void FormClose();
+    void refreshHeader();
+    void refreshItemBox();
+    void applyState();
+    void storeHeaderBox(QLineEdit* box, const QString& field);
+    void focusQtyColumn();
+    void gridEnter(bool backwards);
+    template <class Fn>
+    void guarded(Fn fn);
+    Prompter& prompter();
+
+    template <class W>
+    W* child(const char* name) const;
+
+    // The logic talks to whichever prompter is set now.
+    class Forward : public Prompter {
+    public:
+        Prompter* to = nullptr;
+        void info(const QString& text) override { to->info(text); }
+        bool confirm(const QString& text) override { return to->confirm(text); }
+        void error(const QString& text) override { to->error(text); }
+    };
+    MessageBoxPrompter boxes_{this};
+    Forward forward_;
+    std::unique_ptr<SalesInvoice> logic_;
+    DatasetModel* linesModel_ = nullptr;
+    bool costShown_ = true;
+};

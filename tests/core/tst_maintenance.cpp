@@ -1,0 +1,589 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "dberror.h"
+#include "maintenance.h"
+#include "screens/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include "testdb.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct LedgerRow {
+    int mainAccount;
+    double dr;
+    double cr;
+};
+
+struct Invoice {
+    double net;
+    int daysAgo;
+    int saved;
+};
+
+struct PaidOut {
+    double paid;
+    double outstanding;
+};
+
+struct SaleLine {
+    QString barcode;
+    double qty;
+    int free;
+    int accountType;
+};
+
+struct StoreRow {
+    int store;
+    QString barcode;
+    double qty;
+    QString location;
+};
+
+enum class Routine { Parties, Cash, StockAndStores, Transfers, SalesBalances };
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<LedgerRow>)
+Q_DECLARE_METATYPE(QList<Invoice>)
+Q_DECLARE_METATYPE(QList<PaidOut>)
+Q_DECLARE_METATYPE(QList<SaleLine>)
+Q_DECLARE_METATYPE(QList<StoreRow>)
+Q_DECLARE_METATYPE(Routine)
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+public:
+    explicit TestMaintenance(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+
+    DataModule& dm() { return f_->dm(); }
+    qint64 row(const QString& table, const QVariantMap& values) { return f_->insertRow(table, values); }
+
+    // A document: its header, then its lines linked to it by linkColumn.
+    qint64 doc(const QString& headerTable, const QVariantMap& header, const QString& lineTable,
+               const QString& linkColumn, const QList<QVariantMap>& lines)
+    {
+        const qint64 id = row(headerTable, header);
+        for (QVariantMap line : lines) {
+            line.insert(linkColumn, id);
+            row(lineTable, line);
+        }
+        return id;
+    }
+    // The lines carry the document's store, as the opening stock rule gives it them.
+    void opening(int store, int saved, QList<QVariantMap> lines)
+    {
+        for (QVariantMap& line : lines)
+            line.insert(QStringLiteral("StoreId"), store);
+        doc(QStringLiteral("Enventorymain"), {{"save", saved}, {"StoreId", store}}, QStringLiteral("Enventorydetails"),
+            QStringLiteral("Enventorymain"), lines);
+    }
+    void sale(int saved, const QList<QVariantMap>& lines)
+    {
+        doc(QStringLiteral("Sales_Main"), {{"Save1", saved}}, QStringLiteral("Sales_Detial"),
+            QStringLiteral("Sales_Main_Id"), lines);
+    }
+    void transfer(int from, int to, int saved, double qty, const QString& barcode = QStringLiteral("A1"))
+    {
+        doc(QStringLiteral("Transfer_Main"), {{"Save1", saved}, {"FromId", from}, {"Branch_ID", to}},
+            QStringLiteral("Transfer_Details"), QStringLiteral("Transfer_Main_Id"),
+            {{{"barcode", barcode}, {"Qty", qty}, {"storeIdFrom", from}, {"Branch_ID", to}, {"Remarks", "T"},
+              {"Sub_Catagory_Name", "Item " + barcode}}});
+    }
+
+    QVariant item(const QString& barcode, const QString& column)
+    {
+        return f_->scalar(QStringLiteral("SELECT {%1} FROM {Stock} WHERE {Barcode} = ?").arg(column), {barcode});
+    }
+    int itemCount(const QString& barcode)
+    {
+        return f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Stock} WHERE {Barcode} = ?"), {barcode}).toInt();
+    }
+
+    // Per-store rows as "store barcode qty location", a "dated" mark for a
+    // row dated today, in store and barcode order.
+    QStringList storeRows()
+    {
+        Connection& c = f_->db();
+        QSqlQuery& q = c.exec(c.dialect().expandNames(
+            QStringLiteral("SELECT {branchid}, {Barcode}, {Qty}, {location}, {Lastsalesdate} FROM {Branch_stock} "
+                           "ORDER BY {branchid}, {Barcode}")));
+        QStringList out;
+        while (q.next()) {
+            QString text = QStringLiteral("%1 %2 %3 %4")
+                               .arg(q.value(0).toString(), q.value(1).toString(),
+                                    QString::number(q.value(2).toDouble()), q.value(3).toString())
+                               .trimmed();
+            const QVariant date = q.value(4);
+            if (!date.isNull()) {
+                const QDate day = date.toDateTime().isValid() ? date.toDateTime().date()
+                                                              : QDate::fromString(date.toString().left(10), Qt::ISODate);
+                text += day == QDate::currentDate() ? QStringLiteral(" dated") : QStringLiteral(" dated ") + date.toString();
+            }
+            out << text;
+        }
+        q.finish();
+        return out;
+    }
+    void addStoreRows(const QList<StoreRow>& rows)
+    {
+        for (const StoreRow& r : rows)
+            row(QStringLiteral("Branch_stock"), {{"branchid", r.store},
+                                                  {"Barcode", r.barcode},
+                                                  {"Qty", r.qty},
+                                                  {"location", r.location}});
+    }
+
+    // Every row of a table, as text, in key order.
+    QStringList snapshot(const QString& table)
+    {
+        Connection& c = f_->db();
+        const TableDef& t = c.table(table);
+        QSqlQuery& q = c.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(c.quote(t.name), c.quote(t.key)));
+        QStringList out;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        q.finish();
+        return out;
+    }
+    QList<QStringList> snapshot(const QStringList& tables)
+    {
+        QList<QStringList> out;
+        for (const QString& t : tables)
+            out << snapshot(t);
+        return out;
+    }
+
+    // A little of everything every routine reads, with totals that have
+    // drifted.
+    void everyKindOfDocument()
+    {
+        f_->setCompany({{QStringLiteral("stores"), true}});
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1001}, {"dr", 9.0}, {"netbalance", 250.0}});
+        row(QStringLiteral("Transection"), {{"Main_Account", 1}, {"Sub_Account", 1001}, {"DR", 500.0}});
+        row(QStringLiteral("Cash_Accounts"), {{"accno", 1001}, {"DR", 3.0}});
+        row(QStringLiteral("Sales_Main"), {{"Save1", 1}, {"Cash", 1}, {"AccNo", 1001}, {"Net_Amount", 200.0}});
+        row(QStringLiteral("Sales_Main"), {{"Save1", 1}, {"Cash", 1}, {"AccNo", 1001}, {"Net_Amount", 300.0}});
+        row(QStringLiteral("Stock"), {{"Barcode", "A1"}, {"Qty", 99.0}});
+        addStoreRows({{1, "B2", 5, ""}});
+        opening(1, 1, {{{"barcode", "A1"}, {"Qty", 10.0}}});
+        sale(1, {{{"barcode", "Z9"}, {"Qty", 2.0}, {"sotreid", 1}}});
+        transfer(1, 2, 1, 4);
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void init() { f_ = std::make_unique<CoreFixture>(backend_); }
+    void cleanup() { f_.reset(); }
+
+    void partyBalances_data()
+    {
+        QTest::addColumn<int>("accTpey");
+        QTest::addColumn<QList<LedgerRow>>("ledger");
+        QTest::addColumn<double>("dr");
+        QTest::addColumn<double>("cr");
+        QTest::addColumn<double>("netbalance");
+
+        QTest::newRow("customer under two main accounts") << 2 << QList<LedgerRow>{{1, 100, 0}, {2, 50, 0}, {1, 0, 30}}
+                                                          << 150.0 << 30.0 << 120.0;
+        QTest::newRow("supplier") << 1 << QList<LedgerRow>{{1, 20, 0}, {3, 0, 200}} << 20.0 << 200.0 << 180.0;
+        QTest::newRow("no ledger rows, opening balance not added") << 2 << QList<LedgerRow>{} << 0.0 << 0.0 << 0.0;
+        QTest::newRow("neither customer nor supplier") << 3 << QList<LedgerRow>{{1, 10, 0}} << 10.0 << 0.0 << 0.0;
+    }
+
+    void partyBalances()
+    {
+        QFETCH(int, accTpey);
+        QFETCH(QList<LedgerRow>, ledger);
+        QFETCH(double, dr);
+        QFETCH(double, cr);
+        QFETCH(double, netbalance);
+        const qint64 party = row(QStringLiteral("AccountsList"), {{"AccTpey", accTpey},
+                                                                  {"AccNo", 1001},
+                                                                  {"dr", 999.0},
+                                                                  {"cr", 888.0},
+                                                                  {"netbalance", 777.0},
+                                                                  {"Start_balance_dr", 40.0}});
+        for (const LedgerRow& l : ledger)
+            row(QStringLiteral("Transection"),
+                {{"Main_Account", l.mainAccount}, {"Sub_Account", 1001}, {"DR", l.dr}, {"CR", l.cr}});
+        row(QStringLiteral("Transection"), {{"Main_Account", 1}, {"Sub_Account", 2002}, {"DR", 5.0}, {"CR", 1.0}});
+
+        Maintenance::updatePartyBalances(dm());
+
+        auto stored = [&](const char* column) {
+            return f_->scalar(QStringLiteral("SELECT {%1} FROM {AccountsList} WHERE {Id} = ?").arg(QLatin1String(column)),
+                              {party})
+                .toDouble();
+        };
+        QCOMPARE(stored("dr"), dr);
+        QCOMPARE(stored("cr"), cr);
+        QCOMPARE(stored("netbalance"), netbalance);
+        QCOMPARE(stored("Start_balance_dr"), 40.0);
+        QVERIFY(f_->prompter().messages().isEmpty());
+    }
+
+    void partyBalancesShownAgain()
+    {
+        Dataset& list = dm().AccountsList;
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1001}, {"dr", 1.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 1001}, {"DR", 70.0}});
+        list.refresh();
+        QVERIFY(list.locate(QStringLiteral("AccNo"), 1001));
+
+        Maintenance::updatePartyBalances(dm());
+
+        QCOMPARE(list.field(QStringLiteral("dr")).asDouble(), 70.0);
+    }
+
+    // The main window's hidden button is how other screens run it.
+    void hiddenButtonRunsIt()
+    {
+        Dataset& list = dm().AccountsList;
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1002}, {"dr", 5.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 1002}, {"DR", 40.0}});
+        list.refresh();
+        TForm1 window;
+        auto* button = qobject_cast<QAbstractButton*>(window.control(QStringLiteral("AccUpdate")));
+        QVERIFY(button);
+        button->click();
+        QVERIFY(list.locate(QStringLiteral("AccNo"), 1002));
+        QCOMPARE(list.field(QStringLiteral("dr")).asDouble(), 40.0);
+        QVERIFY(window.wait->isHidden());
+    }
+
+    void cashAccountTotals()
+    {
+        const qint64 cash = row(QStringLiteral("Cash_Accounts"), {{"accountname", "CASH"},
+                                                                  {"accno", 5001},
+                                                                  {"ODR", 100.0},
+                                                                  {"OCR", 20.0},
+                                                                  {"DR", 1.0},
+                                                                  {"CR", 1.0},
+                                                                  {"Balance", 1.0}});
+        const qint64 bank = row(QStringLiteral("Cash_Accounts"),
+                                {{"accountname", "BANK"}, {"accno", 5002}, {"OCR", 10.0}, {"DR", 50.0}, {"Balance", 50.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 5001}, {"DR", 300.0}, {"CR", 0.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 5001}, {"DR", 0.5}, {"CR", 80.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 5003}, {"DR", 9.0}});
+
+        Maintenance::updateCashAccountTotals(dm());
+
+        auto stored = [&](qint64 id, const char* column) {
+            return f_->scalar(QStringLiteral("SELECT {%1} FROM {Cash_Accounts} WHERE {ID} = ?").arg(QLatin1String(column)),
+                              {id})
+                .toDouble();
+        };
+        // Balance = (ODR + DR) - (OCR + CR).
+        QCOMPARE(stored(cash, "DR"), 300.5);
+        QCOMPARE(stored(cash, "CR"), 80.0);
+        QCOMPARE(stored(cash, "Balance"), 300.5);
+        QCOMPARE(stored(bank, "DR"), 0.0);
+        QCOMPARE(stored(bank, "CR"), 0.0);
+        QCOMPARE(stored(bank, "Balance"), -10.0);
+    }
+
+    void stockAndStores_data()
+    {
+        QTest::addColumn<bool>("stores");
+        QTest::addColumn<QStringList>("expected");
+
+        // Store 1, A1: opening 10 + 2 (the second line is met again: dated,
+        // its location), sale -4 (free goods stay in the store's count),
+        // return +1, transfer in +5 (location "T"): 14.
+        // Store 2, A1: purchase 20 (creates the row: dated, its location),
+        // purchase return -3, transfer out -5: 12. D4 nets to 0 and goes;
+        // the purchase return from store 3 creates nothing.
+        QTest::newRow("stores on") << true
+                                   << QStringList{"1 A1 14 T dated", "1 C3 3 R3", "1 Z9 -2", "2 A1 12 P-LOC dated"};
+        // Only the transfers, whose source store has no row left.
+        QTest::newRow("stores off") << false << QStringList{"1 A1 5 T", "2 A1 -5"};
+    }
+
+    void stockAndStores()
+    {
+        QFETCH(bool, stores);
+        QFETCH(QStringList, expected);
+        f_->setCompany({{QStringLiteral("stores"), stores}});
+        row(QStringLiteral("Stock"), {{"Barcode", "A1"}, {"Qty", 99.0}, {"Qty_Enventory", 50.0}, {"Unit_Prince", 1.0}});
+        row(QStringLiteral("Stock"), {{"Barcode", "B2"}, {"Qty", 42.0}, {"Qty_Enventory", 3.0}});
+        row(QStringLiteral("Stock"), {{"Barcode", "C3"},
+                                      {"Qty", 7.0},
+                                      {"lesqty", 10.0},
+                                      {"Salespriceper", 50.0},
+                                      {"Unit_Prince", 2.0},
+                                      {"Sales_Price", 3.0}});
+        row(QStringLiteral("Stock"), {{"Barcode", "D4"}, {"Qty", 1.0}});
+        addStoreRows({{1, "B2", 5, "OLD"}, {2, "D4", 9, ""}});
+
+        opening(1, 1, {{{"barcode", "A1"}, {"Qty", 10.0}, {"Cost_Price", 4.0}, {"location", "R1"}},
+                       {{"barcode", "C3"}, {"Qty", 3.0}, {"Cost_Price", 6.0}, {"location", "R3"}},
+                       {{"barcode", "A1"}, {"Qty", 2.0}, {"Cost_Price", 0.0}, {"location", "R1B"}}});
+        opening(2, 1, {{{"barcode", "D4"}, {"Qty", 2.0}, {"Cost_Price", 8.0}}});
+        opening(1, 0, {{{"barcode", "B2"}, {"Qty", 100.0}}});
+        doc(QStringLiteral("Purchase_Main"), {{"Save1", 1}}, QStringLiteral("Purchase_Detial"),
+            QStringLiteral("Purchase_Main_ID"),
+            {{{"barcode", "A1"}, {"Qty", 20.0}, {"freeqty", 2}, {"Unit_Prince", 5.0}, {"storeId", 2}, {"Location", "P-LOC"}}});
+        doc(QStringLiteral("Purchase_Main"), {{"Save1", 0}}, QStringLiteral("Purchase_Detial"),
+            QStringLiteral("Purchase_Main_ID"), {{{"barcode", "B2"}, {"Qty", 1000.0}, {"storeId", 1}}});
+        sale(1, {{{"barcode", "A1"}, {"Qty", 4.0}, {"freeqty", 1}, {"sotreid", 1}},
+                 {{"barcode", "Z9"}, {"Qty", 2.0}, {"sotreid", 1}, {"Sub_Catagory_Name", "NEW ITEM"}},
+                 {{"barcode", "D4"}, {"Qty", 2.0}, {"sotreid", 2}}});
+        sale(0, {{{"barcode", "A1"}, {"Qty", 50.0}, {"sotreid", 1}}});
+        row(QStringLiteral("Sales_Detial"), {{"Sales_Main_Id", 999}, {"barcode", "A1"}, {"Qty", 30.0}, {"sotreid", 1}});
+        // Return lines keep the barcode as typed.
+        doc(QStringLiteral("Sales_Main_Return"), {{"Save1", 1}}, QStringLiteral("Sales_Detial_Return"),
+            QStringLiteral("Sales_Main_Return_Id"), {{{"barcode", "a1"}, {"Qty", 1.0}, {"StoreId", 1}}});
+        doc(QStringLiteral("Purchase_Main_Return"), {{"Save1", 1}}, QStringLiteral("Purchase_Detial_Return"),
+            QStringLiteral("Purchase_Main_Return_ID"),
+            {{{"barcode", "A1"}, {"Qty", 3.0}, {"StoreId", 2}}, {{"barcode", "A1"}, {"Qty", 1.0}, {"StoreId", 3}}});
+        transfer(2, 1, 1, 5);
+        transfer(2, 1, 0, 100);
+
+        QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+
+        // A1: 10 + 2 + 20 - (4 + 1) + 1 - 3 - 1; cost from the purchase,
+        // which comes after the opening stock.
+        QCOMPARE(item("A1", "Qty").toDouble(), 24.0);
+        QCOMPARE(item("A1", "Qty_Enventory").toDouble(), 12.0);
+        QCOMPARE(item("A1", "Unit_Prince").toDouble(), 5.0);
+        QCOMPARE(item("B2", "Qty").toDouble(), 0.0);
+        QCOMPARE(item("B2", "Qty_Enventory").toDouble(), 0.0);
+        // Stored as the item rule stores it: 6 + 50 %, 10 - 3 below the level.
+        QCOMPARE(item("C3", "Qty").toDouble(), 3.0);
+        QCOMPARE(item("C3", "Unit_Prince").toDouble(), 6.0);
+        QCOMPARE(item("C3", "Sales_Price").toDouble(), 9.0);
+        QCOMPARE(item("C3", "lesqtydef").toDouble(), 7.0);
+        QCOMPARE(item("D4", "Qty").toDouble(), 0.0);
+        QCOMPARE(item("D4", "Qty_Enventory").toDouble(), 2.0);
+        // Sold without an item row: the row is made from the line.
+        QCOMPARE(itemCount("Z9"), 1);
+        QCOMPARE(item("Z9", "Qty").toDouble(), -2.0);
+        QCOMPARE(item("Z9", "Arabic_Name").toString(), QStringLiteral("NEW ITEM"));
+
+        QCOMPARE(storeRows(), expected);
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Confirm),
+                 QStringList{"Are you Sure to Update All Stock and Stores Qty"});
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
+                 QStringList{"All Stock and Stores Qty has been updated"});
+    }
+
+    void salesLinesThatMoveNoStock_data()
+    {
+        QTest::addColumn<QList<SaleLine>>("lines");
+        QTest::addColumn<double>("a1");
+        QTest::addColumn<QStringList>("stores");
+
+        // Both items open at 10 in store 1; account 4010 is also an item code.
+        QTest::newRow("free goods leave the item as the posting takes them")
+            << QList<SaleLine>{{"A1", 2, 1, 0}} << 7.0 << QStringList{"1 4010 10", "1 A1 8"};
+        QTest::newRow("service line on an account")
+            << QList<SaleLine>{{"A1", 2, 0, 0}, {"4010", 1, 0, 1}, {"4020", 1, 0, 1}} << 8.0
+            << QStringList{"1 4010 10", "1 A1 8"};
+    }
+
+    void salesLinesThatMoveNoStock()
+    {
+        QFETCH(QList<SaleLine>, lines);
+        QFETCH(double, a1);
+        QFETCH(QStringList, stores);
+        f_->setCompany({{QStringLiteral("stores"), true}});
+        row(QStringLiteral("Stock"), {{"Barcode", "A1"}});
+        row(QStringLiteral("Stock"), {{"Barcode", "4010"}});
+        opening(1, 1, {{{"barcode", "A1"}, {"Qty", 10.0}}, {{"barcode", "4010"}, {"Qty", 10.0}}});
+        QList<QVariantMap> saleLines;
+        for (const SaleLine& l : lines)
+            saleLines << QVariantMap{{"barcode", l.barcode}, {"Qty", l.qty}, {"freeqty", l.free},
+                                     {"AccountType", l.accountType}, {"sotreid", 1}};
+        sale(1, saleLines);
+
+        QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+
+        QCOMPARE(item("A1", "Qty").toDouble(), a1);
+        QCOMPARE(item("4010", "Qty").toDouble(), 10.0);
+        QCOMPARE(itemCount("4020"), 0);
+        QCOMPARE(storeRows(), stores);
+    }
+
+    void transfers_data()
+    {
+        QTest::addColumn<QList<StoreRow>>("before");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<QStringList>("after");
+
+        // Each moves 5 of A1 into store 2 with the remark "T".
+        QTest::newRow("open transfer moves nothing") << QList<StoreRow>{{1, "A1", 10, "OLD"}} << 1 << 0
+                                                     << QStringList{"1 A1 10 OLD"};
+        QTest::newRow("between existing rows") << QList<StoreRow>{{1, "A1", 10, "OLD"}, {2, "A1", 1, "OLD2"}} << 1 << 1
+                                               << QStringList{"1 A1 5 OLD", "2 A1 6 T"};
+        QTest::newRow("from a store without a row") << QList<StoreRow>{{1, "A1", 10, "OLD"}} << 3 << 1
+                                                    << QStringList{"1 A1 10 OLD", "2 A1 5 T", "3 A1 -5"};
+    }
+
+    void transfers()
+    {
+        QFETCH(QList<StoreRow>, before);
+        QFETCH(int, from);
+        QFETCH(int, saved);
+        QFETCH(QStringList, after);
+        addStoreRows(before);
+        transfer(from, 2, saved, 5);
+
+        Maintenance::applyTransfersToStores(dm());
+
+        QCOMPARE(storeRows(), after);
+        QVERIFY(f_->prompter().messages().isEmpty());
+    }
+
+    void salesBalances_data()
+    {
+        QTest::addColumn<double>("netbalance");
+        QTest::addColumn<QList<Invoice>>("invoices");
+        QTest::addColumn<QList<PaidOut>>("expected");
+
+        // Invoices in the order stored; the older one is stored last, so
+        // the payment follows the date, not the number.
+        QTest::newRow("owes nothing: all paid")
+            << 0.0 << QList<Invoice>{{300, 1, 1}, {200, 5, 1}} << QList<PaidOut>{{300, 0}, {200, 0}};
+        QTest::newRow("owes the total: all outstanding")
+            << 500.0 << QList<Invoice>{{300, 1, 1}, {200, 5, 1}} << QList<PaidOut>{{0, 300}, {0, 200}};
+        QTest::newRow("paid in part, oldest first")
+            << 250.0 << QList<Invoice>{{300, 1, 1}, {200, 5, 1}} << QList<PaidOut>{{50, 250}, {200, 0}};
+        QTest::newRow("owes more than the invoices: nothing paid, nothing negative")
+            << 600.0 << QList<Invoice>{{300, 1, 1}, {200, 5, 1}} << QList<PaidOut>{{0, 300}, {0, 200}};
+        // The unposted invoice keeps what it had (7 paid, 8 outstanding).
+        QTest::newRow("unposted invoices are left out")
+            << 300.0 << QList<Invoice>{{300, 1, 1}, {200, 5, 0}} << QList<PaidOut>{{0, 300}, {7, 8}};
+    }
+
+    void salesBalances()
+    {
+        QFETCH(double, netbalance);
+        QFETCH(QList<Invoice>, invoices);
+        QFETCH(QList<PaidOut>, expected);
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1001}, {"netbalance", netbalance}});
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1002}, {"netbalance", 0.0}});
+        QList<qint64> ids;
+        for (const Invoice& inv : invoices)
+            ids << row(QStringLiteral("Sales_Main"), {{"Cash", 1},
+                                                      {"AccNo", 1001},
+                                                      {"Save1", inv.saved},
+                                                      {"Date", QDate::currentDate().addDays(-inv.daysAgo)},
+                                                      {"Net_Amount", inv.net},
+                                                      {"Paid", 7.0},
+                                                      {"outstanding", 8.0}});
+        // A cash sale and another customer's invoice.
+        const qint64 cashSale = row(QStringLiteral("Sales_Main"), {{"Cash", 0}, {"AccNo", 1001}, {"Save1", 1},
+                                                                   {"Net_Amount", 40.0}, {"Paid", 7.0}});
+        const qint64 other = row(QStringLiteral("Sales_Main"), {{"Cash", 1}, {"AccNo", 1002}, {"Save1", 1},
+                                                                {"Net_Amount", 40.0}, {"Paid", 7.0}});
+
+        QVERIFY(Maintenance::reallocateCreditInvoicePayments(dm()));
+
+        auto stored = [&](qint64 id, const char* column) {
+            return f_->scalar(
+                         QStringLiteral("SELECT {%1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?").arg(QLatin1String(column)),
+                         {id})
+                .toDouble();
+        };
+        for (int i = 0; i < ids.size(); ++i) {
+            QCOMPARE(stored(ids[i], "Paid"), expected[i].paid);
+            QCOMPARE(stored(ids[i], "outstanding"), expected[i].outstanding);
+        }
+        QCOMPARE(stored(cashSale, "Paid"), 7.0);
+        QCOMPARE(stored(other, "Paid"), 40.0);
+        QCOMPARE(stored(other, "outstanding"), 0.0);
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{"ARE YOU SURE TO UPATE"});
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"Finish invoice balancess update"});
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<Routine>("routine");
+        QTest::newRow("stock and stores") << Routine::StockAndStores;
+        QTest::newRow("sales invoice balances") << Routine::SalesBalances;
+    }
+
+    void cancelChangesNothing()
+    {
+        QFETCH(Routine, routine);
+        everyKindOfDocument();
+        const QStringList tables{"Stock", "Branch_stock", "Sales_Main"};
+        const auto before = snapshot(tables);
+        f_->prompter().queueAnswer(false);
+
+        const bool ran = routine == Routine::StockAndStores ? Maintenance::rebuildStockAndStores(dm())
+                                                            : Maintenance::reallocateCreditInvoicePayments(dm());
+
+        QVERIFY(!ran);
+        QCOMPARE(snapshot(tables), before);
+        QVERIFY(f_->prompter().texts(ScriptedPrompter::Kind::Info).isEmpty());
+    }
+
+    void failurePartWayKeepsOldTotals_data()
+    {
+        QTest::addColumn<Routine>("routine");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("party balances") << Routine::Parties << QStringList{"AccountsList"};
+        QTest::newRow("cash accounts") << Routine::Cash << QStringList{"Cash_Accounts"};
+        QTest::newRow("stock and stores") << Routine::StockAndStores << QStringList{"Stock", "Branch_stock"};
+        QTest::newRow("transfers") << Routine::Transfers << QStringList{"Branch_stock"};
+        QTest::newRow("sales invoice balances") << Routine::SalesBalances << QStringList{"Sales_Main"};
+    }
+
+    // Every write of the routine in turn fails; each time every table it
+    // writes is as before. The first run without a failure ends the loop.
+    void failurePartWayKeepsOldTotals()
+    {
+        QFETCH(Routine, routine);
+        QFETCH(QStringList, tables);
+        everyKindOfDocument();
+        const std::function<void()> run = [&] {
+            switch (routine) {
+            case Routine::Parties: Maintenance::updatePartyBalances(dm()); break;
+            case Routine::Cash: Maintenance::updateCashAccountTotals(dm()); break;
+            case Routine::StockAndStores: Maintenance::rebuildStockAndStores(dm()); break;
+            case Routine::Transfers: Maintenance::applyTransfersToStores(dm()); break;
+            case Routine::SalesBalances: Maintenance::reallocateCreditInvoicePayments(dm()); break;
+            }
+        };
+        const auto before = snapshot(tables);
+        int failures = 0;
+        for (int n = 1;; ++n) {
+            f_->db().failNthWrite(n);
+            try {
+                run();
+            } catch (const DbError&) {
+                ++failures;
+                QCOMPARE(f_->db().transactionDepth(), 0);
+                QCOMPARE(snapshot(tables), before);
+                continue;
+            }
+            break;
+        }
+        f_->db().failNthWrite(0);
+        QVERIFY(failures >= 1);
+        QVERIFY(snapshot(tables) != before);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestMaintenance)
+
+#include "tst_maintenance.moc"

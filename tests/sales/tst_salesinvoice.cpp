@@ -1,0 +1,521 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "salesinvoice.h"
+#include "salesscreens.h"
+#include "screens/salesinvoicescreen.h"
+#include "session.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Items: "A1" (cost 150, sales 200, wholesale 190, special 185 and 175,
+// VAT 5, 10 in stock), "B2" (cost 20, sales 30), "PH" a phone sold by its
+// serial numbers "S1" ... "S3".
+struct Pricing {
+    int pricetype = 0;
+    double discountPer = 0;
+    bool lastSalesPrice = false;
+    double earlierPrice = 0;  // the customer bought A1 before at this price (0: never)
+    bool cashCustomer = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pricing)
+
+class TestSalesInvoice : public QObject {
+    Q_OBJECT
+public:
+    explicit TestSalesInvoice(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    std::unique_ptr<SalesInvoice> inv_;
+    qint64 counterCash_ = 0, customerAcc_ = 0, customerId_ = 0, store_ = 0;
+
+    DataModule& dm() { return f_->dm(); }
+    ScriptedPrompter& prompter() { return f_->prompter(); }
+    QStringList infos() { return prompter().texts(ScriptedPrompter::Kind::Info); }
+    double number(const QString& sql, const QVariantList& params = {}) { return f_->scalar(sql, params).toDouble(); }
+
+    void setWorkstation(int pos)
+    {
+        Connection& c = dm().CompanyADO;
+        c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {POSName} = ?, {defualtsotre} = ?")),
+                    {pos, store_})
+            .finish();
+        dm().CompanyLoc.refresh();
+    }
+    void setItemDelete(bool on)
+    {
+        Connection& c = dm().CompanyADO;
+        c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {SalesInvoiceItemDelete} = ?")),
+                    {c.dialect().toDatabase(FieldType::Bool, on)})
+            .finish();
+        dm().CompanyLoc.refresh();
+    }
+    void serialInStock(const QString& number, const QString& barcode = QStringLiteral("PH"))
+    {
+        f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), barcode}, {QStringLiteral("ProductId"), number}});
+    }
+    double lineQty(const QString& barcode)
+    {
+        return number(QStringLiteral("SELECT SUM({Qty}) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? AND {barcode} = ?"),
+                      {inv_->currentInvoice(), barcode});
+    }
+    int count(const QString& table, const QString& where = QString(), const QVariantList& params = {})
+    {
+        return f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {%1}%2").arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                          params)
+            .toInt();
+    }
+    // Types a quantity into the current line, as the grid does.
+    void setQty(double qty)
+    {
+        dm().Sales_Details.edit();
+        dm().Sales_Details.field(QStringLiteral("Qty")).setValue(qty);
+        inv_->storeLine();
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void init()
+    {
+        f_ = std::make_unique<CoreFixture>(backend_);
+        counterCash_ = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Counter cash")}});
+        customerAcc_ = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Customer One")}});
+        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {counterCash_});
+        dm().AccountsSetup.refresh();
+        customerId_ = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccNo"), customerAcc_},
+                                                                     {QStringLiteral("AccTpey"), 2},
+                                                                     {QStringLiteral("AccountName"), QStringLiteral("Customer One")},
+                                                                     {QStringLiteral("mobile"), QStringLiteral("0501234567")},
+                                                                     {QStringLiteral("Phone"), QStringLiteral("04 555")},
+                                                                     {QStringLiteral("PaymentType"), 1},
+                                                                     {QStringLiteral("duedays"), 30}});
+        store_ = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Shop")}});
+        f_->setCompany({{QStringLiteral("SalesTaxt"), 5.0}, {QStringLiteral("roundofftype"), 0},
+                        {QStringLiteral("lastsalesprice"), false}, {QStringLiteral("stores"), false},
+                        {QStringLiteral("salesmanmsg"), false}});
+        auto item = [this](const char* barcode, double cost, double price, double qty) {
+            f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QString::fromLatin1(barcode)},
+                                                   {QStringLiteral("Arabic_Name"), QStringLiteral("ITEM ") + QString::fromLatin1(barcode)},
+                                                   {QStringLiteral("Sub_Catagory_id"), 7},
+                                                   {QStringLiteral("Unit_Prince"), cost},
+                                                   {QStringLiteral("Sales_Price"), price},
+                                                   {QStringLiteral("wholesaleprice"), 190.0},
+                                                   {QStringLiteral("Sprice1"), 185.0},
+                                                   {QStringLiteral("SPrice2"), 175.0},
+                                                   {QStringLiteral("VAT"), 5.0},
+                                                   {QStringLiteral("Qty"), qty}});
+        };
+        item("A1", 150, 200, 10);
+        item("B2", 20, 30, 10);
+        item("PH", 300, 500, 3);
+        for (const char* s : {"S1", "S2", "S3"})
+            serialInStock(QString::fromLatin1(s));
+        dm().Stock.refresh();
+        setWorkstation(1);
+        inv_ = std::make_unique<SalesInvoice>(dm(), prompter());
+    }
+
+    void cleanup()
+    {
+        destroySalesScreens();
+        inv_.reset();
+        f_.reset();
+    }
+
+    // ------------------------------------------------------------ F1
+
+    void newInvoice_data()
+    {
+        QTest::addColumn<int>("earlier");  // 0 none, 1 empty, 2 with a line, 3 posted with a line
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("first on the workstation") << 0 << false;
+        QTest::newRow("last one empty: re-used") << 1 << true;
+        QTest::newRow("last one has lines") << 2 << false;
+        QTest::newRow("last one posted") << 3 << false;
+    }
+
+    void newInvoice()
+    {
+        QFETCH(int, earlier);
+        QFETCH(bool, reused);
+        qint64 before = 0;
+        if (earlier > 0) {
+            inv_->newInvoice();
+            before = inv_->currentInvoice();
+            if (earlier >= 2)
+                QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Added::Added);
+            if (earlier == 3)
+                f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ?"), {before});
+        }
+        const int headers = count(QStringLiteral("Sales_Main"));
+        const auto result = inv_->newInvoice();
+        QCOMPARE(result == SalesInvoice::NewInvoice::Reused, reused);
+        QCOMPARE(count(QStringLiteral("Sales_Main")), headers + (reused ? 0 : 1));
+        const qint64 id = inv_->currentInvoice();
+        QVERIFY(id != 0);
+        QCOMPARE(id == before, reused);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {computer_id} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}).toInt(), 1);
+        Dataset& h = dm().Sales_Main;
+        QCOMPARE(h.field("Costumer_Name").asString(), QStringLiteral("Cash Customer"));
+        QCOMPARE(h.field("AccNo").asInteger(), counterCash_);
+        QCOMPARE(h.field("userid").asInteger(), Session::userId());
+        QCOMPARE(h.field("Save1").asInt(), 0);
+        if (earlier >= 2)
+            QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?"), {before}), 1.0);
+    }
+
+    // Another workstation stores its invoice between this one's store and
+    // its reading of the list: this workstation stays on its own.
+    void newInvoiceStaysOnItsOwn()
+    {
+        auto other = f_->database().connect(QStringLiteral("workstation-2"));
+        bool once = false;
+        qint64 theirs = 0;
+        dm().Sales_Main.onAfterPost([&](Dataset&) {
+            if (once)
+                return;
+            once = true;
+            QSqlQuery& q = other->execWrite(
+                other->dialect().expandNames(QStringLiteral("INSERT INTO {Sales_Main} ({computer_id}, {Save1}, {Costumer_Name}) "
+                                                            "VALUES (2, 0, 'Cash Customer')"))
+                + other->dialect().returningClause(QStringLiteral("Sales_Main_Id")));
+            theirs = q.next() ? q.value(0).toLongLong() : 0;
+            q.finish();
+        });
+        QCOMPARE(inv_->newInvoice(), SalesInvoice::NewInvoice::Created);
+        const qint64 mine = f_->scalar(QStringLiteral("SELECT MIN({Sales_Main_Id}) FROM {Sales_Main}")).toLongLong();
+        QVERIFY(theirs > mine);
+        QCOMPARE(inv_->currentInvoice(), mine);
+        QCOMPARE(dm().Sales_Main.field("computer_id").asInt(), 1);
+    }
+
+    void workstationsSeeTheirOwn()
+    {
+        QList<qint64> made[2];
+        for (int round = 0; round < 2; ++round) {
+            for (int pos = 1; pos <= 2; ++pos) {
+                setWorkstation(pos);
+                inv_->newInvoice();
+                inv_->addByBarcode(QStringLiteral("B2"));
+                made[pos - 1] << inv_->currentInvoice();
+            }
+        }
+        for (int pos = 1; pos <= 2; ++pos) {
+            setWorkstation(pos);
+            inv_->openWorkstationList();
+            Dataset& h = dm().Sales_Main;
+            QList<qint64> seen;
+            for (h.first(); !h.eof(); h.next())
+                seen << h.field("Sales_Main_Id").asInteger();
+            QCOMPARE(seen, made[pos - 1]);
+            // Another workstation's number is not found from here.
+            prompter().clear();
+            QVERIFY(!inv_->findInvoice(QString::number(made[2 - pos].first())));
+            QCOMPARE(infos(), QStringList{QStringLiteral("Invoice No. incorrect")});
+            QCOMPARE(inv_->currentInvoice(), made[pos - 1].last());
+            QVERIFY(inv_->findInvoice(QString::number(made[pos - 1].first())));
+            QCOMPARE(h.recordCount(), 1);
+            QCOMPARE(inv_->currentInvoice(), made[pos - 1].first());
+        }
+    }
+
+    // ------------------------------------------------------------ pricing
+
+    void price_data()
+    {
+        QTest::addColumn<Pricing>("p");
+        QTest::addColumn<double>("price");
+        QTest::newRow("cash customer") << Pricing{.pricetype = 1, .cashCustomer = true} << 200.0;
+        QTest::newRow("list 0: sales price") << Pricing{.pricetype = 0} << 200.0;
+        QTest::newRow("list 1: wholesale") << Pricing{.pricetype = 1} << 190.0;
+        QTest::newRow("list 2: special 1") << Pricing{.pricetype = 2} << 185.0;
+        QTest::newRow("list 3: special 2") << Pricing{.pricetype = 3} << 175.0;
+        QTest::newRow("list 4: cost") << Pricing{.pricetype = 4} << 150.0;
+        QTest::newRow("list 5: 10% off") << Pricing{.pricetype = 5, .discountPer = 10} << 180.0;
+        QTest::newRow("list 6: cost + 10% of price") << Pricing{.pricetype = 6, .discountPer = 10} << 170.0;
+        QTest::newRow("unknown list") << Pricing{.pricetype = 9} << 200.0;
+        QTest::newRow("last price on") << Pricing{.pricetype = 5, .discountPer = 10, .lastSalesPrice = true, .earlierPrice = 95} << 95.0;
+        QTest::newRow("last price on, never bought") << Pricing{.pricetype = 1, .lastSalesPrice = true} << 190.0;
+        QTest::newRow("last price off") << Pricing{.pricetype = 0, .earlierPrice = 95} << 200.0;
+        QTest::newRow("cash customer, last price on")
+            << Pricing{.lastSalesPrice = true, .earlierPrice = 95, .cashCustomer = true} << 200.0;
+    }
+
+    void price()
+    {
+        QFETCH(Pricing, p);
+        QFETCH(double, price);
+        f_->exec(QStringLiteral("UPDATE {AccountsList} SET {pricetype} = ?, {DiscountPer} = ?"), {p.pricetype, p.discountPer});
+        f_->setCompany({{QStringLiteral("lastsalesprice"), p.lastSalesPrice}});
+        inv_->newInvoice();
+        if (!p.cashCustomer) {
+            QVERIFY(inv_->openCustomerSearch());
+            QVERIFY(dm().AccountsList.locate(QStringLiteral("Id"), customerId_));
+            QVERIFY(inv_->chooseCustomer());
+        }
+        // The earlier sale is stored by another workstation after this
+        // screen was opened: the look-up still sees it.
+        if (p.earlierPrice != 0) {
+            auto other = f_->database().connect(QStringLiteral("workstation-2"));
+            for (const auto& [days, value] : {std::pair{10, 120.0}, std::pair{2, p.earlierPrice}})
+                other->execWrite(other->dialect().expandNames(QStringLiteral(
+                                     "INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Costumer_Id}, {Unit_Prince}, {Qty}, {date}) "
+                                     "VALUES (999, 'A1', ?, ?, 1, ?)")),
+                                 {p.cashCustomer ? 0 : customerId_, value,
+                                  other->dialect().toDatabase(FieldType::DateTime, QDateTime(QDate::currentDate().addDays(-days), QTime(9, 0)))})
+                    .finish();
+        }
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Added::Added);
+        QCOMPARE(dm().Sales_Details.field("Unit_Prince").asDouble(), price);
+    }
+
+    // A scanned line carries the item, the workstation's store and the
+    // totals of the line rules; the header sums them.
+    void scanBarcode()
+    {
+        inv_->newInvoice();
+        prompter().clear();
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("a1")), SalesInvoice::Added::Added);
+        setQty(2);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("B2")), SalesInvoice::Added::Added);
+        setQty(3);
+        Dataset& l = dm().Sales_Details;
+        QVERIFY(l.locate(QStringLiteral("barcode"), QStringLiteral("A1")));
+        QCOMPARE(l.field("Sub_Catagory_Name").asString(), QStringLiteral("ITEM A1"));
+        QCOMPARE(l.field("sotreid").asInteger(), store_);
+        QCOMPARE(l.field("storename").asString(), QStringLiteral("Shop"));
+        QCOMPARE(l.field("p_price").asDouble(), 150.0);
+        QCOMPARE(l.field("T_Prince").asDouble(), 400.0);
+        QCOMPARE(l.field("salstext").asDouble(), 20.0);
+        QCOMPARE(l.field("Netamount").asDouble(), 420.0);
+        QVERIFY(l.field("AccountType").isNull());
+        Dataset& h = dm().Sales_Main;
+        QCOMPARE(h.field("Total_Amount").asDouble(), 490.0);
+        QCOMPARE(h.field("Salestext").asDouble(), 24.5);
+        QCOMPARE(h.field("Net_Amount").asDouble(), 514.5);
+        QCOMPARE(h.field("TotalQty").asDouble(), 5.0);
+
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("NOPE")), SalesInvoice::Added::Refused);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("PH")), SalesInvoice::Added::Refused);
+        QCOMPARE(infos(), (QStringList{QStringLiteral("Item not found"), QStringLiteral("Please Sales by Serail/IMEI #")}));
+        QCOMPARE(l.recordCount(), 2);
+    }
+
+    // ------------------------------------------------------------ serials
+
+    void serials_data()
+    {
+        QTest::addColumn<QStringList>("numbers");   // entered in this order; "B2" scans that barcode
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<double>("phoneQty");
+        QTest::addColumn<int>("sold");             // serial rows of the invoice
+        QTest::newRow("one number") << QStringList{"S1"} << QStringList{} << 1.0 << 1;
+        QTest::newRow("second number raises the line") << QStringList{"S1", "S2"} << QStringList{} << 2.0 << 2;
+        QTest::newRow("not in stock") << QStringList{"S9"} << QStringList{"Item Not Entered in Stock"} << 0.0 << 0;
+        QTest::newRow("twice on its line") << QStringList{"S1", "S1"} << QStringList{"Item Allrady Enterd"} << 1.0 << 1;
+        // Another line is current when the number comes again.
+        QTest::newRow("twice, another line current") << QStringList{"S1", "B2", "S1"} << QStringList{"Item Allrady Enterd"} << 1.0 << 1;
+        QTest::newRow("onto its item's line, another current") << QStringList{"S1", "B2", "S2"} << QStringList{} << 2.0 << 2;
+    }
+
+    void serials()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, messages);
+        QFETCH(double, phoneQty);
+        QFETCH(int, sold);
+        inv_->newInvoice();
+        prompter().clear();
+        for (const QString& n : numbers) {
+            if (n == QStringLiteral("B2"))
+                inv_->addByBarcode(n);
+            else
+                inv_->addSerial(n);
+        }
+        QCOMPARE(infos(), messages);
+        QCOMPARE(lineQty(QStringLiteral("PH")), phoneQty);
+        QCOMPARE(count(QStringLiteral("StockSubSales"), QStringLiteral("{SalesMainId} = ?"), {inv_->currentInvoice()}), sold);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? AND {barcode} = 'PH'"),
+                        {inv_->currentInvoice()}),
+                 sold > 0 ? 1.0 : 0.0);
+    }
+
+    // A number sold by a posted invoice has left stock.
+    void soldSerial()
+    {
+        inv_->newInvoice();
+        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Added::Added);
+        const SalesSaveOutcome out = inv_->save();
+        QCOMPARE(out.result, SalesPostResult::Posted);
+        inv_->newInvoice();
+        prompter().clear();
+        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Added::Refused);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Item Not Entered in Stock")});
+    }
+
+    void serialIntoStock()
+    {
+        inv_->newInvoice();
+        inv_->addSerial(QStringLiteral("S1"));
+        prompter().clear();
+        QVERIFY(!inv_->addSerialToStock(QStringLiteral("S2")));
+        QCOMPARE(infos(), QStringList{QStringLiteral("Allrady inserted")});
+        QCOMPARE(count(QStringLiteral("StockSub"), QStringLiteral("{ProductId} = 'S2'")), 1);
+        QVERIFY(inv_->addSerialToStock(QStringLiteral("S7")));
+        QCOMPARE(count(QStringLiteral("StockSub"), QStringLiteral("{ProductId} = 'S7' AND {barcode} = 'PH'")), 1);
+    }
+
+    // ------------------------------------------------------------ customer
+
+    void customer()
+    {
+        inv_->newInvoice();
+        inv_->addByBarcode(QStringLiteral("A1"));
+        inv_->addByBarcode(QStringLiteral("B2"));
+        Dataset& h = dm().Sales_Main;
+        h.edit();
+        h.field("Date").setValue(QDate(2026, 3, 1));
+        h.post();
+        QVERIFY(inv_->openCustomerSearch());
+        inv_->filterCustomersByName(QStringLiteral("one"), false);
+        QCOMPARE(dm().AccountsList.recordCount(), 1);
+        QVERIFY(inv_->chooseCustomer());
+        QCOMPARE(h.field("Costumer_Id").asInteger(), customerId_);
+        QCOMPARE(h.field("AccNo").asInteger(), customerAcc_);
+        QCOMPARE(h.field("Phone").asString(), QStringLiteral("0501234567 04 555"));
+        QCOMPARE(h.field("Cash").asInt(), 1);
+        QCOMPARE(h.field("DueDate").asDate(), QDate(2026, 3, 31));
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {Costumer_Id} = ?"),
+                       {inv_->currentInvoice(), customerId_}),
+                 2);
+
+        prompter().queueAnswer(true);
+        QVERIFY(inv_->switchToCash());
+        QCOMPARE(h.field("Costumer_Name").asString(), QStringLiteral("Cash Customer"));
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {Costumer_Id} = 0"),
+                       {inv_->currentInvoice()}),
+                 2);
+
+        // A customer whose ledger account is gone changes nothing.
+        f_->exec(QStringLiteral("DELETE FROM {Sub_Accounts} WHERE {Lineno} = ?"), {customerAcc_});
+        prompter().clear();
+        QVERIFY(dm().AccountsList.locate(QStringLiteral("Id"), customerId_));
+        QVERIFY(!inv_->chooseCustomer());
+        QCOMPARE(infos(), QStringList{QStringLiteral("Account has been deleted from Chart of Accounts")});
+        QCOMPARE(h.field("Costumer_Id").asInteger(), 0);
+    }
+
+    // ------------------------------------------------------------ closing
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("itemDelete");
+        QTest::newRow("setting on") << true;
+        QTest::newRow("setting off") << false;
+    }
+
+    void closing()
+    {
+        QFETCH(bool, itemDelete);
+        setItemDelete(itemDelete);
+        inv_->newInvoice();
+        const qint64 id = inv_->currentInvoice();
+        inv_->addByBarcode(QStringLiteral("A1"));
+        setQty(2);
+        inv_->addSerial(QStringLiteral("S1"));
+        inv_->close();
+        const double net = number(QStringLiteral("SELECT {Net_Amount} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id});
+        QCOMPARE(count(QStringLiteral("Sales_Main"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), itemDelete ? 0 : 2);
+        QCOMPARE(count(QStringLiteral("StockSubSales"), QStringLiteral("{SalesMainId} = ?"), {id}), itemDelete ? 0 : 1);
+        if (itemDelete) {
+            for (const char* total : {"Total_Amount", "Salestext", "Net_Amount", "Paid", "outstanding", "profit", "Total_Cost", "TotalQty"})
+                QCOMPARE(number(QStringLiteral("SELECT COALESCE({%1}, 0) FROM {Sales_Main} WHERE {Sales_Main_Id} = ?")
+                                    .arg(QString::fromLatin1(total)),
+                                {id}),
+                         0.0);
+            // The emptied invoice is the next one.
+            QCOMPARE(inv_->newInvoice(), SalesInvoice::NewInvoice::Reused);
+            QCOMPARE(inv_->currentInvoice(), id);
+        } else {
+            QCOMPARE(net, 420.0 + 525.0);
+        }
+    }
+
+    // ------------------------------------------------------------ the window
+
+    void window()
+    {
+        TSales& w = sales();
+        w.setPrompter(prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* search = w.findChild<QLineEdit*>(QStringLiteral("ItemSearch"));
+        QVERIFY(search);
+
+        QTest::keyClick(search, Qt::Key_F1);
+        const qint64 id = inv_->currentInvoice();
+        QVERIFY(id != 0);
+        QVERIFY(w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("DBSales_Main_Id"))->text(), QString::number(id));
+        QTest::keyClick(w.findChild<QLineEdit*>(QStringLiteral("CustomerName")), Qt::Key_Escape);
+        QVERIFY(!w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
+        // F1 again: the empty invoice stays, no customer panel.
+        QTest::keyClick(search, Qt::Key_F1);
+        QCOMPARE(inv_->currentInvoice(), id);
+        QVERIFY(!w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
+
+        prompter().clear();
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("A1"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(search->text(), QString());
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->currentIndex().column(), 3);  // the quantity
+        QVERIFY(grid->model()->setData(grid->currentIndex(), 2.0));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("400.00"));
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("DBNet_Amount"))->text(), QStringLiteral("420.00"));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("qty"))->text(), QStringLiteral("2"));
+
+        QTest::keyClicks(search, QStringLiteral("XX9"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Item not found")});
+
+        auto* serial = w.findChild<QLineEdit*>(QStringLiteral("Edit10"));
+        QTest::keyClicks(serial, QStringLiteral("S2"));
+        QTest::keyClick(serial, Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 2);
+
+        // F2 posts; nothing to print, no new invoice.
+        prompter().clear();
+        prompter().queueAnswer(true);
+        prompter().queueAnswer(false);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}).toInt(), 1);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 8.0);
+        QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Button1"))->isEnabled());
+
+        QTest::keyClick(search, Qt::Key_F12);
+        QVERIFY(!w.isVisible());
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestSalesInvoice)
+
+#include "tst_salesinvoice.moc"
