@@ -1,0 +1,242 @@
+#include "invoiceprint.h"
+
+#include "datamodule.h"
+#include "layouts/a5invoice.h"
+#include "layouts/deliverynote.h"
+#include "layouts/dotmatrix.h"
+#include "layouts/salesinvoiceman.h"
+#include "layouts/salesinvoicesprint.h"
+#include "numword.h"
+#include "output.h"
+#include "prompter.h"
+#include "session.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+
+// How each layout prints on its own; PreviewBox: as the preview box says.
+enum class Mode { Nothing, Preview, Print, PreviewBox };
+
+struct LayoutRow {
+    const char* report;
+    Mode mode;
+};
+
+const LayoutRow layouts[10] = {
+    {"TSales_Invoice_man", Mode::PreviewBox},      // 0 (a non-tax company: TSales_Invoice_Medical, previewed)
+    {"TSales_Invoice_man", Mode::Preview},         // 1 title picture
+    {"TSalesInvoiceLetterHead", Mode::Preview},    // 2
+    {"", Mode::Nothing},                           // 3 thermal printer: nothing is printed
+    {"TSalesInvoiceDotMat", Mode::Print},          // 4
+    {"TSalesInvoiceDotMat2", Mode::Print},         // 5
+    {"TPos_recipt2", Mode::PreviewBox},            // 6
+    {"TSalesInvoiceA5NT", Mode::PreviewBox},       // 7
+    {"TSales_Invoice_man", Mode::Preview},         // 8 the PDF invoice
+    {"TSalesInvoicesPrint", Mode::Preview},        // 9
+};
+
+// The invoice's lines with the item's printed name and the unit's name,
+// as the layouts' own line queries read them.
+std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QString& order)
+{
+    auto lines = std::make_unique<Dataset>(&c, QStringLiteral("Sales"));
+    lines->setQuery(c.dialect().expandNames(QStringLiteral(
+        "SELECT d.*, "
+        "(SELECT MIN(s.{Arabic_Name}) FROM {Stock} s WHERE s.{Sub_Catagory_id} = d.{Sub_Catagory_id}) AS {itemname}, "
+        "(SELECT MIN(u.{Name_Eng}) FROM {Units} u WHERE u.{Uni_Id} = d.{units_id}) AS {UniteName} "
+        "FROM {Sales_Detial} d")));
+    lines->setFilter(QStringLiteral("Sales_Main_Id = ") + QString::number(invoice));
+    lines->setFiltered(true);
+    lines->setOrder(order);
+    lines->open();
+    return lines;
+}
+
+// Every serial number sold on the invoice, each followed by a comma.
+QString serialList(Connection& c, qint64 invoice)
+{
+    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                              "SELECT {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? ORDER BY {Lineno}")),
+                          {invoice});
+    QString out;
+    while (q.next())
+        out += q.value(0).toString() + QLatin1Char(',');
+    q.finish();
+    return out;
+}
+
+// The first currency's name, a blank and the net amount in words, whatever
+// currency the invoice is in.
+QString amountInWords(DataModule& dm, double netAmount)
+{
+    QString currency;
+    if (dm.CurrencyList.isActive()) {
+        dm.CurrencyList.first();
+        if (!dm.CurrencyList.isEmpty())
+            currency = dm.CurrencyList.field(QStringLiteral("CurrencyName")).asString();
+    }
+    return currency + QLatin1Char(' ') + TNumWord(TLanguage::English).Word(2, QString(), netAmount);
+}
+
+QByteArray userSignature(Connection& c)
+{
+    return c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {SignatureFile} FROM {Users} WHERE {User_Id} = ?")),
+                    {Session::userId()})
+        .toByteArray();
+}
+
+InvoicePrintResult send(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,
+                        QWidget* parent)
+{
+    switch (output) {
+    case InvoiceOutput::AsLayout:
+        if (action == InvoicePrintAction::Print) {
+            printReport(report, target);
+            return InvoicePrintResult::Printed;
+        }
+        previewReport(report, parent);
+        return InvoicePrintResult::Previewed;
+    case InvoiceOutput::Preview:
+        previewReport(report, parent);
+        return InvoicePrintResult::Previewed;
+    case InvoiceOutput::Printer:
+        printReport(report, target);
+        return InvoicePrintResult::Printed;
+    case InvoiceOutput::Pdf:
+        savePdf(report, target);
+        return InvoicePrintResult::Saved;
+    }
+    return InvoicePrintResult::Nothing;
+}
+
+// The grid bound to the lines is not repainted while a print reads them.
+struct ControlsDisabled {
+    Dataset& ds;
+    explicit ControlsDisabled(Dataset& d) : ds(d) { ds.disableControls(); }
+    ~ControlsDisabled() { ds.enableControls(); }
+};
+
+} // namespace
+
+InvoicePrintOptions salesInvoicePrintDefaults(DataModule& dm)
+{
+    Dataset& loc = dm.CompanyLoc;
+    if (!loc.isActive() || loc.isEmpty())
+        return {};
+    return {loc.field(QStringLiteral("itemcodeprintsales")).asBool(), loc.field(QStringLiteral("printpreviewsales")).asBool()};
+}
+
+SalesInvoiceLayout salesInvoiceLayout(int salesInvoiceType, bool nonTaxCompany, bool previewBox)
+{
+    if (salesInvoiceType < 0 || salesInvoiceType > 9)
+        return {};
+    if (salesInvoiceType == 0 && nonTaxCompany)
+        return {QStringLiteral("TSales_Invoice_Medical"), InvoicePrintAction::Preview};
+    const LayoutRow& row = layouts[salesInvoiceType];
+    InvoicePrintAction action = InvoicePrintAction::Nothing;
+    switch (row.mode) {
+    case Mode::Nothing:
+        break;
+    case Mode::Preview:
+        action = InvoicePrintAction::Preview;
+        break;
+    case Mode::Print:
+        action = InvoicePrintAction::Print;
+        break;
+    case Mode::PreviewBox:
+        action = previewBox ? InvoicePrintAction::Preview : InvoicePrintAction::Print;
+        break;
+    }
+    return {QString::fromLatin1(row.report), action};
+}
+
+InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePrintOptions& options, Prompter& prompter,
+                                     InvoiceOutput output, const QString& target, QWidget* parent)
+{
+    Dataset& header = dm.Sales_Main;
+    if (!header.isActive() || header.isEmpty() || header.field(QStringLiteral("Save1")).asInt() != 1) {
+        prompter.info(QStringLiteral("Invoice not save"));
+        return InvoicePrintResult::NotSaved;
+    }
+    const qint64 invoice = header.field(QStringLiteral("Sales_Main_Id")).asInteger();
+    if (dm.Customers.isActive())
+        dm.Customers.setFilter(QString());
+    ControlsDisabled quiet(dm.Sales_Details);
+    struct BackOnInvoice {
+        Dataset& header;
+        qint64 invoice;
+        ~BackOnInvoice() { header.locate(QStringLiteral("Sales_Main_Id"), invoice); }
+    } back{header, invoice};
+
+    Dataset& company = dm.Company;
+    const bool nonTax = company.field(QStringLiteral("Nontax")).asInt() == 1;
+    const SalesInvoiceLayout chosen = salesInvoiceLayout(layout, nonTax, options.preview);
+    if (chosen.report.isEmpty())
+        return InvoicePrintResult::Nothing;
+
+    Connection& c = dm.VaredizovADO;
+    QString order = QStringLiteral("Sales_id");
+    if (chosen.report == u"TSales_Invoice_Medical" || chosen.report == u"TSalesInvoiceDotMat"
+        || (layout == 0 && company.field(QStringLiteral("SalesInvoiceSortType")).asInt() == 1))
+        order = QStringLiteral("barcode");
+    else if (chosen.report == u"TSalesInvoiceDotMat2")
+        order = QStringLiteral("Demand_id");
+    const std::unique_ptr<Dataset> lines = invoiceLines(c, invoice, order);
+
+    InvoiceSource src;
+    src.header = &header;
+    src.company = &company;
+    src.lines = lines.get();
+    src.amountInWords = amountInWords(dm, header.field(QStringLiteral("Net_Amount")).asDouble());
+    src.userSignature = userSignature(c);
+    src.printItemCode = options.printItemCode;
+    if (layout == 0 || layout == 1)
+        src.serials = serialList(c, invoice);
+
+    Report report;
+    switch (layout) {
+    case 0:
+        report = nonTax ? TSales_Invoice_Medical::QuickRep1(src)
+                        : TSales_Invoice_man::QuickRep1(src, TSales_Invoice_man::Title::CompanyBlock);
+        break;
+    case 1:
+        report = TSales_Invoice_man::QuickRep1(src, TSales_Invoice_man::Title::Picture);
+        break;
+    case 2:
+        report = TSalesInvoiceLetterHead::QuickRep1(src);
+        break;
+    case 4:
+        report = TSalesInvoiceDotMat::QuickRep1(src);
+        break;
+    case 5:
+        report = TSalesInvoiceDotMat2::QuickRep1(src);
+        break;
+    case 6:
+        report = TPos_recipt2::QuickRep1(src);
+        break;
+    case 7:
+        report = TSalesInvoiceA5NT::QuickRep1(src);
+        break;
+    case 8:
+        report = TSales_Invoice_man::frxReport1(src);
+        break;
+    case 9:
+        report = TSalesInvoicesPrint::frxReport1(src);
+        break;
+    default:
+        return InvoicePrintResult::Nothing;
+    }
+    return send(report, chosen.action, output, target, parent);
+}
+
+void printSalesNote(DataModule& dm, SalesNote note, InvoiceOutput output, const QString& target, QWidget* parent)
+{
+    InvoiceSource src;
+    src.header = &dm.Sales_Main;
+    src.company = &dm.Company;
+    src.lines = &dm.Sales_Details;
+    const Report report = note == SalesNote::Delivery ? TDevlierynote::QuickRep1(src) : TStockIssingPrint::QuickRep1(src);
+    send(report, InvoicePrintAction::Preview, output, target, parent);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+class DataModule;
+class Prompter;
+class QWidget;
+
+// The sales invoice screen's two print boxes: "Print Item Code" and
+// "Preview Invoice".
+struct InvoicePrintOptions {
+    bool printItemCode = true;
+    bool preview = true;
+};
+
+// The workstation's defaults for the two boxes (itemcodeprintsales and
+// printpreviewsales); the screen sets its boxes back to them after every print.
+InvoicePrintOptions salesInvoicePrintDefaults(DataModule& dm);
+
+// What the print of a layout does on its own.
+enum class InvoicePrintAction { Nothing, Preview, Print };
+
+// The layout behind a value of SalesInvoiceType and what F10 does with it:
+// the report's name ("TSales_Invoice_man", empty when nothing is printed) and
+// whether it is previewed or printed, by the preview box where the layout
+// leaves it to the box.
+struct SalesInvoiceLayout {
+    QString report;
+    InvoicePrintAction action = InvoicePrintAction::Nothing;
+};
+SalesInvoiceLayout salesInvoiceLayout(int salesInvoiceType, bool nonTaxCompany, bool previewBox);
+
+// Where the print goes: as the layout does it (F10), or always to the
+// preview, to a printer (by name; empty: the default printer) or to a PDF file.
+enum class InvoiceOutput { AsLayout, Preview, Printer, Pdf };
+
+enum class InvoicePrintResult {
+    NotSaved,   // "Invoice not save" was shown
+    Nothing,    // the layout prints nothing
+    Previewed,
+    Printed,
+    Saved       // the PDF file was written
+};
+
+// Prints the invoice current in the data module's Sales_Main in the given
+// layout (a SalesInvoiceType value). Only a posted invoice is printed.
+// Reads the company row, the first currency's name for the amount in words,
+// the printing user's signature and the invoice's serial numbers; changes no
+// stored data and leaves Sales_Main on the same invoice.
+// `target`: the printer's name or the PDF file's path. Throws ReportError
+// when a PDF cannot be written or a printer cannot print.
+InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePrintOptions& options, Prompter& prompter,
+                                     InvoiceOutput output = InvoiceOutput::AsLayout, const QString& target = {},
+                                     QWidget* parent = nullptr);
+
+// "Delivery Note" and "Stock Issuing": the invoice on the screen (the data
+// module's Sales_Main and Sales_Details), posted or not; normally previewed.
+enum class SalesNote { Delivery, StockIssuing };
+void printSalesNote(DataModule& dm, SalesNote note, InvoiceOutput output = InvoiceOutput::Preview,
+                    const QString& target = {}, QWidget* parent = nullptr);

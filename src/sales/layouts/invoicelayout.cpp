@@ -1,0 +1,146 @@
+#include "layouts/invoicelayout.h"
+
+#include "dataset.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace invoicelayout {
+
+SerialBoxes serialBoxes(const QString& serials, const QString& footer)
+{
+    if (serials.isEmpty())
+        return {footer, {}};
+    if (serials.size() < 200)
+        return {serials, {}};
+    return {QStringLiteral("Serials/IMEI on Next Page"), serials};
+}
+
+QVariant description(const RenderContext& ctx)
+{
+    const QString name = ctx.field(QStringLiteral("Sub_Catagory_Name")).toString();
+    const QString remark = ctx.field(QStringLiteral("Remarks")).toString();
+    // The painter breaks lines at '\n' only; a carriage return would print as a blank.
+    return remark.isEmpty() ? name : name + QLatin1Char('\n') + remark;
+}
+
+bool anyRemarks(Dataset& lines)
+{
+    for (int row = 0; row < lines.recordCount(); ++row)
+        if (!lines.valueAt(row, QStringLiteral("Remarks")).toString().isEmpty())
+            return true;
+    return false;
+}
+
+void addTable(Report& r, std::vector<Column> columns, double width, const TableStyle& style, bool printItemCode)
+{
+    // The left-over column takes the item code's width.
+    if (!printItemCode)
+        std::erase_if(columns, [](const Column& c) { return c.itemCode; });
+    double fixedWidth = 0;
+    for (const Column& c : columns)
+        fixedWidth += c.width;
+    const double top = r.columnHeader.height;
+    r.columnHeader.height += style.headerHeight;
+    r.detail.height = style.rowHeight;
+    double x = 0;
+    for (Column& c : columns) {
+        const double w = c.width > 0 ? c.width : width - fixedWidth;
+        const double pad = 1;
+        TextStyle caption{.size = style.size, .bold = true, .align = c.style.align & Qt::AlignHorizontal_Mask};
+        if (!(caption.align & Qt::AlignHorizontal_Mask))
+            caption.align = Qt::AlignLeft;
+        if (style.grid)
+            r.columnHeader.items.push_back(rpt::box({x, top, w, style.headerHeight}));
+        r.columnHeader.items.push_back(rpt::text({x + pad, top, w - 2 * pad, style.headerHeight}, c.caption, caption));
+        TextStyle value = c.style;
+        value.size = style.size;
+        r.detail.items.push_back(rpt::expr({x + pad, 0, w - 2 * pad, style.rowHeight}, c.value, value));
+        x += w;
+    }
+    if (style.grid)
+        r.detail.items.push_back(rpt::line({0, style.rowHeight}, {width, style.rowHeight}, 0.1));
+}
+
+void addPair(Band& band, double x, double y, double captionWidth, double valueWidth, const QString& caption,
+             ReportValue value, const TextStyle& style)
+{
+    TextStyle captionStyle = style;
+    captionStyle.bold = true;
+    captionStyle.align = Qt::AlignLeft;
+    const double h = style.size * 0.55;
+    band.items.push_back(rpt::text({x, y, captionWidth, h}, caption, captionStyle));
+    band.items.push_back(rpt::expr({x + captionWidth, y, valueWidth, h}, std::move(value), style));
+}
+
+void addPageAfterSummary(Report& r, Band page)
+{
+    ReportGroup all;
+    all.field = QStringLiteral("Sales_Main_Id");  // one invoice: one group over every line
+    all.footer = std::move(r.summary);
+    r.groups.push_back(std::move(all));
+    double headers = r.pageHeader.height + r.columnHeader.height;
+    page.height = r.pageSizeMm().height() - headers - r.pageFooter.height;
+    r.summary = std::move(page);
+}
+
+QString wrapText(const QString& text, double widthMm, double pointSize, const QString& family)
+{
+    // Measured at a fixed resolution so that the breaks do not depend on the screen.
+    QImage device(1, 1, QImage::Format_Mono);
+    const int dpi = 1200;
+    device.setDotsPerMeterX(int(dpi / 0.0254));
+    device.setDotsPerMeterY(int(dpi / 0.0254));
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    const QFontMetricsF fm(font, &device);
+    const double limit = widthMm / 25.4 * dpi;
+
+    QStringList out;
+    for (const QString& para : text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+        QString line;
+        int i = 0;
+        while (i < para.size()) {
+            // The next piece runs to a comma or blank, that character included.
+            int end = i;
+            while (end < para.size() && para[end] != QLatin1Char(',') && para[end] != QLatin1Char(' '))
+                ++end;
+            if (end < para.size())
+                ++end;
+            const QString piece = para.mid(i, end - i);
+            if (!line.isEmpty() && fm.horizontalAdvance(line + piece.trimmed()) > limit) {
+                out << line.trimmed();
+                line.clear();
+            }
+            line += piece;
+            i = end;
+        }
+        out << line.trimmed();
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+ReportValue headerValue(const InvoiceSource& src, const QString& field)
+{
+    return rpt::value(*src.header, field);
+}
+
+ReportValue companyValue(const InvoiceSource& src, const QString& field)
+{
+    return rpt::value(*src.company, field);
+}
+
+ReportValue fixed(const QVariant& value)
+{
+    return [value](const RenderContext&) { return value; };
+}
+
+TextStyle masked(const QString& mask, const TextStyle& base)
+{
+    TextStyle s = base;
+    s.mask = mask;
+    return s;
+}
+
+} // namespace invoicelayout

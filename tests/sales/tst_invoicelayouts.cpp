@@ -1,0 +1,523 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "invoiceprint.h"
+#include "salesposting.h"
+#include "testdb.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdftotext gives Arabic as its shaped letter forms wrapped in direction
+// marks; back to plain letters, the text reads as it was written.
+QString pdfText(const QString& pdf)
+{
+    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    return text.normalized(QString::NormalizationForm_KC).remove(marks);
+}
+
+QString goldenDir()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden"));
+}
+
+// Compared whole with the file kept beside the test.
+// STORVANE_UPDATE_GOLDEN=1 writes the actual output instead, for a change that is meant.
+void compareGolden(const QString& name, const QString& actual)
+{
+    QFile f(QDir(goldenDir()).filePath(name));
+    if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+        return;
+    }
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    QCOMPARE(actual, QString::fromUtf8(f.readAll()));
+}
+
+// STORVANE_SHOTS names a folder that receives the rendered pages as PNG.
+void keepShot(const QString& pdf, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("STORVANE_SHOTS");
+    if (!dir.isEmpty())
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                                         QDir(dir).filePath(name)});
+}
+
+QByteArray png(const QColor& colour, const QString& letter, QSize size = {120, 120})
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(4, 4, size.width() - 8, size.height() - 8), 16, 16);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(size.height() / 2);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(img.rect(), Qt::AlignCenter, letter);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+struct Line {
+    QString barcode;
+    double qty;
+    double price;
+    QString remark = {};
+};
+
+const QString shop = QStringLiteral("STORVANE TRADING LLC");
+
+} // namespace
+
+class TestInvoiceLayouts : public QObject {
+    Q_OBJECT
+public:
+    explicit TestInvoiceLayouts(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    QTemporaryDir dir_;
+    qint64 store_ = 0;
+
+    DataModule& dm() { return f_->dm(); }
+
+    void addItem(const QString& barcode, const QString& name, int code, double qty)
+    {
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), barcode},
+                                                {QStringLiteral("Arabic_Name"), name},
+                                                {QStringLiteral("Sub_Catagory_Name"), name},
+                                                {QStringLiteral("Sub_Catagory_id"), code},
+                                                {QStringLiteral("Unit_Prince"), 2.0},
+                                                {QStringLiteral("VAT"), 5.0},
+                                                {QStringLiteral("Sales_Price"), 5.0},
+                                                {QStringLiteral("Unit_Id"), 1},
+                                                {QStringLiteral("Qty"), qty}});
+        f_->insertRow(QStringLiteral("Branch_stock"), {{QStringLiteral("branchid"), store_}, {QStringLiteral("Barcode"), barcode},
+                                                       {QStringLiteral("Qty"), qty}, {QStringLiteral("location"), QStringLiteral("SHELF 3")}});
+    }
+
+    // An invoice entered through the data module as the screen does, its
+    // date fixed so that the pages do not change from day to day.
+    qint64 enter(const QList<Line>& lines)
+    {
+        Dataset& h = dm().Sales_Main;
+        h.insert();
+        h.field(QStringLiteral("Cash")).setValue(0);
+        h.field(QStringLiteral("Costumer_Name")).setValue(QStringLiteral("Cash Customer"));
+        h.field(QStringLiteral("Phone")).setValue(QStringLiteral("+971 50 123 4567"));
+        h.field(QStringLiteral("Address")).setValue(QStringLiteral("Al Quoz 3, Dubai"));
+        h.field(QStringLiteral("Descripton")).setValue(QStringLiteral("Deliver after 5 pm"));
+        h.field(QStringLiteral("TrnNumber")).setValue(QStringLiteral("100200300400003"));
+        h.field(QStringLiteral("salesmanname")).setValue(QStringLiteral("Omar"));
+        h.field(QStringLiteral("ShipmentAdddress")).setValue(QStringLiteral("Warehouse 12, Jebel Ali"));
+        h.field(QStringLiteral("Demand_Id")).setValue(0);
+        h.field(QStringLiteral("NonTaxInv")).setValue(0);
+        h.field(QStringLiteral("username")).setValue(QStringLiteral("Admin 1"));
+        if (!h.post())
+            qFatal("header not stored");
+        const qint64 id = h.field(QStringLiteral("Sales_Main_Id")).asInteger();
+        Dataset& d = dm().Sales_Details;
+        for (const Line& l : lines) {
+            d.insert();
+            d.field(QStringLiteral("barcode")).setValue(l.barcode);
+            d.field(QStringLiteral("Qty")).setValue(l.qty);
+            d.field(QStringLiteral("Unit_Prince")).setValue(l.price);
+            d.field(QStringLiteral("sotreid")).setValue(store_);
+            d.field(QStringLiteral("storename")).setValue(QStringLiteral("Main Store"));
+            d.field(QStringLiteral("Remarks")).setValue(l.remark);
+            d.field(QStringLiteral("hscode")).setValue(QStringLiteral("0401.20"));
+            d.field(QStringLiteral("weight")).setValue(1.25);
+            d.field(QStringLiteral("BoxNo")).setValue(QStringLiteral("B-1"));
+            d.field(QStringLiteral("location")).setValue(QStringLiteral("SHELF 3"));
+            if (!d.post())
+                qFatal("line not stored");
+        }
+        f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Date} = ? WHERE {Sales_Main_Id} = ?"),
+                 {QDateTime(QDate(2024, 3, 5), QTime(16, 45)), id});
+        f_->exec(QStringLiteral("UPDATE {Sales_Detial} SET {date} = ? WHERE {Sales_Main_Id} = ?"),
+                 {QDateTime(QDate(2024, 3, 5), QTime(16, 45)), id});
+        dm().Sales_Main.refresh();
+        dm().Sales_Main.locate(QStringLiteral("Sales_Main_Id"), id);
+        return id;
+    }
+
+    qint64 posted(const QList<Line>& lines)
+    {
+        const qint64 id = enter(lines);
+        const SalesSaveOutcome out = saveSalesInvoice(dm(), SalesBook::Taxed, id, f_->prompter());
+        if (out.result != SalesPostResult::Posted)
+            qFatal("invoice not posted: %s", qPrintable(f_->prompter().texts(ScriptedPrompter::Kind::Info).join(u'|')));
+        dm().Sales_Main.refresh();
+        dm().Sales_Main.locate(QStringLiteral("Sales_Main_Id"), id);
+        f_->prompter().clear();
+        return id;
+    }
+
+    static QList<Line> shopping()
+    {
+        return {{QStringLiteral("6281000010011"), 2, 6.5},
+                {QStringLiteral("6281000010028"), 1.5, 12.25, QStringLiteral("Cut in halves")},
+                {QStringLiteral("6281000010035"), 3, 4.75}};
+    }
+
+    QString printPdf(int layout, InvoicePrintOptions options = {})
+    {
+        const QString pdf = dir_.filePath(QStringLiteral("invoice-%1.pdf").arg(layout));
+        const InvoicePrintResult r = printSalesInvoice(dm(), layout, options, f_->prompter(), InvoiceOutput::Pdf, pdf);
+        if (r != InvoicePrintResult::Saved)
+            return {};
+        return pdf;
+    }
+
+    void addSerials(qint64 invoice, const QStringList& serials)
+    {
+        for (const QString& s : serials)
+            f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("6281000010011")},
+                                                           {QStringLiteral("productid"), s},
+                                                           {QStringLiteral("SalesMainId"), invoice}});
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void init()
+    {
+        f_ = std::make_unique<CoreFixture>(backend_);
+        QHash<QString, qint64> acc;
+        int n = 0;
+        for (const char* role : {"Counter", "Sales", "Advance", "Cost", "Inventory", "Vat"}) {
+            ++n;
+            acc.insert(QString::fromLatin1(role),
+                       f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
+                                                                      {QStringLiteral("mainaccountid"), 100 + n},
+                                                                      {QStringLiteral("mainaccountytpe"), 200 + n},
+                                                                      {QStringLiteral("drcr"), n % 2}}));
+        }
+        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
+                                "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
+                 {acc["Counter"], acc["Sales"], acc["Advance"], acc["Cost"], acc["Inventory"], acc["Vat"]});
+        dm().AccountsSetup.refresh();
+        // The first currency names the amount in words, whatever the second is.
+        f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")},
+                                                       {QStringLiteral("CurrencyRate"), 1.0}});
+        f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("USD")},
+                                                       {QStringLiteral("CurrencyRate"), 3.6725}});
+        dm().CurrencyList.refresh();
+        dm().CurrencyList.last();
+        f_->insertRow(QStringLiteral("Units"), {{QStringLiteral("Name_Eng"), QStringLiteral("PCS")}, {QStringLiteral("Uni_Id"), 1}});
+        store_ = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Main Store")}});
+        f_->setCompany({{QStringLiteral("Compnayname"), shop},
+                        {QStringLiteral("address1"), QStringLiteral("Shop 4, Al Karama Street, Dubai")},
+                        {QStringLiteral("address2"), QStringLiteral("P.O. Box 11223")},
+                        {QStringLiteral("phone"), QStringLiteral("04 334 5566")},
+                        {QStringLiteral("email"), QStringLiteral("sales@storvane.example")},
+                        {QStringLiteral("TrnNumber"), QStringLiteral("100987654300003")},
+                        {QStringLiteral("invoicefooter"), QStringLiteral("Goods once sold are exchanged within 7 days with the receipt.")},
+                        {QStringLiteral("logo"), png(QColor(0x1f, 0x4e, 0x79), QStringLiteral("S"))},
+                        {QStringLiteral("SalesInvoiceTitle"), png(QColor(0x1f, 0x4e, 0x79), QStringLiteral("STORVANE"), {900, 110})},
+                        {QStringLiteral("SalesTaxt"), 5.0},
+                        {QStringLiteral("roundofftype"), 0},
+                        {QStringLiteral("stores"), true},
+                        {QStringLiteral("defualtsotre"), store_},
+                        {QStringLiteral("salesmanmsg"), false},
+                        {QStringLiteral("Nontax"), 0},
+                        {QStringLiteral("SalesInvoiceSortType"), 0}});
+        f_->setRight(QStringLiteral("Salesnostock"), true);
+        addItem(QStringLiteral("6281000010011"), QStringLiteral("FRESH MILK 2L"), 11, 50);
+        addItem(QStringLiteral("6281000010028"), QStringLiteral("حليب طازج كامل الدسم"), 12, 50);
+        addItem(QStringLiteral("6281000010035"), QStringLiteral("BASMATI RICE 5KG"), 13, 50);
+    }
+
+    void cleanup() { f_.reset(); }
+
+    // ------------------------------------------------------------ layouts
+
+    void layoutRendersPostedInvoice_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("nontax");
+        QTest::addColumn<bool>("companyName");  // the letter head and the dot-matrix form carry it themselves
+        QTest::addColumn<QString>("invoiceNo");  // as printed, "%1" the number
+        QTest::addColumn<QString>("golden");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("0 blank A4") << 0 << 0 << true << "%1" << "layout0.txt" << "invoice-a4";
+        QTest::newRow("0 non-tax company") << 0 << 1 << true << "%1" << "layout0-medical.txt" << "";
+        QTest::newRow("1 title picture") << 1 << 0 << false << "%1" << "layout1.txt" << "invoice-a4-picture";
+        QTest::newRow("2 letter head") << 2 << 0 << false << "%1" << "layout2.txt" << "";
+        QTest::newRow("4 dot matrix") << 4 << 0 << false << "%1" << "layout4.txt" << "invoice-dotmatrix";
+        QTest::newRow("5 dot matrix 2") << 5 << 0 << false << "%1" << "layout5.txt" << "";
+        QTest::newRow("6 A5") << 6 << 0 << true << "%1" << "layout6.txt" << "invoice-a5";
+        QTest::newRow("7 A4 non tax") << 7 << 0 << true << "%1" << "layout7.txt" << "";
+        QTest::newRow("8 PDF invoice") << 8 << 0 << true << "SI-%1" << "layout8.txt" << "invoice-pdf";
+        QTest::newRow("9 letter head 2") << 9 << 0 << true << "SI-%1" << "layout9.txt" << "invoice-letterhead2";
+    }
+
+    void layoutRendersPostedInvoice()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, nontax);
+        QFETCH(bool, companyName);
+        QFETCH(QString, invoiceNo);
+        QFETCH(QString, golden);
+        QFETCH(QString, shot);
+        f_->setCompany({{QStringLiteral("Nontax"), nontax}});
+        f_->exec(QStringLiteral("UPDATE {Users} SET {SignatureFile} = ?"), {png(QColor(0x55, 0x55, 0x55), QStringLiteral("A"), {240, 80})});
+        const qint64 id = posted(shopping());
+        // An earlier invoice's serials do not show on this one.
+        addSerials(id + 1000, {QStringLiteral("NOT-THIS-ONE")});
+
+        const QString pdf = printPdf(layout);
+        QVERIFY(!pdf.isEmpty());
+        QCOMPARE(dm().Sales_Main.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
+        QCOMPARE(f_->prompter().messages().size(), 0);
+        QString text = pdfText(pdf);
+        if (!shot.isEmpty())
+            keepShot(pdf, shot);
+
+        if (companyName)
+            QVERIFY2(text.contains(shop), qPrintable(text));
+        QVERIFY2(text.contains(invoiceNo.arg(id)), qPrintable(text));
+        // Each line's name, and its quantity on the row of its item code.
+        const QStringList names{QStringLiteral("FRESH MILK 2L"), QStringLiteral("حليب طازج كامل الدسم"), QStringLiteral("BASMATI RICE 5KG")};
+        const QStringList qtys{QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("3")};
+        const QList<Line> lines = shopping();
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY2(text.contains(names[i]), qPrintable(names[i]));
+            const QRegularExpression row(QRegularExpression::escape(lines[i].barcode) + QStringLiteral("[^\\n]*\\s")
+                                         + QRegularExpression::escape(qtys[i]) + QStringLiteral("\\s"));
+            QVERIFY2(text.contains(row), qPrintable(lines[i].barcode));
+        }
+        // 13 + 18.375 + 14.25 = 45.625, VAT 2.28125: 47.90625 billed.
+        const double net = f_->scalar(QStringLiteral("SELECT {Net_Amount} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}).toDouble();
+        QVERIFY2(qAbs(net - 47.91) < 0.006, qPrintable(QString::number(net)));
+        QVERIFY2(text.contains(QStringLiteral("45.63")) || text.contains(QStringLiteral("45.625")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("47.91")) || text.contains(QStringLiteral("47.906")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("AED\\s+FOURTY\\s+SEVEN\\s+\\.91"))), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("NOT-THIS-ONE")));
+        compareGolden(golden, text);  // a fresh database: invoice 1
+    }
+
+    // ------------------------------------------------------------ choice
+
+    void layoutChosenBySalesInvoiceType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("nontax");
+        QTest::addColumn<bool>("previewBox");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<InvoicePrintAction>("action");
+        using A = InvoicePrintAction;
+        QTest::newRow("0 preview box ticked") << 0 << false << true << "TSales_Invoice_man" << A::Preview;
+        QTest::newRow("0 preview box off: straight to the printer") << 0 << false << false << "TSales_Invoice_man" << A::Print;
+        QTest::newRow("0 non-tax company always previews") << 0 << true << false << "TSales_Invoice_Medical" << A::Preview;
+        QTest::newRow("1 always previews") << 1 << false << false << "TSales_Invoice_man" << A::Preview;
+        QTest::newRow("2 always previews") << 2 << false << false << "TSalesInvoiceLetterHead" << A::Preview;
+        QTest::newRow("3 prints nothing") << 3 << false << true << "" << A::Nothing;
+        QTest::newRow("4 printed at once") << 4 << false << true << "TSalesInvoiceDotMat" << A::Print;
+        QTest::newRow("5 printed at once") << 5 << false << true << "TSalesInvoiceDotMat2" << A::Print;
+        QTest::newRow("6 by the box") << 6 << false << false << "TPos_recipt2" << A::Print;
+        QTest::newRow("7 by the box") << 7 << true << true << "TSalesInvoiceA5NT" << A::Preview;
+        QTest::newRow("8 previews") << 8 << false << false << "TSales_Invoice_man" << A::Preview;
+        QTest::newRow("9 previews") << 9 << false << false << "TSalesInvoicesPrint" << A::Preview;
+        QTest::newRow("10 prints nothing") << 10 << false << true << "" << A::Nothing;
+        QTest::newRow("-1 prints nothing") << -1 << false << true << "" << A::Nothing;
+    }
+
+    void layoutChosenBySalesInvoiceType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, nontax);
+        QFETCH(bool, previewBox);
+        QFETCH(QString, report);
+        QFETCH(InvoicePrintAction, action);
+        const SalesInvoiceLayout chosen = salesInvoiceLayout(type, nontax, previewBox);
+        QCOMPARE(chosen.report, report);
+        QCOMPARE(chosen.action, action);
+    }
+
+    // F10 with layout 3 prints nothing and says nothing, even to a file.
+    void thermalPrinterLayoutPrintsNothing()
+    {
+        posted(shopping());
+        const QString pdf = dir_.filePath(QStringLiteral("nothing.pdf"));
+        QCOMPARE(printSalesInvoice(dm(), 3, {}, f_->prompter()), InvoicePrintResult::Nothing);
+        QCOMPARE(printSalesInvoice(dm(), 3, {}, f_->prompter(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Nothing);
+        QCOMPARE(f_->prompter().messages().size(), 0);
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void unpostedInvoiceIsNotPrinted()
+    {
+        enter(shopping());
+        const QString pdf = dir_.filePath(QStringLiteral("unposted.pdf"));
+        QCOMPARE(printSalesInvoice(dm(), 0, {}, f_->prompter(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::NotSaved);
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info), QStringList{QStringLiteral("Invoice not save")});
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void printBoxesDefaultFromWorkstation()
+    {
+        for (bool on : {true, false}) {
+            dm().CompanyLoc.edit();
+            dm().CompanyLoc.field(QStringLiteral("itemcodeprintsales")).setValue(on);
+            dm().CompanyLoc.field(QStringLiteral("printpreviewsales")).setValue(!on);
+            QVERIFY(dm().CompanyLoc.post());
+            const InvoicePrintOptions o = salesInvoicePrintDefaults(dm());
+            QCOMPARE(o.printItemCode, on);
+            QCOMPARE(o.preview, !on);
+        }
+    }
+
+    // ------------------------------------------------------------ serials and order
+
+    void serialBox_data()
+    {
+        QTest::addColumn<QStringList>("serials");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("summary");   // expected in the summary, on the last invoice page
+        QTest::addColumn<bool>("nextPage");     // the list on a page of its own
+
+        QTest::newRow("three in one line, each with a comma") << QStringList{"IMEI111", "IMEI222", "IMEI333"} << 0
+                                                             << "IMEI111,IMEI222,IMEI333," << false;
+        // 17 numbers of 10 characters and one of 11 make 199 characters with their commas.
+        QStringList n199;
+        for (int i = 0; i < 17; ++i)
+            n199 << QStringLiteral("SN%1").arg(i, 8, 10, QLatin1Char('0'));
+        QTest::newRow("199 characters stay in the summary") << (QStringList(n199) << QStringLiteral("SN123456789")) << 0
+                                                             << "SN00000000," << false;
+        QTest::newRow("200 characters go to the next page") << (QStringList(n199) << QStringLiteral("SN1234567890")) << 0
+                                                             << "Serials/IMEI on Next Page" << true;
+        QTest::newRow("none: the footer text") << QStringList{} << 0 << "Goods once sold are exchanged" << false;
+        QTest::newRow("title picture layout lists them too") << QStringList{"IMEI111"} << 1 << "IMEI111," << false;
+        QTest::newRow("the letter head shows the footer only") << QStringList{"IMEI111"} << 2 << "Goods once sold are exchanged" << false;
+    }
+
+    void serialBox()
+    {
+        QFETCH(QStringList, serials);
+        QFETCH(int, layout);
+        QFETCH(QString, summary);
+        QFETCH(bool, nextPage);
+        const qint64 id = posted(shopping());
+        addSerials(id, serials);
+        const QString pdf = printPdf(layout);
+        QVERIFY(!pdf.isEmpty());
+        QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), nextPage ? 2 : 1);
+        QVERIFY2(pages[0].contains(summary), qPrintable(pages[0]));
+        // Each number followed by its comma, wherever the box broke the lines.
+        const QString all = pages.join(QString());
+        for (const QString& serial : serials)
+            QCOMPARE(all.contains(serial + u','), layout != 2);
+        if (nextPage)
+            for (const QString& serial : serials) {
+                QVERIFY(pages[1].contains(serial + u','));
+                QVERIFY(!pages[0].contains(serial));
+            }
+        if (summary.startsWith(u"Goods"))
+            QVERIFY(!pages[0].contains(QStringLiteral("IMEI")));
+    }
+
+    void lineOrder_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("sortType");
+        QTest::addColumn<QStringList>("order");
+        const QStringList entered{"6281000010035", "6281000010011", "6281000010028"};
+        const QStringList byBarcode{"6281000010011", "6281000010028", "6281000010035"};
+        QTest::newRow("0 as entered") << 0 << 0 << entered;
+        QTest::newRow("0 sorted by the company setting") << 0 << 1 << byBarcode;
+        QTest::newRow("6 keeps its order whatever the setting") << 6 << 1 << entered;
+        QTest::newRow("4 always by barcode") << 4 << 0 << byBarcode;
+    }
+
+    void lineOrder()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, sortType);
+        QFETCH(QStringList, order);
+        f_->setCompany({{QStringLiteral("SalesInvoiceSortType"), sortType}});
+        posted({{QStringLiteral("6281000010035"), 1, 5}, {QStringLiteral("6281000010011"), 1, 5}, {QStringLiteral("6281000010028"), 1, 5}});
+        const QString text = pdfText(printPdf(layout));
+        QList<qsizetype> at;
+        for (const QString& code : order)
+            at << text.indexOf(code);
+        QVERIFY2(at[0] >= 0 && at[0] < at[1] && at[1] < at[2], qPrintable(text));
+    }
+
+    void itemCodeColumnFollowsTheBox_data()
+    {
+        QTest::addColumn<int>("layout");
+        for (int layout : {0, 6, 9})
+            QTest::addRow("layout %d", layout) << layout;
+    }
+
+    void itemCodeColumnFollowsTheBox()
+    {
+        QFETCH(int, layout);
+        posted(shopping());
+        QVERIFY(pdfText(printPdf(layout, {.printItemCode = true})).contains(QStringLiteral("6281000010011")));
+        const QString text = pdfText(printPdf(layout, {.printItemCode = false}));
+        QVERIFY(!text.contains(QStringLiteral("6281000010011")));
+        QVERIFY(!text.contains(QStringLiteral("Item Code")));
+        QVERIFY(text.contains(QStringLiteral("FRESH MILK 2L")));
+    }
+
+    // ------------------------------------------------------------ notes
+
+    void notesShowTheInvoiceOnScreen_data()
+    {
+        QTest::addColumn<SalesNote>("note");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("delivery note") << SalesNote::Delivery << "delivery-note.txt";
+        QTest::newRow("stock issuing") << SalesNote::StockIssuing << "stock-issuing.txt";
+    }
+
+    // Posted or not: an invoice still open prints without a message.
+    void notesShowTheInvoiceOnScreen()
+    {
+        QFETCH(SalesNote, note);
+        QFETCH(QString, golden);
+        enter(shopping());
+        const QString pdf = dir_.filePath(QStringLiteral("note.pdf"));
+        printSalesNote(dm(), note, InvoiceOutput::Pdf, pdf);
+        QCOMPARE(f_->prompter().messages().size(), 0);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("حليب طازج كامل الدسم")));
+        if (note == SalesNote::Delivery)
+            keepShot(pdf, QStringLiteral("delivery-note"));
+        compareGolden(golden, text);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestInvoiceLayouts)
+
+#include "tst_invoicelayouts.moc"
