@@ -1,5 +1,7 @@
 #include "categories.h"
 
+#include "itemfile.h"
+
 #include "datamodule.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -12,22 +14,7 @@ void storePending(Dataset& ds)
 
 namespace {
 
-void filterOn(Dataset& ds, const QString& field, const QString& typed)
-{
-    if (typed.isEmpty()) {
-        ds.setFiltered(false);
-        ds.setFilter(QString());
-        return;
-    }
-    ds.setFilter(FilterText::contains(field, typed));
-    ds.setFiltered(true);
-}
-
-void showAll(Dataset& ds)
-{
-    ds.setFiltered(false);
-    ds.setFilter(QString());
-}
+using ItemFilter::showAll;
 
 } // namespace
 
@@ -35,7 +22,7 @@ namespace Catagories {
 
 void search(Dataset& catagories, const QString& typed)
 {
-    filterOn(catagories, QStringLiteral("Name_Arabic"), typed);
+    ItemFilter::contains(catagories, QStringLiteral("Name_Arabic"), typed);
 }
 
 bool addNew(Dataset& catagories, Prompter& prompter, const QString& typed)
@@ -107,7 +94,7 @@ namespace Manufacturers {
 
 void search(Dataset& manufacturers, const QString& typed)
 {
-    filterOn(manufacturers, QStringLiteral("menufacturername"), typed);
+    ItemFilter::contains(manufacturers, QStringLiteral("menufacturername"), typed);
 }
 
 PickOutcome pick(DataModule& dm, const QString& callerCode)

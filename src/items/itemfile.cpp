@@ -1,0 +1,567 @@
+#include "itemfile.h"
+
+#include "categories.h"
+#include "datamodule.h"
+#include "output.h"
+#include "prompter.h"
+#include "ruleutil.h"
+
+#include <QDate>
+
+namespace ItemFilter {
+
+void set(Dataset& ds, const QString& filter)
+{
+    ds.setFilter(filter);
+    ds.setFiltered(true);
+}
+
+void showAll(Dataset& ds)
+{
+    ds.setFiltered(false);
+    ds.setFilter(QString());
+}
+
+void contains(Dataset& ds, const QString& field, const QString& typed)
+{
+    if (typed.isEmpty())
+        showAll(ds);
+    else
+        set(ds, FilterText::contains(field, typed));
+}
+
+QString exactly(const QString& field, const QString& value)
+{
+    // "=" rather than like: a typed `*` or `%` is then no wildcard.
+    return QLatin1Char('[') + field + QStringLiteral("] = ") + FilterText::quoted(value);
+}
+
+void showNothing(Dataset& ds)
+{
+    // No row is both null and not null in its barcode, whatever barcodes exist.
+    set(ds, QStringLiteral("barcode is null and barcode is not null"));
+}
+
+} // namespace ItemFilter
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+qint64 currentLineno(Dataset& item)
+{
+    return item.isActive() && !item.isEmpty() ? item.field(s("Lineno")).asInteger() : 0;
+}
+
+void reopen(Dataset& ds)
+{
+    ds.close();
+    ds.open();
+}
+
+// Reads the items again (other statements changed them) and stands on `lineno`.
+void rereadAt(Dataset& item, qint64 lineno)
+{
+    if (!item.isActive())
+        item.open();
+    else
+        item.refresh();
+    if (lineno)
+        item.locate(s("Lineno"), lineno);
+}
+
+QVariantList sums(DataModule& dm, const QString& select, const QString& where, const QVariantList& params, int n)
+{
+    const auto row = RuleUtil::firstRow(dm.VaredizovADO, select + QStringLiteral(" FROM {Stock} WHERE ") + where, params, n);
+    QVariantList out;
+    for (int i = 0; i < n; ++i)
+        out << (row ? QVariant(RuleUtil::num(row->at(i))) : QVariant(0.0));
+    return out;
+}
+
+bool pending(Dataset& ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+} // namespace
+
+namespace ItemFile {
+
+Totals allItemsTotals(DataModule& dm)
+{
+    // Summed by the database: the list's own cost column is worked out row
+    // by row, which a large item file should not wait for.
+    const QVariantList v = sums(dm, QStringLiteral("SELECT SUM({Qty}), SUM({Qty} * {Unit_Prince})"),
+                                QStringLiteral("{Qty} <> 0"), {}, 2);
+    return {v[0].toDouble(), v[1].toDouble()};
+}
+
+Totals prepareShow(DataModule& dm)
+{
+    reopen(dm.StockSub);
+    dm.StockSubAll.open();
+    Dataset& item = dm.Stock;
+    const qint64 lineno = currentLineno(item);
+    const Totals t = allItemsTotals(dm);
+    ItemFilter::showAll(item);
+    rereadAt(item, lineno);
+    return t;
+}
+
+void close(DataModule& dm)
+{
+    ItemFilter::showAll(dm.Stock);
+    ItemFilter::showAll(dm.CatagoryT);
+}
+
+void searchName(DataModule& dm, const QString& typed)
+{
+    ItemFilter::contains(dm.Stock, s("Arabic_Name"), typed);
+}
+
+void searchBarcode(DataModule& dm, const QString& typed)
+{
+    ItemFilter::contains(dm.Stock, s("barcode"), typed);
+}
+
+CatagoryTotals catagoryTotals(DataModule& dm)
+{
+    const QVariant id = RuleUtil::currentValue(dm.CatagoryT, s("Main_Catagory_Id"));
+    if (id.isNull())
+        return {};
+    const QVariantList v =
+        sums(dm,
+             QStringLiteral("SELECT SUM((COALESCE({Qty}, 0) + COALESCE({Qty2}, 0)) * {Unit_Prince}), SUM({Qty}), SUM({Qty2})"),
+             QStringLiteral("{Main_Catagory_id} = ?"), {id}, 3);
+    return {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[1].toDouble() + v[2].toDouble()};
+}
+
+Totals showManufacturer(DataModule& dm)
+{
+    const QVariant id = RuleUtil::currentValue(dm.Mantufacturer, s("id"));
+    if (id.isNull())
+        return {};
+    ItemFilter::set(dm.Stock, QStringLiteral("qty <> 0 and menufacturer_id = ") + QString::number(id.toLongLong()));
+    const QVariantList v = sums(dm, QStringLiteral("SELECT SUM({Qty}), SUM({Qty} * {Unit_Prince})"),
+                                QStringLiteral("{Qty} <> 0 AND {menufacturer_id} = ?"), {id}, 2);
+    return {v[0].toDouble(), v[1].toDouble()};
+}
+
+void leaveManufacturer(DataModule& dm)
+{
+    ItemFilter::showAll(dm.Stock);
+}
+
+void save(DataModule& dm, Prompter& prompter)
+{
+    storePending(dm.Stock);
+    prompter.info(s("Saved "));
+}
+
+void cancel(DataModule& dm)
+{
+    if (pending(dm.Stock))
+        dm.Stock.cancel();
+}
+
+bool canExit(DataModule& dm, Prompter& prompter)
+{
+    if (!pending(dm.Stock))
+        return true;
+    prompter.info(s("You have changed to data please Save or Cancel before Exit"));
+    return false;
+}
+
+bool openPack(DataModule& dm, Prompter& prompter)
+{
+    Dataset& item = dm.Stock;
+    if (!item.isActive() || item.isEmpty())
+        return false;
+    storePending(item);
+    const qint64 mainCode = item.field(s("Maib_Code")).asInteger();
+    const double perBox = item.field(s("mainitemqty")).asDouble();
+    const qint64 subCode = item.field(s("Sub_Catagory_id")).asInteger();
+    const qint64 subLineno = item.field(s("Lineno")).asInteger();
+    if (mainCode <= 0 || perBox == 0) {
+        prompter.info(s("Main item code or qty not define"));
+        return false;
+    }
+    if (mainCode == subCode) {
+        prompter.info(s("The Main item and Sub Item are same"));
+        return false;
+    }
+
+    // The main item from the whole table, whatever the list shows.
+    const auto main = RuleUtil::firstRow(
+        dm.VaredizovADO, s("SELECT {Lineno}, {Qty} FROM {Stock} WHERE {Sub_Catagory_id} = ? ORDER BY {Lineno}"),
+        {mainCode}, 2);
+    if (!main) {
+        // Acting on whatever row is current would make stock from nothing.
+        prompter.info(s("Main item code or qty not define"));
+        return false;
+    }
+    const qint64 mainLineno = main->at(0).toLongLong();
+    ItemFilter::showAll(item);
+    rereadAt(item, mainLineno);
+    // A box can only be opened when a whole one is in stock.
+    if (RuleUtil::num(main->at(1)) < 1) {
+        prompter.info(s("There is not qty in stock"));
+        return false;
+    }
+    if (!prompter.confirm(s("Are you sure to transfer quantity")))
+        return false;
+
+    Connection& books = dm.VaredizovADO;
+    Connection& station = dm.CompanyADO;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    {
+        Transaction t(books);
+        // Conditional, so two workstations cannot open the same last box.
+        QSqlQuery& taken = books.execWrite(
+            books.dialect().expandNames(
+                s("UPDATE {Stock} SET {Qty} = {Qty} - 1 WHERE {Lineno} = ? AND {Qty} >= 1")),
+            {mainLineno});
+        const int rows = taken.numRowsAffected();
+        taken.finish();
+        if (rows != 1) {
+            rereadAt(item, mainLineno);
+            prompter.info(s("There is not qty in stock"));
+            return false;
+        }
+        books.execWrite(books.dialect().expandNames(
+                            s("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) + ? WHERE {Lineno} = ?")),
+                        {perBox, subLineno})
+            .finish();
+
+        Transaction w(station);
+        const QString flow = station.dialect().expandNames(
+            s("INSERT INTO {Catagory_Flow} ({Date1}, {Catagory_id}, {%1}, {Description}) VALUES (?, ?, ?, ?)"));
+        station.execWrite(flow.arg(s("Out")), {today, mainCode, 1.0, s("Transfer to sub item")}).finish();
+        station.execWrite(flow.arg(s("In")), {today, subCode, perBox, s("Transfer from main item ")}).finish();
+        // The stock is what counts: it commits first; the movement rows are
+        // a work table that the movement screen rebuilds anyway.
+        t.commit();
+        w.commit();
+    }
+    rereadAt(item, subLineno);
+    if (dm.Catagory_Flow.isActive())
+        dm.Catagory_Flow.refresh();
+    prompter.info(s("Quantity from main itme has been transfer"));
+    return true;
+}
+
+bool deleteItem(DataModule& dm, Prompter& prompter)
+{
+    Dataset& item = dm.Stock;
+    if (!item.isActive() || item.isEmpty())
+        return false;
+    // Tax-free stock counts as stock too.
+    auto inStock = [](double qty, double qty2) { return qty != 0 || qty2 != 0; };
+    if (inStock(item.field(s("Qty")).asDouble(), item.field(s("Qty2")).asDouble())) {
+        prompter.info(s("Only Zero Qty will be deleted"));
+        return false;
+    }
+    if (!prompter.confirm(s("Are you Sure To Delete Item from Stock")))
+        return false;
+    // Once more from the database: a posting may have moved it meanwhile.
+    const qint64 lineno = item.field(s("Lineno")).asInteger();
+    const auto now = RuleUtil::firstRow(dm.VaredizovADO, s("SELECT {Qty}, {Qty2} FROM {Stock} WHERE {Lineno} = ?"),
+                                        {lineno}, 2);
+    if (now && inStock(RuleUtil::num(now->at(0)), RuleUtil::num(now->at(1)))) {
+        rereadAt(item, lineno);
+        prompter.info(s("Only Zero Qty will be deleted"));
+        return false;
+    }
+    if (item.state() != DatasetState::Browse)
+        item.cancel();
+    item.remove();
+    return true;
+}
+
+void addSerial(DataModule& dm, const QString& typed)
+{
+    Dataset& serials = dm.StockSub;
+    if (typed.isEmpty() || dm.Stock.isEmpty())
+        return;
+    if (!serials.isActive())
+        serials.open();
+    serials.insert();
+    serials.field(s("ProductId")).setValue(typed);
+    serials.post();
+}
+
+bool deleteSerial(DataModule& dm, Prompter& prompter)
+{
+    Dataset& serials = dm.StockSub;
+    if (!serials.isActive() || serials.isEmpty())
+        return false;
+    if (!prompter.confirm(s("Are you Sure To Delete ")))
+        return false;
+    serials.remove();
+    return true;
+}
+
+void setPicture(DataModule& dm, const QByteArray& picture)
+{
+    Dataset& item = dm.Stock;
+    if (!item.isActive() || item.isEmpty() || picture.isEmpty())
+        return;
+    if (item.state() == DatasetState::Browse)
+        item.edit();
+    item.field(s("picture")).setValue(picture);
+    item.post();
+}
+
+void chooseMainItem(DataModule& dm, qint64 cardLineno)
+{
+    Dataset& item = dm.Stock;
+    if (!item.isActive() || item.isEmpty() || !cardLineno)
+        return;
+    const QVariant code = item.field(s("Sub_Catagory_id")).value();
+    if (!item.locate(s("Lineno"), cardLineno))
+        return;
+    if (item.state() == DatasetState::Browse)
+        item.edit();
+    item.field(s("Maib_Code")).setValue(code);
+    item.post();
+}
+
+QString printFilter(bool taxFree, const QString& typedName)
+{
+    QString f = taxFree ? s("QTY2 <> 0") : s("QTY <> 0");
+    if (!typedName.isEmpty())
+        f += s(" and ") + FilterText::contains(s("Arabic_Name"), typedName);
+    return f;
+}
+
+QString priceListFilter(qint64 catagory)
+{
+    return catagory ? s("Main_Catagory_id = ") + QString::number(catagory) : s("QTY <> 0");
+}
+
+QString catagoryFilter(bool selected, qint64 catagory, bool lessQty, bool taxFree, double limit)
+{
+    QStringList parts;
+    if (lessQty)
+        parts << (taxFree ? s("qty2 < ") : s("qty < ")) + QString::number(limit, 'g', 15);
+    if (selected)
+        parts << s("Main_Catagory_id =") + QString::number(catagory);
+    return parts.join(s(" and "));
+}
+
+QString manufacturerFilter(bool selected, qint64 manufacturer, bool inStockOnly)
+{
+    QStringList parts;
+    if (inStockOnly)
+        parts << s("qty <> 0");
+    if (selected)
+        parts << s("menufacturer_id = ") + QString::number(manufacturer);
+    return parts.join(s(" and "));
+}
+
+void exportWorkbook(DataModule& dm, const QString& path, bool allItems, bool withCost)
+{
+    Dataset& item = dm.Stock;
+    if (allItems)
+        ItemFilter::showAll(item);
+    else
+        ItemFilter::set(item, s("QTY <> 0"));
+    if (!item.isActive())
+        item.open();
+
+    Report r;
+    r.title = s("VelmoraSoft");
+    r.data = &item;
+    struct Col {
+        const char* caption;
+        ReportValue value;
+        const char* mask;
+    };
+    std::vector<Col> cols{{"Item Code", rpt::value(s("Barcode")), ""},
+                          {"Item Name", rpt::value(s("Arabic_Name")), ""},
+                          {"Qty", rpt::value(s("Qty")), "#,##0.###"}};
+    if (withCost) {
+        cols.push_back({"Cost Price", rpt::value(s("Unit_Prince")), "#,##0.00"});
+        cols.push_back({"Total Cost",
+                        [](const RenderContext& c) {
+                            return QVariant(c.field(s("Qty")).toDouble() * c.field(s("Unit_Prince")).toDouble());
+                        },
+                        "#,##0.00"});
+    }
+    cols.push_back({"Sales Price", rpt::value(s("Sales_Price")), "#,##0.00"});
+    cols.push_back({"Location", rpt::value(s("location")), ""});
+    double x = 0;
+    for (const Col& c : cols) {
+        r.columnHeader.items.push_back(rpt::text({x, 0, 25, 5}, s(c.caption)));
+        r.detail.items.push_back(rpt::expr({x, 0, 25, 5}, c.value, {.mask = s(c.mask)}));
+        x += 25;
+    }
+    r.columnHeader.height = 5;
+    r.detail.height = 5;
+    saveXlsx(r, path);
+}
+
+} // namespace ItemFile
+
+// ---------------------------------------------------------------- ItemLists
+
+ItemLists::ItemLists(DataModule& dm) : items(&dm.VaredizovADO, s("StockReport")), dm_(dm)
+{
+    items.setTableName(s("Stock"));
+    items.setReadOnly(true);
+    items.addCalculatedField(s("totalcost"), FieldType::Float);
+    items.onCalcFields([](Dataset& ds) {
+        ds.field(s("totalcost")).setValue(ds.field(s("Qty")).asDouble() * ds.field(s("Unit_Prince")).asDouble());
+    });
+}
+
+void ItemLists::select(const QString& filter, const QString& order)
+{
+    items.close();
+    items.setOrder(order);
+    if (filter.isEmpty())
+        ItemFilter::showAll(items);
+    else
+        ItemFilter::set(items, filter);
+    items.open();
+}
+
+namespace {
+
+struct Column {
+    QString caption;
+    double width;  // 0: what is left
+    ReportValue value;
+    QString mask;
+    QString sumField;  // summed at the end (and per group) when set
+};
+
+const TextStyle headStyle{.size = 8.5, .bold = true};
+
+void titleBand(Report& r, DataModule& dm, const QString& title)
+{
+    const double W = r.pageSizeMm().width();
+    const QString company = RuleUtil::currentValue(dm.Company, s("Compnayname")).toString();
+    r.titleBand = {16,
+                   {rpt::text({0, 0, W, 7}, company, {.size = 13, .bold = true, .align = Qt::AlignHCenter}),
+                    rpt::text({0, 8, W, 6}, title, {.size = 11, .bold = true, .align = Qt::AlignHCenter})}};
+    r.pageFooter = {6,
+                    {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight}),
+                     rpt::expr({0, 1, 60, 4.5},
+                               [](const RenderContext&) { return QVariant(QDate::currentDate()); },
+                               {.size = 7.5, .mask = s("dd/mm/yyyy")})}};
+}
+
+// Column headings, the detail line, sums in the summary (and in the group
+// footers when the report has groups).
+void table(Report& r, std::vector<Column> cols)
+{
+    const double W = r.pageSizeMm().width();
+    double fixed = 0;
+    for (const Column& c : cols)
+        fixed += c.width;
+    double x = 0;
+    const double h = 5.5;
+    for (Column& c : cols) {
+        const double w = c.width > 0 ? c.width : std::max(20.0, W - fixed);
+        const bool number = !c.mask.isEmpty();
+        const Qt::Alignment align = number ? Qt::AlignRight : Qt::Alignment{};
+        r.columnHeader.items.push_back(rpt::text({x, 0, w, h}, c.caption, {.size = 8.5, .bold = true, .align = align}));
+        r.detail.items.push_back(rpt::expr({x, 0.5, w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask}));
+        if (!c.sumField.isEmpty()) {
+            r.summary.items.push_back(rpt::sum({x, 1, w - 1, h}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
+            for (ReportGroup& g : r.groups)
+                g.footer.items.push_back(rpt::sum({x, 0.5, w - 1, h - 1}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
+        }
+        x += w;
+    }
+    r.columnHeader.items.push_back(rpt::line({0, h}, {W, h}));
+    r.columnHeader.height = h + 1;
+    r.detail.height = h;
+    r.summary.items.push_back(rpt::line({0, 0.5}, {W, 0.5}));
+    r.summary.items.push_back(rpt::text({0, 1, 30, h}, s("Total"), headStyle));
+    r.summary.height = h + 2;
+    for (ReportGroup& g : r.groups)
+        g.footer.height = h;
+}
+
+void catagoryGroup(Report& r, bool printDetail = true)
+{
+    const double W = r.pageSizeMm().width();
+    ReportGroup g;
+    g.field = s("Main_Catagory_id");
+    g.header = {printDetail ? 6.0 : 0.0, {rpt::field({0, 0.5, W, 5}, s("Main_Catagory_name"), headStyle)}};
+    r.groups.push_back(g);
+}
+
+} // namespace
+
+Report ItemLists::stockList(const QString& title, const QString& filter, const QString& order, const QString& qtyField,
+                            bool withCost)
+{
+    select(filter, order);
+    Report r;
+    r.title = title;
+    r.data = &items;
+    titleBand(r, dm_, title);
+    if (order.compare(s("Main_Catagory_id"), Qt::CaseInsensitive) == 0)
+        catagoryGroup(r);
+    std::vector<Column> cols{{s("S/No"), 12, [](const RenderContext& c) { return QVariant(c.lineNo()); }, {}, {}},
+                             {s("Item Code"), 32, rpt::value(s("Barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
+                             {s("Location"), 22, rpt::value(s("location")), {}, {}},
+                             {s("Qty"), 18, rpt::value(qtyField), s("#,##0.###"), qtyField}};
+    if (withCost) {
+        cols.push_back({s("Cost Price"), 22, rpt::value(s("Unit_Prince")), s("#,##0.00"), {}});
+        cols.push_back({s("Total Cost"), 26,
+                        [qtyField](const RenderContext& c) {
+                            return QVariant(c.field(qtyField).toDouble() * c.field(s("Unit_Prince")).toDouble());
+                        },
+                        s("#,##0.00"), qtyField.compare(s("Qty"), Qt::CaseInsensitive) == 0 ? s("totalcost") : QString()});
+    }
+    table(r, cols);
+    return r;
+}
+
+Report ItemLists::priceList(const QString& filter, const QString& order, const PriceColumns& columns)
+{
+    select(filter, order);
+    Report r;
+    r.title = s("Price List");
+    r.data = &items;
+    titleBand(r, dm_, r.title);
+    std::vector<Column> cols{{s("Item Code"), 34, rpt::value(s("Barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}}};
+    if (columns.retail)
+        cols.push_back({s("Sales Price"), 24, rpt::value(s("Sales_Price")), s("#,##0.00"), s("Sales_Price")});
+    if (columns.wholesale)
+        cols.push_back({s("Wholesale Price"), 28, rpt::value(s("wholesaleprice")), s("#,##0.00"), s("wholesaleprice")});
+    if (columns.quantity)
+        cols.push_back({s("Qty"), 18, rpt::value(s("Qty")), s("#,##0.###"), s("Qty")});
+    table(r, cols);
+    return r;
+}
+
+Report ItemLists::catagoryTotals(bool withCost)
+{
+    select(QString(), s("Main_Catagory_id"));
+    Report r;
+    r.title = s("Stock Total");
+    r.data = &items;
+    titleBand(r, dm_, r.title);
+    catagoryGroup(r, false);
+    std::vector<Column> cols{{s("Catagory"), 0, rpt::value(s("Main_Catagory_name")), {}, {}},
+                             {s("Qty"), 30, rpt::value(s("Qty")), s("#,##0.###"), s("Qty")}};
+    if (withCost)
+        cols.push_back({s("Total Cost"), 34, rpt::value(s("totalcost")), s("#,##0.00"), s("totalcost")});
+    table(r, cols);
+    // One line per category: its footer carries the name and the sums.
+    ReportGroup& g = r.groups.front();
+    g.footer.items.push_back(rpt::field({0, 0.5, 80, 4.5}, s("Main_Catagory_name"), {.size = 8.5}));
+    r.detail.height = 0;
+    return r;
+}

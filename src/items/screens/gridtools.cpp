@@ -1,0 +1,62 @@
+#include "screens/gridtools.h"
+
+#include "dataset.h"
+#include "screens/dbcontrols.h"
+
+#include <QTableView>
+
+QVariant PaintedModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::BackgroundRole && painter_ && index.isValid()) {
+        const QColor c = painter_(index.row());
+        if (c.isValid())
+            return c;
+    }
+    return DatasetModel::data(index, role);
+}
+
+void setUpGrid(QTableView* view, DatasetModel* model, Dataset* dataset)
+{
+    view->setModel(model);
+    followCursor(view, dataset);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < model->columns().size(); ++c)
+        if (model->columns()[c].width > 0)
+            view->setColumnWidth(c, model->columns()[c].width);
+}
+
+Report gridReport(const QString& title, QTableView* view, DatasetModel* model)
+{
+    Report r;
+    r.title = title;
+    r.data = model->dataset();
+    const double W = r.pageSizeMm().width();
+    r.titleBand = {9, {rpt::text({0, 0, W, 7}, title, {.size = 12, .bold = true, .align = Qt::AlignHCenter})}};
+    r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, QStringLiteral("Page %1 of %2"),
+                                        {.size = 7.5, .align = Qt::AlignRight})}};
+    int pixels = 0;
+    for (int c = 0; c < model->columns().size(); ++c)
+        if (!view->isColumnHidden(c))
+            pixels += std::max(40, view->columnWidth(c));
+    double x = 0;
+    for (int c = 0; c < model->columns().size(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        const DatasetModel::Column& col = model->columns()[c];
+        const double w = W * std::max(40, view->columnWidth(c)) / std::max(1, pixels);
+        r.columnHeader.items.push_back(rpt::text({x, 0, w, 5}, col.caption, {.size = 8, .bold = true}));
+        auto format = col.format;
+        const QString field = col.field;
+        r.detail.items.push_back(rpt::expr({x, 0.5, w - 1, 4.5},
+                                           [format, field](const RenderContext& ctx) {
+                                               const QVariant v = ctx.field(field);
+                                               return format ? QVariant(format(v)) : v;
+                                           },
+                                           {.size = 8}));
+        x += w;
+    }
+    r.columnHeader.items.push_back(rpt::line({0, 5.5}, {W, 5.5}));
+    r.columnHeader.height = 6.5;
+    r.detail.height = 5;
+    return r;
+}

@@ -1,0 +1,468 @@
+#include "screens/stocksearchscreen.h"
+
+#include "datamodule.h"
+#include "format.h"
+#include "itemscreens.h"
+#include "output.h"
+#include "rights.h"
+#include "ruleutil.h"
+#include "screens/dbcontrols.h"
+#include "screens/gridtools.h"
+#include "screens/itemcardscreens.h"
+#include "screens/itemfilescreen.h"
+#include "session.h"
+#include "stocksearch.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QLineEdit* box(QWidget* owner, const char* name, const char* hint)
+{
+    auto* b = new QLineEdit(owner);
+    b->setObjectName(s(name));
+    b->setPlaceholderText(s(hint));
+    b->installEventFilter(owner);
+    return b;
+}
+
+QPushButton* button(QWidget* owner, const char* name, const char* caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QPushButton(owner->style()->standardIcon(icon), s(caption), owner);
+    b->setObjectName(s(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* text(QWidget* owner, const char* name)
+{
+    auto* l = new QLabel(owner);
+    l->setObjectName(s(name));
+    l->setMinimumWidth(80);
+    l->setStyleSheet(s("font-weight: bold;"));
+    return l;
+}
+
+std::function<QString(const QVariant&)> masked(const char* mask)
+{
+    const QString m = s(mask);
+    return [m](const QVariant& v) { return v.isNull() ? QString() : formatValue(v, m); };
+}
+
+// Lines of documents not posted are painted red.
+PaintedModel::Painter unposted(Dataset* lines)
+{
+    return [lines](int row) {
+        return lines->valueAt(row, s("Save1")).toInt() != 1 ? QColor(Qt::red) : QColor();
+    };
+}
+
+} // namespace
+
+TStock_Search::TStock_Search(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint), search_(std::make_unique<StockSearch>(sdata()))
+{
+    setObjectName(s("Stock_Search"));
+    setWindowTitle(s("Item Search "));
+    DataModule& dm = sdata();
+    Dataset* item = &dm.Stock;
+    StockSearch& ss = *search_;
+
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(s("Edit2"));
+    Edit2->hide();
+    Edit1 = box(this, "Edit1", "Item Code");
+    Edit3 = box(this, "Edit3", "Item name");
+    Edit4 = box(this, "Edit4", "Part No./Barcode");
+    CheckBox1 = new QCheckBox(s("Partial"), this);
+    CheckBox1->setObjectName(s("CheckBox1"));
+    CheckBox1->setChecked(true);
+    Edit5 = box(this, "Edit5", "Substitute");
+    Edit6 = box(this, "Edit6", "Less Qty");
+    Edit6->setValidator(new QDoubleValidator(this));
+    Edit6->setMaximumWidth(80);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(s("SpeedButton1"));
+    SpeedButton1->setText(s(":::"));
+    StaticText1 = text(this, "StaticText1");
+    CheckBox2 = new QCheckBox(this);
+    CheckBox2->setObjectName(s("CheckBox2"));
+    CheckBox2->setChecked(true);
+    CheckBox2->setToolTip(s("P-Price"));
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(s("DBGrid1"));
+    DBGrid1->installEventFilter(this);
+    items_ = new DatasetModel(item, this);
+    items_->setColumns({{s("Barcode"), s("Item Code"), 140, {}, true},
+                        {s("Arabic_Name"), s("Item Name"), 360, {}, true},
+                        {s("Qty"), s("Qty"), 70, {}, true},
+                        {s("Qty2"), s("Qty2"), 70, {}, true},
+                        {s("TQty"), s("T-Qty"), 70, {}, true},
+                        {s("Unit_Prince"), s("P-Price"), 80, masked("#,##0.00"), true},
+                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
+                        {s("QtyOrd"), s("QtyOrd"), 70, {}, true},
+                        {s("QtyNet"), s("QtyNet"), 70, {}, true}});
+    setUpGrid(DBGrid1, items_, item);
+
+    BitBtn1 = button(this, "BitBtn1", "Select", QStyle::SP_DialogApplyButton);
+    BitBtn2 = button(this, "BitBtn2", "Details", QStyle::SP_FileDialogDetailedView);
+    BitBtn5 = button(this, "BitBtn5", "Refresh", QStyle::SP_BrowserReload);
+    BitBtn3 = button(this, "BitBtn3", "Item Flow", QStyle::SP_FileDialogListView);
+    BitBtn4 = button(this, "BitBtn4", "Substitute", QStyle::SP_FileLinkIcon);
+    BitBtn6 = button(this, "BitBtn6", "Exit", QStyle::SP_DialogCloseButton);
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(s("SpeedButton2"));
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton2->setToolTip(s("Print"));
+
+    // History grids.
+    struct History {
+        QTableView*& view;
+        const char* name;
+        Dataset* data;
+        QList<DatasetModel::Column> columns;
+        bool painted;
+    };
+    const auto date = masked("dd/mm/yyyy");
+    const auto price = masked("#,##0.00");
+    const History histories[] = {
+        {DBGrid2, "DBGrid2", &ss.Purlist,
+         {{s("date"), s("Date"), 80, date, true}, {s("Purchase_Main_ID"), s("Inv. No."), 60, {}, true},
+          {s("Suplier_Name"), s("Supplier Name"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
+          {s("Unit_Prince"), s("Price"), 70, price, true}, {s("costprice"), s("W-Cost"), 70, price, true}},
+         true},
+        {DBGrid3, "DBGrid3", &ss.SalesList,
+         {{s("date"), s("Date"), 80, date, true}, {s("Sales_Main_Id"), s("Inv. No."), 60, {}, true},
+          {s("Demand_id"), s("Ord #"), 50, {}, true}, {s("Costumer_Name"), s("Customer Name"), 150, {}, true},
+          {s("Qty"), s("Qty"), 50, {}, true}, {s("Unit_Prince"), s("Price"), 70, price, true}},
+         true},
+        {DBGrid4, "DBGrid4", &ss.PurRet,
+         {{s("date"), s("Date"), 80, date, true}, {s("Purchase_Main_Return_ID"), s("Ref #"), 60, {}, true},
+          {s("Suplier_name"), s("Supplier Name"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
+          {s("Unit_Prince"), s("Price"), 70, price, true}},
+         false},
+        {DBGrid5, "DBGrid5", &ss.SalesRet,
+         {{s("date"), s("Date"), 80, date, true}, {s("Sales_Main_Return_Id"), s("Inv. No."), 60, {}, true},
+          {s("Costumer_Name"), s("Customer Name"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
+          {s("Unit_Prince"), s("Unit Price"), 70, price, true}},
+         false},
+        {DBGrid6, "DBGrid6", &ss.PurListNT,
+         {{s("date"), s("Date"), 80, date, true}, {s("Purchase_Main_ID"), s("Inv. No."), 60, {}, true},
+          {s("Suplier_Name"), s("Supplier Name (NT)"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
+          {s("Unit_Prince"), s("Price"), 70, price, true}, {s("costprice"), s("W-Cost"), 70, price, true}},
+         true},
+        {DBGrid7, "DBGrid7", &ss.SalesListNT,
+         {{s("date"), s("Date"), 80, date, true}, {s("Sales_Main_Id"), s("Inv. No."), 60, {}, true},
+          {s("Demand_id"), s("Ord #"), 50, {}, true}, {s("Costumer_Name"), s("Customer Name"), 150, {}, true},
+          {s("Qty"), s("Qty"), 50, {}, true}, {s("Unit_Prince"), s("Price"), 70, price, true}},
+         true},
+        {DBGrid8, "DBGrid8", &ss.Orderslist,
+         {{s("date"), s("Date"), 80, date, true}, {s("Demand_Main_ID"), s("REF #"), 60, {}, true},
+          {s("Costumer_Name"), s("CUSTOMER NAME"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
+          {s("Unit_Prince"), s("Price"), 70, price, true}},
+         false},
+        {DBGrid9, "DBGrid9", &ss.Stores,
+         {{s("storename"), s("Store"), 120, {}, true}, {s("Qty"), s("Qty"), 60, masked("#.###"), true},
+          {s("Qty2"), s("Qty2"), 60, {}, true}, {s("location"), s("Location"), 90, {}, true}},
+         false},
+    };
+    for (const History& h : histories) {
+        h.view = new QTableView(this);
+        h.view->setObjectName(s(h.name));
+        auto* model = h.painted ? new PaintedModel(h.data, unposted(h.data), this) : new DatasetModel(h.data, this);
+        model->setColumns(h.columns);
+        setUpGrid(h.view, model, h.data);
+    }
+    Edit7 = box(this, "Edit7", "Search Supplier");
+    Edit8 = box(this, "Edit8", "Search Customer");
+
+    DBText1 = text(this, "DBText1");
+    DBText2 = text(this, "DBText2");
+    DBText3 = text(this, "DBText3");
+    DBText4 = text(this, "DBText4");
+    DBText5 = text(this, "DBText5");
+
+    // Layout: boxes, the item list with its buttons, the histories under it.
+    auto* boxes = new QHBoxLayout;
+    auto labelled = [this, boxes](const char* caption, QWidget* w, int stretch) {
+        boxes->addWidget(new QLabel(s(caption), this));
+        boxes->addWidget(w, stretch);
+    };
+    labelled("Item Code", Edit1, 1);
+    labelled("Part No./Barcode", Edit4, 2);
+    boxes->addWidget(CheckBox1);
+    labelled("Item name", Edit3, 3);
+    labelled("Substitute", Edit5, 1);
+    labelled("Less Qty", Edit6, 0);
+    boxes->addWidget(SpeedButton1);
+    auto* buttons = new QVBoxLayout;
+    for (QWidget* w : {BitBtn1, BitBtn2, BitBtn5, BitBtn3, BitBtn4})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(BitBtn6);
+    auto* itemRow = new QHBoxLayout;
+    itemRow->addWidget(DBGrid1, 1);
+    itemRow->addLayout(buttons);
+
+    auto pair = [this](QLineEdit* search, QTableView* left, QTableView* right) {
+        auto* page = new QWidget(this);
+        auto* l = new QHBoxLayout(page);
+        l->setContentsMargins(2, 2, 2, 2);
+        auto* a = new QVBoxLayout;
+        if (search)
+            a->addWidget(search);
+        a->addWidget(left, 1);
+        l->addLayout(a, 1);
+        l->addWidget(right, 1);
+        return page;
+    };
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    auto* sales = new QWidget(this);
+    {
+        auto* l = new QHBoxLayout(sales);
+        l->setContentsMargins(2, 2, 2, 2);
+        auto* a = new QVBoxLayout;
+        a->addWidget(Edit7);
+        a->addWidget(DBGrid2, 1);
+        auto* b = new QVBoxLayout;
+        b->addWidget(Edit8);
+        b->addWidget(DBGrid3, 1);
+        l->addLayout(a, 1);
+        l->addLayout(b, 1);
+    }
+    PageControl1->addTab(sales, s("Purchase and Sales "));
+    PageControl1->addTab(pair(nullptr, DBGrid4, DBGrid5), s("Purchase Return and Sales Return"));
+    PageControl1->addTab(pair(nullptr, DBGrid6, DBGrid7), s("Purcahse/Sales NT"));
+    auto* orders = new QGroupBox(s("Orders"), this);
+    (new QVBoxLayout(orders))->addWidget(DBGrid8);
+    auto* stores = new QGroupBox(s("Stores"), this);
+    stores->setObjectName(s("GroupStores"));
+    (new QVBoxLayout(stores))->addWidget(DBGrid9);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(CheckBox2, 0, Qt::AlignTop);
+    lower->addWidget(PageControl1, 3);
+    lower->addWidget(orders, 1);
+    lower->addWidget(stores, 1);
+    auto* details = new QHBoxLayout;
+    const std::pair<const char*, QLabel*> shown[] = {{"OB Qty", DBText1}, {"Substitute1", DBText2},
+                                                     {"Menufacture/Brand", DBText3}, {"Location", DBText4},
+                                                     {"Catagory", DBText5}};
+    for (const auto& [caption, label] : shown) {
+        details->addWidget(new QLabel(s(caption), this));
+        details->addWidget(label);
+    }
+    details->addStretch(1);
+    details->addWidget(new QLabel(s("Last barcode"), this));
+    details->addWidget(StaticText1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addLayout(itemRow, 3);
+    layout->addLayout(lower, 2);
+    layout->addLayout(details);
+    resize(1260, 760);
+
+    // Handlers.
+    auto guard = [this](auto fn) { return [this, fn] { guarded(prompter(), fn); }; };
+    connect(Edit1, &QLineEdit::textEdited, this, guard([this] { search_->itemCodeChanged(Edit1->text()); }));
+    connect(Edit3, &QLineEdit::textEdited, this, guard([this] { search_->nameChanged(Edit3->text()); }));
+    connect(Edit4, &QLineEdit::textEdited, this,
+            guard([this] { search_->barcodeChanged(Edit4->text(), CheckBox1->isChecked()); }));
+    connect(Edit5, &QLineEdit::textEdited, this,
+            guard([this] { search_->substituteChanged(Edit5->text(), CheckBox1->isChecked()); }));
+    connect(Edit7, &QLineEdit::textEdited, this, guard([this] { search_->supplierChanged(Edit7->text()); }));
+    connect(Edit8, &QLineEdit::textEdited, this, guard([this] { search_->customerChanged(Edit8->text()); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, &TStock_Search::SpeedButton1Click);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TStock_Search::CheckBox2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TStock_Search::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TStock_Search::BitBtn2Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TStock_Search::BitBtn5Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TStock_Search::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TStock_Search::BitBtn4Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &QDialog::close);
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { printGrid(s("Item Search "), DBGrid1); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TStock_Search::BitBtn1Click);
+    connect(DBGrid1, &QTableView::clicked, this, guard([this] { search_->itemClicked(); }));
+    using H = StockSearch::History;
+    const std::pair<QTableView*, H> openers[] = {{DBGrid2, H::Purchase}, {DBGrid6, H::PurchaseNT}, {DBGrid3, H::Sales},
+                                                 {DBGrid7, H::SalesNT},  {DBGrid8, H::Orders}};
+    for (const auto& [view, list] : openers) {
+        const int which = int(list);
+        connect(view, &QTableView::doubleClicked, this, [this, which] { openDocument(which); });
+    }
+    connect(item, &Dataset::currentChanged, this, &TStock_Search::showItem);
+    connect(item, &Dataset::reset, this, &TStock_Search::showItem);
+}
+
+TStock_Search::~TStock_Search() = default;
+
+Prompter& TStock_Search::prompter()
+{
+    return prompter_ ? *prompter_ : Session::prompter();
+}
+
+void TStock_Search::showItem()
+{
+    Dataset& item = sdata().Stock;
+    auto value = [&item](const char* field) { return RuleUtil::currentValue(item, s(field)).toString(); };
+    DBText1->setText(value("Qty_Enventory"));
+    DBText2->setText(value("sub1"));
+    DBText3->setText(value("menufacturer_name"));
+    DBText4->setText(value("location"));
+    DBText5->setText(value("Main_Catagory_name"));
+}
+
+void TStock_Search::CheckBox2Click()
+{
+    const bool cost = Session::hasRight(s("pprice")) && CheckBox2->isChecked();
+    DBGrid1->setColumnHidden(5, !cost);
+    DBGrid2->setColumnHidden(4, !cost);
+}
+
+void TStock_Search::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    DataModule& dm = sdata();
+    PageControl1->setCurrentIndex(0);
+    const bool stores = RuleUtil::currentValue(dm.Company, s("stores")).toBool();
+    const bool nt = RuleUtil::currentValue(dm.Company, s("NTSystem")).toBool();
+    findChild<QGroupBox*>(s("GroupStores"))->setVisible(stores);
+    DBGrid1->setColumnHidden(3, !nt);
+    DBGrid1->setColumnHidden(4, !nt);
+    PageControl1->setTabVisible(2, nt);
+    guarded(prompter(), [this] { search_->show(); });
+    CheckBox2Click();
+    showItem();
+    Rights::applyToScreen(*this);
+    Edit4->setFocus();
+}
+
+void TStock_Search::closeEvent(QCloseEvent* event)
+{
+    Edit2->setText(s(" "));
+    guarded(prompter(), [this] { search_->close(); });
+    event->accept();
+}
+
+void TStock_Search::BitBtn1Click()
+{
+    bool closes = false;
+    guarded(prompter(), [&] { closes = search_->select(Edit2->text()); });
+    if (closes)
+        close();
+}
+
+void TStock_Search::BitBtn2Click()
+{
+    if (!search_->mayShowDetails(prompter()))
+        return;
+    TItems& file = items();
+    file.show();
+    file.raise();
+}
+
+void TStock_Search::BitBtn5Click()
+{
+    guarded(prompter(), [this] { search_->refresh(); });
+}
+
+void TStock_Search::BitBtn3Click()
+{
+    Dataset& item = sdata().Stock;
+    const auto& flow = stockSearchTargets().itemFlow;
+    if (flow && item.isActive() && !item.isEmpty())
+        flow(item.field(s("Barcode")).asString(), item.field(s("Arabic_Name")).asString());
+}
+
+void TStock_Search::BitBtn4Click()
+{
+    frmSub().show();
+    frmSub().raise();
+}
+
+void TStock_Search::SpeedButton1Click()
+{
+    guarded(prompter(), [this] { search_->lessQty(Edit6->text()); });
+}
+
+void TStock_Search::openDocument(int list)
+{
+    guarded(prompter(), [&] { search_->openDocument(StockSearch::History(list)); });
+}
+
+void TStock_Search::printGrid(const QString& title, QTableView* view)
+{
+    try {
+        previewReport(gridReport(title, view, qobject_cast<DatasetModel*>(view->model())), this);
+    } catch (const ReportError& e) {
+        prompter().error(e.message());
+    }
+}
+
+void TStock_Search::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F7: BitBtn2Click(); return;
+    case Qt::Key_Escape: close(); return;
+    default: break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TStock_Search::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit4 && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
+        // Entering the box starts a new search.
+        Edit4->clear();
+        if (event->type() == QEvent::FocusIn)
+            guarded(prompter(), [this] {
+                search_->Purlist.setOrder(s("Date DESC"));
+                search_->SalesList.setOrder(s("Date DESC"));
+            });
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == Edit4 && enter) {
+        StaticText1->setText(Edit4->text());
+        guarded(prompter(), [this] { search_->barcodeEnter(Edit4->text()); });
+        return true;
+    }
+    if (watched == Edit4 && key == Qt::Key_Down) {
+        DBGrid1->setFocus();
+        return true;
+    }
+    if (watched == DBGrid1 && enter) {
+        BitBtn1Click();
+        return true;
+    }
+    if (watched == DBGrid1 && key == Qt::Key_Up && DBGrid1->currentIndex().row() <= 0) {
+        Edit3->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

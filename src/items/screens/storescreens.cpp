@@ -1,0 +1,451 @@
+#include "screens/storescreens.h"
+
+#include "categories.h"
+#include "datamodule.h"
+#include "datasetmodel.h"
+#include "output.h"
+#include "screens/dbcontrols.h"
+#include "session.h"
+#include "stores.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A grid over the model, or over a view of it that keeps its rows.
+QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown = nullptr)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setModel(shown ? shown : model);
+    followCursor(grid, model->dataset());
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < model->columns().size(); ++i)
+        if (model->columns().at(i).width > 0)
+            grid->setColumnWidth(i, model->columns().at(i).width);
+    return grid;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+QLineEdit* hiddenBox(QWidget* parent, const char* name, const QString& text = {})
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->hide();
+    return box;
+}
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString quantity(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+}
+
+// The store column shows names, though it is bound to the store's number.
+class NamesLeft : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::TextAlignmentRole && index.column() == 0)
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+bool inside(const QWidget* widget, const QWidget* area)
+{
+    return widget && (widget == area || area->isAncestorOf(widget));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TBranchfile
+
+TBranchfile::TBranchfile(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Branchfile"));
+    setWindowTitle(QStringLiteral("Store File"));
+    setModal(true);
+
+    DataModule& dm = sdata();
+    Edit1 = hiddenBox(this, "Edit1");
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit3 = new QLineEdit(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMaxLength(50);  // the width of a store's name
+    Image1 = new QToolButton(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    Image1->setAutoRaise(true);
+    Image1->setToolTip(QStringLiteral("Add Store"));
+
+    stores_ = new DatasetModel(&dm.Branch, this);
+    DBGrid1 = makeGrid(this, "DBGrid1", stores_);
+    setNameEditable(false);
+    stock_ = new DatasetModel(&dm.Branch_Stock, this);
+    stock_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
+                        {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, quantity, true},
+                        {QStringLiteral("location"), QStringLiteral("Location"), 100, {}, false}});
+    DBGrid2 = makeGrid(this, "DBGrid2", stock_);
+    DBGrid2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                             | QAbstractItemView::DoubleClicked);
+    DBGrid2->horizontalHeader()->setSectionsClickable(true);
+    serials_ = new DatasetModel(&dm.BranchStockSub, this);
+    serials_->setColumns({{QStringLiteral("productid"), QStringLiteral("Serial/IME"), 180, {}, true}});
+    DBGrid3 = makeGrid(this, "DBGrid3", serials_);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Show QTY"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("Price"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox3 = new QCheckBox(QStringLiteral("Amount"), this);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+        box->setChecked(true);
+
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
+    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Delete"), QStyle::SP_TrashIcon);
+    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Print"), QStyle::SP_FileDialogContentsView);
+    BitBtn5 = makeButton(this, "BitBtn5", QStringLiteral("Update Prices"), QStyle::SP_BrowserReload);
+    BitBtn6 = makeButton(this, "BitBtn6", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton);
+
+    auto* add = new QHBoxLayout;
+    add->addWidget(new QLabel(QStringLiteral("Add Store"), this));
+    add->addWidget(Edit3, 1);
+    add->addWidget(Image1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(add);
+    left->addWidget(DBGrid1, 1);
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("Search by Part No"), this));
+    search->addWidget(Edit2, 1);
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(DBGrid2, 3);
+    grids->addWidget(DBGrid3, 1);
+    auto* report = new QHBoxLayout;
+    report->addWidget(CheckBox1);
+    report->addWidget(CheckBox2);
+    report->addWidget(CheckBox3);
+    report->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(search);
+    right->addLayout(grids, 1);
+    right->addLayout(report);
+
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left, 1);
+    lists->addLayout(right, 3);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn6);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    resize(1060, 560);
+
+    connect(Edit2, &QLineEdit::textChanged, this, &TBranchfile::Edit2Change);
+    connect(Image1, &QToolButton::clicked, this, &TBranchfile::Image1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TBranchfile::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TBranchfile::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TBranchfile::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TBranchfile::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TBranchfile::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TBranchfile::BitBtn6Click);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TBranchfile::DBGrid1DblClick);
+    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, &TBranchfile::DBGrid2TitleClick);
+    connect(&dm.Branch, &Dataset::currentChanged, this, &TBranchfile::storeChanged);
+    connect(&dm.Branch_Stock, &Dataset::currentChanged, this, &TBranchfile::stockRowChanged);
+    // Leaving the stock grid stores the location typed there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if (isVisible() && inside(from, DBGrid2) && !inside(to, DBGrid2))
+            guarded(prompter(), [] { storePending(sdata().Branch_Stock); });
+    });
+}
+
+TBranchfile::~TBranchfile() = default;
+
+Prompter& TBranchfile::prompter()
+{
+    return prompter_ ? *prompter_ : Session::prompter();
+}
+
+void TBranchfile::setNameEditable(bool on)
+{
+    stores_->setColumns({{QStringLiteral("Brachid"), QStringLiteral("Code"), 60, {}, true},
+                         {QStringLiteral("name"), QStringLiteral("Name"), 180, {}, !on}});
+    DBGrid1->setColumnWidth(0, 60);
+    // Setting the columns reads the list again; the current store stays marked.
+    const int row = sdata().Branch.recNo();
+    if (row >= 0)
+        DBGrid1->setCurrentIndex(stores_->index(row, 1));
+    DBGrid1->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                      | QAbstractItemView::SelectedClicked
+                                : QAbstractItemView::NoEditTriggers);
+}
+
+void TBranchfile::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    busy_ = true;
+    guarded(prompter(), [] { StoreFile::prepare(sdata()); });
+    busy_ = false;
+    const QSignalBlocker quiet(Edit2);
+    Edit2->clear();
+}
+
+void TBranchfile::storeChanged()
+{
+    if (!isVisible() || busy_)
+        return;
+    busy_ = true;
+    guarded(prompter(), [this] {
+        StoreFile::showStock(sdata());
+        const QSignalBlocker quiet(Edit2);
+        Edit2->clear();
+    });
+    busy_ = false;
+}
+
+void TBranchfile::stockRowChanged()
+{
+    if (!isVisible() || busy_)
+        return;
+    guarded(prompter(), [] { StoreFile::showSerials(sdata()); });
+}
+
+void TBranchfile::Edit2Change()
+{
+    busy_ = true;
+    guarded(prompter(), [this] { StoreFile::search(sdata(), Edit2->text()); });
+    busy_ = false;
+}
+
+void TBranchfile::Image1Click()
+{
+    guarded(prompter(), [this] {
+        if (StoreFile::addStore(sdata(), Edit3->text()))
+            Edit3->clear();
+    });
+}
+
+void TBranchfile::BitBtn1Click()
+{
+    guarded(prompter(), [] { StoreFile::newStore(sdata()); });
+    DBGrid1->setFocus();
+}
+
+void TBranchfile::BitBtn2Click()
+{
+    setNameEditable(true);
+    DBGrid1->setFocus();
+}
+
+void TBranchfile::BitBtn3Click()
+{
+    guarded(prompter(), [this] { StoreFile::remove(sdata(), prompter()); });
+}
+
+void TBranchfile::BitBtn4Click()
+{
+    const StoreFile::ReportColumns columns{CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()};
+    guarded(prompter(), [&] {
+        try {
+            previewReport(StoreFile::stockReport(sdata(), columns), this);
+        } catch (const ReportError& e) {
+            prompter().error(e.message());
+        }
+    });
+}
+
+void TBranchfile::BitBtn5Click()
+{
+    busy_ = true;
+    guarded(prompter(), [this] {
+        StoreFile::updatePrices(sdata(), prompter());
+        const QSignalBlocker quiet(Edit2);
+        Edit2->clear();
+    });
+    busy_ = false;
+}
+
+void TBranchfile::BitBtn6Click()
+{
+    close();
+}
+
+void TBranchfile::DBGrid1DblClick()
+{
+    guarded(prompter(), [this] {
+        if (StoreFile::pick(sdata(), Edit1->text()))
+            close();
+    });
+}
+
+void TBranchfile::DBGrid2TitleClick(int column)
+{
+    const QString field = stock_->columns().value(column).field;
+    if (!field.isEmpty())
+        guarded(prompter(), [&] { StoreFile::sortBy(sdata().Branch_Stock, field); });
+}
+
+void TBranchfile::closeEvent(QCloseEvent* event)
+{
+    busy_ = true;
+    guarded(prompter(), [] { StoreFile::close(sdata()); });
+    busy_ = false;
+    setNameEditable(false);
+    Edit1->clear();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- TStores
+
+TStores::TStores(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Stores"));
+    setWindowTitle(QStringLiteral("Stores"));
+    setModal(true);
+
+    Edit1 = hiddenBox(this, "Edit1", QString::fromLatin1(StorePicker::Idle));
+    model_ = new DatasetModel(&sdata().Branch_Stock, this);
+    const auto storeName = [this](const QVariant& store) { return store.isNull() ? QString() : names_.value(store.toLongLong()); };
+    model_->setColumns({{QStringLiteral("branchid"), QStringLiteral("Store"), 180, storeName, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, quantity, true},
+                        {QStringLiteral("Qty2"), QStringLiteral("Qty2"), 70, quantity, true},
+                        {QStringLiteral("location"), QStringLiteral("Location"), 110, {}, true}});
+    auto* shown = new NamesLeft(this);
+    shown->setSourceModel(model_);
+    DBGrid1 = makeGrid(this, "DBGrid1", model_, shown);
+    DBGrid1->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1);
+    resize(470, 260);
+
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TStores::DBGrid1DblClick);
+}
+
+TStores::~TStores() = default;
+
+Prompter& TStores::prompter()
+{
+    return prompter_ ? *prompter_ : Session::prompter();
+}
+
+void TStores::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    DBGrid1->setColumnHidden(2, !StorePicker::showsTaxFreeQty(sdata()));
+    guarded(prompter(), [this] {
+        names_ = StorePicker::storeNames(sdata());
+        StorePicker::preselect(sdata());
+    });
+    DBGrid1->setFocus();
+}
+
+void TStores::DBGrid1DblClick()
+{
+    guarded(prompter(), [this] {
+        if (StorePicker::pick(sdata(), Edit1->text())) {
+            Edit1->setText(QString::fromLatin1(StorePicker::Idle));
+            accept();
+        }
+    });
+}
+
+bool TStores::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1 && isEnter(event)) {
+        DBGrid1DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- TFrmStoresSelection
+
+TFrmStoresSelection::TFrmStoresSelection(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmStoresSelection"));
+    setWindowTitle(QStringLiteral("Select Store"));
+    setModal(true);
+
+    Edit1 = hiddenBox(this, "Edit1");
+    model_ = new DatasetModel(&sdata().Branch, this);
+    model_->setColumns({{QStringLiteral("Brachid"), QStringLiteral("Code"), 60, {}, true},
+                        {QStringLiteral("name"), QStringLiteral("Name"), 220, {}, true}});
+    DBGrid1 = makeGrid(this, "DBGrid1", model_);
+    DBGrid1->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1);
+    resize(330, 300);
+
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmStoresSelection::DBGrid1DblClick);
+}
+
+TFrmStoresSelection::~TFrmStoresSelection() = default;
+
+Prompter& TFrmStoresSelection::prompter()
+{
+    return prompter_ ? *prompter_ : Session::prompter();
+}
+
+void TFrmStoresSelection::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    guarded(prompter(), [] { StoreSelection::preselect(sdata()); });
+    DBGrid1->setFocus();
+}
+
+void TFrmStoresSelection::DBGrid1DblClick()
+{
+    guarded(prompter(), [this] {
+        if (StoreSelection::pick(sdata(), Edit1->text()))
+            accept();
+    });
+}
+
+bool TFrmStoresSelection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1 && isEnter(event)) {
+        DBGrid1DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

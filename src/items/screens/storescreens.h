@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class DatasetModel;
+class Prompter;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+// The store file "Store File": the stores, the chosen store's stock and
+// serials; a store picker for the opening stock screen by the caller code
+// in the hidden `Edit1`. Shown modally.
+class TBranchfile : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBranchfile(QWidget* parent = nullptr);
+    ~TBranchfile() override;
+    // Messages go to the session's prompter unless one is given here.
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
+    QLineEdit* Edit2 = nullptr;  // "Search by Part No"
+    QLineEdit* Edit3 = nullptr;  // "Add Store"
+    QToolButton* Image1 = nullptr;  // adds the typed store
+    QTableView* DBGrid1 = nullptr;  // stores
+    QTableView* DBGrid2 = nullptr;  // the store's stock
+    QTableView* DBGrid3 = nullptr;  // the stock row's serials
+    QCheckBox* CheckBox1 = nullptr;  // "Show QTY"
+    QCheckBox* CheckBox2 = nullptr;  // "Price"
+    QCheckBox* CheckBox3 = nullptr;  // "Amount"
+    QPushButton* BitBtn1 = nullptr;  // "&New"
+    QPushButton* BitBtn2 = nullptr;  // "Edit"
+    QPushButton* BitBtn3 = nullptr;  // "&Delete"
+    QPushButton* BitBtn4 = nullptr;  // "Print"
+    QPushButton* BitBtn5 = nullptr;  // "Update Prices"
+    QPushButton* BitBtn6 = nullptr;  // "&Exit"
+
+    void Edit2Change();
+    void Image1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void DBGrid1DblClick();
+    void DBGrid2TitleClick(int column);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override { close(); }
+
+private:
+    Prompter& prompter();
+    void setNameEditable(bool on);
+    void storeChanged();
+    void stockRowChanged();
+    DatasetModel* stores_ = nullptr;
+    DatasetModel* stock_ = nullptr;
+    DatasetModel* serials_ = nullptr;
+    Prompter* prompter_ = nullptr;
+    bool busy_ = false;  // the lists are being read again
+};
+
+// The line store picker "Stores": the stores holding the caller's item, by
+// the caller code in the hidden `Edit1` ("0" when idle). Shown modally.
+class TStores : public QDialog {
+    Q_OBJECT
+public:
+    explicit TStores(QWidget* parent = nullptr);
+    ~TStores() override;
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
+    QTableView* DBGrid1 = nullptr;
+
+    void DBGrid1DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Prompter& prompter();
+    DatasetModel* model_ = nullptr;
+    Prompter* prompter_ = nullptr;
+    QHash<qint64, QString> names_;
+};
+
+// The purchase store picker "Select Store" over the stores, by the caller
+// code in the hidden `Edit1`. Shown modally.
+class TFrmStoresSelection : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmStoresSelection(QWidget* parent = nullptr);
+    ~TFrmStoresSelection() override;
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
+    QTableView* DBGrid1 = nullptr;
+
+    void DBGrid1DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Prompter& prompter();
+    DatasetModel* model_ = nullptr;
+    Prompter* prompter_ = nullptr;
+};

@@ -1,0 +1,420 @@
+#include "stocksearch.h"
+
+#include "datamodule.h"
+#include "itemfile.h"
+#include "prompter.h"
+#include "ruleutil.h"
+#include "session.h"
+
+#include <QLocale>
+#include <cmath>
+
+StockSearchTargets& stockSearchTargets()
+{
+    static StockSearchTargets targets;
+    return targets;
+}
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+void reopen(Dataset& ds)
+{
+    ds.close();
+    ds.open();
+}
+
+template <class Fn, class... Args>
+void call(const Fn& fn, Args&&... args)
+{
+    if (fn)
+        fn(std::forward<Args>(args)...);
+}
+
+// A value from another table by the key a line holds, worked out as the line
+// is shown (the posted flag of its invoice, a customer or supplier name).
+void lookUp(Dataset& ds, Connection& c, const QString& name, FieldType type, const QString& lineKey,
+            const QString& sqlWithBraces)
+{
+    ds.addCalculatedField(name, type);
+    ds.onCalcFields([&c, name, lineKey, sqlWithBraces](Dataset& line) {
+        const QVariant key = line.field(lineKey).value();
+        QVariant value;
+        if (!key.isNull())
+            if (const auto row = RuleUtil::firstRow(c, sqlWithBraces, {key}, 1))
+                value = row->at(0);
+        line.field(name).setValue(value);
+    });
+}
+
+void history(Dataset& ds, const char* table)
+{
+    ds.setTableName(s(table));
+    ds.setReadOnly(true);
+    ds.setOrder(s("Date DESC"));
+}
+
+const QString openOrders = s("(invoiced is null or invoiced = 0)");
+
+} // namespace
+
+StockSearch::StockSearch(DataModule& dm)
+    : Purlist(&dm.VaredizovADO, s("Purlist"))
+    , SalesList(&dm.VaredizovADO, s("SalesList"))
+    , PurRet(&dm.VaredizovADO, s("PurRet"))
+    , SalesRet(&dm.VaredizovADO, s("SalesRet"))
+    , PurListNT(&dm.VaredizovADO, s("PurListNT"))
+    , SalesListNT(&dm.VaredizovADO, s("SalesListNT"))
+    , Orderslist(&dm.VaredizovADO, s("Orderslist"))
+    , Stores(&dm.VaredizovADO, s("Stores"))
+    , dm_(dm)
+{
+    Connection& c = dm.VaredizovADO;
+    history(Purlist, "Purchase_Detial");
+    history(SalesList, "Sales_Detial");
+    history(PurRet, "Purchase_Detial_Return");
+    history(SalesRet, "Sales_Detial_Return");
+    history(PurListNT, "Purchase_DetialNT");
+    history(SalesListNT, "Sales_DetialNT");
+    history(Orderslist, "Deman_Detail");
+    ItemFilter::set(Orderslist, openOrders);
+
+    const FieldType flag = FieldType::Integer;
+    lookUp(Purlist, c, s("Save1"), flag, s("Purchase_Main_ID"),
+           s("SELECT {Save1} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"));
+    lookUp(PurListNT, c, s("Save1"), flag, s("Purchase_Main_ID"),
+           s("SELECT {Save1} FROM {Purchase_MainNT} WHERE {Purchase_Main_Id} = ?"));
+    lookUp(SalesList, c, s("Save1"), flag, s("Sales_Main_Id"),
+           s("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"));
+    lookUp(SalesListNT, c, s("Save1"), flag, s("Sales_Main_Id"),
+           s("SELECT {Save1} FROM {Sales_MainNT} WHERE {Sales_Main_Id} = ?"));
+    lookUp(PurRet, c, s("Suplier_name"), FieldType::Text, s("Suplier_ID"),
+           s("SELECT {Suplier_name} FROM {Supliers} WHERE {Suplier_id} = ?"));
+    lookUp(Orderslist, c, s("Costumer_Name"), FieldType::Text, s("Demand_Main_ID"),
+           s("SELECT {Costumer_Name} FROM {Demands_Main} WHERE {Demand_id} = ?"));
+
+    Stores.setTableName(s("Branch_stock"));
+    Stores.setReadOnly(true);
+    Stores.setMaster(&dm.Stock, s("Barcode"), s("Barcode"));
+    lookUp(Stores, c, s("storename"), FieldType::Text, s("branchid"), s("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"));
+}
+
+QString StockSearch::currentBarcode()
+{
+    return RuleUtil::currentValue(dm_.Stock, s("Barcode")).toString();
+}
+
+bool StockSearch::hasItem()
+{
+    return dm_.Stock.isActive() && !dm_.Stock.isEmpty();
+}
+
+void StockSearch::orders(const QString& filter)
+{
+    ItemFilter::set(Orderslist, openOrders + s(" and (") + filter + s(")"));
+}
+
+void StockSearch::openFromMenu()
+{
+    dm_.Stock.open();
+    reopen(dm_.Orders_details1);
+    for (Dataset* ds : {&SalesList, &Purlist, &Orderslist})
+        reopen(*ds);
+    ItemFilter::showNothing(SalesList);
+    ItemFilter::showNothing(Purlist);
+    orders(s("barcode is null and barcode is not null"));
+}
+
+void StockSearch::historiesContaining(const QString& barcode)
+{
+    for (Dataset* ds : {&SalesList, &Purlist, &PurRet, &SalesRet, &PurListNT, &SalesListNT}) {
+        ds->setOrder(s("Date DESC"));
+        if (barcode.isEmpty())
+            ItemFilter::showNothing(*ds);
+        else
+            ItemFilter::set(*ds, FilterText::contains(s("barcode"), barcode));
+    }
+}
+
+void StockSearch::returnsExactly(const QString& barcode)
+{
+    for (Dataset* ds : {&PurRet, &SalesRet}) {
+        ItemFilter::set(*ds, ItemFilter::exactly(s("barcode"), barcode));
+        ds->setOrder(s("Date DESC"));
+    }
+}
+
+void StockSearch::show()
+{
+    Dataset& item = dm_.Stock;
+    item.open();
+    item.first();
+    for (Dataset* ds : {&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores})
+        reopen(*ds);
+    historiesContaining(hasItem() ? currentBarcode() : QString());
+}
+
+void StockSearch::refresh()
+{
+    Dataset& item = dm_.Stock;
+    const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
+    reopen(dm_.Orders_details1);
+    reopen(item);
+    reopen(dm_.Branch_Stock);
+    for (Dataset* ds : {&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores})
+        reopen(*ds);
+    Purlist.setOrder(s("Date DESC"));
+    SalesList.setOrder(s("Date DESC"));
+    if (!lineno.isNull())
+        item.locate(s("Lineno"), lineno);
+}
+
+void StockSearch::close()
+{
+    ItemFilter::showAll(dm_.Stock);
+    cardItem_ = 0;
+}
+
+void StockSearch::itemCodeChanged(const QString& typed)
+{
+    // The code is a number, but what is typed is searched for as text, so a
+    // quote or an operator finds nothing instead of failing.
+    ItemFilter::contains(dm_.Stock, s("Sub_Catagory_id"), typed);
+}
+
+void StockSearch::nameChanged(const QString& typed)
+{
+    ItemFilter::contains(dm_.Stock, s("Arabic_Name"), typed);
+}
+
+// The histories follow the typed text once the first item listed has it as
+// its whole barcode.
+void StockSearch::followTyped(const QString& typed, const QString& field)
+{
+    if (!hasItem())
+        return;
+    Dataset& item = dm_.Stock;
+    item.first();
+    const QString barcode = currentBarcode();
+    if (barcode != typed)
+        return;
+    for (Dataset* ds : {&SalesList, &Purlist}) {
+        ds->setOrder(s("Date DESC"));
+        ItemFilter::contains(*ds, s("barcode"), typed);
+    }
+    if (field == QLatin1String("Barcode")) {
+        for (Dataset* ds : {&PurListNT, &SalesListNT}) {
+            ds->setOrder(s("Date DESC"));
+            ItemFilter::contains(*ds, s("barcode"), typed);
+        }
+        orders(ItemFilter::exactly(s("barcode"), barcode));
+    } else {
+        orders(ItemFilter::exactly(s("Barcode"), typed) + s(" and invoiced = null"));
+    }
+    returnsExactly(barcode);
+}
+
+void StockSearch::substituteChanged(const QString& typed, bool partial)
+{
+    if (!partial)
+        return;
+    if (typed.isEmpty()) {
+        ItemFilter::showAll(dm_.Stock);
+        ItemFilter::showNothing(SalesList);
+        ItemFilter::showNothing(Purlist);
+        orders(s("barcode is null and barcode is not null"));
+        return;
+    }
+    ItemFilter::contains(dm_.Stock, s("sub1"), typed);
+    followTyped(typed, s("sub1"));
+}
+
+bool StockSearch::lessQty(const QString& typed)
+{
+    bool ok = false;
+    const QString text = typed.trimmed();
+    double limit = text.toDouble(&ok);
+    if (!ok)
+        limit = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(limit))
+        return false;
+    ItemFilter::set(dm_.Stock, s("qty < ") + QString::number(limit, 'g', 17));
+    return true;
+}
+
+void StockSearch::barcodeChanged(const QString& typed, bool partial)
+{
+    if (typed.isEmpty()) {
+        ItemFilter::showAll(dm_.Stock);
+        ItemFilter::showNothing(SalesList);
+        ItemFilter::showNothing(Purlist);
+        orders(s("barcode is null and barcode is not null"));
+        return;
+    }
+    if (!partial)
+        return;
+    ItemFilter::contains(dm_.Stock, s("Barcode"), typed);
+    followTyped(typed, s("Barcode"));
+}
+
+void StockSearch::barcodeEnter(const QString& typed)
+{
+    Dataset& item = dm_.Stock;
+    reopen(item);
+    // An exact match: the typed text is one barcode, not a pattern.
+    ItemFilter::set(item, ItemFilter::exactly(s("Barcode"), typed));
+    const bool found = hasItem();
+    const QString barcode = currentBarcode();
+    if (!typed.isEmpty()) {
+        if (found)
+            returnsExactly(barcode);
+        else
+            for (Dataset* ds : {&PurRet, &SalesRet})
+                ItemFilter::showNothing(*ds);
+    }
+    for (Dataset* ds : {&SalesList, &Purlist}) {
+        if (found)
+            ItemFilter::set(*ds, ItemFilter::exactly(s("barcode"), barcode));
+        else
+            ItemFilter::showNothing(*ds);
+    }
+    orders(ItemFilter::exactly(s("Barcode"), typed) + s(" and invoiced = null"));
+}
+
+void StockSearch::itemClicked()
+{
+    if (!hasItem())
+        return;
+    const QString barcode = currentBarcode();
+    for (Dataset* ds : {&SalesList, &SalesListNT, &Purlist, &PurListNT, &PurRet, &SalesRet})
+        ItemFilter::set(*ds, ItemFilter::exactly(s("barcode"), barcode));
+    orders(ItemFilter::exactly(s("barcode"), barcode));
+}
+
+void StockSearch::supplierChanged(const QString& typed)
+{
+    if (typed.isEmpty() || !hasItem()) {
+        ItemFilter::showNothing(Purlist);
+        return;
+    }
+    ItemFilter::set(Purlist, FilterText::contains(s("Suplier_Name"), typed) + s(" and ")
+                                 + ItemFilter::exactly(s("barcode"), currentBarcode()));
+}
+
+void StockSearch::customerChanged(const QString& typed)
+{
+    if (typed.isEmpty() || !hasItem()) {
+        ItemFilter::showNothing(SalesList);
+        return;
+    }
+    ItemFilter::set(SalesList, FilterText::contains(s("Costumer_Name"), typed) + s(" and ")
+                                   + ItemFilter::exactly(s("barcode"), currentBarcode()));
+}
+
+bool StockSearch::select(const QString& callerCode)
+{
+    Dataset& item = dm_.Stock;
+    const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
+    ItemFilter::showAll(item);
+    if (!lineno.isNull())
+        item.locate(s("Lineno"), lineno);
+    if (!hasItem())
+        return false;
+
+    bool closes = false;
+    StockSearchTargets& to = stockSearchTargets();
+    // Each code on its own, compared exactly.
+    if (callerCode == QLatin1String("pos")) {
+        call(to.counterBarcode, currentBarcode());
+        closes = true;
+    }
+    if (callerCode == QLatin1String("stock_mainitem"))
+        ItemFile::chooseMainItem(dm_, cardItem_);
+    if (callerCode == QLatin1String("stock_rep"))
+        call(to.stockReportItem, currentBarcode());
+    return closes;
+}
+
+bool StockSearch::mayShowDetails(Prompter& prompter)
+{
+    if (Session::hasRight(s("stock")))
+        return true;
+    prompter.info(s("You cannot enter to Item Details"));
+    return false;
+}
+
+bool StockSearch::openDocument(History list)
+{
+    StockSearchTargets& to = stockSearchTargets();
+    DataModule& dm = dm_;
+    auto lineValue = [](Dataset& ds, const char* field) { return RuleUtil::currentValue(ds, s(field)); };
+    const bool counterScreen = RuleUtil::num(RuleUtil::currentValue(dm.Company, s("SalesScreenType"))) == 1;
+
+    switch (list) {
+    case History::Purchase:
+    case History::PurchaseNT: {
+        if (!Session::hasRight(s("Purchase")))
+            return false;
+        const bool taxFree = list == History::PurchaseNT;
+        Dataset& header = taxFree ? dm.Purchase_MainNT : dm.Purchase_Main;
+        Dataset& lines = taxFree ? dm.PurchasesNT : dm.Purchases;
+        const QVariant invoice = lineValue(taxFree ? PurListNT : Purlist, "Purchase_Main_ID");
+        if (invoice.isNull())
+            return false;
+        header.close();
+        lines.close();
+        header.setOrder(s("Purchase_Main_Id"));
+        header.open();
+        lines.open();
+        header.last();
+        header.locate(s("Purchase_Main_Id"), invoice);
+        call(taxFree ? to.taxFreePurchase : to.purchaseInvoice);
+        return true;
+    }
+    case History::Sales:
+    case History::SalesNT: {
+        if (!Session::hasRight(s("Sales")))
+            return false;
+        const bool taxFree = list == History::SalesNT;
+        Dataset& header = taxFree ? dm.Sales_MainNT : dm.Sales_Main;
+        Dataset& lines = taxFree ? dm.Sales_DetailsNT : dm.Sales_Details;
+        const QVariant invoice = lineValue(taxFree ? SalesListNT : SalesList, "Sales_Main_Id");
+        if (invoice.isNull())
+            return false;
+        header.close();
+        lines.close();
+        ItemFilter::showAll(dm.Stock);
+        ItemFilter::showAll(header);
+        header.setOrder(s("Sales_Main_Id"));
+        header.open();
+        lines.open();
+        dm.StockSubSales.open();
+        header.locate(s("Sales_Main_Id"), invoice);
+        if (taxFree) {
+            if (counterScreen)
+                return false;
+            call(to.taxFreeSales);
+        } else {
+            call(counterScreen ? to.counterSale : to.salesInvoice);
+        }
+        return true;
+    }
+    case History::Orders: {
+        if (!Session::hasRight(s("Orders")))
+            return false;
+        const QVariant order = lineValue(Orderslist, "Demand_Main_ID");
+        if (order.isNull())
+            return false;
+        reopen(dm.Orders_Main);
+        reopen(dm.Orders_Details);
+        dm.Orders_Main.locate(s("Demand_id"), order);
+        call(to.orders);
+        return true;
+    }
+    }
+    return false;
+}

@@ -1,0 +1,681 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "itemfile.h"
+#include "itemscreens.h"
+#include "output.h"
+#include "rights.h"
+#include "screens/itemfilescreen.h"
+#include "screens/stocksearchscreen.h"
+#include "stocksearch.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+// The item file's search boxes, delete and open pack, its workbook, and the
+// item search's filters, picks and history double-clicks.
+class TestItemFile : public QObject {
+    Q_OBJECT
+public:
+    explicit TestItemFile(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    std::unique_ptr<StockSearch> search_;
+
+    DataModule& dm() { return f_->dm(); }
+    QStringList infos() const { return f_->prompter().texts(ScriptedPrompter::Kind::Info); }
+    QStringList confirms() const { return f_->prompter().texts(ScriptedPrompter::Kind::Confirm); }
+    static void reopen(Dataset& ds)
+    {
+        ds.close();
+        ds.open();
+    }
+    qint64 item(const QString& barcode, const QString& name, qint64 code, const QVariantMap& more = {})
+    {
+        QVariantMap v{{QStringLiteral("Barcode"), barcode},
+                      {QStringLiteral("Arabic_Name"), name},
+                      {QStringLiteral("Sub_Catagory_Name"), name},
+                      {QStringLiteral("Sub_Catagory_id"), code}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return f_->insertRow(QStringLiteral("Stock"), v);
+    }
+    QVariant stock(qint64 lineno, const QString& field)
+    {
+        return f_->scalar(QStringLiteral("SELECT {%1} FROM {Stock} WHERE {Lineno} = ?").arg(field), {lineno});
+    }
+    static QStringList barcodes(Dataset& ds)
+    {
+        QStringList out;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            out << ds.valueAt(row, QStringLiteral("Barcode")).toString();
+        out.sort();
+        return out;
+    }
+    // STORVANE_SHOTS names a folder that receives pictures of the windows.
+    static void shot(QWidget& w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("STORVANE_SHOTS");
+        if (!dir.isEmpty())
+            QVERIFY(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+    int flowRows()
+    {
+        Connection& c = dm().CompanyADO;
+        return c.scalar(c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {Catagory_Flow}"))).toInt();
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    // Items whose names, codes and substitutes hold the characters that the
+    // filter language gives a meaning to.
+    void init()
+    {
+        f_ = std::make_unique<CoreFixture>(backend_);
+        item(QStringLiteral("AB12"), QStringLiteral("O'NEIL BOLT"), 1, {{QStringLiteral("sub1"), QStringLiteral("X*Y")}});
+        item(QStringLiteral("AB123"), QStringLiteral("50% OFF NUT"), 12, {{QStringLiteral("sub1"), QStringLiteral("XAY")}});
+        item(QStringLiteral("ZZ9"), QStringLiteral("STAR * WASHER"), 21, {{QStringLiteral("Qty"), 7.0}});
+        item(QStringLiteral("Q_1"), QStringLiteral("PLAIN \\ PIN"), 30, {{QStringLiteral("Qty"), 2.0}});
+        reopen(dm().Stock);
+        search_ = std::make_unique<StockSearch>(dm());
+        stockSearchTargets() = {};
+    }
+
+    void cleanup()
+    {
+        stockSearchTargets() = {};
+        search_.reset();
+        destroyItemScreens();
+        f_.reset();
+    }
+
+    // Every search box of both screens, typed into as a user would.
+    void searchBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{QStringLiteral("AB12"), QStringLiteral("AB123"), QStringLiteral("Q_1"), QStringLiteral("ZZ9")};
+        const QString longText(300, QLatin1Char('x'));
+        struct Case {
+            const char* tag;
+            const char* box;
+            QString typed;
+            QStringList shown;
+        };
+        const Case cases[] = {
+            {"file name: quote", "fileName", QStringLiteral("o'neil"), {QStringLiteral("AB12")}},
+            {"file name: lone quote", "fileName", QStringLiteral("'"), {QStringLiteral("AB12")}},
+            {"file name: star is a star", "fileName", QStringLiteral("*"), {QStringLiteral("ZZ9")}},
+            {"file name: percent is a percent", "fileName", QStringLiteral("50%"), {QStringLiteral("AB123")}},
+            {"file name: backslash", "fileName", QStringLiteral("\\"), {QStringLiteral("Q_1")}},
+            {"file name: double quote", "fileName", QStringLiteral("\""), {}},
+            {"file name: long text", "fileName", longText, {}},
+            {"file name: emptied", "fileName", QString(), all},
+            {"file barcode: prefix", "fileBarcode", QStringLiteral("ab12"), {QStringLiteral("AB12"), QStringLiteral("AB123")}},
+            {"file barcode: underscore is itself", "fileBarcode", QStringLiteral("_"), {QStringLiteral("Q_1")}},
+            {"file barcode: percent", "fileBarcode", QStringLiteral("%"), {}},
+            {"search code", "code", QStringLiteral("1"), {QStringLiteral("AB12"), QStringLiteral("AB123"), QStringLiteral("ZZ9")}},
+            {"search code: quote", "code", QStringLiteral("1'"), {}},
+            {"search code: blank inside", "code", QStringLiteral("a b"), {}},
+            {"search code: an operator", "code", QStringLiteral("1 or 1=1"), {}},
+            {"search code: star", "code", QStringLiteral("*"), {}},
+            {"search name: quote", "name", QStringLiteral("O'N"), {QStringLiteral("AB12")}},
+            {"search name: long text", "name", longText, {}},
+            {"search barcode: partial", "barcode", QStringLiteral("AB1"), {QStringLiteral("AB12"), QStringLiteral("AB123")}},
+            {"search barcode: quote", "barcode", QStringLiteral("AB'"), {}},
+            {"search substitute: star is a star", "substitute", QStringLiteral("x*"), {QStringLiteral("AB12")}},
+            {"search substitute: percent", "substitute", QStringLiteral("%"), {}},
+        };
+        for (const Case& c : cases)
+            QTest::newRow(c.tag) << QString::fromLatin1(c.box) << c.typed << c.shown;
+    }
+    void searchBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        // Each keystroke filters, so every prefix of the text must work too.
+        for (int n = 1; n <= typed.size(); ++n) {
+            const QString sofar = typed.left(n);
+            if (box == QLatin1String("fileName"))
+                ItemFile::searchName(dm(), sofar);
+            else if (box == QLatin1String("fileBarcode"))
+                ItemFile::searchBarcode(dm(), sofar);
+            else if (box == QLatin1String("code"))
+                search_->itemCodeChanged(sofar);
+            else if (box == QLatin1String("name"))
+                search_->nameChanged(sofar);
+            else if (box == QLatin1String("barcode"))
+                search_->barcodeChanged(sofar, true);
+            else
+                search_->substituteChanged(sofar, true);
+        }
+        if (typed.isEmpty())
+            ItemFile::searchName(dm(), QString());
+        QCOMPARE(barcodes(dm().Stock), shown);
+    }
+
+    // Less Qty takes a number or nothing.
+    void lessQty_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("number") << QStringLiteral("5") << true << QStringList{QStringLiteral("Q_1")};
+        QTest::newRow("blanks around") << QStringLiteral(" 8 ") << true << QStringList{QStringLiteral("Q_1"), QStringLiteral("ZZ9")};
+        QTest::newRow("operator") << QStringLiteral("1 or 1=1") << false << QStringList{QStringLiteral("ZZ9")};
+        QTest::newRow("letters") << QStringLiteral("abc") << false << QStringList{QStringLiteral("ZZ9")};
+        QTest::newRow("empty") << QString() << false << QStringList{QStringLiteral("ZZ9")};
+    }
+    void lessQty()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(QStringList, shown);
+        search_->nameChanged(QStringLiteral("star"));  // what the list showed before
+        QCOMPARE(search_->lessQty(typed), taken);
+        QCOMPARE(barcodes(dm().Stock), shown);
+    }
+
+    // "Select" by the caller code: what each writes back, and whether the
+    // search closes. The item list shows every item afterwards.
+    void select_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("counter");   // barcode the point of sale got
+        QTest::addColumn<QString>("report");    // barcode the stock report menu got
+        QTest::addColumn<bool>("mainItem");     // the card item got the chosen item's code
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("point of sale") << QStringLiteral("pos") << QStringLiteral("ZZ9") << QString() << false << true;
+        QTest::newRow("item file card") << QStringLiteral("stock_mainitem") << QString() << QString() << true << false;
+        QTest::newRow("stock report") << QStringLiteral("stock_rep") << QString() << QStringLiteral("ZZ9") << false << false;
+        QTest::newRow("plain enquiry") << QString() << QString() << QString() << false << false;
+        QTest::newRow("left by closing") << QStringLiteral(" ") << QString() << QString() << false << false;
+        QTest::newRow("letter case counts") << QStringLiteral("POS") << QString() << QString() << false << false;
+        QTest::newRow("length counts") << QStringLiteral("pos ") << QString() << QString() << false << false;
+        QTest::newRow("unknown code") << QStringLiteral("Sal") << QString() << QString() << false << false;
+    }
+    void select()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, counter);
+        QFETCH(QString, report);
+        QFETCH(bool, mainItem);
+        QFETCH(bool, closes);
+        QString gotCounter, gotReport;
+        stockSearchTargets().counterBarcode = [&](const QString& b) { gotCounter = b; };
+        stockSearchTargets().stockReportItem = [&](const QString& b) { gotReport = b; };
+        const qint64 card = f_->scalar(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = 'AB12'")).toLongLong();
+        search_->rememberCardItem(card);
+
+        search_->nameChanged(QStringLiteral("washer"));
+        QCOMPARE(search_->select(code), closes);
+        QCOMPARE(gotCounter, counter);
+        QCOMPARE(gotReport, report);
+        QVERIFY(!dm().Stock.filtered());
+        QCOMPARE(dm().Stock.recordCount(), 4);
+        QCOMPARE(stock(card, QStringLiteral("Maib_Code")).toLongLong(), mainItem ? 21 : 0);
+        // The card's item is current after its pick, the chosen item otherwise.
+        QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), mainItem ? QStringLiteral("AB12") : QStringLiteral("ZZ9"));
+        // A second "Select" with the code still there repeats the write-back.
+        gotCounter.clear();
+        search_->select(code);
+        QCOMPARE(gotCounter, mainItem ? QString() : counter);
+    }
+
+    // Delete Item: only an item with nothing in stock, taxed or tax-free;
+    // documents that name it do not stop it.
+    void deleteItem_data()
+    {
+        QTest::addColumn<QVariant>("qty");
+        QTest::addColumn<QVariant>("qty2");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("Only Zero Qty will be deleted");
+        QTest::newRow("nothing in stock") << QVariant(0.0) << QVariant(0.0) << true << true << QString();
+        QTest::newRow("never counted") << QVariant() << QVariant() << true << true << QString();
+        QTest::newRow("half a unit") << QVariant(0.5) << QVariant(0.0) << true << false << refused;
+        QTest::newRow("negative") << QVariant(-1.0) << QVariant(0.0) << true << false << refused;
+        QTest::newRow("tax-free stock") << QVariant(0.0) << QVariant(3.0) << true << false << refused;
+        QTest::newRow("not confirmed") << QVariant(0.0) << QVariant(0.0) << false << false << QString();
+    }
+    void deleteItem()
+    {
+        QFETCH(QVariant, qty);
+        QFETCH(QVariant, qty2);
+        QFETCH(bool, answer);
+        QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        const qint64 id = item(QStringLiteral("DEL1"), QStringLiteral("OLD ITEM"), 40,
+                               {{QStringLiteral("Qty"), qty}, {QStringLiteral("Qty2"), qty2}});
+        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QStringLiteral("DEL1")}, {QStringLiteral("Qty"), 1.0}});
+        reopen(dm().Stock);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), id));
+        f_->prompter().queueAnswer(answer);
+
+        QCOMPARE(ItemFile::deleteItem(dm(), f_->prompter()), deleted);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Stock} WHERE {Lineno} = ?"), {id}).toInt(), deleted ? 0 : 1);
+        QCOMPARE(infos(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(confirms().size(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial}")).toInt(), 1);
+    }
+
+    // Quantity that another workstation posted after the list was read.
+    void deleteRechecksTheDatabase()
+    {
+        const qint64 id = item(QStringLiteral("DEL2"), QStringLiteral("OLD ITEM"), 41, {{QStringLiteral("Qty"), 0.0}});
+        reopen(dm().Stock);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), id));
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 1 WHERE {Lineno} = ?"), {id});
+        QVERIFY(!ItemFile::deleteItem(dm(), f_->prompter()));
+        QCOMPARE(infos(), QStringList{QStringLiteral("Only Zero Qty will be deleted")});
+        QCOMPARE(stock(id, QStringLiteral("Qty2")).toDouble(), 1.0);
+    }
+
+    // Open pack on the card's item (the sub item, 12 to the box).
+    void openPack_data()
+    {
+        QTest::addColumn<QVariant>("mainCode");  // the sub item's Maib_Code
+        QTest::addColumn<QVariant>("perBox");
+        QTest::addColumn<QVariant>("mainQty");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("message");   // empty: done
+        const QString notDefined = QStringLiteral("Main item code or qty not define");
+        const QString noStock = QStringLiteral("There is not qty in stock");
+        QTest::newRow("one box") << QVariant(500) << QVariant(12) << QVariant(1.0) << true << QString();
+        QTest::newRow("several boxes") << QVariant(500) << QVariant(12) << QVariant(4.0) << true << QString();
+        QTest::newRow("no box") << QVariant(500) << QVariant(12) << QVariant(0.0) << true << noStock;
+        QTest::newRow("boxes owed") << QVariant(500) << QVariant(12) << QVariant(-2.0) << true << noStock;
+        QTest::newRow("half a box") << QVariant(500) << QVariant(12) << QVariant(0.5) << true << noStock;
+        QTest::newRow("never counted") << QVariant(500) << QVariant(12) << QVariant() << true << noStock;
+        QTest::newRow("main item missing") << QVariant(999) << QVariant(12) << QVariant(5.0) << true << notDefined;
+        QTest::newRow("no main item") << QVariant(0) << QVariant(12) << QVariant(5.0) << true << notDefined;
+        QTest::newRow("none to the box") << QVariant(500) << QVariant(0) << QVariant(5.0) << true << notDefined;
+        QTest::newRow("its own main item") << QVariant(600) << QVariant(12) << QVariant(5.0) << true
+                                           << QStringLiteral("The Main item and Sub Item are same");
+        QTest::newRow("not confirmed") << QVariant(500) << QVariant(12) << QVariant(5.0) << false << QString();
+    }
+    void openPack()
+    {
+        QFETCH(QVariant, mainCode);
+        QFETCH(QVariant, perBox);
+        QFETCH(QVariant, mainQty);
+        QFETCH(bool, answer);
+        QFETCH(QString, message);
+        const qint64 box = item(QStringLiteral("BOX"), QStringLiteral("SCREWS BOX"), 500, {{QStringLiteral("Qty"), mainQty}});
+        const qint64 sub = item(QStringLiteral("SCREW"), QStringLiteral("SCREW"), 600,
+                                {{QStringLiteral("Qty"), 3.0}, {QStringLiteral("Maib_Code"), mainCode},
+                                 {QStringLiteral("mainitemqty"), perBox}});
+        reopen(dm().Stock);
+        ItemFile::searchName(dm(), QStringLiteral("screw"));  // the card's list is filtered
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), sub));
+        f_->prompter().queueAnswer(answer);
+
+        const bool done = message.isEmpty() && answer;
+        QCOMPARE(ItemFile::openPack(dm(), f_->prompter()), done);
+        const double before = mainQty.isNull() ? 0 : mainQty.toDouble();
+        QCOMPARE(stock(box, QStringLiteral("Qty")).toDouble(), done ? before - 1 : before);
+        QCOMPARE(stock(sub, QStringLiteral("Qty")).toDouble(), done ? 15.0 : 3.0);
+        QCOMPARE(flowRows(), done ? 2 : 0);
+        if (done) {
+            QCOMPARE(infos(), QStringList{QStringLiteral("Quantity from main itme has been transfer")});
+            QCOMPARE(confirms(), QStringList{QStringLiteral("Are you sure to transfer quantity")});
+            // The card is back on the sub item, showing its new quantity.
+            QCOMPARE(dm().Stock.field(QStringLiteral("Lineno")).asInteger(), sub);
+            QCOMPARE(dm().Stock.field(QStringLiteral("Qty")).asDouble(), 15.0);
+            Connection& c = dm().CompanyADO;
+            auto flow = [&](const QString& column, qint64 code) {
+                return c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {%1} FROM {Catagory_Flow} WHERE {Catagory_id} = ?")
+                                                            .arg(column)),
+                                {code});
+            };
+            QCOMPARE(flow(QStringLiteral("Out"), 500).toDouble(), 1.0);
+            QCOMPARE(flow(QStringLiteral("Description"), 500).toString(), QStringLiteral("Transfer to sub item"));
+            QCOMPARE(flow(QStringLiteral("In"), 600).toDouble(), 12.0);
+            QCOMPARE(flow(QStringLiteral("Description"), 600).toString(), QStringLiteral("Transfer from main item "));
+            QCOMPARE(flow(QStringLiteral("Date1"), 600).toDate(), QDate::currentDate());
+        } else {
+            QCOMPARE(infos(), message.isEmpty() ? QStringList() : QStringList{message});
+        }
+    }
+
+    // A write refused part-way leaves both quantities as they were.
+    void openPackAllOrNothing()
+    {
+        const qint64 box = item(QStringLiteral("BOX"), QStringLiteral("SCREWS BOX"), 500, {{QStringLiteral("Qty"), 2.0}});
+        const qint64 sub = item(QStringLiteral("SCREW"), QStringLiteral("SCREW"), 600,
+                                {{QStringLiteral("Maib_Code"), 500}, {QStringLiteral("mainitemqty"), 12}});
+        reopen(dm().Stock);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), sub));
+        dm().VaredizovADO.failNthWrite(2);  // the sub item's increase
+        QVERIFY_THROWS_EXCEPTION(DbError, ItemFile::openPack(dm(), f_->prompter()));
+        dm().VaredizovADO.failNthWrite(0);
+        QCOMPARE(stock(box, QStringLiteral("Qty")).toDouble(), 2.0);
+        QCOMPARE(stock(sub, QStringLiteral("Qty")).toDouble(), 0.0);
+        QCOMPARE(flowRows(), 0);
+    }
+
+    // The workbook read back by another program: its header and one row per
+    // item listed.
+    void exportWorkbook_data()
+    {
+        QTest::addColumn<bool>("allItems");
+        QTest::addColumn<bool>("withCost");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("header");
+        const QStringList cost{QStringLiteral("Item Code"), QStringLiteral("Item Name"), QStringLiteral("Qty"),
+                               QStringLiteral("Cost Price"), QStringLiteral("Total Cost"), QStringLiteral("Sales Price"),
+                               QStringLiteral("Location")};
+        const QStringList noCost{QStringLiteral("Item Code"), QStringLiteral("Item Name"), QStringLiteral("Qty"),
+                                 QStringLiteral("Sales Price"), QStringLiteral("Location")};
+        QTest::newRow("in stock, with cost") << false << true << 2 << cost;
+        QTest::newRow("every item, without cost") << true << false << 4 << noCost;
+    }
+    void exportWorkbook()
+    {
+        QFETCH(bool, allItems);
+        QFETCH(bool, withCost);
+        QFETCH(int, rows);
+        QFETCH(QStringList, header);
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = 2.5, {Qty} = COALESCE({Qty}, 0)"));
+        reopen(dm().Stock);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Stock.xlsx"));
+        ItemFile::exportWorkbook(dm(), path, allItems, withCost);
+
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "rows = [list(r) for r in ws.iter_rows(values_only=True)]\n"
+                                 "print(json.dumps({'header': rows[0], 'rows': rows[1:]}))\n"),
+                  path});
+        QVERIFY(py.waitForFinished(30000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const QJsonObject book = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+        QStringList gotHeader;
+        for (const QJsonValue& v : book[QStringLiteral("header")].toArray())
+            gotHeader << v.toString();
+        QCOMPARE(gotHeader, header);
+        const QJsonArray data = book[QStringLiteral("rows")].toArray();
+        QCOMPARE(data.size(), rows);
+        if (withCost) {
+            // ZZ9: 7 in stock at 2.5, kept as numbers.
+            bool seen = false;
+            for (const QJsonValue& r : data) {
+                const QJsonArray row = r.toArray();
+                if (row[0].toString() != QLatin1String("ZZ9"))
+                    continue;
+                seen = true;
+                QCOMPARE(row[2].toDouble(), 7.0);
+                QCOMPARE(row[4].toDouble(), 17.5);
+            }
+            QVERIFY(seen);
+        }
+        // The item list keeps the export's filter until the screen closes.
+        QCOMPARE(dm().Stock.recordCount(), rows);
+    }
+
+    // The printed lists select their rows by the screen's choices and render.
+    void printedLists_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("in stock") << ItemFile::printFilter(false, QString()) << QStringLiteral("Arabic_Name")
+                                  << QStringList{QStringLiteral("Q_1"), QStringLiteral("ZZ9")};
+        QTest::newRow("in stock, quoted name") << ItemFile::printFilter(false, QStringLiteral("'n")) << QStringLiteral("Arabic_Name")
+                                               << QStringList{QStringLiteral("AB12")};
+        QTest::newRow("tax-free stock") << ItemFile::printFilter(true, QString()) << QStringLiteral("Arabic_Name")
+                                        << QStringList{QStringLiteral("AB123")};
+        QTest::newRow("category below 5") << ItemFile::catagoryFilter(true, 3, true, false, 5) << QStringLiteral("Main_Catagory_id")
+                                          << QStringList{QStringLiteral("Q_1")};
+        QTest::newRow("every category") << ItemFile::catagoryFilter(false, 3, false, false, 0) << QStringLiteral("Main_Catagory_id")
+                                        << QStringList{QStringLiteral("AB12"), QStringLiteral("AB123"), QStringLiteral("Q_1"), QStringLiteral("ZZ9")};
+        QTest::newRow("manufacturer, short, none chosen") << ItemFile::manufacturerFilter(false, 0, true) << QStringLiteral("menufacturer_id")
+                                                          << QStringList{QStringLiteral("Q_1"), QStringLiteral("ZZ9")};
+        QTest::newRow("manufacturer, details") << ItemFile::manufacturerFilter(true, 9, false) << QStringLiteral("menufacturer_id")
+                                               << QStringList{QStringLiteral("ZZ9")};
+    }
+    void printedLists()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, order);
+        QFETCH(QStringList, rows);
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0), {Qty2} = 0"));
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 4 WHERE {Barcode} = 'AB123'"));
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Main_Catagory_id} = 3, {Unit_Prince} = 2 WHERE {Barcode} IN ('Q_1', 'ZZ9')"));
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {menufacturer_id} = 9 WHERE {Barcode} = 'ZZ9'"));
+        if (QTest::currentDataTag() == QLatin1String("in stock, quoted name"))
+            f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 1 WHERE {Barcode} = 'AB12'"));
+        ItemLists lists(dm());
+        QTemporaryDir temporary;
+        const QString shots = qEnvironmentVariable("STORVANE_SHOTS");
+        QDir dir(shots.isEmpty() || QTest::currentDataTag() != QLatin1String("every category") ? temporary.path() : shots);
+        savePdf(lists.stockList(QStringLiteral("Stock List"), filter, order, QStringLiteral("Qty"), true),
+                dir.filePath(QStringLiteral("list.pdf")));
+        QCOMPARE(barcodes(lists.items), rows);
+        savePdf(lists.priceList(filter, order, {}), dir.filePath(QStringLiteral("prices.pdf")));
+        savePdf(lists.catagoryTotals(true), dir.filePath(QStringLiteral("totals.pdf")));
+        QCOMPARE(lists.items.recordCount(), 4);
+    }
+
+    // The histories follow a typed barcode only once the first item listed
+    // has it as its whole barcode; a click shows that item's lines alone.
+    void historiesFollowTheItem()
+    {
+        for (const char* b : {"AB12", "AB123", "AB12"})
+            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QString::fromLatin1(b)}, {QStringLiteral("Qty"), 1.0}});
+        f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("barcode"), QStringLiteral("AB123")}, {QStringLiteral("Qty"), 5.0}});
+        search_->openFromMenu();
+        QCOMPARE(search_->SalesList.recordCount(), 0);
+
+        search_->barcodeChanged(QStringLiteral("AB"), true);
+        QCOMPARE(search_->SalesList.recordCount(), 0);  // first listed is AB12, not "AB"
+        search_->barcodeChanged(QStringLiteral("AB12"), true);
+        QCOMPARE(barcodes(dm().Stock), (QStringList{QStringLiteral("AB12"), QStringLiteral("AB123")}));
+        QCOMPARE(search_->SalesList.recordCount(), 3);  // the lines whose barcode holds the text
+        QCOMPARE(search_->Purlist.recordCount(), 1);
+
+        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
+        search_->itemClicked();
+        QCOMPARE(search_->SalesList.recordCount(), 2);
+        QCOMPARE(search_->Purlist.recordCount(), 0);
+
+        search_->barcodeEnter(QStringLiteral("NOPE"));
+        QCOMPARE(dm().Stock.recordCount(), 0);
+        QCOMPARE(search_->SalesList.recordCount(), 0);
+        search_->barcodeChanged(QString(), true);
+        QCOMPARE(dm().Stock.recordCount(), 4);
+    }
+
+    // A history line's document opens only for a user with the right that
+    // shows the document's menu entry; the line's invoice is made current.
+    void openDocument_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("granted");
+        using H = StockSearch::History;
+        QTest::newRow("purchase, right") << int(H::Purchase) << QStringLiteral("Purchase") << true;
+        QTest::newRow("purchase, no right") << int(H::Purchase) << QStringLiteral("Purchase") << false;
+        QTest::newRow("tax-free purchase, no right") << int(H::PurchaseNT) << QStringLiteral("Purchase") << false;
+        QTest::newRow("sales, right") << int(H::Sales) << QStringLiteral("Sales") << true;
+        QTest::newRow("sales, no right") << int(H::Sales) << QStringLiteral("Sales") << false;
+        QTest::newRow("orders, right") << int(H::Orders) << QStringLiteral("Orders") << true;
+        QTest::newRow("orders, no right") << int(H::Orders) << QStringLiteral("Orders") << false;
+    }
+    void openDocument()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, right);
+        QFETCH(bool, granted);
+        using H = StockSearch::History;
+        const H which = H(list);
+        f_->setRight(right, granted);
+        QStringList opened;
+        StockSearchTargets& to = stockSearchTargets();
+        to.purchaseInvoice = [&] { opened << QStringLiteral("purchase"); };
+        to.taxFreePurchase = [&] { opened << QStringLiteral("purchaseNT"); };
+        to.salesInvoice = [&] { opened << QStringLiteral("sales"); };
+        to.counterSale = [&] { opened << QStringLiteral("counter"); };
+        to.orders = [&] { opened << QStringLiteral("orders"); };
+
+        // Two documents of each kind; the history line belongs to the first.
+        qint64 first = 0;
+        for (int i = 0; i < 2; ++i) {
+            qint64 id = 0;
+            switch (which) {
+            case H::Purchase: id = f_->insertRow(QStringLiteral("Purchase_Main"), {{QStringLiteral("Save1"), 1}}); break;
+            case H::PurchaseNT: id = f_->insertRow(QStringLiteral("Purchase_MainNT"), {{QStringLiteral("Save1"), 1}}); break;
+            case H::Sales:
+            case H::SalesNT: id = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Save1"), 1}}); break;
+            case H::Orders: id = f_->insertRow(QStringLiteral("Demands_Main"), {{QStringLiteral("Costumer_Name"), QStringLiteral("Ali")}}); break;
+            }
+            if (!first)
+                first = id;
+        }
+        switch (which) {
+        case H::Purchase: f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("Purchase_Main_ID"), first}, {QStringLiteral("barcode"), QStringLiteral("AB12")}}); break;
+        case H::PurchaseNT: f_->insertRow(QStringLiteral("Purchase_DetialNT"), {{QStringLiteral("Purchase_Main_ID"), first}, {QStringLiteral("barcode"), QStringLiteral("AB12")}}); break;
+        case H::Sales:
+        case H::SalesNT: f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), first}, {QStringLiteral("barcode"), QStringLiteral("AB12")}}); break;
+        case H::Orders: f_->insertRow(QStringLiteral("Deman_Detail"), {{QStringLiteral("Demand_Main_ID"), first}, {QStringLiteral("Barcode"), QStringLiteral("AB12")}}); break;
+        }
+        search_->show();
+        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
+        search_->itemClicked();
+        Dataset& lines = which == H::Purchase ? search_->Purlist
+                         : which == H::PurchaseNT ? search_->PurListNT
+                         : which == H::Orders ? search_->Orderslist : search_->SalesList;
+        QCOMPARE(lines.recordCount(), 1);
+        if (which == H::Orders)
+            QCOMPARE(lines.field(QStringLiteral("Costumer_Name")).asString(), QStringLiteral("Ali"));
+        else
+            QCOMPARE(lines.field(QStringLiteral("Save1")).asInt(), 1);
+
+        QCOMPARE(search_->openDocument(which), granted);
+        const QString expected = which == H::Purchase ? QStringLiteral("purchase")
+                                 : which == H::PurchaseNT ? QStringLiteral("purchaseNT")
+                                 : which == H::Orders ? QStringLiteral("orders") : QStringLiteral("sales");
+        QCOMPARE(opened, granted ? QStringList{expected} : QStringList());
+        QVERIFY(infos().isEmpty());  // refused silently
+        if (!granted)
+            return;
+        Dataset& header = which == H::Purchase ? dm().Purchase_Main
+                          : which == H::Orders ? dm().Orders_Main : dm().Sales_Main;
+        const QString key = which == H::Purchase ? QStringLiteral("Purchase_Main_Id")
+                            : which == H::Orders ? QStringLiteral("Demand_id") : QStringLiteral("Sales_Main_Id");
+        QCOMPARE(header.field(key).asInteger(), first);
+    }
+
+    // With the point of sale as the sales screen, a sales line opens it.
+    void salesLineOpensTheCounter()
+    {
+        f_->setCompany({{QStringLiteral("SalesScreenType"), 1}});
+        const qint64 id = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Save1"), 1}});
+        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), id}, {QStringLiteral("barcode"), QStringLiteral("AB12")}});
+        QStringList opened;
+        stockSearchTargets().salesInvoice = [&] { opened << QStringLiteral("sales"); };
+        stockSearchTargets().counterSale = [&] { opened << QStringLiteral("counter"); };
+        search_->show();
+        QVERIFY(search_->openDocument(StockSearch::History::Sales));
+        QCOMPARE(opened, QStringList{QStringLiteral("counter")});
+        QCOMPARE(dm().Sales_Main.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
+    }
+
+    // The search as a user drives it: keys into the boxes, Enter on the list.
+    void searchWindow()
+    {
+        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QStringLiteral("ZZ9")}, {QStringLiteral("Qty"), 2.0},
+                                                       {QStringLiteral("Costumer_Name"), QStringLiteral("Cash Customer")}});
+        f_->setRight(QStringLiteral("stock"), false);
+        QString report;
+        stockSearchTargets().stockReportItem = [&](const QString& b) { report = b; };
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        w.Edit2->setText(QStringLiteral("stock_rep"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QTest::keyClicks(w.Edit4, QStringLiteral("zz9'"));
+        QCOMPARE(dm().Stock.recordCount(), 0);
+        w.Edit4->clear();
+        QTest::keyClicks(w.Edit4, QStringLiteral("ZZ9"));
+        QCOMPARE(barcodes(dm().Stock), QStringList{QStringLiteral("ZZ9")});
+        QCOMPARE(w.DBGrid3->model()->rowCount(), 1);  // its sales follow
+        shot(w, QStringLiteral("stock-search"));
+
+        QTest::keyClick(&w, Qt::Key_F7);
+        QCOMPARE(infos(), QStringList{QStringLiteral("You cannot enter to Item Details")});
+        QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+        QCOMPARE(report, QStringLiteral("ZZ9"));
+        QVERIFY(w.isVisible());
+        QVERIFY(!dm().Stock.filtered());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.Edit2->text(), QStringLiteral(" "));
+    }
+
+    // The item file: totals on show, the name box, and a refused delete.
+    void itemFileWindow()
+    {
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = 4.25, {Sales_Price} = 6.5, {location} = 'A-1'"));
+        reopen(dm().Stock);
+        Rights::setLoginRights({{QStringLiteral("pprice"), true}});
+        TItems& w = items();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.Edit4->text(), QStringLiteral("9"));
+        QCOMPARE(w.Edit5->text(), QStringLiteral("38.25"));
+        QVERIFY(w.DBEdit5->isVisible());
+        w.PageControl1->setCurrentIndex(1);
+        QTest::keyClicks(w.Edit2, QStringLiteral("o'n"));
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
+        w.Edit2->clear();
+        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("ZZ9")));
+        shot(w, QStringLiteral("items-all"));
+        w.BtnDeleteItem->click();
+        QCOMPARE(infos(), QStringList{QStringLiteral("Only Zero Qty will be deleted")});
+        w.PageControl1->setCurrentIndex(0);
+        shot(w, QStringLiteral("items-card"));
+
+        // Exit is refused while the card is being edited.
+        dm().Stock.edit();
+        w.BtnExit->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(infos().last(), QStringLiteral("You have changed to data please Save or Cancel before Exit"));
+        w.BtnCancel->click();
+        w.BtnExit->click();
+        QVERIFY(!w.isVisible());
+
+        // Without the cost right the cost box and column stay hidden.
+        f_->setRight(QStringLiteral("pprice"), false);
+        Rights::setLoginRights({});
+        w.show();
+        QVERIFY(!w.DBEdit5->isVisible());
+        QVERIFY(w.DBGrid1->isColumnHidden(6));
+        w.BtnExit->click();
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestItemFile)
+
+#include "tst_itemfile.moc"
