@@ -1,5 +1,6 @@
 #include "corecommands.h"
 #include "itemcommands.h"
+#include "salescommands.h"
 #include "startup.h"
 
 int main(int argc, char* argv[])
@@ -7,5 +8,6 @@ int main(int argc, char* argv[])
     // The menu learns which screens this program has before it is built.
     registerCoreCommands();
     registerItemCommands();
+    registerSalesCommands();
     return runStorvane(argc, argv);
 }

@@ -1,17 +1,35 @@
 #include "corefixture.h"
 #include "datamodule.h"
+#include "invoiceprint.h"
+#include "itemcommands.h"
+#include "itemscreens.h"
+#include "salescommands.h"
 #include "salesinvoice.h"
 #include "salesscreens.h"
+#include "screens.h"
+#include "screens/itemcardscreens.h"
+#include "screens/mainwindow.h"
 #include "screens/salesinvoicescreen.h"
+#include "screens/stocksearchscreen.h"
+#include "screens/storescreens.h"
 #include "session.h"
+#include "stocksearch.h"
 #include "testdb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -26,6 +44,14 @@ struct Pricing {
     double earlierPrice = 0;  // the customer bought A1 before at this price (0: never)
     bool cashCustomer = false;
 };
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 } // namespace
 
@@ -78,6 +104,59 @@ private:
                           params)
             .toInt();
     }
+    void setStation(const QString& column, const QVariant& value)
+    {
+        Connection& c = dm().CompanyADO;
+        const QVariant v = value.typeId() == QMetaType::Bool ? c.dialect().toDatabase(FieldType::Bool, value) : value;
+        c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {%1} = ?").arg(column)), {v}).finish();
+        dm().CompanyLoc.refresh();
+    }
+    template <class W>
+    static W* child(QWidget& w, const char* name)
+    {
+        return w.findChild<W*>(QString::fromLatin1(name));
+    }
+    std::unique_ptr<QTemporaryDir> pdfDir_;
+    QString pdf(const QString& name) const { return pdfDir_->filePath(name + QStringLiteral(".pdf")); }
+
+    // The screen as the menu opens it; its prints go to PDF files.
+    TSales& openScreen(const QString& printTo = QString())
+    {
+        TSales& w = sales();
+        w.setPrompter(prompter());
+        w.setPrintOutput(InvoiceOutput::Pdf, printTo.isEmpty() ? pdf(QStringLiteral("print")) : printTo);
+        w.showFromMainMenu();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&w)); }();
+        return w;
+    }
+    // F1 (the customer panel closed again) and the barcodes scanned.
+    qint64 startInvoice(TSales& w, const QStringList& barcodes)
+    {
+        auto* search = child<QLineEdit>(w, "ItemSearch");
+        QTest::keyClick(search, Qt::Key_F1);
+        if (child<QFrame>(w, "CustomerPanel")->isVisible())
+            QTest::keyClick(child<QLineEdit>(w, "CustomerName"), Qt::Key_Escape);
+        for (const QString& b : barcodes) {
+            search->setFocus();
+            QTest::keyClicks(search, b);
+            QTest::keyClick(search, Qt::Key_Return);
+        }
+        return inv_->currentInvoice();
+    }
+    // F2 with "Are you Sure to Save Invoice" answered yes, "Print Invoice" as given.
+    void postByF2(TSales& w, bool print)
+    {
+        prompter().queueAnswer(true);
+        prompter().queueAnswer(print);
+        QTest::keyClick(child<QLineEdit>(w, "ItemSearch"), Qt::Key_F2);
+    }
+    int saved(qint64 invoice)
+    {
+        return f_->scalar(QStringLiteral("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice}).toInt();
+    }
+
+    QString currentValue(const QString& field) { return dm().Stock.field(field).asString(); }
+
     // Types a quantity into the current line, as the grid does.
     void setQty(double qty)
     {
@@ -87,11 +166,18 @@ private:
     }
 
 private slots:
-    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+    void initTestCase()
+    {
+        qInfo("backend: %s", qPrintable(backend_));
+        // As the program does at start-up, before the main window is built.
+        registerItemCommands();
+        registerSalesCommands();
+    }
 
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
+        pdfDir_ = std::make_unique<QTemporaryDir>();
         counterCash_ = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Counter cash")}});
         customerAcc_ = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Customer One")}});
         f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {counterCash_});
@@ -132,6 +218,7 @@ private slots:
     void cleanup()
     {
         destroySalesScreens();
+        destroyScreens();  // the main window and the item screens the sales screen opened
         inv_.reset();
         f_.reset();
     }
@@ -513,6 +600,249 @@ private slots:
 
         QTest::keyClick(search, Qt::Key_F12);
         QVERIFY(!w.isVisible());
+    }
+
+    // F10 prints the posted invoice in the workstation's layout, also when
+    // F2's print offer is taken; the two print boxes return to the
+    // workstation's defaults after each print, not after a refusal.
+    void windowPrint_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("title");  // empty: nothing is printed
+        QTest::newRow("A4") << 0 << QStringLiteral("Tax Invoice");
+        QTest::newRow("A5") << 6 << QStringLiteral("Sales Invoice");
+        QTest::newRow("thermal printer") << 3 << QString();
+    }
+    void windowPrint()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, title);
+        setStation(QStringLiteral("SalesInvoiceType"), layout);
+        setStation(QStringLiteral("itemcodeprintsales"), true);
+        setStation(QStringLiteral("printpreviewsales"), false);
+        TSales& w = openScreen();
+        auto* itemCode = child<QCheckBox>(w, "CheckBox2");
+        auto* preview = child<QCheckBox>(w, "CheckBox4");
+        QVERIFY(itemCode->isChecked());
+        QVERIFY(!preview->isChecked());
+        QVERIFY(child<QCheckBox>(w, "ChkSales")->isChecked());
+
+        const qint64 id = startInvoice(w, {QStringLiteral("A1"), QStringLiteral("B2")});
+        itemCode->setChecked(false);
+        prompter().clear();
+        QTest::keyClick(child<QLineEdit>(w, "ItemSearch"), Qt::Key_F10);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Invoice not save")});
+        QVERIFY(!QFile::exists(pdf(QStringLiteral("print"))));
+        QVERIFY(!itemCode->isChecked());
+
+        // The delivery note shows the invoice on the screen, posted or not.
+        w.setPrintOutput(InvoiceOutput::Pdf, pdf(QStringLiteral("delivery")));
+        child<QPushButton>(w, "BitBtn20")->click();
+        QVERIFY(pdfText(pdf(QStringLiteral("delivery"))).contains(QStringLiteral("Delivery Order")));
+        w.setPrintOutput(InvoiceOutput::Pdf, pdf(QStringLiteral("issuing")));
+        child<QPushButton>(w, "BitBtn5")->click();
+        QVERIFY(pdfText(pdf(QStringLiteral("issuing"))).contains(QStringLiteral("Stock Issuing")));
+
+        w.setPrintOutput(InvoiceOutput::Pdf, pdf(QStringLiteral("print")));
+        preview->setChecked(true);
+        prompter().clear();
+        postByF2(w, true);
+        QCOMPARE(saved(id), 1);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList());
+        QCOMPARE(inv_->currentInvoice(), id);
+        QVERIFY(itemCode->isChecked());
+        QVERIFY(!preview->isChecked());
+        if (title.isEmpty()) {
+            QVERIFY(!QFile::exists(pdf(QStringLiteral("print"))));
+            return;
+        }
+        const QString text = pdfText(pdf(QStringLiteral("print")));
+        QVERIFY2(text.contains(title), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("ITEM A1")));
+        QVERIFY(text.contains(QString::number(id)));
+
+        // F10 again on the posted invoice prints it once more.
+        QFile::remove(pdf(QStringLiteral("print")));
+        QTest::keyClick(child<QLineEdit>(w, "ItemSearch"), Qt::Key_F10);
+        QVERIFY(QFile::exists(pdf(QStringLiteral("print"))));
+    }
+
+    // "&Edit Invoice" asks for the user's own password in its box; a wrong
+    // one changes nothing, the right one un-posts after the question.
+    void windowEditInvoice()
+    {
+        TSales& w = openScreen();
+        const qint64 id = startInvoice(w, {QStringLiteral("A1")});
+        setQty(2);
+        auto* edit = child<QPushButton>(w, "Button5");
+        auto* box = child<QGroupBox>(w, "PasswordBox");
+        auto* password = child<QLineEdit>(w, "PasswordEdit");
+        QVERIFY(!edit->isEnabled());  // open invoice
+        postByF2(w, false);
+        QCOMPARE(saved(id), 1);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 8.0);
+        QVERIFY(edit->isVisible());
+        QVERIFY(edit->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "BitBtn6")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "BitBtn4")->isEnabled());
+
+        prompter().clear();
+        edit->click();
+        QVERIFY(box->isVisible());
+        QVERIFY(password->hasFocus());
+        QTest::keyClicks(password, QStringLiteral("guess"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Wrong Passwored Enterd")});
+        QVERIFY(!box->isVisible());
+        QCOMPARE(password->text(), QString());
+        QCOMPARE(saved(id), 1);
+
+        // "Exit" hides the box and forgets what was typed.
+        edit->click();
+        QTest::keyClicks(password, QStringLiteral("x"));
+        child<QPushButton>(w, "Button12")->click();
+        QVERIFY(!box->isVisible());
+        QCOMPARE(password->text(), QString());
+
+        prompter().clear();
+        prompter().queueAnswer(true);  // "Are you sure to Edit this Invoice"
+        edit->click();
+        QTest::keyClick(password, Qt::Key_Return);  // Admin's password is empty
+        QCOMPARE(saved(id), 0);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Invoice ready for Editing")});
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 10.0);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(inv_->currentInvoice(), id);
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(child<QPushButton>(w, "Button1")->isEnabled());
+    }
+
+    // The line tools of an open invoice: a new item from the quick dialog,
+    // the line's store from the picker, the item replaced from the item
+    // panel, and every line deleted.
+    void windowLineTools()
+    {
+        const qint64 back = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Back")}});
+        for (const qint64 store : {store_, back})
+            f_->insertRow(QStringLiteral("Branch_stock"), {{QStringLiteral("branchid"), store},
+                                                          {QStringLiteral("Barcode"), QStringLiteral("A1")},
+                                                          {QStringLiteral("Qty"), 5.0},
+                                                          {QStringLiteral("location"), store == back ? QStringLiteral("R2") : QStringLiteral("R1")}});
+        TSales& w = openScreen();
+        const qint64 id = startInvoice(w, {QStringLiteral("A1")});
+        auto* grid = child<QTableView>(w, "DBGrid1");
+
+        // The store column's button: the picker lists the stores holding A1.
+        QTimer::singleShot(0, &w, [this, back] {
+            TStores& picker = stores();
+            QCOMPARE(picker.Edit1->text(), QStringLiteral("Sal"));
+            QVERIFY(dm().Branch_Stock.locate(QStringLiteral("branchid"), back));
+            picker.DBGrid1DblClick();
+        });
+        const QRect cell = grid->visualRect(grid->model()->index(0, 10));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {sotreid} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?"), {id}).toLongLong(), back);
+        QCOMPARE(grid->model()->index(0, 10).data().toString(), QStringLiteral("Back"));
+        QVERIFY(!stores().isVisible());
+
+        // "Replace with Selected": B2 from the item panel, the quantity stays.
+        setQty(3);
+        auto* search = child<QLineEdit>(w, "ItemSearch");
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("B2"));
+        QVERIFY(child<QFrame>(w, "ItemPanel")->isVisible());
+        prompter().clear();
+        prompter().queueAnswer(true);
+        emit child<QLabel>(w, "Label44")->linkActivated(QStringLiteral("#"));
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{QStringLiteral("Are you Sure to Rreplace item in sales")});
+        QCOMPARE(lineQty(QStringLiteral("B2")), 3.0);
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
+        QVERIFY(!child<QFrame>(w, "ItemPanel")->isVisible());
+        QCOMPARE(child<QLineEdit>(w, "DBNet_Amount")->text(), QStringLiteral("94.50"));
+
+        // "Create &Item": the quick dialog makes the item and the card adds its line.
+        child<QPushButton>(w, "BitBtn4")->click();
+        TFrmAddItem& dialog = frmAddItem();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(additme().Edit1->text(), QStringLiteral("Sal"));
+        additme().EdQty->setText(QStringLiteral("2"));
+        dialog.Edit1->setText(QStringLiteral("n9"));
+        dialog.Edit2->setText(QStringLiteral("nut"));
+        QTest::keyClick(dialog.Edit2, Qt::Key_F2);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(lineQty(QStringLiteral("N9")), 2.0);
+        QCOMPARE(grid->model()->rowCount(), 2);
+
+        // "Del All", after its question: no line, every total 0.
+        prompter().clear();
+        prompter().queueAnswer(false);
+        child<QPushButton>(w, "BitBtn6")->click();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        prompter().queueAnswer(true);
+        child<QPushButton>(w, "BitBtn6")->click();
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm),
+                 QStringList(2, QStringLiteral("Are you sure to Delete all items ")));
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 0);
+        QCOMPARE(number(QStringLiteral("SELECT {Net_Amount} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}), 0.0);
+        QCOMPARE(child<QLineEdit>(w, "DBNet_Amount")->text(), QStringLiteral("0.00"));
+        QCOMPARE(inv_->currentInvoice(), id);
+    }
+
+    // The toolbar's "Sales " clicks the menu's "Sales Invoice", which opens
+    // the screen on this workstation's last invoice; a company selling
+    // through the point-of-sale screen gets nothing yet.
+    void menuOpensScreen()
+    {
+        const qint64 other = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("computer_id"), 2}});
+        const qint64 own = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("computer_id"), 1}});
+        QVERIFY(other < own);
+        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("computer_id"), 2}});
+        TForm1& main = form1();
+        auto* button = child<QToolButton>(main, "BTNSales");
+        QVERIFY(button->isEnabled());
+
+        f_->setCompany({{QStringLiteral("SalesScreenType"), 1}});
+        button->click();
+        QVERIFY(!sales().isVisible());
+
+        f_->setCompany({{QStringLiteral("SalesScreenType"), 0}});
+        button->click();
+        TSales& w = sales();
+        QVERIFY(w.isVisible());
+        QCOMPARE(inv_->currentInvoice(), own);
+        QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(own));
+    }
+
+    // "Stock Inquiry" opens the item search on the line's item; a double-click
+    // on a sales history line there brings this screen back on that invoice.
+    void itemSearchBothWays()
+    {
+        TSales& w = openScreen();
+        const qint64 first = startInvoice(w, {QStringLiteral("B2"), QStringLiteral("A1")});
+        postByF2(w, false);
+        QCOMPARE(saved(first), 1);
+
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        child<QPushButton>(w, "Button3")->click();
+        TStock_Search& search = stock_Search();
+        QVERIFY(search.isVisible());
+        QCOMPARE(search.Edit4->text(), QStringLiteral("A1"));
+        QCOMPARE(currentValue(QStringLiteral("Barcode")), QStringLiteral("A1"));
+
+        const qint64 second = startInvoice(w, {QStringLiteral("B2")});
+        QVERIFY(second != first);
+        w.hide();
+        child<QCheckBox>(w, "ChkSales")->setChecked(false);
+        search.search().barcodeEnter(QStringLiteral("A1"));
+        QVERIFY(search.search().SalesList.locate(QStringLiteral("Sales_Main_Id"), first));
+        QVERIFY(search.search().openDocument(StockSearch::History::Sales));
+        QVERIFY(w.isVisible());
+        QCOMPARE(inv_->currentInvoice(), first);
+        QVERIFY(child<QCheckBox>(w, "ChkSales")->isChecked());
+        QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(first));
     }
 };
 

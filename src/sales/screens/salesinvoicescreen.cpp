@@ -2,15 +2,27 @@
 
 #include "screens/dbcontrols.h"
 
+#include "currencies.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "dberror.h"
 #include "format.h"
+#include "itemscreens.h"
+#include "report.h"
 #include "rights.h"
 #include "ruleutil.h"
 #include "sales_rules.h"
+#include "salesunposting.h"
+#include "screens.h"
+#include "screens/itemcardscreens.h"
 #include "screens/mainwindow.h"
+#include "screens/settingsscreens.h"
+#include "screens/stocksearchscreen.h"
+#include "screens/storescreens.h"
+#include "screens/invoicetype.h"
 #include "session.h"
+#include "stocksearch.h"
+#include "stores.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -29,6 +41,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -485,8 +498,8 @@ void TSales::build()
     add(row2, "BitBtn5", QStringLiteral("Stock Issuing"));
     add(row2, "BitBtn22", QStringLiteral("Send Invoice"));
     add(row2, "BitBtn23", QStringLiteral("Paper Print Type"));
-    for (const auto& [name, text] : {std::pair{"CheckBox1", "Print Item Code"}, std::pair{"CheckBox2", "Preview Invoice"},
-                                     std::pair{"CheckBox3", "C-Price"}}) {
+    for (const auto& [name, text] : {std::pair{"CheckBox2", "Print Item Code"}, std::pair{"CheckBox4", "Preview Invoice"},
+                                     std::pair{"ChkSales", "C-Price"}}) {
         auto* c = new QCheckBox(QString::fromLatin1(text), this);
         c->setObjectName(QString::fromLatin1(name));
         c->setFocusPolicy(Qt::NoFocus);
@@ -562,8 +575,33 @@ void TSales::build()
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         followCursor(g, &dm.Stock);
         l->addWidget(g);
+        auto* replace = new QLabel(QStringLiteral("<a href=\"#\">Replace with Selected</a>"), itemPanel);
+        replace->setObjectName(QStringLiteral("Label44"));
+        replace->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        replace->setFocusPolicy(Qt::NoFocus);  // the item grid keeps the focus, so the panel stays
+        l->addWidget(replace, 0, Qt::AlignRight);
         connect(g, &QTableView::doubleClicked, this, &TSales::DBGrid5DblClick);
+        connect(replace, &QLabel::linkActivated, this, &TSales::Label44Click);
         g->installEventFilter(this);
+    }
+
+    // The password box of "&Edit Invoice".
+    auto* passwordBox = new QGroupBox(QStringLiteral("Password"), this);
+    passwordBox->setObjectName(QStringLiteral("PasswordBox"));
+    passwordBox->setAutoFillBackground(true);
+    passwordBox->hide();
+    {
+        auto* l = new QHBoxLayout(passwordBox);
+        auto* password = box(passwordBox, "PasswordEdit");
+        password->setEchoMode(QLineEdit::Password);
+        l->addWidget(password, 1);
+        QPushButton* edit = button(passwordBox, "Button11", QStringLiteral("Edit"));
+        QPushButton* leave = button(passwordBox, "Button12", QStringLiteral("Exit"));
+        l->addWidget(edit);
+        l->addWidget(leave);
+        connect(password, &QLineEdit::returnPressed, this, &TSales::Button11Click);
+        connect(edit, &QPushButton::clicked, this, &TSales::Button11Click);
+        connect(leave, &QPushButton::clicked, this, &TSales::Button12Click);
     }
 
     auto* serialPanel = panel(this, "SerialPanel");
@@ -643,17 +681,32 @@ void TSales::build()
     connect(child<QPushButton>("BitBtn13"), &QPushButton::clicked, this, &TSales::BitBtn13Click);
     connect(child<QPushButton>("BitBtn17"), &QPushButton::clicked, this, &TSales::BitBtn17Click);
     connect(salesman, &QPushButton::clicked, this, &TSales::showSalesmanPicker);
-    // Not wired yet: their windows are built elsewhere.
-    for (const char* name : {"Button4", "Button5", "BitBtn6", "BitBtn4", "BitBtn18", "Button3", "Button6", "BitBtn20",
-                             "BitBtn5", "BitBtn22", "BitBtn23"})
+    connect(child<QPushButton>("Button4"), &QPushButton::clicked, this, &TSales::Button4Click);
+    connect(child<QPushButton>("BitBtn20"), &QPushButton::clicked, this, &TSales::BitBtn20Click);
+    connect(child<QPushButton>("BitBtn5"), &QPushButton::clicked, this, &TSales::BitBtn5Click);
+    connect(child<QPushButton>("Button5"), &QPushButton::clicked, this, &TSales::Button5Click);
+    connect(child<QPushButton>("BitBtn6"), &QPushButton::clicked, this, &TSales::BitBtn6Click);
+    connect(child<QPushButton>("BitBtn4"), &QPushButton::clicked, this, &TSales::BitBtn4Click);
+    connect(child<QPushButton>("Button3"), &QPushButton::clicked, this, &TSales::Button3Click);
+    connect(child<QPushButton>("BitBtn23"), &QPushButton::clicked, this, &TSales::BitBtn23Click);
+    // Their windows belong to parts of the program not built yet.
+    for (const char* name : {"BitBtn18", "Button6", "BitBtn22"})
         child<QPushButton>(name)->setEnabled(false);
+
+    // The line grid's pop-up menu and the button of its "Store" column.
+    lines->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lines, &QWidget::customContextMenuRequested, this, &TSales::showGridMenu);
+    connect(lines, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.column() == ColStore)
+            showStorePicker();
+    });
 
     connect(child<QToolButton>("NavFirst"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.first(); }); });
     connect(child<QToolButton>("NavPrior"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.prior(); }); });
     connect(child<QToolButton>("NavNext"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.next(); }); });
     connect(child<QToolButton>("NavLast"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.last(); }); });
 
-    connect(child<QCheckBox>("CheckBox3"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(child<QCheckBox>("ChkSales"), &QCheckBox::toggled, this, [this](bool on) {
         costShown_ = on;
         child<QLabel>("CostPrice")->setVisible(on);
         child<QLabel>("CostPriceCaption")->setVisible(on);
@@ -774,6 +827,9 @@ void TSales::build()
 
     // Panels hide when the focus leaves them.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        auto* password = child<QGroupBox>("PasswordBox");
+        if (password->isVisible() && now && !password->isAncestorOf(now))
+            hidePasswordBox();
         for (const char* name : {"CustomerPanel", "ItemPanel", "SerialPanel", "AccountPanel"}) {
             QFrame* p = child<QFrame>(name);
             if (!p->isVisible() || !now)
@@ -881,6 +937,9 @@ void TSales::applyState()
     for (const char* name : {"DBotherdiscount", "DBroundoff"})
         child<QLineEdit>(name)->setReadOnly(!open);
     child<QWidget>("DBNonTaxInv")->setEnabled(open);
+    for (const char* name : {"BitBtn4", "BitBtn6"})
+        child<QWidget>(name)->setEnabled(open);
+    child<QWidget>("Button5")->setEnabled(posted);
 }
 
 // ------------------------------------------------------------ showing, closing
@@ -889,10 +948,18 @@ void TSales::showFromMainMenu()
 {
     guarded([&] {
         DataModule& dm = sdata();
+        // The item list starts whole, whatever another screen left on it.
+        dm.Stock.close();
+        dm.CatagoryT.close();
+        dm.CatagoryT.open();
+        dm.Stock.setFilter(QString());
+        dm.Stock.setFiltered(true);
+        dm.Stock.open();
         logic_->openWorkstationList();
-        child<QCheckBox>("CheckBox1")->setChecked(currentValue(dm.CompanyLoc, QStringLiteral("itemcodeprintsales")).toBool());
-        child<QCheckBox>("CheckBox2")->setChecked(currentValue(dm.CompanyLoc, QStringLiteral("printpreviewsales")).toBool());
-        child<QCheckBox>("CheckBox3")->setChecked(true);
+        const InvoicePrintOptions defaults = salesInvoicePrintDefaults(dm);
+        child<QCheckBox>("CheckBox2")->setChecked(defaults.printItemCode);
+        child<QCheckBox>("CheckBox4")->setChecked(defaults.preview);
+        child<QCheckBox>("ChkSales")->setChecked(true);
     });
     show();
     raise();
@@ -957,6 +1024,7 @@ void TSales::FormClose()
     guarded([&] { logic_->close(); });
     for (const char* name : {"CustomerPanel", "ItemPanel", "SerialPanel", "AccountPanel"})
         child<QFrame>(name)->hide();
+    hidePasswordBox();
 }
 
 // ------------------------------------------------------------ keys
@@ -1081,6 +1149,8 @@ void TSales::gridEnter(bool backwards)
     }
     guarded([&] { logic_->storeLine(); });
     if (!backwards && col == ColTotal) {
+        if (currentValue(sdata().Company, QStringLiteral("AskStores")).toBool())
+            showStorePicker();
         child<QLineEdit>("ItemSearch")->clear();
         child<QLineEdit>("ItemSearch")->setFocus();
         return;
@@ -1232,19 +1302,192 @@ void TSales::Edit10KeyPress()
     child<QLineEdit>("ItemSearch")->clear();
 }
 
-// Built elsewhere; wired by the lead when those windows exist.
-void TSales::Button4Click() {}
-void TSales::Button5Click() {}
-void TSales::BitBtn6Click() {}
-void TSales::BitBtn4Click() {}
+void TSales::setPrintOutput(InvoiceOutput output, const QString& target)
+{
+    printOutput_ = output;
+    printTarget_ = target;
+}
+
+void TSales::showInvoice()
+{
+    child<QCheckBox>("ChkSales")->setChecked(true);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSales::Button4Click()
+{
+    const InvoicePrintOptions options{child<QCheckBox>("CheckBox2")->isChecked(), child<QCheckBox>("CheckBox4")->isChecked()};
+    InvoicePrintResult result = InvoicePrintResult::Nothing;
+    guarded([&] {
+        try {
+            result = printSalesInvoice(sdata(), InvoiceLayout::current(sdata()), options, prompter(), printOutput_,
+                                       printTarget_, this);
+        } catch (const ReportError& e) {
+            prompter().error(QString::fromUtf8(e.what()));
+        }
+    });
+    // An invoice not yet posted stops before anything is read or reset.
+    if (result == InvoicePrintResult::NotSaved)
+        return;
+    const InvoicePrintOptions defaults = salesInvoicePrintDefaults(sdata());
+    child<QCheckBox>("CheckBox2")->setChecked(defaults.printItemCode);
+    child<QCheckBox>("CheckBox4")->setChecked(defaults.preview);
+}
+
+void TSales::BitBtn20Click()
+{
+    guarded([&] {
+        try {
+            printSalesNote(sdata(), SalesNote::Delivery, printOutput_, printTarget_, this);
+        } catch (const ReportError& e) {
+            prompter().error(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void TSales::BitBtn5Click()
+{
+    guarded([&] {
+        try {
+            printSalesNote(sdata(), SalesNote::StockIssuing, printOutput_, printTarget_, this);
+        } catch (const ReportError& e) {
+            prompter().error(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void TSales::Button5Click()
+{
+    if (startSalesInvoiceEdit(sdata().VaredizovADO, SalesBook::Taxed, logic_->currentInvoice(), prompter())
+        != SalesEditStart::AskPassword)
+        return;
+    auto* box = child<QGroupBox>("PasswordBox");
+    auto* edit = child<QPushButton>("Button5");
+    box->adjustSize();
+    box->resize(qMax(box->width(), 320), box->height());
+    const QPoint at = edit->mapTo(this, QPoint(0, 0));
+    box->move(qBound(0, at.x(), width() - box->width()), qMax(0, at.y() - box->height() - 4));
+    box->show();
+    box->raise();
+    child<QLineEdit>("PasswordEdit")->clear();
+    child<QLineEdit>("PasswordEdit")->setFocus();
+}
+
+void TSales::Button11Click()
+{
+    // The un-posting compares the password typed into this box, nothing else.
+    const QString typed = child<QLineEdit>("PasswordEdit")->text();
+    hidePasswordBox();
+    guarded([&] { unpostSalesInvoice(sdata(), SalesBook::Taxed, logic_->currentInvoice(), typed, prompter()); });
+    refreshHeader();
+}
+
+void TSales::Button12Click()
+{
+    hidePasswordBox();
+}
+
+void TSales::hidePasswordBox()
+{
+    child<QLineEdit>("PasswordEdit")->clear();
+    child<QGroupBox>("PasswordBox")->hide();
+}
+
+void TSales::BitBtn6Click()
+{
+    guarded([&] { deleteAllSalesLines(sdata(), SalesBook::Taxed, logic_->currentInvoice(), prompter()); });
+    refreshHeader();
+}
+
+void TSales::Label44Click()
+{
+    SalesLinesResult result = SalesLinesResult::Stopped;
+    guarded([&] {
+        DataModule& dm = sdata();
+        const QVariant line = currentValue(dm.Sales_Details, QStringLiteral("Sales_id"));
+        const QVariant item = currentValue(dm.Stock, QStringLiteral("Lineno"));
+        if (line.isNull() || item.isNull())
+            return;
+        result = replaceSalesLineItem(dm, SalesBook::Taxed, logic_->currentInvoice(), line.toLongLong(),
+                                      item.toLongLong(), prompter());
+    });
+    if (result != SalesLinesResult::Done)
+        return;
+    child<QFrame>("ItemPanel")->hide();
+    focusQtyColumn();
+}
+
+void TSales::BitBtn4Click()
+{
+    if (!logic_->hasInvoice() || logic_->posted())
+        return;
+    guarded([] { sdata().Stock.setFilter(QString()); });
+    additme().Edit1->setText(QStringLiteral("Sal"));
+    TFrmAddItem& dialog = frmAddItem();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void TSales::Button3Click()
+{
+    // The main window's "Stock Enquiry" opens the search as the menu does.
+    if (auto* enquiry = qobject_cast<QAbstractButton*>(form1().control(QStringLiteral("BTNStocSearch"))))
+        enquiry->click();
+    TStock_Search& search = stock_Search();
+    if (!search.isVisible())
+        return;  // the user may not open it
+    const QString barcode = currentValue(sdata().Sales_Details, QStringLiteral("barcode")).toString();
+    search.Edit4->setText(barcode);
+    // As typing it would: the item list follows the barcode.
+    guarded([&] { search.search().barcodeChanged(barcode, search.CheckBox1->isChecked()); });
+    search.raise();
+}
+
+void TSales::BitBtn23Click()
+{
+    TInvoiceType& chooser = invoiceType();
+    chooser.show();
+    chooser.raise();
+}
+
+void TSales::showStorePicker()
+{
+    Dataset& lines = sdata().Sales_Details;
+    if (!logic_->hasInvoice() || logic_->posted() || !lines.isActive() || lines.isEmpty())
+        return;
+    TStores& picker = stores();
+    bool ready = false;
+    guarded([&] {
+        logic_->storeLine();
+        StorePicker::showItem(sdata(), lines.field(QStringLiteral("barcode")).asString());
+        ready = true;
+    });
+    if (!ready)
+        return;
+    picker.Edit1->setText(QStringLiteral("Sal"));
+    picker.exec();
+    refreshHeader();
+}
+
+void TSales::showGridMenu(const QPoint& at)
+{
+    if (!logic_->hasInvoice() || logic_->posted())
+        return;  // no pop-up menu on a posted invoice
+    auto* lines = child<QTableView>("DBGrid1");
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Delete Item"), this, &TSales::Button2Click);
+    menu.addAction(QStringLiteral("Select Store"), this, &TSales::showStorePicker);
+    menu.addAction(QStringLiteral("Cost Center"), this, &TSales::showCostCenterPicker)->setEnabled(false);
+    menu.exec(lines->viewport()->mapToGlobal(at));
+}
+
+// Their windows belong to parts of the program not built yet.
 void TSales::BitBtn18Click() {}
-void TSales::Button3Click() {}
 void TSales::Button6Click() {}
-void TSales::BitBtn20Click() {}
-void TSales::BitBtn5Click() {}
 void TSales::BitBtn22Click() {}
-void TSales::BitBtn23Click() {}
-void TSales::showStorePicker() {}
 void TSales::showCostCenterPicker() {}
 void TSales::showSalesmanPicker() {}
 void TSales::showSerialEnquiry() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoiceprint.h"
 #include "salesinvoice.h"
 #include "screens/messageboxprompter.h"
 
@@ -34,6 +35,12 @@ public:
     // The main window's "Sales Invoice" command: this workstation's invoices
     // at the last one, the print switches from the workstation, then shown.
     void showFromMainMenu();
+    // Screens that open an invoice (the item search's sales history) make it
+    // current on `Sales_Main` first; it is shown with the cost prices.
+    void showInvoice();
+    // Where F10 and the two notes send their pages: as the layout says
+    // (preview or printer) unless told otherwise, e.g. a PDF file in tests.
+    void setPrintOutput(InvoiceOutput output, const QString& target = {});
 
     // Buttons and keys.
     void BitBtn2Click();   // F1 new invoice
@@ -48,21 +55,24 @@ public:
     void DBGrid5DblClick();  // the item of the item panel onto a line
     void Image4Click();      // the hidden serial number onto the current line
     void Edit10KeyPress();   // Enter in the serial box
+    void Button4Click();     // F10 print
+    void BitBtn20Click();    // "Delivery Note"
+    void BitBtn5Click();     // "Stock Issuing"
+    void Button5Click();     // "&Edit Invoice": the password box
+    void Button11Click();    // "Edit" of the password box: un-posting
+    void Button12Click();    // "Exit" of the password box
+    void BitBtn6Click();     // "Del All"
+    void Label44Click();     // "Replace with Selected" of the item panel
+    void BitBtn4Click();     // "Create &Item": the quick item dialog
+    void Button3Click();     // "Stock Inquiry": the item search
+    void BitBtn23Click();    // "Paper Print Type": the layout chooser
+    void showStorePicker();  // "Select Store" of a line
 
-    // Commands whose windows are built elsewhere; until they are wired these
-    // do nothing and their controls stay disabled.
-    void Button4Click();    // F10 print
-    void Button5Click();    // "&Edit Invoice": un-posting
-    void BitBtn6Click();    // "Del All"
-    void BitBtn4Click();    // "Create &Item": new item card
+    // Commands whose windows belong to parts of the program not built yet;
+    // they do nothing and their controls stay disabled.
     void BitBtn18Click();   // "Import  Quotation"
-    void Button3Click();    // "Stock Inquiry": item search window
     void Button6Click();    // "Inv. Search": sales search window
-    void BitBtn20Click();   // "Delivery Note"
-    void BitBtn5Click();    // "Stock Issuing"
     void BitBtn22Click();   // "Send Invoice"
-    void BitBtn23Click();   // "Paper Print Type"
-    void showStorePicker();       // "Select Store" of a line
     void showCostCenterPicker();  // "Cost Center" of a line
     void showSalesmanPicker();    // click on the salesman name
     void showSerialEnquiry();     // the button beside the serial box
@@ -86,6 +96,8 @@ private:
     void storeHeaderBox(QLineEdit* box, const QString& field);
     void focusQtyColumn();
     void gridEnter(bool backwards);
+    void hidePasswordBox();
+    void showGridMenu(const QPoint& at);
     template <class Fn>
     void guarded(Fn fn);
     Prompter& prompter();
@@ -106,4 +118,6 @@ private:
     std::unique_ptr<SalesInvoice> logic_;
     DatasetModel* linesModel_ = nullptr;
     bool costShown_ = true;
+    InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
+    QString printTarget_;
 };

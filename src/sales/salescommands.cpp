@@ -1,0 +1,22 @@
+#include "salescommands.h"
+
+#include "datamodule.h"
+#include "mainmenu.h"
+#include "ruleutil.h"
+#include "salesscreens.h"
+#include "screens/salesinvoicescreen.h"
+#include "stocksearch.h"
+
+void registerSalesCommands()
+{
+    MainMenu::registerCommand(QStringLiteral("sale1"), [] {
+        // A company that sells through the point-of-sale screen gets that
+        // screen here; this program has none yet, so nothing opens.
+        if (RuleUtil::num(RuleUtil::currentValue(sdata().Company, QStringLiteral("SalesScreenType"))) == 1)
+            return;
+        sales().showFromMainMenu();
+    });
+    // A double-click on a sales history line: the search has made the
+    // invoice current.
+    stockSearchTargets().salesInvoice = [] { sales().showInvoice(); };
+}
