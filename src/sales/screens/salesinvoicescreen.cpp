@@ -285,6 +285,8 @@ void TSales::build()
     due->setObjectName(QStringLiteral("DBDueDate"));
     due->setCalendarPopup(true);
     due->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    // An invoice without a due date shows an empty box.
+    due->setSpecialValueText(QStringLiteral(" "));
     auto* cash = new QComboBox(header);
     cash->setObjectName(QStringLiteral("DBCash"));
     cash->addItems({QStringLiteral("Cash"), QStringLiteral("Credit"), QStringLiteral("Card")});
