@@ -60,12 +60,42 @@ QString Dialect::expandNames(const QString& sql) const
     return out + sql.mid(last);
 }
 
-namespace {
-
-QString viewSql(const Dialect& d, const TableDef& t)
+QVariant Dialect::typedValue(FieldType type, const QVariant& v)
 {
-    return QStringLiteral("CREATE VIEW %1 AS %2").arg(d.quote(t.name), d.expandNames(t.viewSql));
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (type) {
+    case FieldType::Bool: return QVariant(v.toBool());
+    case FieldType::Date:
+        return QVariant(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
+    case FieldType::DateTime:
+        return QVariant(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime());
+    case FieldType::Integer: return QVariant(v.toLongLong());
+    case FieldType::Float: return QVariant(v.toDouble());
+    case FieldType::Text: return QVariant(v.toString());
+    case FieldType::Blob: return QVariant(v.toByteArray());
+    }
+    return v;
 }
+
+QString Dialect::createTableSql(const TableDef& t) const
+{
+    if (t.isView)
+        return QStringLiteral("CREATE VIEW %1 AS %2").arg(quote(t.name), expandNames(t.viewSql));
+    QStringList cols;
+    for (const ColumnDef& c : t.columns) {
+        const bool isKey = c.name.compare(t.key, Qt::CaseInsensitive) == 0;
+        if (isKey && c.autoIncrement)
+            cols << quote(c.name) + QLatin1Char(' ') + autoIncrementKeySql();
+        else if (isKey)
+            cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c) + QStringLiteral(" PRIMARY KEY NOT NULL");
+        else
+            cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c);
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(t.name), cols.join(QStringLiteral(", ")));
+}
+
+namespace {
 
 class SqliteDialect final : public Dialect {
 public:
@@ -88,26 +118,20 @@ public:
     QString caseFoldedIndexExpression(const QString& col) const override { return col; }
     QVariant toDatabase(FieldType type, const QVariant& v) const override
     {
-        if (v.isNull() || !v.isValid())
+        // SQLite keeps dates as ISO text and switches as 0/1.
+        const QVariant typed = typedValue(type, v);
+        if (typed.isNull())
             return QVariant();
         switch (type) {
-        case FieldType::Bool: return QVariant(v.toBool() ? 1 : 0);
-        case FieldType::Date: {
-            const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-            return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+        case FieldType::Bool: return QVariant(typed.toBool() ? 1 : 0);
+        case FieldType::Date:
+            return typed.toDate().isValid() ? QVariant(typed.toDate().toString(Qt::ISODate)) : QVariant();
+        case FieldType::DateTime:
+            return typed.toDateTime().isValid()
+                ? QVariant(typed.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                : QVariant();
+        default: return typed;
         }
-        case FieldType::DateTime: {
-            const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                                 : v.toDateTime();
-            return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                : QVariant();
-        }
-        case FieldType::Integer: return QVariant(v.toLongLong());
-        case FieldType::Float: return QVariant(v.toDouble());
-        case FieldType::Text: return QVariant(v.toString());
-        case FieldType::Blob: return QVariant(v.toByteArray());
-        }
-        return v;
     }
     QString columnTypeSql(const ColumnDef& c) const override
     {
@@ -123,22 +147,8 @@ public:
         }
         return QStringLiteral("TEXT");
     }
-    QString createTableSql(const TableDef& t) const override
-    {
-        if (t.isView)
-            return viewSql(*this, t);
-        QStringList cols;
-        for (const ColumnDef& c : t.columns) {
-            if (c.name.compare(t.key, Qt::CaseInsensitive) == 0 && c.autoIncrement)
-                cols << quote(c.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-            else if (c.name.compare(t.key, Qt::CaseInsensitive) == 0)
-                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c)
-                            + QStringLiteral(" PRIMARY KEY NOT NULL");
-            else
-                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c);
-        }
-        return QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(t.name), cols.join(QStringLiteral(", ")));
-    }
+    // AUTOINCREMENT: a deleted document's number never comes back.
+    QString autoIncrementKeySql() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
 };
 
 class PostgresDialect final : public Dialect {
@@ -163,32 +173,19 @@ public:
     }
     QVariant toDatabase(FieldType type, const QVariant& v) const override
     {
-        if (v.isNull() || !v.isValid()) {
-            // Typed nulls keep the server from guessing a parameter's type.
-            switch (type) {
-            case FieldType::Integer: return QVariant(QMetaType::fromType<qlonglong>());
-            case FieldType::Float: return QVariant(QMetaType::fromType<double>());
-            case FieldType::Bool: return QVariant(QMetaType::fromType<bool>());
-            case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
-            case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
-            case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
-            case FieldType::Text: return QVariant(QMetaType::fromType<QString>());
-            }
-            return QVariant();
-        }
+        if (!v.isNull() && v.isValid())
+            return typedValue(type, v);
+        // Typed nulls keep the server from guessing a parameter's type.
         switch (type) {
-        case FieldType::Bool: return QVariant(v.toBool());
-        case FieldType::Date:
-            return QVariant(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
-        case FieldType::DateTime:
-            return QVariant(v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                           : v.toDateTime());
-        case FieldType::Integer: return QVariant(v.toLongLong());
-        case FieldType::Float: return QVariant(v.toDouble());
-        case FieldType::Text: return QVariant(v.toString());
-        case FieldType::Blob: return QVariant(v.toByteArray());
+        case FieldType::Integer: return QVariant(QMetaType::fromType<qlonglong>());
+        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
+        case FieldType::Bool: return QVariant(QMetaType::fromType<bool>());
+        case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
+        case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
+        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+        case FieldType::Text: return QVariant(QMetaType::fromType<QString>());
         }
-        return v;
+        return QVariant();
     }
     QString columnTypeSql(const ColumnDef& c) const override
     {
@@ -204,21 +201,9 @@ public:
         }
         return QStringLiteral("TEXT");
     }
-    QString createTableSql(const TableDef& t) const override
+    QString autoIncrementKeySql() const override
     {
-        if (t.isView)
-            return viewSql(*this, t);
-        QStringList cols;
-        for (const ColumnDef& c : t.columns) {
-            const bool isKey = c.name.compare(t.key, Qt::CaseInsensitive) == 0;
-            if (isKey && c.autoIncrement)
-                cols << quote(c.name) + QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
-            else if (isKey)
-                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c) + QStringLiteral(" PRIMARY KEY");
-            else
-                cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c);
-        }
-        return QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(t.name), cols.join(QStringLiteral(", ")));
+        return QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
     }
 };
 

@@ -38,8 +38,13 @@ public:
     virtual QVariant toDatabase(FieldType type, const QVariant& value) const = 0;
 
     // DDL for one table (or view), with its auto-increment key.
-    virtual QString createTableSql(const TableDef& table) const = 0;
+    QString createTableSql(const TableDef& table) const;
     virtual QString columnTypeSql(const ColumnDef& column) const = 0;
+    // Type and constraints of an auto-increment key column.
+    virtual QString autoIncrementKeySql() const = 0;
+
+    // A value as the Qt type of its field type; null stays null.
+    static QVariant typedValue(FieldType type, const QVariant& value);
 
     // CREATE INDEX statements for a table's indexes.
     QStringList createIndexSql(const TableDef& table) const;
