@@ -9,6 +9,7 @@
 #include "numword.h"
 #include "output.h"
 #include "prompter.h"
+#include "ruleutil.h"
 #include "session.h"
 
 #include <QSqlQuery>
@@ -111,13 +112,6 @@ InvoicePrintResult send(const Report& report, InvoicePrintAction action, Invoice
     return InvoicePrintResult::Nothing;
 }
 
-// The grid bound to the lines is not repainted while a print reads them.
-struct ControlsDisabled {
-    Dataset& ds;
-    explicit ControlsDisabled(Dataset& d) : ds(d) { ds.disableControls(); }
-    ~ControlsDisabled() { ds.enableControls(); }
-};
-
 } // namespace
 
 InvoicePrintOptions salesInvoicePrintDefaults(DataModule& dm)
@@ -163,7 +157,8 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
     const qint64 invoice = header.field(QStringLiteral("Sales_Main_Id")).asInteger();
     if (dm.Customers.isActive())
         dm.Customers.setFilter(QString());
-    ControlsDisabled quiet(dm.Sales_Details);
+    // The grid bound to the lines is not repainted while a print reads them.
+    RuleUtil::ControlsDisabled quiet(dm.Sales_Details);
     struct BackOnInvoice {
         Dataset& header;
         qint64 invoice;

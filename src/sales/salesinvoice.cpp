@@ -15,21 +15,12 @@ namespace {
 
 using RuleUtil::currentValue;
 using RuleUtil::num;
+using SalesBooks::editing;
+using SalesBooks::reopen;
 
 const QString CashCustomer = QStringLiteral("Cash Customer");
 const QString ItemNotFound = QStringLiteral("Item not found");
 const QString AlreadyEntered = QStringLiteral("Item Allrady Enterd");
-
-bool editing(const Dataset& ds)
-{
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
-
-void reopen(Dataset& ds)
-{
-    ds.close();
-    ds.open();
-}
 
 // The item columns a line takes, in this order.
 const QStringList ItemColumns{

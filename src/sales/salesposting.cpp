@@ -12,45 +12,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSqlQuery>
 #include <map>
-#include <optional>
 #include <utility>
 
 namespace {
 
+using namespace SalesBooks;
 using RuleUtil::num;
-
-// What differs between the taxed book and the tax-free one.
-struct Book {
-    QString header;     // Sales_Main / Sales_MainNT
-    QString lines;      // Sales_Detial / Sales_DetialNT
-    QString stockQty;   // the item's and the store's quantity of this book
-    QString tranType;   // ledger code
-    QString userField;  // the header field stamped with the posting user
-    bool taxFree;
-};
-
-Book bookOf(SalesBook book)
-{
-    if (book == SalesBook::TaxFree)
-        return {QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT"), QStringLiteral("Qty2"),
-                QStringLiteral("SIN"), QStringLiteral("username"), true};
-    return {QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("Qty"),
-            QStringLiteral("SI"), QStringLiteral("Username_Edit"), false};
-}
-
-// Table and column names of the two books written {Name}.
-QString named(const Book& b, QString sql)
-{
-    sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
-    sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
-    sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
-    return sql;
-}
-
-constexpr int CreditInvoice = 1;
-constexpr int CashInvoice = 0;  // any other value of `Cash` is a card invoice
 
 const QString AlreadyPosted = QStringLiteral("Allrady saved");
 const QString NotInStock = QStringLiteral("Item Not Entered in Stock");
@@ -64,7 +32,7 @@ struct Refusal {
 // The writes of one posting, on a connection whose transaction is open.
 class Writer {
 public:
-    Writer(Connection& c, const Book& b, qint64 invoice) : c_(c), d_(c.dialect()), b_(b), invoice_(invoice) {}
+    Writer(Connection& c, const Book& b, qint64 invoice) : c_(c), s_(c, b), b_(b), invoice_(invoice) {}
 
     void run()
     {
@@ -84,7 +52,7 @@ private:
     enum class Side { Debit, Credit };
 
     Connection& c_;
-    const Dialect& d_;
+    Sql s_;
     Book b_;
     qint64 invoice_;
 
@@ -110,37 +78,18 @@ private:
     double accountLines_ = 0;  // A: the account lines' amounts
     QHash<qint64, QVariantList> accounts_;
 
-    std::optional<QVariantList> row(const QString& sql, const QVariantList& params, int columns)
-    {
-        return RuleUtil::firstRow(c_, named(b_, sql), params, columns);
-    }
-
-    int write(const QString& sql, const QVariantList& params)
-    {
-        QSqlQuery& q = c_.execWrite(d_.expandNames(named(b_, sql)), params);
-        const int n = q.numRowsAffected();
-        q.finish();
-        return n;
-    }
-
-    QVariant db(FieldType type, const QVariant& v) const { return d_.toDatabase(type, v); }
-    QString textEquals(const QString& column) const
-    {
-        return d_.compareTextCaseInsensitive(c_.quote(column), QStringLiteral("="), QStringLiteral("?"));
-    }
-
     void readSettings()
     {
-        if (const auto company = row(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company} "
+        if (const auto company = s_.row(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company} "
                                                     "ORDER BY {lineno}"),
                                      {}, 3)) {
             stores_ = toFieldValue(FieldType::Bool, company->at(0)).toBool();
             priceUpdate_ = toFieldValue(FieldType::Bool, company->at(1)).toBool();
-            if (const auto card = row(QStringLiteral("SELECT {accno} FROM {Cash_Accounts} WHERE {ID} = ?"),
-                                      {db(FieldType::Integer, company->at(2))}, 1))
+            if (const auto card = s_.row(QStringLiteral("SELECT {accno} FROM {Cash_Accounts} WHERE {ID} = ?"),
+                                      {s_.db(FieldType::Integer, company->at(2))}, 1))
                 cardAccount_ = card->at(0);
         }
-        if (const auto setup = row(QStringLiteral("SELECT {SalesAcc}, {CustomersAdvanceAcc}, {CounterCash}, "
+        if (const auto setup = s_.row(QStringLiteral("SELECT {SalesAcc}, {CustomersAdvanceAcc}, {CounterCash}, "
                                                   "{CostofGoodSolds}, {InventoryAcc}, {VatSalAcc} FROM {AccountsSetup} "
                                                   "ORDER BY {ID}"),
                                    {}, 6)) {
@@ -155,7 +104,7 @@ private:
 
     void readHeader()
     {
-        const auto h = row(QStringLiteral("SELECT {Costumer_Id}, {Costumer_Name}, {AccNo}, {Cash}, {Net_Amount}, {Paid}, "
+        const auto h = s_.row(QStringLiteral("SELECT {Costumer_Id}, {Costumer_Name}, {AccNo}, {Cash}, {Net_Amount}, {Paid}, "
                                           "{OrdAmount}, {Salestext}, {Total_Cost}, {Date}, {TrnNumber}, {Descripton}, "
                                           "{Demand_Id}, {outstanding}, {ShipmentAdddress} FROM {H} WHERE {Sales_Main_Id} = ?"),
                            {invoice_}, 15);
@@ -194,19 +143,11 @@ private:
         std::map<qint64, ItemMove> items;
         std::map<std::pair<qint64, QString>, StoreMove> stores;
 
-        QSqlQuery& q = c_.exec(d_.expandNames(named(b_, QStringLiteral(
-                                   "SELECT {Sales_id}, {barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, {Qty}, {freeqty}, "
-                                   "{Unit_Prince}, {T_Prince}, {profit}, {AccountType}, {sotreid}, {storename} "
-                                   "FROM {L} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}"))),
-                               {invoice_});
-        std::vector<QVariantList> lines;
-        while (q.next()) {
-            QVariantList l;
-            for (int i = 0; i < 12; ++i)
-                l << q.value(i);
-            lines.push_back(std::move(l));
-        }
-        q.finish();
+        const auto lines = s_.rows(QStringLiteral("SELECT {Sales_id}, {barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
+                                                  "{Qty}, {freeqty}, {Unit_Prince}, {T_Prince}, {profit}, {AccountType}, "
+                                                  "{sotreid}, {storename} FROM {L} WHERE {Sales_Main_Id} = ? "
+                                                  "ORDER BY {Sales_id}"),
+                                   {invoice_}, 12);
 
         for (const QVariantList& l : lines) {
             const QString barcode = l[1].toString();
@@ -236,7 +177,7 @@ private:
             }
         }
 
-        const QVariant date = db(FieldType::DateTime, date_);
+        const QVariant date = s_.db(FieldType::DateTime, date_);
         for (const auto& [key, m] : items) {
             QString sql = QStringLiteral("UPDATE {Stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ?");
             QVariantList params{m.qty, date};
@@ -244,27 +185,27 @@ private:
                 sql += QStringLiteral(", {Sales_Price} = ?");
                 params << m.price;
             }
-            write(sql + QStringLiteral(" WHERE {Lineno} = ?"), params << key);
+            s_.write(sql + QStringLiteral(" WHERE {Lineno} = ?"), params << key);
         }
 
-        const QVariant today = db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        const QVariant today = s_.db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
         for (const auto& [key, s] : stores) {
-            const QVariant store = db(FieldType::Integer, key.first);
-            const auto existing = row(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = ? AND %1 "
+            const QVariant store = s_.db(FieldType::Integer, key.first);
+            const auto existing = s_.row(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = ? AND %1 "
                                                      "ORDER BY {Lineno}")
-                                          .arg(textEquals(QStringLiteral("Barcode"))),
+                                          .arg(s_.textEquals(QStringLiteral("Barcode"))),
                                       {store, key.second}, 1);
             if (existing) {
-                write(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ? "
+                s_.write(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ? "
                                      "WHERE {Lineno} = ?"),
                       {s.qty, today, existing->at(0)});
             } else {
                 // Stored as the store list stores its rows: name in upper case.
-                write(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {branchid}, "
+                s_.write(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {branchid}, "
                                      "{storename}, {Q}, {Lastsalesdate}) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {db(FieldType::Integer, s.code), key.second,
-                       db(FieldType::Text, s.name.isNull() ? QVariant() : QVariant(s.name.toString().toUpper().trimmed())),
-                       store, db(FieldType::Text, s.storeName), -s.qty, today});
+                      {s_.db(FieldType::Integer, s.code), key.second,
+                       s_.db(FieldType::Text, s.name.isNull() ? QVariant() : QVariant(s.name.toString().toUpper().trimmed())),
+                       store, s_.db(FieldType::Text, s.storeName), -s.qty, today});
             }
         }
     }
@@ -275,29 +216,25 @@ private:
     // in stock has been sold already: the posting is refused.
     void takeSerials()
     {
-        QSqlQuery& q = c_.exec(d_.expandNames(named(b_, QStringLiteral(
-                                   "SELECT {barcode}, {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? AND "
-                                   "{SalesDetailId} IN (SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?) "
-                                   "ORDER BY {Lineno}"))),
-                               {invoice_, invoice_});
-        std::vector<std::pair<QString, QString>> serials;
-        while (q.next())
-            serials.emplace_back(q.value(0).toString(), q.value(1).toString());
-        q.finish();
-
-        for (const auto& [barcode, number] : serials) {
-            const auto inStock = row(QStringLiteral("SELECT {Lineno} FROM {StockSub} WHERE %1 AND %2 ORDER BY {Lineno}")
-                                         .arg(textEquals(QStringLiteral("barcode")), textEquals(QStringLiteral("ProductId"))),
+        const auto serials = s_.rows(QStringLiteral("SELECT {barcode}, {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? "
+                                                    "AND {SalesDetailId} IN (SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?) "
+                                                    "ORDER BY {Lineno}"),
+                                     {invoice_, invoice_}, 2);
+        for (const QVariantList& serial : serials) {
+            const QString barcode = serial[0].toString();
+            const QString number = serial[1].toString();
+            const auto inStock = s_.row(QStringLiteral("SELECT {Lineno} FROM {StockSub} WHERE %1 AND %2 ORDER BY {Lineno}")
+                                         .arg(s_.textEquals(QStringLiteral("barcode")), s_.textEquals(QStringLiteral("ProductId"))),
                                      {barcode, number}, 1);
             // Another workstation may take it between the look-up and the delete.
-            if (!inStock || write(QStringLiteral("DELETE FROM {StockSub} WHERE {Lineno} = ?"), {inStock->at(0)}) == 0)
+            if (!inStock || s_.write(QStringLiteral("DELETE FROM {StockSub} WHERE {Lineno} = ?"), {inStock->at(0)}) == 0)
                 throw Refusal{NotInStock + QLatin1Char(' ') + number};
-            if (const auto inStore = row(QStringLiteral("SELECT {Lineno} FROM {BranchStockSub} WHERE %1 AND %2 "
+            if (const auto inStore = s_.row(QStringLiteral("SELECT {Lineno} FROM {BranchStockSub} WHERE %1 AND %2 "
                                                         "ORDER BY {Lineno}")
-                                             .arg(textEquals(QStringLiteral("barcode")),
-                                                  textEquals(QStringLiteral("productid"))),
+                                             .arg(s_.textEquals(QStringLiteral("barcode")),
+                                                  s_.textEquals(QStringLiteral("productid"))),
                                          {barcode, number}, 1))
-                write(QStringLiteral("DELETE FROM {BranchStockSub} WHERE {Lineno} = ?"), {inStore->at(0)});
+                s_.write(QStringLiteral("DELETE FROM {BranchStockSub} WHERE {Lineno} = ?"), {inStore->at(0)});
         }
     }
 
@@ -306,37 +243,37 @@ private:
         QString sets = QStringLiteral("{profit} = ?, {%1} = ?").arg(b_.userField);
         QVariantList params{profit_, Session::userName()};
         if (customerId_ != 0) {
-            if (const auto customer = row(QStringLiteral("SELECT {CurrencyID}, {CurrencyName}, {netbalance} FROM {AccountsList} "
+            if (const auto customer = s_.row(QStringLiteral("SELECT {CurrencyID}, {CurrencyName}, {netbalance} FROM {AccountsList} "
                                                          "WHERE {Id} = ?"),
                                           {customerId_}, 3)) {
                 sets += QStringLiteral(", {CurrencyID} = ?, {CurrencyName} = ?, {pbalance} = ?");
-                params << db(FieldType::Integer, customer->at(0)) << db(FieldType::Text, customer->at(1))
-                       << db(FieldType::Float, customer->at(2));
-                if (const auto rate = row(QStringLiteral("SELECT {CurrencyRate} FROM {CurrencyList} WHERE {Id} = ?"),
-                                          {db(FieldType::Integer, customer->at(0))}, 1)) {
+                params << s_.db(FieldType::Integer, customer->at(0)) << s_.db(FieldType::Text, customer->at(1))
+                       << s_.db(FieldType::Float, customer->at(2));
+                if (const auto rate = s_.row(QStringLiteral("SELECT {CurrencyRate} FROM {CurrencyList} WHERE {Id} = ?"),
+                                          {s_.db(FieldType::Integer, customer->at(0))}, 1)) {
                     sets += QStringLiteral(", {CurrencyRate} = ?");
-                    params << db(FieldType::Float, rate->at(0));
+                    params << s_.db(FieldType::Float, rate->at(0));
                 }
             }
         }
-        write(QStringLiteral("UPDATE {H} SET %1 WHERE {Sales_Main_Id} = ?").arg(sets), params << invoice_);
+        s_.write(QStringLiteral("UPDATE {H} SET %1 WHERE {Sales_Main_Id} = ?").arg(sets), params << invoice_);
     }
 
     // The party's running totals grow by the invoice; the counter cash
     // account of a cash customer belongs to no party, so nothing is written.
     void addToCustomer()
     {
-        const auto party = row(QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ? ORDER BY {Id}"),
-                               {db(FieldType::Integer, accNo_)}, 1);
+        const auto party = s_.row(QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ? ORDER BY {Id}"),
+                               {s_.db(FieldType::Integer, accNo_)}, 1);
         if (!party)
             return;
         QString sets = QStringLiteral("{cr} = COALESCE({cr}, 0) + ?, {dr} = COALESCE({dr}, 0) + ?");
         QVariantList params{net_, paid_};
         if (!b_.taxFree) {
             sets += QStringLiteral(", {ShipmentAdddress} = ?");
-            params << db(FieldType::Text, shipment_);
+            params << s_.db(FieldType::Text, shipment_);
         }
-        write(QStringLiteral("UPDATE {AccountsList} SET %1 WHERE {Id} = ?").arg(sets), params << party->at(0));
+        s_.write(QStringLiteral("UPDATE {AccountsList} SET %1 WHERE {Id} = ?").arg(sets), params << party->at(0));
     }
 
     QString orderSuffix() const { return QStringLiteral(" Order # ") + QString::number(demandId_); }
@@ -397,21 +334,21 @@ private:
             const qint64 key = account.toLongLong();
             auto it = accounts_.find(key);
             if (it == accounts_.end()) {
-                const auto found = row(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} "
+                const auto found = s_.row(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} "
                                                       "WHERE {Lineno} = ?"),
                                        {key}, 3);
                 it = accounts_.insert(key, found ? *found : chart);
             }
             chart = *it;
         }
-        const QVariant none = db(FieldType::Float, QVariant());
-        write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+        const QVariant none = s_.db(FieldType::Float, QVariant());
+        s_.write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
                              "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {db(FieldType::DateTime, date_), db(FieldType::Integer, account), db(FieldType::Integer, chart[0]),
-               db(FieldType::Integer, chart[1]), db(FieldType::Integer, chart[2]), description,
+              {s_.db(FieldType::DateTime, date_), s_.db(FieldType::Integer, account), s_.db(FieldType::Integer, chart[0]),
+               s_.db(FieldType::Integer, chart[1]), s_.db(FieldType::Integer, chart[2]), description,
                side == Side::Debit ? QVariant(amount) : none, side == Side::Credit ? QVariant(amount) : none,
-               invoice_, b_.tranType, db(FieldType::Text, trn_), Session::userId(), Session::userName()});
+               invoice_, b_.tranType, s_.db(FieldType::Text, trn_), Session::userId(), Session::userName()});
     }
 };
 
@@ -428,43 +365,6 @@ private:
     ScriptedPrompter muted_{false};
     Prompter* previous_;
 };
-
-// The book's datasets in the data module.
-struct Datasets {
-    Dataset& header;
-    Dataset& lines;
-    Dataset& lastLines;  // the second line cursor
-};
-
-Datasets datasetsOf(DataModule& dm, SalesBook book)
-{
-    if (book == SalesBook::TaxFree)
-        return {dm.Sales_MainNT, dm.Sales_DetailsNT, dm.sales_detailsNT1};
-    return {dm.Sales_Main, dm.Sales_Details, dm.Sales_Details1};
-}
-
-void reopen(Dataset& ds)
-{
-    ds.close();
-    ds.open();
-}
-
-void reopenIfOpen(Dataset& ds)
-{
-    if (ds.isActive())
-        reopen(ds);
-}
-
-// Reads the invoice's rows again from the database and stands on it.
-bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice)
-{
-    reopenIfOpen(dm.StockSubSales);
-    ds.lines.close();
-    reopen(ds.header);
-    const bool found = ds.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
-    ds.lines.open();
-    return found;
-}
 
 bool posted(Dataset& header)
 {
@@ -483,10 +383,7 @@ SalesPosting::SalesPosting(Connection& connection, SalesBook book, Prompter& pro
 bool SalesPosting::check(qint64 invoice)
 {
     refused_ = false;
-    const Book b = bookOf(book_);
-    const auto header = RuleUtil::firstRow(
-        c_, named(b, QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {H} WHERE {Sales_Main_Id} = ?")),
-        {invoice}, 3);
+    const auto header = headerRow(c_, bookOf(book_), invoice, QStringLiteral("{Save1}, {Costumer_Id}, {outstanding}"), 3);
     if (!header || header->at(0).toLongLong() == 1)
         return false;
     // The older customer file holds the credit limit; its balance is the
@@ -514,13 +411,10 @@ SalesPostResult SalesPosting::write(qint64 invoice)
         Transaction tx = c_.transaction();
         // Taking the invoice is the first write: of two workstations posting
         // it at once, the second finds it posted and writes nothing.
-        QSqlQuery& q = c_.execWrite(
-            c_.dialect().expandNames(named(b, QStringLiteral("UPDATE {H} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND "
-                                                              "COALESCE({Save1}, 0) <> 1"))),
-            {invoice});
-        const int taken = q.numRowsAffected();
-        q.finish();
-        if (taken == 0) {
+        if (Sql(c_, b).write(QStringLiteral("UPDATE {H} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND "
+                                            "COALESCE({Save1}, 0) <> 1"),
+                             {invoice})
+            == 0) {
             const QVariant exists = c_.scalar(
                 c_.dialect().expandNames(named(b, QStringLiteral("SELECT COUNT(*) FROM {H} WHERE {Sales_Main_Id} = ?"))),
                 {invoice});
@@ -570,11 +464,11 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
     auto field = [](Dataset& d, const char* name) -> Field& { return d.field(QString::fromLatin1(name)); };
 
     try {
-        if (header.state() == DatasetState::Edit || header.state() == DatasetState::Insert)
+        if (editing(header))
             header.post();
         reopenIfOpen(dm.StockSub);
         reopenIfOpen(dm.Stock);
-        if (!relocate(dm, ds, invoice))
+        if (!relocate(dm, ds, invoice, LinesAfter::Open))
             return out;
         if (posted(header))
             return out;
@@ -700,7 +594,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
     try {
         reopenIfOpen(dm.Stock);
         reopenIfOpen(dm.Branch_Stock);
-        relocate(dm, ds, invoice);
+        relocate(dm, ds, invoice, LinesAfter::Open);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "salesbook.h"
+
 #include <QString>
 
 class Connection;
 class DataModule;
 class Prompter;
-
-// The taxed book of sales invoices and its tax-free twin.
-enum class SalesBook { Taxed, TaxFree };
 
 // How an F2 save or a posting ended.
 enum class SalesPostResult {

@@ -22,84 +22,10 @@
 
 namespace {
 
+using namespace SalesBooks;
 using RuleUtil::num;
 
-// What differs between the taxed book and the tax-free one.
-struct Book {
-    QString header;    // Sales_Main / Sales_MainNT
-    QString lines;     // Sales_Detial / Sales_DetialNT
-    QString stockQty;  // the item's and the store's quantity of this book
-    QString tranType;  // ledger code
-    bool taxFree;
-};
-
-Book bookOf(SalesBook book)
-{
-    if (book == SalesBook::TaxFree)
-        return {QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT"), QStringLiteral("Qty2"),
-                QStringLiteral("SIN"), true};
-    return {QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("Qty"), QStringLiteral("SI"),
-            false};
-}
-
-// Table and column names of the two books written {Name}.
-QString named(const Book& b, QString sql)
-{
-    sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
-    sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
-    sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
-    return sql;
-}
-
-constexpr int CashInvoice = 0;
-constexpr int CreditInvoice = 1;  // any other value of `Cash` is a card invoice
-
 const QString SerialsOnly = QStringLiteral("Please Sales by Serail/IMEI #");
-
-// Statements of one action on a connection, in the book's names.
-class Sql {
-public:
-    Sql(Connection& c, const Book& b) : c_(c), d_(c.dialect()), b_(b) {}
-
-    std::optional<QVariantList> row(const QString& sql, const QVariantList& params, int columns)
-    {
-        return RuleUtil::firstRow(c_, named(b_, sql), params, columns);
-    }
-
-    std::vector<QVariantList> rows(const QString& sql, const QVariantList& params, int columns)
-    {
-        QSqlQuery& q = c_.exec(d_.expandNames(named(b_, sql)), params);
-        std::vector<QVariantList> out;
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < columns; ++i)
-                r << q.value(i);
-            out.push_back(std::move(r));
-        }
-        q.finish();
-        return out;
-    }
-
-    int write(const QString& sql, const QVariantList& params)
-    {
-        QSqlQuery& q = c_.execWrite(d_.expandNames(named(b_, sql)), params);
-        const int n = q.numRowsAffected();
-        q.finish();
-        return n;
-    }
-
-    QVariant db(FieldType type, const QVariant& v) const { return d_.toDatabase(type, v); }
-
-    QString textEquals(const QString& column) const
-    {
-        return d_.compareTextCaseInsensitive(c_.quote(column), QStringLiteral("="), QStringLiteral("?"));
-    }
-
-private:
-    Connection& c_;
-    const Dialect& d_;
-    Book b_;
-};
 
 // The writes of one un-posting, on a connection whose transaction is open:
 // what the posting wrote, taken back in the same order of keys.
@@ -280,47 +206,6 @@ private:
     }
 };
 
-// The book's datasets in the data module.
-struct Datasets {
-    Dataset& header;
-    Dataset& lines;
-};
-
-Datasets datasetsOf(DataModule& dm, SalesBook book)
-{
-    if (book == SalesBook::TaxFree)
-        return {dm.Sales_MainNT, dm.Sales_DetailsNT};
-    return {dm.Sales_Main, dm.Sales_Details};
-}
-
-void reopenIfOpen(Dataset& ds)
-{
-    if (!ds.isActive())
-        return;
-    ds.close();
-    ds.open();
-}
-
-// Reads the invoice's rows again and stands on the invoice.
-bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice)
-{
-    reopenIfOpen(dm.StockSubSales);
-    const bool linesOpen = ds.lines.isActive();
-    ds.lines.close();
-    ds.header.close();
-    ds.header.open();
-    const bool found = ds.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
-    if (linesOpen || found)
-        ds.lines.open();
-    return found;
-}
-
-std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoice, const QString& columns, int count)
-{
-    return RuleUtil::firstRow(c, named(b, QStringLiteral("SELECT %1 FROM {H} WHERE {Sales_Main_Id} = ?").arg(columns)),
-                              {invoice}, count);
-}
-
 bool isPosted(Connection& c, const Book& b, qint64 invoice)
 {
     const auto h = headerRow(c, b, invoice, QStringLiteral("{Save1}"), 1);
@@ -405,7 +290,7 @@ SalesUnpostResult unpostSalesInvoice(DataModule& dm, SalesBook book, qint64 invo
         // The invoice list now holds the invoices of every workstation.
         if (ds.header.isActive())
             ds.header.setFilter(QString());
-        relocate(dm, ds, invoice);
+        relocate(dm, ds, invoice, LinesAfter::OpenIfOpenOrFound);
     } catch (const DbError& e) {
         prompter.error(e.message());
         return SalesUnpostResult::Failed;
@@ -428,7 +313,7 @@ SalesUnpostResult unpostSalesInvoice(DataModule& dm, SalesBook book, qint64 invo
         }
         for (Dataset* d : {&dm.Stock, &dm.Branch_Stock, &dm.StockSub, &dm.StockSubAll, &dm.BranchStockSub})
             reopenIfOpen(*d);
-        relocate(dm, ds, invoice);
+        relocate(dm, ds, invoice, LinesAfter::OpenIfOpenOrFound);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }
@@ -487,9 +372,9 @@ SalesLinesResult replaceSalesLineItem(DataModule& dm, SalesBook book, qint64 inv
                                  .priceFor(header->at(1).toLongLong(), item->at(0).toString(),
                                            {item->at(14), item->at(15), item->at(16), item->at(17), item->at(9)});
 
-        if (ds.header.isActive() && (ds.header.state() == DatasetState::Edit || ds.header.state() == DatasetState::Insert))
+        if (editing(ds.header))
             ds.header.post();
-        if (!relocate(dm, ds, invoice) || !ds.lines.locate(QStringLiteral("Sales_id"), line))
+        if (!relocate(dm, ds, invoice, LinesAfter::OpenIfOpenOrFound) || !ds.lines.locate(QStringLiteral("Sales_id"), line))
             return SalesLinesResult::Stopped;
 
         Transaction tx = c.transaction();
@@ -533,7 +418,7 @@ SalesLinesResult replaceSalesLineItem(DataModule& dm, SalesBook book, qint64 inv
             ds.lines.cancel();
         prompter.error(e.message());
         try {
-            relocate(dm, ds, invoice);
+            relocate(dm, ds, invoice, LinesAfter::OpenIfOpenOrFound);
             ds.lines.locate(QStringLiteral("Sales_id"), line);
         } catch (const DbError&) {
         }
@@ -574,7 +459,7 @@ SalesLinesResult deleteAllSalesLines(DataModule& dm, SalesBook book, qint64 invo
             return SalesLinesResult::Stopped;
         if (!prompter.confirm(QStringLiteral("Are you sure to Delete all items ")))
             return SalesLinesResult::Cancelled;
-        if (ds.header.isActive() && (ds.header.state() == DatasetState::Edit || ds.header.state() == DatasetState::Insert))
+        if (editing(ds.header))
             ds.header.post();
         if (ds.lines.isActive())
             ds.lines.cancel();
@@ -585,7 +470,7 @@ SalesLinesResult deleteAllSalesLines(DataModule& dm, SalesBook book, qint64 invo
         result = SalesLinesResult::Failed;
     }
     try {
-        relocate(dm, ds, invoice);
+        relocate(dm, ds, invoice, LinesAfter::OpenIfOpenOrFound);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }

@@ -80,25 +80,14 @@ private:
                                                 {QStringLiteral("Qty"), qty}});
     }
 
-    // As a screen does: insert, fill, store. Returns the new key.
-    QVariant store(Dataset& ds, const QVariantMap& values, const QString& key)
-    {
-        ds.insert();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            ds.field(it.key()).setValue(it.value());
-        if (!ds.post())
-            return {};
-        return ds.field(key).value();
-    }
-
     QVariant newInvoice(bool taxFree, const QVariantMap& values = {})
     {
-        return store(header(taxFree), values, QStringLiteral("Sales_Main_Id"));
+        return f_->store(header(taxFree), values, QStringLiteral("Sales_Main_Id"));
     }
 
     QVariant addLine(bool taxFree, const QVariantMap& values)
     {
-        return store(lines(taxFree), values, QStringLiteral("Sales_id"));
+        return f_->store(lines(taxFree), values, QStringLiteral("Sales_id"));
     }
 
     QVariant stored(const QString& table, const QString& keyField, const QVariant& key, const QString& field)
@@ -377,11 +366,11 @@ private slots:
         const QVariant invoice = newInvoice(taxFree);
         Dataset& second = taxFree ? dm().sales_detailsNT1 : dm().Sales_Details1;
         second.open();
-        const QVariant id = store(second, {{QStringLiteral("Sales_Main_Id"), invoice},
-                                           {QStringLiteral("barcode"), QStringLiteral("a1")},
-                                           {QStringLiteral("Qty"), 2},
-                                           {QStringLiteral("Unit_Prince"), 100}},
-                                  QStringLiteral("Sales_id"));
+        const QVariant id = f_->store(second, {{QStringLiteral("Sales_Main_Id"), invoice},
+                                                {QStringLiteral("barcode"), QStringLiteral("a1")},
+                                                {QStringLiteral("Qty"), 2},
+                                                {QStringLiteral("Unit_Prince"), 100}},
+                                       QStringLiteral("Sales_id"));
         QVERIFY(!id.isNull());
         QCOMPARE(stored(lineTable(taxFree), QStringLiteral("Sales_id"), id, QStringLiteral("barcode")).toString(),
                  QStringLiteral("a1"));

@@ -1,6 +1,6 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "invoiceprint.h"
+#include "salesfixture.h"
 #include "salesposting.h"
 #include "testdb.h"
 
@@ -8,31 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// pdftotext gives Arabic as its shaped letter forms wrapped in direction
-// marks; back to plain letters, the text reads as it was written.
-QString pdfText(const QString& pdf)
-{
-    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    return text.normalized(QString::NormalizationForm_KC).remove(marks);
-}
 
 QString goldenDir()
 {
@@ -58,8 +39,8 @@ void keepShot(const QString& pdf, const QString& name)
 {
     const QString dir = qEnvironmentVariable("STORVANE_SHOTS");
     if (!dir.isEmpty())
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                                         QDir(dir).filePath(name)});
+        runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                                                QDir(dir).filePath(name)});
 }
 
 QByteArray png(const QColor& colour, const QString& letter, QSize size = {120, 120})
@@ -211,20 +192,7 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        QHash<QString, qint64> acc;
-        int n = 0;
-        for (const char* role : {"Counter", "Sales", "Advance", "Cost", "Inventory", "Vat"}) {
-            ++n;
-            acc.insert(QString::fromLatin1(role),
-                       f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                      {QStringLiteral("mainaccountid"), 100 + n},
-                                                                      {QStringLiteral("mainaccountytpe"), 200 + n},
-                                                                      {QStringLiteral("drcr"), n % 2}}));
-        }
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
-                                "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
-                 {acc["Counter"], acc["Sales"], acc["Advance"], acc["Cost"], acc["Inventory"], acc["Vat"]});
-        dm().AccountsSetup.refresh();
+        addPostingAccounts(*f_, {"Counter", "Sales", "Advance", "Cost", "Inventory", "Vat"});
         // The first currency names the amount in words, whatever the second is.
         f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")},
                                                        {QStringLiteral("CurrencyRate"), 1.0}});

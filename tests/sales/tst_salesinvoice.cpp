@@ -1,9 +1,9 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "invoiceprint.h"
 #include "itemcommands.h"
 #include "itemscreens.h"
 #include "salescommands.h"
+#include "salesfixture.h"
 #include "salesinvoice.h"
 #include "salesscreens.h"
 #include "screens.h"
@@ -23,7 +23,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -45,14 +44,6 @@ struct Pricing {
     bool cashCustomer = false;
 };
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Pricing)
@@ -73,22 +64,8 @@ private:
     QStringList infos() { return prompter().texts(ScriptedPrompter::Kind::Info); }
     double number(const QString& sql, const QVariantList& params = {}) { return f_->scalar(sql, params).toDouble(); }
 
-    void setWorkstation(int pos)
-    {
-        Connection& c = dm().CompanyADO;
-        c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {POSName} = ?, {defualtsotre} = ?")),
-                    {pos, store_})
-            .finish();
-        dm().CompanyLoc.refresh();
-    }
-    void setItemDelete(bool on)
-    {
-        Connection& c = dm().CompanyADO;
-        c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {SalesInvoiceItemDelete} = ?")),
-                    {c.dialect().toDatabase(FieldType::Bool, on)})
-            .finish();
-        dm().CompanyLoc.refresh();
-    }
+    void setWorkstation(int pos) { ::setStation(*f_, {{QStringLiteral("POSName"), pos}, {QStringLiteral("defualtsotre"), store_}}); }
+    void setItemDelete(bool on) { ::setStation(*f_, {{QStringLiteral("SalesInvoiceItemDelete"), on}}); }
     void serialInStock(const QString& number, const QString& barcode = QStringLiteral("PH"))
     {
         f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), barcode}, {QStringLiteral("ProductId"), number}});
@@ -104,13 +81,7 @@ private:
                           params)
             .toInt();
     }
-    void setStation(const QString& column, const QVariant& value)
-    {
-        Connection& c = dm().CompanyADO;
-        const QVariant v = value.typeId() == QMetaType::Bool ? c.dialect().toDatabase(FieldType::Bool, value) : value;
-        c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {%1} = ?").arg(column)), {v}).finish();
-        dm().CompanyLoc.refresh();
-    }
+    void setStation(const QString& column, const QVariant& value) { ::setStation(*f_, {{column, value}}); }
     template <class W>
     static W* child(QWidget& w, const char* name)
     {

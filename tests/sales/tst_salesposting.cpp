@@ -1,13 +1,12 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "fieldtype.h"
+#include "salesfixture.h"
 #include "salesposting.h"
 #include "session.h"
 #include "testdb.h"
 
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -15,26 +14,9 @@
 
 namespace {
 
-// One invoice line as the screen enters it. Items (cost 60, VAT 5 unless
-// named otherwise): "A1" 10 in stock and 10 in store 1, "S5" 5 in stock,
-// "S2" 2 in stock, "Z0" zero-rated with 10 in stock. An account line books
-// 300 of services with VAT 5.
-struct Ln {
-    QString barcode;
-    double qty = 1;
-    double price = 100;
-    int freeqty = 0;
-    int store = 1;  // 1: the store holding the items, 2: a store without rows, 0: none
-};
-
-struct Inv {
-    int cash = 0;           // 0 cash, 1 credit, 2 card
-    bool customer = false;  // the named customer "Customer One" instead of the cash customer
-    double ordAmount = 0;
-    int demandId = 0;
-    double otherDiscount = 0;
-    QList<Ln> lines;
-};
+// Items (cost 60, VAT 5 unless named otherwise): "A1" 10 in stock and 10 in
+// store 1, "S5" 5 in stock, "S2" 2 in stock, "Z0" zero-rated with 10 in
+// stock. An account line books 300 of services with VAT 5.
 
 // Switches of a save check case.
 struct Setup {
@@ -43,30 +25,16 @@ struct Setup {
     double creditLimit = 0;
 };
 
-const QString Service = QStringLiteral("SERVICE");
-
 } // namespace
 
-Q_DECLARE_METATYPE(Ln)
-Q_DECLARE_METATYPE(Inv)
 Q_DECLARE_METATYPE(Setup)
 
-class TestSalesPosting : public QObject {
+class TestSalesPosting : public SalesBookTest {
     Q_OBJECT
 public:
-    explicit TestSalesPosting(QString backend) : backend_(std::move(backend)) {}
+    using SalesBookTest::SalesBookTest;
 
 private:
-    QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    QHash<QString, qint64> acc_;  // role -> account number
-    qint64 customerId_ = 0;
-    qint64 store1_ = 0, store2_ = 0;
-
-    DataModule& dm() { return f_->dm(); }
-    Connection& db() { return f_->db(); }
-    ScriptedPrompter& prompter() { return f_->prompter(); }
-
     qint64 addItem(const QString& barcode, double vat, double qty, double qty2 = 0)
     {
         return f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), barcode},
@@ -80,7 +48,6 @@ private:
                                                        {QStringLiteral("Qty2"), qty2}});
     }
 
-    double number(const QString& sql, const QVariantList& params = {}) { return f_->scalar(sql, params).toDouble(); }
     double itemQty(const QString& barcode, const QString& column = QStringLiteral("Qty"))
     {
         return number(QStringLiteral("SELECT {%1} FROM {Stock} WHERE {Barcode} = ?").arg(column), {barcode});
@@ -91,57 +58,9 @@ private:
                           {store, barcode});
     }
 
-    QVariant insert(Dataset& ds, const QVariantMap& values, const QString& key)
-    {
-        ds.insert();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            ds.field(it.key()).setValue(it.value());
-        if (!ds.post())
-            return {};
-        return ds.field(key).value();
-    }
-
-    // The invoice entered through the data module, as the screen does.
-    qint64 enter(const Inv& inv, bool taxFree = false)
-    {
-        Dataset& header = taxFree ? dm().Sales_MainNT : dm().Sales_Main;
-        Dataset& lines = taxFree ? dm().Sales_DetailsNT : dm().Sales_Details;
-        QVariantMap h{{QStringLiteral("Cash"), inv.cash},
-                      {QStringLiteral("OrdAmount"), inv.ordAmount},
-                      {QStringLiteral("Demand_Id"), inv.demandId},
-                      {QStringLiteral("otherdiscount"), inv.otherDiscount},
-                      {QStringLiteral("Descripton"), QStringLiteral("Remark")},
-                      {QStringLiteral("TrnNumber"), QStringLiteral("TRN-1")},
-                      {QStringLiteral("NonTaxInv"), 0}};
-        if (inv.customer) {
-            h.insert(QStringLiteral("Costumer_Id"), customerId_);
-            h.insert(QStringLiteral("Costumer_Name"), QStringLiteral("Customer One"));
-            h.insert(QStringLiteral("AccNo"), acc_.value(QStringLiteral("Customer")));
-            h.insert(QStringLiteral("ShipmentAdddress"), QStringLiteral("Dock 4"));
-        }
-        const qint64 id = insert(header, h, QStringLiteral("Sales_Main_Id")).toLongLong();
-        for (const Ln& l : inv.lines) {
-            QVariantMap v{{QStringLiteral("Qty"), l.qty},
-                          {QStringLiteral("Unit_Prince"), l.price},
-                          {QStringLiteral("freeqty"), l.freeqty},
-                          {QStringLiteral("sotreid"), l.store == 1 ? store1_ : l.store == 2 ? store2_ : 0},
-                          {QStringLiteral("storename"), l.store == 2 ? QStringLiteral("Back room") : QStringLiteral("Shop")}};
-            if (l.barcode == Service) {
-                v.insert(QStringLiteral("barcode"), QString::number(acc_.value(QStringLiteral("Service"))));
-                v.insert(QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Fitting"));
-                v.insert(QStringLiteral("AccountType"), 1);
-                v.insert(QStringLiteral("VAT"), 5.0);
-            } else {
-                v.insert(QStringLiteral("barcode"), l.barcode);
-            }
-            insert(lines, v, QStringLiteral("Sales_id"));
-        }
-        return id;
-    }
-
     SalesSaveOutcome save(qint64 invoice, bool taxFree = false)
     {
-        return saveSalesInvoice(dm(), taxFree ? SalesBook::TaxFree : SalesBook::Taxed, invoice, prompter());
+        return saveSalesInvoice(dm(), bookOf(taxFree), invoice, prompter());
     }
 
     // The invoice's journal rows in the order written: role, side, amount
@@ -173,52 +92,17 @@ private:
                       {invoice, type});
     }
 
-    // Every row of the tables, in key order.
-    QStringList snapshot(const QStringList& tables)
-    {
-        QStringList out;
-        for (const QString& name : tables) {
-            const TableDef& t = db().table(name);
-            QSqlQuery& q = db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db().quote(t.name), db().quote(t.key)));
-            while (q.next()) {
-                QStringList values;
-                for (int i = 0; i < q.record().count(); ++i)
-                    values << q.value(i).toString();
-                out << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
-            }
-            q.finish();
-        }
-        return out;
-    }
-
     static QStringList postingTables()
     {
         return {QStringLiteral("Stock"), QStringLiteral("Branch_stock"), QStringLiteral("StockSub"),
                 QStringLiteral("BranchStockSub"), QStringLiteral("Transection"), QStringLiteral("AccountsList")};
     }
-    static QStringList invoiceTables(bool taxFree)
-    {
-        return taxFree ? QStringList{QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT")}
-                       : QStringList{QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial")};
-    }
+    static QStringList invoiceTables(bool taxFree) { return {headerTable(taxFree), lineTable(taxFree)}; }
 
+    // A number sold on the invoice's first line.
     qint64 addSerial(qint64 invoice, const QString& number, bool taxFree = false)
     {
-        const QVariant line = f_->scalar(QStringLiteral("SELECT MIN({Sales_id}) FROM {%1} WHERE {Sales_Main_Id} = ?")
-                                             .arg(taxFree ? QStringLiteral("Sales_DetialNT") : QStringLiteral("Sales_Detial")),
-                                         {invoice});
-        return f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
-                                                               {QStringLiteral("productid"), number},
-                                                               {QStringLiteral("SalesMainId"), invoice},
-                                                               {QStringLiteral("SalesDetailId"), line}});
-    }
-
-    void serialInStock(const QString& number)
-    {
-        f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), QStringLiteral("A1")}, {QStringLiteral("ProductId"), number}});
-        f_->insertRow(QStringLiteral("BranchStockSub"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
-                                                         {QStringLiteral("productid"), number},
-                                                         {QStringLiteral("BranchID"), store1_}});
+        return SalesBookTest::addSerial(invoice, firstLine(invoice, taxFree), number);
     }
 
     int serialsInStock(const QString& serial)
@@ -227,51 +111,15 @@ private:
                    + number(QStringLiteral("SELECT COUNT(*) FROM {BranchStockSub} WHERE {productid} = ?"), {serial}));
     }
 
-    int savedFlag(qint64 invoice, bool taxFree = false)
-    {
-        return f_->scalar(QStringLiteral("SELECT {Save1} FROM {%1} WHERE {Sales_Main_Id} = ?")
-                              .arg(taxFree ? QStringLiteral("Sales_MainNT") : QStringLiteral("Sales_Main")),
-                          {invoice})
-            .toInt();
-    }
+    int savedFlag(qint64 invoice, bool taxFree = false) { return headerValue(invoice, QStringLiteral("Save1"), taxFree).toInt(); }
 
 private slots:
     void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
 
     void init()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        acc_.clear();
-        int n = 0;
-        for (const char* role : {"Counter", "Sales", "Advance", "Cost", "Inventory", "Vat", "Card", "Customer", "Service"}) {
-            ++n;
-            acc_.insert(QString::fromLatin1(role),
-                        f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                       {QStringLiteral("mainaccountid"), 100 + n},
-                                                                       {QStringLiteral("mainaccountytpe"), 200 + n},
-                                                                       {QStringLiteral("drcr"), n % 2}}));
-        }
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
-                                "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
-                 {acc_["Counter"], acc_["Sales"], acc_["Advance"], acc_["Cost"], acc_["Inventory"], acc_["Vat"]});
-        dm().AccountsSetup.refresh();
-        const qint64 cashAccount = f_->insertRow(QStringLiteral("Cash_Accounts"), {{QStringLiteral("accountname"), QStringLiteral("Card")},
-                                                                                   {QStringLiteral("accno"), acc_["Card"]}});
-        const qint64 currency = f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("EUR")},
-                                                                               {QStringLiteral("CurrencyRate"), 4.0}});
-        customerId_ = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccNo"), acc_["Customer"]},
-                                                                     {QStringLiteral("AccountName"), QStringLiteral("Customer One")},
-                                                                     {QStringLiteral("CurrencyID"), currency},
-                                                                     {QStringLiteral("CurrencyName"), QStringLiteral("EUR")},
-                                                                     {QStringLiteral("netbalance"), 33.0},
-                                                                     {QStringLiteral("cr"), 1000.0},
-                                                                     {QStringLiteral("dr"), 400.0}});
-        store1_ = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Shop")}});
+        setUpBooks();
         store2_ = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Back room")}});
-        f_->setCompany({{QStringLiteral("SalesTaxt"), 5.0}, {QStringLiteral("roundofftype"), 0},
-                        {QStringLiteral("lastsalesprice"), false}, {QStringLiteral("stores"), true},
-                        {QStringLiteral("defualtsotre"), store1_}, {QStringLiteral("salesmanmsg"), false},
-                        {QStringLiteral("SalesPriceUpdate"), false}, {QStringLiteral("Cashaccountid"), cashAccount}});
         addItem(QStringLiteral("A1"), 5, 10, 10);
         addItem(QStringLiteral("S5"), 5, 5);
         addItem(QStringLiteral("S2"), 5, 2);

@@ -1,7 +1,7 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "fieldtype.h"
 #include "passwords.h"
+#include "salesfixture.h"
 #include "salesposting.h"
 #include "salesunposting.h"
 #include "session.h"
@@ -15,24 +15,10 @@
 
 namespace {
 
-// One invoice line. Items (cost 60, VAT 5, sales price 150): "A1" 10 in
-// stock (10 in the tax-free column) and 10 in store 1 (10 and 10), "B2" 8
-// in stock and 8 in store 1, "RAW" a material with 50 in stock. An account
-// line books 300 of services with VAT 5.
-struct Ln {
-    QString barcode;
-    double qty = 1;
-    double price = 100;
-    int freeqty = 0;
-};
-
-struct Inv {
-    int cash = 0;           // 0 cash, 1 credit, 2 card
-    bool customer = false;  // the named customer "Customer One" instead of the cash customer
-    double ordAmount = 0;
-    int demandId = 0;
-    QList<Ln> lines;
-};
+// Items (cost 60, VAT 5, sales price 150): "A1" 10 in stock (10 in the
+// tax-free column) and 10 in store 1 (10 and 10), "B2" 8 in stock and 8 in
+// store 1, "RAW" a material with 50 in stock. An account line books 300 of
+// services with VAT 5.
 
 // What else an un-posting case carries.
 struct Extra {
@@ -41,33 +27,17 @@ struct Extra {
     bool stores = true;    // Company.stores
 };
 
-const QString Service = QStringLiteral("SERVICE");
-
 } // namespace
 
-Q_DECLARE_METATYPE(Inv)
 Q_DECLARE_METATYPE(Extra)
 Q_DECLARE_METATYPE(SalesEditStart)
 
-class TestSalesUnposting : public QObject {
+class TestSalesUnposting : public SalesBookTest {
     Q_OBJECT
 public:
-    explicit TestSalesUnposting(QString backend) : backend_(std::move(backend)) {}
+    using SalesBookTest::SalesBookTest;
 
 private:
-    QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    QHash<QString, qint64> acc_;  // role -> account number
-    qint64 customerId_ = 0;
-    qint64 store1_ = 0;
-
-    DataModule& dm() { return f_->dm(); }
-    Connection& db() { return f_->db(); }
-    ScriptedPrompter& prompter() { return f_->prompter(); }
-    static SalesBook bookOf(bool taxFree) { return taxFree ? SalesBook::TaxFree : SalesBook::Taxed; }
-    static QString headerTable(bool taxFree) { return taxFree ? QStringLiteral("Sales_MainNT") : QStringLiteral("Sales_Main"); }
-    static QString lineTable(bool taxFree) { return taxFree ? QStringLiteral("Sales_DetialNT") : QStringLiteral("Sales_Detial"); }
-
     qint64 addItem(const QString& barcode, double qty, double qty2 = 0)
     {
         return f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), barcode},
@@ -84,82 +54,6 @@ private:
                                                        {QStringLiteral("model"), QStringLiteral("M-") + barcode},
                                                        {QStringLiteral("Qty"), qty},
                                                        {QStringLiteral("Qty2"), qty2}});
-    }
-
-    QVariant value(const QString& sql, const QVariantList& params = {}) { return f_->scalar(sql, params); }
-    double number(const QString& sql, const QVariantList& params = {}) { return value(sql, params).toDouble(); }
-    QVariant headerValue(qint64 invoice, const QString& column, bool taxFree = false)
-    {
-        return value(QStringLiteral("SELECT {%1} FROM {%2} WHERE {Sales_Main_Id} = ?").arg(column, headerTable(taxFree)), {invoice});
-    }
-
-    QVariant insert(Dataset& ds, const QVariantMap& values, const QString& key)
-    {
-        ds.insert();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            ds.field(it.key()).setValue(it.value());
-        if (!ds.post())
-            return {};
-        return ds.field(key).value();
-    }
-
-    // The invoice entered through the data module, as the screen does.
-    qint64 enter(const Inv& inv, bool taxFree = false)
-    {
-        Dataset& header = taxFree ? dm().Sales_MainNT : dm().Sales_Main;
-        Dataset& lines = taxFree ? dm().Sales_DetailsNT : dm().Sales_Details;
-        QVariantMap h{{QStringLiteral("Cash"), inv.cash},
-                      {QStringLiteral("OrdAmount"), inv.ordAmount},
-                      {QStringLiteral("Demand_Id"), inv.demandId},
-                      {QStringLiteral("Descripton"), QStringLiteral("Remark")},
-                      {QStringLiteral("TrnNumber"), QStringLiteral("TRN-1")},
-                      {QStringLiteral("NonTaxInv"), 0}};
-        if (inv.customer) {
-            h.insert(QStringLiteral("Costumer_Id"), customerId_);
-            h.insert(QStringLiteral("Costumer_Name"), QStringLiteral("Customer One"));
-            h.insert(QStringLiteral("AccNo"), acc_.value(QStringLiteral("Customer")));
-            h.insert(QStringLiteral("ShipmentAdddress"), QStringLiteral("Dock 4"));
-        }
-        const qint64 id = insert(header, h, QStringLiteral("Sales_Main_Id")).toLongLong();
-        for (const Ln& l : inv.lines) {
-            QVariantMap v{{QStringLiteral("Qty"), l.qty},
-                          {QStringLiteral("Unit_Prince"), l.price},
-                          {QStringLiteral("freeqty"), l.freeqty},
-                          {QStringLiteral("sotreid"), store1_},
-                          {QStringLiteral("storename"), QStringLiteral("Shop")}};
-            if (l.barcode == Service) {
-                v.insert(QStringLiteral("barcode"), QString::number(acc_.value(QStringLiteral("Service"))));
-                v.insert(QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Fitting"));
-                v.insert(QStringLiteral("AccountType"), 1);
-                v.insert(QStringLiteral("VAT"), 5.0);
-            } else {
-                v.insert(QStringLiteral("barcode"), l.barcode);
-            }
-            insert(lines, v, QStringLiteral("Sales_id"));
-        }
-        return id;
-    }
-
-    qint64 firstLine(qint64 invoice, bool taxFree = false)
-    {
-        return value(QStringLiteral("SELECT MIN({Sales_id}) FROM {%1} WHERE {Sales_Main_Id} = ?").arg(lineTable(taxFree)), {invoice})
-            .toLongLong();
-    }
-
-    void serialInStock(const QString& number, const QString& barcode = QStringLiteral("A1"))
-    {
-        f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), barcode}, {QStringLiteral("ProductId"), number}});
-        f_->insertRow(QStringLiteral("BranchStockSub"), {{QStringLiteral("barcode"), barcode},
-                                                         {QStringLiteral("productid"), number},
-                                                         {QStringLiteral("BranchID"), store1_}});
-    }
-
-    void addSerial(qint64 invoice, qint64 line, const QString& number)
-    {
-        f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
-                                                        {QStringLiteral("productid"), number},
-                                                        {QStringLiteral("SalesMainId"), invoice},
-                                                        {QStringLiteral("SalesDetailId"), line}});
     }
 
     // Lines recomputed by F2, answered with Cancel, so that the posting
@@ -181,34 +75,6 @@ private:
     SalesUnpostResult unpost(qint64 invoice, bool taxFree, const QString& password = {})
     {
         return unpostSalesInvoice(dm(), bookOf(taxFree), invoice, password, prompter());
-    }
-
-    // Every row of the tables in key order, without the columns named for
-    // a table. A table whose key is left out is compared as a set of rows:
-    // rows put back get new keys.
-    QStringList snapshot(const QStringList& tables, const QHash<QString, QStringList>& without = {})
-    {
-        QStringList out;
-        for (const QString& name : tables) {
-            const TableDef& t = db().table(name);
-            QStringList skip;
-            for (const QString& col : without.value(name))
-                skip << col.toLower();
-            QSqlQuery& q = db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db().quote(t.name), db().quote(t.key)));
-            QStringList rows;
-            while (q.next()) {
-                QStringList values;
-                for (int i = 0; i < q.record().count(); ++i)
-                    if (!skip.contains(q.record().fieldName(i).toLower()))
-                        values << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
-                rows << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
-            }
-            q.finish();
-            if (skip.contains(t.key.toLower()))
-                std::sort(rows.begin(), rows.end());
-            out << rows;
-        }
-        return out;
     }
 
     static QStringList touchedTables(bool taxFree)
@@ -233,12 +99,7 @@ private:
                 {headerTable(taxFree), header}};
     }
 
-    void setWorkstationStore(qint64 store)
-    {
-        Connection& w = dm().CompanyADO;
-        w.execWrite(w.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {defualtsotre} = ?")), {store}).finish();
-        dm().CompanyLoc.refresh();
-    }
+    void setWorkstationStore(qint64 store) { setStation(*f_, {{QStringLiteral("defualtsotre"), store}}); }
 
     void addWorkRow(qint64 refno)
     {
@@ -260,38 +121,7 @@ private slots:
 
     void init()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        acc_.clear();
-        int n = 0;
-        for (const char* role : {"Counter", "Sales", "Advance", "Cost", "Inventory", "Vat", "Card", "Customer", "Service"}) {
-            ++n;
-            acc_.insert(QString::fromLatin1(role),
-                        f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                       {QStringLiteral("mainaccountid"), 100 + n},
-                                                                       {QStringLiteral("mainaccountytpe"), 200 + n},
-                                                                       {QStringLiteral("drcr"), n % 2}}));
-        }
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
-                                "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
-                 {acc_["Counter"], acc_["Sales"], acc_["Advance"], acc_["Cost"], acc_["Inventory"], acc_["Vat"]});
-        dm().AccountsSetup.refresh();
-        const qint64 cashAccount = f_->insertRow(QStringLiteral("Cash_Accounts"), {{QStringLiteral("accountname"), QStringLiteral("Card")},
-                                                                                   {QStringLiteral("accno"), acc_["Card"]}});
-        const qint64 currency = f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("EUR")},
-                                                                               {QStringLiteral("CurrencyRate"), 4.0}});
-        customerId_ = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccNo"), acc_["Customer"]},
-                                                                     {QStringLiteral("AccountName"), QStringLiteral("Customer One")},
-                                                                     {QStringLiteral("CurrencyID"), currency},
-                                                                     {QStringLiteral("CurrencyName"), QStringLiteral("EUR")},
-                                                                     {QStringLiteral("netbalance"), 33.0},
-                                                                     {QStringLiteral("pricetype"), 1},
-                                                                     {QStringLiteral("cr"), 1000.0},
-                                                                     {QStringLiteral("dr"), 400.0}});
-        store1_ = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Shop")}});
-        f_->setCompany({{QStringLiteral("SalesTaxt"), 5.0}, {QStringLiteral("roundofftype"), 0},
-                        {QStringLiteral("lastsalesprice"), false}, {QStringLiteral("stores"), true},
-                        {QStringLiteral("defualtsotre"), store1_}, {QStringLiteral("salesmanmsg"), false},
-                        {QStringLiteral("SalesPriceUpdate"), false}, {QStringLiteral("Cashaccountid"), cashAccount}});
+        setUpBooks({{QStringLiteral("pricetype"), 1}});
         setWorkstationStore(store1_);
         addItem(QStringLiteral("A1"), 10, 10);
         addItem(QStringLiteral("B2"), 8, 8);

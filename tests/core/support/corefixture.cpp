@@ -90,3 +90,13 @@ qint64 CoreFixture::insertRow(const QString& table, const QVariantMap& values)
     q.finish();
     return key;
 }
+
+QVariant CoreFixture::store(Dataset& ds, const QVariantMap& values, const QString& key)
+{
+    ds.insert();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ds.field(it.key()).setValue(it.value());
+    if (!ds.post())
+        return {};
+    return ds.field(key).value();
+}

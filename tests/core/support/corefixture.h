@@ -31,6 +31,10 @@ public:
     QVariant scalar(const QString& sqlWithBraces, const QVariantList& params = {});
     // Inserts a row by column names; returns the new key (or 0).
     qint64 insertRow(const QString& table, const QVariantMap& values);
+    // A row entered through a dataset as a screen does: insert, fill,
+    // store, so the dataset's rules run. The stored row's `key`, or null
+    // when the store is refused.
+    static QVariant store(Dataset& ds, const QVariantMap& values, const QString& key);
 
 private:
     std::unique_ptr<TestDatabase> database_;

@@ -1,0 +1,115 @@
+#include "salesbook.h"
+
+#include "connection.h"
+#include "datamodule.h"
+#include "dataset.h"
+#include "ruleutil.h"
+
+#include <QSqlQuery>
+#include <utility>
+
+namespace SalesBooks {
+
+Book bookOf(SalesBook book)
+{
+    if (book == SalesBook::TaxFree)
+        return {QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT"), QStringLiteral("Qty2"),
+                QStringLiteral("SIN"), QStringLiteral("username"), true};
+    return {QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("Qty"),
+            QStringLiteral("SI"), QStringLiteral("Username_Edit"), false};
+}
+
+QString named(const Book& b, QString sql)
+{
+    sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
+    sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
+    sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
+    return sql;
+}
+
+std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoice, const QString& columns, int count)
+{
+    return RuleUtil::firstRow(c, named(b, QStringLiteral("SELECT %1 FROM {H} WHERE {Sales_Main_Id} = ?").arg(columns)),
+                              {invoice}, count);
+}
+
+// ------------------------------------------------------------ statements
+
+Sql::Sql(Connection& c, const Book& b) : c_(c), d_(c.dialect()), b_(b) {}
+
+std::optional<QVariantList> Sql::row(const QString& sql, const QVariantList& params, int columns)
+{
+    return RuleUtil::firstRow(c_, named(b_, sql), params, columns);
+}
+
+std::vector<QVariantList> Sql::rows(const QString& sql, const QVariantList& params, int columns)
+{
+    QSqlQuery& q = c_.exec(d_.expandNames(named(b_, sql)), params);
+    std::vector<QVariantList> out;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < columns; ++i)
+            r << q.value(i);
+        out.push_back(std::move(r));
+    }
+    q.finish();
+    return out;
+}
+
+int Sql::write(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery& q = c_.execWrite(d_.expandNames(named(b_, sql)), params);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+QVariant Sql::db(FieldType type, const QVariant& v) const
+{
+    return d_.toDatabase(type, v);
+}
+
+QString Sql::textEquals(const QString& column) const
+{
+    return d_.compareTextCaseInsensitive(c_.quote(column), QStringLiteral("="), QStringLiteral("?"));
+}
+
+// ------------------------------------------------------------ datasets
+
+Datasets datasetsOf(DataModule& dm, SalesBook book)
+{
+    if (book == SalesBook::TaxFree)
+        return {dm.Sales_MainNT, dm.Sales_DetailsNT, dm.sales_detailsNT1};
+    return {dm.Sales_Main, dm.Sales_Details, dm.Sales_Details1};
+}
+
+bool editing(const Dataset& ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+void reopen(Dataset& ds)
+{
+    ds.close();
+    ds.open();
+}
+
+void reopenIfOpen(Dataset& ds)
+{
+    if (ds.isActive())
+        reopen(ds);
+}
+
+bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice, LinesAfter lines)
+{
+    reopenIfOpen(dm.StockSubSales);
+    const bool linesOpen = ds.lines.isActive();
+    ds.lines.close();
+    reopen(ds.header);
+    const bool found = ds.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
+    if (lines == LinesAfter::Open || linesOpen || found)
+        ds.lines.open();
+    return found;
+}
+
+} // namespace SalesBooks
