@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <functional>
 
 StockSearchTargets& stockSearchTargets()
 {
@@ -49,6 +50,19 @@ void lookUp(Dataset& ds, Connection& c, const QString& name, FieldType type, con
                 value = row->at(0);
         line.field(name).setValue(value);
     });
+}
+
+// Reads an invoice's headers (in number order) and lines again; `meanwhile`
+// runs while both are closed.
+void reopenInvoice(Dataset& header, Dataset& lines, const char* order, const std::function<void()>& meanwhile = {})
+{
+    header.close();
+    lines.close();
+    if (meanwhile)
+        meanwhile();
+    header.setOrder(s(order));
+    header.open();
+    lines.open();
 }
 
 void history(Dataset& ds, const char* table)
@@ -297,22 +311,22 @@ void StockSearch::itemClicked()
 
 void StockSearch::supplierChanged(const QString& typed)
 {
-    if (typed.isEmpty() || !hasItem()) {
-        ItemFilter::showNothing(Purlist);
-        return;
-    }
-    ItemFilter::set(Purlist, FilterText::contains(s("Suplier_Name"), typed) + s(" and ")
-                                 + ItemFilter::exactly(s("barcode"), currentBarcode()));
+    historyByName(Purlist, "Suplier_Name", typed);
 }
 
 void StockSearch::customerChanged(const QString& typed)
 {
+    historyByName(SalesList, "Costumer_Name", typed);
+}
+
+void StockSearch::historyByName(Dataset& list, const char* nameField, const QString& typed)
+{
     if (typed.isEmpty() || !hasItem()) {
-        ItemFilter::showNothing(SalesList);
+        ItemFilter::showNothing(list);
         return;
     }
-    ItemFilter::set(SalesList, FilterText::contains(s("Costumer_Name"), typed) + s(" and ")
-                                   + ItemFilter::exactly(s("barcode"), currentBarcode()));
+    ItemFilter::set(list, FilterText::contains(s(nameField), typed) + s(" and ")
+                              + ItemFilter::exactly(s("barcode"), currentBarcode()));
 }
 
 bool StockSearch::select(const QString& callerCode)
@@ -351,25 +365,23 @@ bool StockSearch::openDocument(History list)
 {
     StockSearchTargets& to = stockSearchTargets();
     DataModule& dm = dm_;
-    auto lineValue = [](Dataset& ds, const char* field) { return RuleUtil::currentValue(ds, s(field)); };
+    // The document of the chosen line; null when there is none or the user
+    // may not open its screen.
+    auto chosen = [](const char* right, Dataset& ds, const char* field) {
+        return Session::hasRight(s(right)) ? RuleUtil::currentValue(ds, s(field)) : QVariant();
+    };
     const bool counterScreen = RuleUtil::num(RuleUtil::currentValue(dm.Company, s("SalesScreenType"))) == 1;
 
     switch (list) {
     case History::Purchase:
     case History::PurchaseNT: {
-        if (!Session::hasRight(s("Purchase")))
-            return false;
         const bool taxFree = list == History::PurchaseNT;
         Dataset& header = taxFree ? dm.Purchase_MainNT : dm.Purchase_Main;
         Dataset& lines = taxFree ? dm.PurchasesNT : dm.Purchases;
-        const QVariant invoice = lineValue(taxFree ? PurListNT : Purlist, "Purchase_Main_ID");
+        const QVariant invoice = chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID");
         if (invoice.isNull())
             return false;
-        header.close();
-        lines.close();
-        header.setOrder(s("Purchase_Main_Id"));
-        header.open();
-        lines.open();
+        reopenInvoice(header, lines, "Purchase_Main_Id");
         header.last();
         header.locate(s("Purchase_Main_Id"), invoice);
         call(taxFree ? to.taxFreePurchase : to.purchaseInvoice);
@@ -377,21 +389,16 @@ bool StockSearch::openDocument(History list)
     }
     case History::Sales:
     case History::SalesNT: {
-        if (!Session::hasRight(s("Sales")))
-            return false;
         const bool taxFree = list == History::SalesNT;
         Dataset& header = taxFree ? dm.Sales_MainNT : dm.Sales_Main;
         Dataset& lines = taxFree ? dm.Sales_DetailsNT : dm.Sales_Details;
-        const QVariant invoice = lineValue(taxFree ? SalesListNT : SalesList, "Sales_Main_Id");
+        const QVariant invoice = chosen("Sales", taxFree ? SalesListNT : SalesList, "Sales_Main_Id");
         if (invoice.isNull())
             return false;
-        header.close();
-        lines.close();
-        ItemFilter::showAll(dm.Stock);
-        ItemFilter::showAll(header);
-        header.setOrder(s("Sales_Main_Id"));
-        header.open();
-        lines.open();
+        reopenInvoice(header, lines, "Sales_Main_Id", [&] {
+            ItemFilter::showAll(dm.Stock);
+            ItemFilter::showAll(header);
+        });
         dm.StockSubSales.open();
         header.locate(s("Sales_Main_Id"), invoice);
         if (taxFree) {
@@ -404,9 +411,7 @@ bool StockSearch::openDocument(History list)
         return true;
     }
     case History::Orders: {
-        if (!Session::hasRight(s("Orders")))
-            return false;
-        const QVariant order = lineValue(Orderslist, "Demand_Main_ID");
+        const QVariant order = chosen("Orders", Orderslist, "Demand_Main_ID");
         if (order.isNull())
             return false;
         reopen(dm.Orders_Main);

@@ -88,6 +88,9 @@ private:
     void historiesContaining(const QString& barcode);
     void returnsExactly(const QString& barcode);
     void followTyped(const QString& typed, const QString& field);
+    // The current item's lines of a history whose name holds what was typed;
+    // none while the box is empty.
+    void historyByName(Dataset& list, const char* nameField, const QString& typed);
     QString currentBarcode();
     bool hasItem();
     void orders(const QString& filter);

@@ -1,6 +1,7 @@
 #include "screens/dbcontrols.h"
 
 #include "dataset.h"
+#include "datasetmodel.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -116,4 +117,14 @@ void followCursor(QTableView* view, Dataset* dataset)
                              dataset->moveTo(now.row());
                      });
     select();
+}
+
+void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown)
+{
+    view->setModel(shown ? shown : model);
+    followCursor(view, model->dataset());
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < model->columns().size(); ++c)
+        if (model->columns()[c].width > 0)
+            view->setColumnWidth(c, model->columns()[c].width);
 }

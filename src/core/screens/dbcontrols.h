@@ -6,6 +6,8 @@
 #include <QString>
 
 class Dataset;
+class DatasetModel;
+class QAbstractItemModel;
 class QCheckBox;
 class QLineEdit;
 class QTableView;
@@ -17,6 +19,12 @@ void bindField(QCheckBox* box, Dataset* dataset, const QString& field);
 
 // A list's look: row selection following the dataset's cursor both ways.
 void followCursor(QTableView* view, Dataset* dataset);
+
+// A read-only list over the model, following its dataset's cursor, with the
+// model's column widths. `shown`, when given, is a view of the model that
+// keeps its rows and columns (its own colours or alignment) and is what the
+// grid displays.
+void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown = nullptr);
 
 // Runs a window's handler; a database refusal is shown to the user and the
 // window stays as it was.

@@ -6,7 +6,7 @@
 #include "itemscreens.h"
 #include "screens/dbcontrols.h"
 #include "screens/itemcardscreens.h"
-#include "session.h"
+#include "screens/screentools.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -24,7 +24,9 @@ namespace {
 
 constexpr Qt::WindowFlags listFlags = Qt::Dialog | Qt::WindowStaysOnTopHint;
 
-QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model)
+// The lists set their column widths themselves: the last column only
+// stretches, it keeps no width of its own.
+QTableView* listGrid(QWidget* parent, const char* name, DatasetModel* model)
 {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
@@ -33,23 +35,6 @@ QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->installEventFilter(parent);
     return grid;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
-QLineEdit* hiddenBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->hide();
-    return box;
 }
 
 bool isKey(QEvent* event, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -75,13 +60,13 @@ TCatagory::TCatagory(QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setPlaceholderText(QStringLiteral("Search/Add"));
     Edit3 = hiddenBox(this, "Edit3");
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("Add New"), QStyle::SP_FileDialogNewFolder);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton);
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("Add New"), QStyle::SP_FileDialogNewFolder, 30);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView, 30);
+    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, 30);
 
     model_ = new DatasetModel(&sdata().CatagoryT, this);
     setNameEditable(false);
-    DBGrid1 = makeGrid(this, "DBGrid1", model_);
+    DBGrid1 = listGrid(this, "DBGrid1", model_);
     DBGrid1->setColumnWidth(0, 70);
 
     auto* top = new QHBoxLayout;
@@ -105,11 +90,6 @@ TCatagory::TCatagory(QWidget* parent)
 }
 
 TCatagory::~TCatagory() = default;
-
-Prompter& TCatagory::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TCatagory::setNameEditable(bool on)
 {
@@ -202,10 +182,10 @@ TUnits::TUnits(QWidget* parent) : QDialog(parent, listFlags)
 
     model_ = new DatasetModel(&sdata().Units, this);
     model_->setColumns({{QStringLiteral("Name_Eng"), QStringLiteral("Unit Name"), 200, {}, false}});
-    DBGrid1 = makeGrid(this, "DBGrid1", model_);
+    DBGrid1 = listGrid(this, "DBGrid1", model_);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                              | QAbstractItemView::DoubleClicked);
-    Panel1 = makeButton(this, "Panel1", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton);
+    Panel1 = makeButton(this, "Panel1", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, 30);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
@@ -216,11 +196,6 @@ TUnits::TUnits(QWidget* parent) : QDialog(parent, listFlags)
 }
 
 TUnits::~TUnits() = default;
-
-Prompter& TUnits::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TUnits::showEvent(QShowEvent* event)
 {
@@ -276,14 +251,14 @@ TMantufacturerfile::TMantufacturerfile(QWidget* parent) : QDialog(parent, listFl
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     SpeedButton1->setToolTip(QStringLiteral("Add"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Delete"), QStyle::SP_TrashIcon);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton);
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon, 30);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Delete"), QStyle::SP_TrashIcon, 30);
+    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton, 30);
 
     model_ = new DatasetModel(&sdata().Mantufacturer, this);
     model_->setColumns({{QStringLiteral("id"), QStringLiteral("Code"), 70, {}, true},
                         {QStringLiteral("menufacturername"), QStringLiteral("Manufacture Name/Brand"), 300, {}, false}});
-    DBGrid1 = makeGrid(this, "DBGrid1", model_);
+    DBGrid1 = listGrid(this, "DBGrid1", model_);
     DBGrid1->setColumnWidth(0, 70);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 
@@ -312,11 +287,6 @@ TMantufacturerfile::TMantufacturerfile(QWidget* parent) : QDialog(parent, listFl
 }
 
 TMantufacturerfile::~TMantufacturerfile() = default;
-
-Prompter& TMantufacturerfile::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TMantufacturerfile::Edit2Change()
 {

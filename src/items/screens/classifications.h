@@ -1,10 +1,11 @@
 #pragma once
 
+#include "screens/screentools.h"
+
 #include <QDialog>
 #include <memory>
 
 class DatasetModel;
-class Prompter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,13 +16,11 @@ struct PickOutcome;
 // The category list "Categories", a picker for the item screens by the
 // caller code in the hidden `Edit3`. No title-bar buttons: it closes through
 // "Exit" or a double-click.
-class TCatagory : public QDialog {
+class TCatagory : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TCatagory(QWidget* parent = nullptr);
     ~TCatagory() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     QLineEdit* Edit1 = nullptr;  // search, "Search/Add"
     QLineEdit* Edit3 = nullptr;  // hidden: the caller code
@@ -43,20 +42,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Prompter& prompter();
     void setNameEditable(bool on);
     DatasetModel* model_ = nullptr;
-    Prompter* prompter_ = nullptr;
 };
 
 // The units list "Units", edited in place.
-class TUnits : public QDialog {
+class TUnits : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TUnits(QWidget* parent = nullptr);
     ~TUnits() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     QTableView* DBGrid1 = nullptr;
     QPushButton* Panel1 = nullptr;  // "Exit"
@@ -69,20 +64,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Prompter& prompter();
     DatasetModel* model_ = nullptr;
-    Prompter* prompter_ = nullptr;
 };
 
 // The manufacturer list "Mantufacturer File", a picker for the item screens
 // by the caller code in the hidden `Edit1`.
-class TMantufacturerfile : public QDialog {
+class TMantufacturerfile : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TMantufacturerfile(QWidget* parent = nullptr);
     ~TMantufacturerfile() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     QLineEdit* Edit1 = nullptr;  // hidden: the caller code
     QLineEdit* Edit2 = nullptr;  // "Menufacture/Brand", "Search/Add"
@@ -103,9 +94,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Prompter& prompter();
     void apply(const PickOutcome& out);
     DatasetModel* model_ = nullptr;
-    Prompter* prompter_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "screens/gridtools.h"
 
 #include "dataset.h"
+#include "format.h"
 #include "screens/dbcontrols.h"
 
 #include <QTableView>
@@ -15,14 +16,18 @@ QVariant PaintedModel::data(const QModelIndex& index, int role) const
     return DatasetModel::data(index, role);
 }
 
-void setUpGrid(QTableView* view, DatasetModel* model, Dataset* dataset)
+QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown)
 {
-    view->setModel(model);
-    followCursor(view, dataset);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < model->columns().size(); ++c)
-        if (model->columns()[c].width > 0)
-            view->setColumnWidth(c, model->columns()[c].width);
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    setUpGrid(grid, model, shown);
+    return grid;
+}
+
+std::function<QString(const QVariant&)> masked(const char* mask)
+{
+    const QString m = QString::fromLatin1(mask);
+    return [m](const QVariant& v) { return v.isNull() ? QString() : formatValue(v, m); };
 }
 
 Report gridReport(const QString& title, QTableView* view, DatasetModel* model)

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <functional>
 
+class QAbstractItemModel;
 class QTableView;
+class QWidget;
 
 // A grid whose rows are painted by what they hold (items out of stock,
 // lines of documents not posted).
@@ -24,8 +26,12 @@ private:
     Painter painter_;
 };
 
-// Column widths from the model's columns; the grid is read-only.
-void setUpGrid(QTableView* view, DatasetModel* model, Dataset* dataset);
+// A named read-only grid over the model (see setUpGrid), or over `shown`, a
+// view of it that keeps its rows.
+QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown = nullptr);
+
+// A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
+std::function<QString(const QVariant&)> masked(const char* mask);
 
 // The grid's visible columns as a list report, for the print buttons beside
 // the grids.

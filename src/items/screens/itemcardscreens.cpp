@@ -7,6 +7,7 @@
 #include "rights.h"
 #include "screens/classifications.h"
 #include "screens/dbcontrols.h"
+#include "screens/screentools.h"
 #include "session.h"
 
 #include <QCheckBox>
@@ -39,34 +40,6 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
     return b;
 }
 
-QToolButton* dots(QWidget* parent, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral(":::"));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(32);
-    return b;
-}
-
-int keyOf(QEvent* event)
-{
-    return event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
-}
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TFrmAddItem
@@ -88,9 +61,9 @@ TFrmAddItem::TFrmAddItem(QWidget* parent)
     Edit5 = box(this, "Edit5", true);
     SpeedButton1 = dots(this, "SpeedButton1");
     SpeedButton2 = dots(this, "SpeedButton2");
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("F2: Creat && Exit"), QStyle::SP_DialogSaveButton);
-    BitBtn2 = button(this, "BitBtn2", QStringLiteral("F3: Creat && Enter More Details"), QStyle::SP_FileDialogDetailedView);
-    BitBtn3 = button(this, "BitBtn3", QStringLiteral("Esc:Exit"), QStyle::SP_DialogCloseButton);
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("F2: Creat && Exit"), QStyle::SP_DialogSaveButton, 32);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("F3: Creat && Enter More Details"), QStyle::SP_FileDialogDetailedView, 32);
+    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Esc:Exit"), QStyle::SP_DialogCloseButton, 32);
     Creat = new QPushButton(QStringLiteral("Creat"), this);
     Creat->setObjectName(QStringLiteral("Creat"));
     Creat->hide();
@@ -127,11 +100,6 @@ TFrmAddItem::TFrmAddItem(QWidget* parent)
 }
 
 TFrmAddItem::~TFrmAddItem() = default;
-
-Prompter& TFrmAddItem::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TFrmAddItem::showEvent(QShowEvent* event)
 {
@@ -182,8 +150,7 @@ void TFrmAddItem::BitBtn2Click()
     if (s->text() == QLatin1String("Stock"))
         s->clear();
     TAdditme& card = additme();
-    card.show();
-    card.raise();
+    bringUp(card);
     card.DBEdit7->setFocus();
     close();
 }
@@ -195,17 +162,13 @@ void TFrmAddItem::SpeedButton1Click()
         sdata().CatagoryT.open();
     });
     TCatagory& list = catagory();
-    list.Edit3->setText(QStringLiteral("additem2"));
-    list.show();
-    list.raise();
+    openPicker(list, *list.Edit3, QStringLiteral("additem2"));
 }
 
 void TFrmAddItem::SpeedButton2Click()
 {
     TMantufacturerfile& list = mantufacturerfile();
-    list.Edit1->setText(QStringLiteral("item2"));
-    list.show();
-    list.raise();
+    openPicker(list, *list.Edit1, QStringLiteral("item2"));
 }
 
 void TFrmAddItem::keyPressEvent(QKeyEvent* event)
@@ -298,8 +261,8 @@ TAdditme::TAdditme(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     SpeedButton1 = dots(this, "SpeedButton1");
     SpeedButton2 = dots(this, "SpeedButton2");
     SpeedButton3 = dots(this, "SpeedButton3");
-    BtnSave = button(this, "BtnSave", QStringLiteral("F2: Save"), QStyle::SP_DialogSaveButton);
-    BitBtn2 = button(this, "BitBtn2", QStringLiteral("F12:  E&xit"), QStyle::SP_DialogCloseButton);
+    BtnSave = makeButton(this, "BtnSave", QStringLiteral("F2: Save"), QStyle::SP_DialogSaveButton, 32);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("F12:  E&xit"), QStyle::SP_DialogCloseButton, 32);
     Button1 = new QPushButton(QStringLiteral("Creat New Item"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->hide();
@@ -435,23 +398,18 @@ void TAdditme::SpeedButton1Click()
         sdata().CatagoryT.open();
     });
     TCatagory& list = catagory();
-    list.Edit3->setText(QStringLiteral("additem"));
-    list.show();
-    list.raise();
+    openPicker(list, *list.Edit3, QStringLiteral("additem"));
 }
 
 void TAdditme::SpeedButton2Click()
 {
     TMantufacturerfile& list = mantufacturerfile();
-    list.Edit1->setText(QStringLiteral("item"));
-    list.show();
-    list.raise();
+    openPicker(list, *list.Edit1, QStringLiteral("item"));
 }
 
 void TAdditme::SpeedButton3Click()
 {
-    units().show();
-    units().raise();
+    bringUp(units());
 }
 
 void TAdditme::DBLookupComboBox1CloseUp(int index)
@@ -529,7 +487,7 @@ TFrmSub::TFrmSub(QWidget* parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     SpeedButton1->setToolTip(QStringLiteral("Add"));
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton);
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, 32);
 
     auto* head = new QFormLayout;
     head->addRow(QStringLiteral("Item"), DBText1);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "screens/screentools.h"
+
 #include <QDialog>
 #include <memory>
 
 class DatasetModel;
-class Prompter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,13 +17,11 @@ class Substitutes;
 
 // The quick item creation dialog "Creat New Item": a barcode (or none) and a
 // name, in the current category and manufacturer. No title-bar buttons.
-class TFrmAddItem : public QDialog {
+class TFrmAddItem : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TFrmAddItem(QWidget* parent = nullptr);
     ~TFrmAddItem() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     QLabel* s = nullptr;            // hidden: "Stock" when the item file asked
     QLineEdit* Edit1 = nullptr;     // Barcode, "Leav Blank for Auto Code"
@@ -48,10 +47,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    Prompter& prompter();
-    Prompter* prompter_ = nullptr;
 };
 
 // The item card "Add New Item": the current item's details; "F2: Save"

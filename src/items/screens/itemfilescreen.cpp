@@ -13,6 +13,7 @@
 #include "screens/dbcontrols.h"
 #include "screens/gridtools.h"
 #include "screens/itemcardscreens.h"
+#include "screens/screentools.h"
 #include "screens/stocksearchscreen.h"
 #include "session.h"
 #include "stocksearch.h"
@@ -58,24 +59,6 @@ QLineEdit* box(QWidget* owner, const char* name, bool readOnly = false)
     return b;
 }
 
-QToolButton* dots(QWidget* owner, const char* name)
-{
-    auto* b = new QToolButton(owner);
-    b->setObjectName(s(name));
-    b->setText(s(":::"));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QPushButton* button(QWidget* owner, const char* name, const QString& caption, QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
-{
-    auto* b = icon == QStyle::SP_CustomBase ? new QPushButton(caption, owner)
-                                            : new QPushButton(owner->style()->standardIcon(icon), caption, owner);
-    b->setObjectName(s(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QCheckBox* check(QWidget* owner, const char* name, const QString& caption, bool on)
 {
     auto* c = new QCheckBox(caption, owner);
@@ -92,20 +75,9 @@ QTableView* grid(QWidget* owner, const char* name)
     return g;
 }
 
-std::function<QString(const QVariant&)> masked(const char* mask)
-{
-    const QString m = s(mask);
-    return [m](const QVariant& v) { return v.isNull() ? QString() : formatValue(v, m); };
-}
-
 QString plainNumber(double v)
 {
     return QString::number(v, 'g', 15);
-}
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -178,25 +150,25 @@ TItems::TItems(QWidget* parent)
     nav(DBNavigatorPrior, "DBNavigatorPrior", QStyle::SP_MediaSeekBackward);
     nav(DBNavigatorNext, "DBNavigatorNext", QStyle::SP_MediaSeekForward);
     nav(DBNavigatorLast, "DBNavigatorLast", QStyle::SP_MediaSkipForward);
-    BtnSave = button(this, "BtnSave", s("Save"), QStyle::SP_DialogSaveButton);
-    BtnCancel = button(this, "BtnCancel", s("Cancel "), QStyle::SP_DialogCancelButton);
-    BtnExit = button(this, "BtnExit", s("Exit"), QStyle::SP_DialogCloseButton);
-    BtnAddItem = button(this, "BtnAddItem", s("Add Item"), QStyle::SP_FileDialogNewFolder);
+    BtnSave = makeButton(this, "BtnSave", s("Save"), QStyle::SP_DialogSaveButton);
+    BtnCancel = makeButton(this, "BtnCancel", s("Cancel "), QStyle::SP_DialogCancelButton);
+    BtnExit = makeButton(this, "BtnExit", s("Exit"), QStyle::SP_DialogCloseButton);
+    BtnAddItem = makeButton(this, "BtnAddItem", s("Add Item"), QStyle::SP_FileDialogNewFolder);
     SpeedButton1 = dots(this, "SpeedButton1");
     SpeedButton2 = dots(this, "SpeedButton2");
     SpeedButton3 = dots(this, "SpeedButton3");
     SpeedButton4 = dots(this, "SpeedButton4");
     SpeedButton5 = dots(this, "SpeedButton5");
     SpeedButton6 = dots(this, "SpeedButton6");
-    BtnTransfer = button(this, "BtnTransfer", s("Transfer Qty "));
-    BtnPicture = button(this, "BtnPicture", s("Upload Picture"));
+    BtnTransfer = makeButton(this, "BtnTransfer", s("Transfer Qty "));
+    BtnPicture = makeButton(this, "BtnPicture", s("Upload Picture"));
     Edit1 = box(this, "Edit1");
     Edit1->setPlaceholderText(s("Add new Serial/IMEI"));
     DBGrid2 = grid(this, "DBGrid2");
     serials_ = new DatasetModel(&dm.StockSub, this);
     serials_->setColumns({{s("ProductId"), s("Serial/IME/Product ID"), 200, {}, true}});
-    setUpGrid(DBGrid2, serials_, &dm.StockSub);
-    BtnDeleteSerial = button(this, "BtnDeleteSerial", s("Delete"), QStyle::SP_TrashIcon);
+    setUpGrid(DBGrid2, serials_);
+    BtnDeleteSerial = makeButton(this, "BtnDeleteSerial", s("Delete"), QStyle::SP_TrashIcon);
 
     auto row = [this](std::initializer_list<QWidget*> ws) {
         auto* holder = new QWidget(this);
@@ -292,19 +264,19 @@ TItems::TItems(QWidget* parent)
                            {s("Unit_Prince"), s("P-Price"), 80, masked("#,##0.00"), true},
                            {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                            {s("location"), s("Location"), 90, {}, true}});
-    setUpGrid(DBGrid1, allItems_, item);
+    setUpGrid(DBGrid1, allItems_);
     Edit4 = box(this, "Edit4", true);
     Edit5 = box(this, "Edit5", true);
-    BtnPrint = button(this, "BtnPrint", s("Print"), QStyle::SP_FileDialogContentsView);
-    BtnNTPrint = button(this, "BtnNTPrint", s("NT Print"), QStyle::SP_FileDialogContentsView);
-    BtnPriceList = button(this, "BtnPriceList", s("Print Price List"), QStyle::SP_FileDialogContentsView);
+    BtnPrint = makeButton(this, "BtnPrint", s("Print"), QStyle::SP_FileDialogContentsView);
+    BtnNTPrint = makeButton(this, "BtnNTPrint", s("NT Print"), QStyle::SP_FileDialogContentsView);
+    BtnPriceList = makeButton(this, "BtnPriceList", s("Print Price List"), QStyle::SP_FileDialogContentsView);
     CheckBox1 = check(this, "CheckBox1", s("Retail Price List"), true);
     CheckBox2 = check(this, "CheckBox2", s("Wholesale Price List"), true);
     CheckBox3 = check(this, "CheckBox3", s("Quantity"), true);
     CheckBox4 = check(this, "CheckBox4", s("Print Zero Qty (All)"), false);
-    BtnExport = button(this, "BtnExport", s("Export"), QStyle::SP_DialogSaveButton);
-    BtnDeleteItem = button(this, "BtnDeleteItem", s("Delete Item"), QStyle::SP_TrashIcon);
-    auto* allExit = button(this, "BtnExit2", s("Exit"), QStyle::SP_DialogCloseButton);
+    BtnExport = makeButton(this, "BtnExport", s("Export"), QStyle::SP_DialogSaveButton);
+    BtnDeleteItem = makeButton(this, "BtnDeleteItem", s("Delete Item"), QStyle::SP_TrashIcon);
+    auto* allExit = makeButton(this, "BtnExit2", s("Exit"), QStyle::SP_DialogCloseButton);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(s("Item Name"), this));
     searchRow->addWidget(Edit2, 2);
@@ -336,7 +308,7 @@ TItems::TItems(QWidget* parent)
     DBGrid3 = grid(this, "DBGrid3");
     catagories_ = new DatasetModel(&dm.CatagoryT, this);
     catagories_->setColumns({{s("Name_Arabic"), s("Catagory"), 200, {}, true}});
-    setUpGrid(DBGrid3, catagories_, &dm.CatagoryT);
+    setUpGrid(DBGrid3, catagories_);
     DBGrid4 = grid(this, "DBGrid4");
     catagoryItems_ = new DatasetModel(&dm.Stock2, this);
     catagoryItems_->setColumns({{s("Barcode"), s("Barcode"), 120, {}, true},
@@ -347,7 +319,7 @@ TItems::TItems(QWidget* parent)
                                 {s("Unit_Prince"), s("P- Price"), 80, masked("#,##0.00"), true},
                                 {s("TotalCost"), s("TotalCost"), 90, masked("#,##0.00"), true},
                                 {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
-    setUpGrid(DBGrid4, catagoryItems_, &dm.Stock2);
+    setUpGrid(DBGrid4, catagoryItems_);
     Edit7 = box(this, "Edit7", true);
     Edit8 = box(this, "Edit8", true);
     Edit9 = box(this, "Edit9", true);
@@ -357,13 +329,13 @@ TItems::TItems(QWidget* parent)
     Edit11 = box(this, "Edit11");
     Edit11->setValidator(numbers);
     Edit11->setMaximumWidth(70);
-    BtnCatPrint = button(this, "BtnCatPrint", s("Print"), QStyle::SP_FileDialogContentsView);
-    BtnCatPrintNT = button(this, "BtnCatPrintNT", s("Print NT"), QStyle::SP_FileDialogContentsView);
-    BtnCatTotal = button(this, "BtnCatTotal", s("Print Total"), QStyle::SP_FileDialogContentsView);
-    BtnCatPriceList = button(this, "BtnCatPriceList", s("Print Price List"), QStyle::SP_FileDialogContentsView);
-    BtnCatPictures = button(this, "BtnCatPictures", s("Report with Pictures"), QStyle::SP_FileDialogContentsView);
+    BtnCatPrint = makeButton(this, "BtnCatPrint", s("Print"), QStyle::SP_FileDialogContentsView);
+    BtnCatPrintNT = makeButton(this, "BtnCatPrintNT", s("Print NT"), QStyle::SP_FileDialogContentsView);
+    BtnCatTotal = makeButton(this, "BtnCatTotal", s("Print Total"), QStyle::SP_FileDialogContentsView);
+    BtnCatPriceList = makeButton(this, "BtnCatPriceList", s("Print Price List"), QStyle::SP_FileDialogContentsView);
+    BtnCatPictures = makeButton(this, "BtnCatPictures", s("Report with Pictures"), QStyle::SP_FileDialogContentsView);
     BtnCatPictures->setEnabled(false);  // its layout is not built yet
-    auto* catExit = button(this, "BtnExit3", s("Exit"), QStyle::SP_DialogCloseButton);
+    auto* catExit = makeButton(this, "BtnExit3", s("Exit"), QStyle::SP_DialogCloseButton);
     auto* catLeft = new QVBoxLayout;
     catLeft->addWidget(Edit6);
     catLeft->addWidget(DBGrid3, 1);
@@ -400,7 +372,7 @@ TItems::TItems(QWidget* parent)
     DBGrid5 = grid(this, "DBGrid5");
     makers_ = new DatasetModel(&dm.Mantufacturer, this);
     makers_->setColumns({{s("menufacturername"), s("Manufacture"), 200, {}, true}});
-    setUpGrid(DBGrid5, makers_, &dm.Mantufacturer);
+    setUpGrid(DBGrid5, makers_);
     DBGrid6 = grid(this, "DBGrid6");
     makerItems_ = new DatasetModel(item, this);
     makerItems_->setColumns({{s("Barcode"), s("Barcode"), 120, {}, true},
@@ -408,13 +380,13 @@ TItems::TItems(QWidget* parent)
                              {s("Qty"), s("Qty"), 60, {}, true},
                              {s("Unit_Prince"), s("P- Price"), 80, masked("#,##0.00"), true},
                              {s("Totalamountpur"), s("Total"), 90, masked("#,##0.00"), true}});
-    setUpGrid(DBGrid6, makerItems_, item);
+    setUpGrid(DBGrid6, makerItems_);
     Edit13 = box(this, "Edit13", true);
     Edit14 = box(this, "Edit14", true);
     CheckBox7 = check(this, "CheckBox7", s("Selected Manufacture"), true);
-    BtnManDetails = button(this, "BtnManDetails", s("Print (Details)"), QStyle::SP_FileDialogContentsView);
-    BtnManShort = button(this, "BtnManShort", s("Print (Short)"), QStyle::SP_FileDialogContentsView);
-    auto* manExit = button(this, "BtnExit4", s("Exit"), QStyle::SP_DialogCloseButton);
+    BtnManDetails = makeButton(this, "BtnManDetails", s("Print (Details)"), QStyle::SP_FileDialogContentsView);
+    BtnManShort = makeButton(this, "BtnManShort", s("Print (Short)"), QStyle::SP_FileDialogContentsView);
+    auto* manExit = makeButton(this, "BtnExit4", s("Exit"), QStyle::SP_DialogCloseButton);
     auto* manLeft = new QVBoxLayout;
     manLeft->addWidget(Edit12);
     manLeft->addWidget(DBGrid5, 1);
@@ -496,11 +468,6 @@ TItems::TItems(QWidget* parent)
 }
 
 TItems::~TItems() = default;
-
-Prompter& TItems::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TItems::applyVisibility()
 {
@@ -606,30 +573,24 @@ void TItems::BtnAddItemClick()
 {
     TFrmAddItem& dialog = frmAddItem();
     dialog.s->setText(s("Stock"));
-    dialog.show();
-    dialog.raise();
+    bringUp(dialog);
 }
 
 void TItems::SpeedButton1Click()
 {
     TCatagory& list = catagory();
-    list.Edit3->setText(s("cat"));
-    list.show();
-    list.raise();
+    openPicker(list, *list.Edit3, s("cat"));
 }
 
 void TItems::SpeedButton2Click()
 {
     TMantufacturerfile& list = mantufacturerfile();
-    list.Edit1->setText(s("stock"));
-    list.show();
-    list.raise();
+    openPicker(list, *list.Edit1, s("stock"));
 }
 
 void TItems::UnitClick()
 {
-    units().show();
-    units().raise();
+    bringUp(units());
 }
 
 void TItems::MainItemClick()
@@ -639,9 +600,7 @@ void TItems::MainItemClick()
         return;
     TStock_Search& search = stock_Search();
     search.search().rememberCardItem(lineno.toLongLong());
-    search.Edit2->setText(s("stock_mainitem"));
-    search.show();
-    search.raise();
+    openPicker(search, *search.Edit2, s("stock_mainitem"));
 }
 
 void TItems::BtnTransferClick()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "screens/screentools.h"
+
 #include <QDialog>
 #include <memory>
 
 class DatasetModel;
 class ItemLists;
-class Prompter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,13 +20,11 @@ struct Report;
 // The item file "Stock": the card of the current item, the lists of all
 // items, of a category and of a manufacturer, their prints and the export.
 // No title-bar buttons: it closes through its "Exit" buttons.
-class TItems : public QDialog {
+class TItems : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TItems(QWidget* parent = nullptr);
     ~TItems() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     QTabWidget* PageControl1 = nullptr;
 
@@ -163,7 +162,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Prompter& prompter();
     void applyVisibility();
     void showTotals();
     void showPicture();
@@ -178,7 +176,6 @@ private:
     DatasetModel* makers_ = nullptr;
     DatasetModel* makerItems_ = nullptr;
     std::unique_ptr<ItemLists> lists_;
-    Prompter* prompter_ = nullptr;
     int lastTab_ = 0;
     bool closing_ = false;
 };

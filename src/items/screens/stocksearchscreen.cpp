@@ -46,14 +46,6 @@ QLineEdit* box(QWidget* owner, const char* name, const char* hint)
     return b;
 }
 
-QPushButton* button(QWidget* owner, const char* name, const char* caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QPushButton(owner->style()->standardIcon(icon), s(caption), owner);
-    b->setObjectName(s(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* text(QWidget* owner, const char* name)
 {
     auto* l = new QLabel(owner);
@@ -61,12 +53,6 @@ QLabel* text(QWidget* owner, const char* name)
     l->setMinimumWidth(80);
     l->setStyleSheet(s("font-weight: bold;"));
     return l;
-}
-
-std::function<QString(const QVariant&)> masked(const char* mask)
-{
-    const QString m = s(mask);
-    return [m](const QVariant& v) { return v.isNull() ? QString() : formatValue(v, m); };
 }
 
 // Lines of documents not posted are painted red.
@@ -123,14 +109,14 @@ TStock_Search::TStock_Search(QWidget* parent)
                         {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                         {s("QtyOrd"), s("QtyOrd"), 70, {}, true},
                         {s("QtyNet"), s("QtyNet"), 70, {}, true}});
-    setUpGrid(DBGrid1, items_, item);
+    setUpGrid(DBGrid1, items_);
 
-    BitBtn1 = button(this, "BitBtn1", "Select", QStyle::SP_DialogApplyButton);
-    BitBtn2 = button(this, "BitBtn2", "Details", QStyle::SP_FileDialogDetailedView);
-    BitBtn5 = button(this, "BitBtn5", "Refresh", QStyle::SP_BrowserReload);
-    BitBtn3 = button(this, "BitBtn3", "Item Flow", QStyle::SP_FileDialogListView);
-    BitBtn4 = button(this, "BitBtn4", "Substitute", QStyle::SP_FileLinkIcon);
-    BitBtn6 = button(this, "BitBtn6", "Exit", QStyle::SP_DialogCloseButton);
+    BitBtn1 = makeButton(this, "BitBtn1", s("Select"), QStyle::SP_DialogApplyButton);
+    BitBtn2 = makeButton(this, "BitBtn2", s("Details"), QStyle::SP_FileDialogDetailedView);
+    BitBtn5 = makeButton(this, "BitBtn5", s("Refresh"), QStyle::SP_BrowserReload);
+    BitBtn3 = makeButton(this, "BitBtn3", s("Item Flow"), QStyle::SP_FileDialogListView);
+    BitBtn4 = makeButton(this, "BitBtn4", s("Substitute"), QStyle::SP_FileLinkIcon);
+    BitBtn6 = makeButton(this, "BitBtn6", s("Exit"), QStyle::SP_DialogCloseButton);
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(s("SpeedButton2"));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -188,11 +174,9 @@ TStock_Search::TStock_Search(QWidget* parent)
          false},
     };
     for (const History& h : histories) {
-        h.view = new QTableView(this);
-        h.view->setObjectName(s(h.name));
         auto* model = h.painted ? new PaintedModel(h.data, unposted(h.data), this) : new DatasetModel(h.data, this);
         model->setColumns(h.columns);
-        setUpGrid(h.view, model, h.data);
+        h.view = makeGrid(this, h.name, model);
     }
     Edit7 = box(this, "Edit7", "Search Supplier");
     Edit8 = box(this, "Edit8", "Search Customer");
@@ -319,11 +303,6 @@ TStock_Search::TStock_Search(QWidget* parent)
 
 TStock_Search::~TStock_Search() = default;
 
-Prompter& TStock_Search::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
-
 void TStock_Search::showItem()
 {
     Dataset& item = sdata().Stock;
@@ -380,8 +359,7 @@ void TStock_Search::BitBtn2Click()
     if (!search_->mayShowDetails(prompter()))
         return;
     TItems& file = items();
-    file.show();
-    file.raise();
+    bringUp(file);
 }
 
 void TStock_Search::BitBtn5Click()
@@ -399,8 +377,7 @@ void TStock_Search::BitBtn3Click()
 
 void TStock_Search::BitBtn4Click()
 {
-    frmSub().show();
-    frmSub().raise();
+    bringUp(frmSub());
 }
 
 void TStock_Search::SpeedButton1Click()

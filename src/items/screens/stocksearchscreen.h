@@ -1,10 +1,11 @@
 #pragma once
 
+#include "screens/screentools.h"
+
 #include <QDialog>
 #include <memory>
 
 class DatasetModel;
-class Prompter;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -17,13 +18,11 @@ class StockSearch;
 // The item search "Item Search ": the stock enquiry and the shared item
 // picker. A caller writes its code into the hidden `Edit2` before showing
 // it; "Select" then writes the chosen item back by that code.
-class TStock_Search : public QDialog {
+class TStock_Search : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TStock_Search(QWidget* parent = nullptr);
     ~TStock_Search() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     StockSearch& search() { return *search_; }
 
@@ -78,11 +77,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Prompter& prompter();
     void showItem();
     void printGrid(const QString& title, QTableView* view);
 
     std::unique_ptr<StockSearch> search_;
     DatasetModel* items_ = nullptr;
-    Prompter* prompter_ = nullptr;
 };

@@ -5,7 +5,8 @@
 #include "datasetmodel.h"
 #include "output.h"
 #include "screens/dbcontrols.h"
-#include "session.h"
+#include "screens/gridtools.h"
+#include "screens/screentools.h"
 #include "stores.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,45 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A grid over the model, or over a view of it that keeps its rows.
-QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown = nullptr)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setModel(shown ? shown : model);
-    followCursor(grid, model->dataset());
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < model->columns().size(); ++i)
-        if (model->columns().at(i).width > 0)
-            grid->setColumnWidth(i, model->columns().at(i).width);
-    return grid;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
-QLineEdit* hiddenBox(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->hide();
-    return box;
-}
-
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 QString quantity(const QVariant& v)
 {
@@ -134,12 +95,12 @@ TBranchfile::TBranchfile(QWidget* parent) : QDialog(parent)
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         box->setChecked(true);
 
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Delete"), QStyle::SP_TrashIcon);
-    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Print"), QStyle::SP_FileDialogContentsView);
-    BitBtn5 = makeButton(this, "BitBtn5", QStringLiteral("Update Prices"), QStyle::SP_BrowserReload);
-    BitBtn6 = makeButton(this, "BitBtn6", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton);
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon, 30);
+    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView, 30);
+    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Delete"), QStyle::SP_TrashIcon, 30);
+    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Print"), QStyle::SP_FileDialogContentsView, 30);
+    BitBtn5 = makeButton(this, "BitBtn5", QStringLiteral("Update Prices"), QStyle::SP_BrowserReload, 30);
+    BitBtn6 = makeButton(this, "BitBtn6", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton, 30);
 
     auto* add = new QHBoxLayout;
     add->addWidget(new QLabel(QStringLiteral("Add Store"), this));
@@ -198,11 +159,6 @@ TBranchfile::TBranchfile(QWidget* parent) : QDialog(parent)
 }
 
 TBranchfile::~TBranchfile() = default;
-
-Prompter& TBranchfile::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TBranchfile::setNameEditable(bool on)
 {
@@ -333,15 +289,43 @@ void TBranchfile::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+// ---------------------------------------------------------------- StoreListDialog
+
+StoreListDialog::StoreListDialog(QWidget* parent, const QString& name, const QString& title, const QString& idleCode)
+    : QDialog(parent)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setModal(true);
+    Edit1 = hiddenBox(this, "Edit1", idleCode);
+}
+
+void StoreListDialog::placeGrid(DatasetModel* model, QAbstractItemModel* shown, int width, int height)
+{
+    DBGrid1 = makeGrid(this, "DBGrid1", model, shown);
+    DBGrid1->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1);
+    resize(width, height);
+
+    connect(DBGrid1, &QTableView::doubleClicked, this, &StoreListDialog::DBGrid1DblClick);
+}
+
+bool StoreListDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1 && isEnter(keyOf(event))) {
+        DBGrid1DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 // ---------------------------------------------------------------- TStores
 
-TStores::TStores(QWidget* parent) : QDialog(parent)
+TStores::TStores(QWidget* parent)
+    : StoreListDialog(parent, QStringLiteral("Stores"), QStringLiteral("Stores"), QString::fromLatin1(StorePicker::Idle))
 {
-    setObjectName(QStringLiteral("Stores"));
-    setWindowTitle(QStringLiteral("Stores"));
-    setModal(true);
-
-    Edit1 = hiddenBox(this, "Edit1", QString::fromLatin1(StorePicker::Idle));
     model_ = new DatasetModel(&sdata().Branch_Stock, this);
     const auto storeName = [this](const QVariant& store) { return store.isNull() ? QString() : names_.value(store.toLongLong()); };
     model_->setColumns({{QStringLiteral("branchid"), QStringLiteral("Store"), 180, storeName, true},
@@ -350,22 +334,10 @@ TStores::TStores(QWidget* parent) : QDialog(parent)
                         {QStringLiteral("location"), QStringLiteral("Location"), 110, {}, true}});
     auto* shown = new NamesLeft(this);
     shown->setSourceModel(model_);
-    DBGrid1 = makeGrid(this, "DBGrid1", model_, shown);
-    DBGrid1->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1);
-    resize(470, 260);
-
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TStores::DBGrid1DblClick);
+    placeGrid(model_, shown, 470, 260);
 }
 
 TStores::~TStores() = default;
-
-Prompter& TStores::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TStores::showEvent(QShowEvent* event)
 {
@@ -388,43 +360,18 @@ void TStores::DBGrid1DblClick()
     });
 }
 
-bool TStores::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGrid1 && isEnter(event)) {
-        DBGrid1DblClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- TFrmStoresSelection
 
-TFrmStoresSelection::TFrmStoresSelection(QWidget* parent) : QDialog(parent)
+TFrmStoresSelection::TFrmStoresSelection(QWidget* parent)
+    : StoreListDialog(parent, QStringLiteral("FrmStoresSelection"), QStringLiteral("Select Store"))
 {
-    setObjectName(QStringLiteral("FrmStoresSelection"));
-    setWindowTitle(QStringLiteral("Select Store"));
-    setModal(true);
-
-    Edit1 = hiddenBox(this, "Edit1");
     model_ = new DatasetModel(&sdata().Branch, this);
     model_->setColumns({{QStringLiteral("Brachid"), QStringLiteral("Code"), 60, {}, true},
                         {QStringLiteral("name"), QStringLiteral("Name"), 220, {}, true}});
-    DBGrid1 = makeGrid(this, "DBGrid1", model_);
-    DBGrid1->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1);
-    resize(330, 300);
-
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmStoresSelection::DBGrid1DblClick);
+    placeGrid(model_, nullptr, 330, 300);
 }
 
 TFrmStoresSelection::~TFrmStoresSelection() = default;
-
-Prompter& TFrmStoresSelection::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 void TFrmStoresSelection::showEvent(QShowEvent* event)
 {
@@ -439,13 +386,4 @@ void TFrmStoresSelection::DBGrid1DblClick()
         if (StoreSelection::pick(sdata(), Edit1->text()))
             accept();
     });
-}
-
-bool TFrmStoresSelection::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGrid1 && isEnter(event)) {
-        DBGrid1DblClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

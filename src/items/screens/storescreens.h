@@ -1,10 +1,12 @@
 #pragma once
 
+#include "screens/screentools.h"
+
 #include <QDialog>
 #include <QHash>
 
 class DatasetModel;
-class Prompter;
+class QAbstractItemModel;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -14,13 +16,11 @@ class QToolButton;
 // The store file "Store File": the stores, the chosen store's stock and
 // serials; a store picker for the opening stock screen by the caller code
 // in the hidden `Edit1`. Shown modally.
-class TBranchfile : public QDialog {
+class TBranchfile : public QDialog, public ScreenPrompter {
     Q_OBJECT
 public:
     explicit TBranchfile(QWidget* parent = nullptr);
     ~TBranchfile() override;
-    // Messages go to the session's prompter unless one is given here.
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
     QLineEdit* Edit1 = nullptr;  // hidden: the caller code
     QLineEdit* Edit2 = nullptr;  // "Search by Part No"
@@ -56,62 +56,60 @@ protected:
     void reject() override { close(); }
 
 private:
-    Prompter& prompter();
     void setNameEditable(bool on);
     void storeChanged();
     void stockRowChanged();
     DatasetModel* stores_ = nullptr;
     DatasetModel* stock_ = nullptr;
     DatasetModel* serials_ = nullptr;
-    Prompter* prompter_ = nullptr;
     bool busy_ = false;  // the lists are being read again
 };
 
-// The line store picker "Stores": the stores holding the caller's item, by
-// the caller code in the hidden `Edit1` ("0" when idle). Shown modally.
-class TStores : public QDialog {
+// A store picker: a list of stores chosen by double-click or Enter, for the
+// caller whose code is in the hidden `Edit1`. Shown modally.
+class StoreListDialog : public QDialog, public ScreenPrompter {
+    Q_OBJECT
+public:
+    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
+    QTableView* DBGrid1 = nullptr;
+
+    virtual void DBGrid1DblClick() = 0;
+
+protected:
+    StoreListDialog(QWidget* parent, const QString& name, const QString& title, const QString& idleCode = {});
+    // The list over the model (or over `shown`, a view of it), sized so.
+    void placeGrid(DatasetModel* model, QAbstractItemModel* shown, int width, int height);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    DatasetModel* model_ = nullptr;
+};
+
+// The line store picker "Stores": the stores holding the caller's item ("0"
+// in `Edit1` when idle).
+class TStores : public StoreListDialog {
     Q_OBJECT
 public:
     explicit TStores(QWidget* parent = nullptr);
     ~TStores() override;
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
-    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
-    QTableView* DBGrid1 = nullptr;
-
-    void DBGrid1DblClick();
+    void DBGrid1DblClick() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Prompter& prompter();
-    DatasetModel* model_ = nullptr;
-    Prompter* prompter_ = nullptr;
     QHash<qint64, QString> names_;
 };
 
-// The purchase store picker "Select Store" over the stores, by the caller
-// code in the hidden `Edit1`. Shown modally.
-class TFrmStoresSelection : public QDialog {
+// The purchase store picker "Select Store" over the stores.
+class TFrmStoresSelection : public StoreListDialog {
     Q_OBJECT
 public:
     explicit TFrmStoresSelection(QWidget* parent = nullptr);
     ~TFrmStoresSelection() override;
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
 
-    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
-    QTableView* DBGrid1 = nullptr;
-
-    void DBGrid1DblClick();
+    void DBGrid1DblClick() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    Prompter& prompter();
-    DatasetModel* model_ = nullptr;
-    Prompter* prompter_ = nullptr;
 };

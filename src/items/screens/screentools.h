@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStyle>
+
+class Prompter;
+class QEvent;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// Where an item screen's messages go: the session's prompter unless one is
+// given (tests give a recording one).
+class ScreenPrompter {
+public:
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
+protected:
+    Prompter& prompter();
+
+private:
+    Prompter* prompter_ = nullptr;
+};
+
+// A named push button that Enter in the window does not press; without an
+// icon when none is given, and no lower than `minHeight` when one is.
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
+                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase, int minHeight = 0);
+
+// The ":::" button beside a box that opens a list; it never takes the focus.
+QToolButton* dots(QWidget* parent, const char* name);
+
+// A hidden box the callers write their code into.
+QLineEdit* hiddenBox(QWidget* parent, const char* name, const QString& text = {});
+
+// The key pressed, or 0 for an event that is no key press.
+int keyOf(QEvent* event);
+bool isEnter(int key);
+
+// Brings a list window to the front with the caller's code in its hidden box.
+void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode);
+void bringUp(QWidget& window);
