@@ -422,13 +422,10 @@ void TSales::build()
     });
     auto* proxy = new LineGridModel(dm.Sales_Details, dm.Sales_Main, this);
     proxy->setSourceModel(linesModel_);
-    lines->setModel(proxy);
-    for (int c = 0; c < linesModel_->columns().size(); ++c)
-        lines->setColumnWidth(c, linesModel_->columns()[c].width);
+    setUpGrid(lines, linesModel_, proxy);
+    // Lines are typed into, unlike the pick lists.
     lines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                            | QAbstractItemView::EditKeyPressed);
-    lines->setSelectionBehavior(QAbstractItemView::SelectItems);
-    followCursor(lines, &dm.Sales_Details);
     lines->installEventFilter(this);
     root->addWidget(lines, 1);
 
@@ -537,11 +534,7 @@ void TSales::build()
                            {QStringLiteral("AccountName"), QStringLiteral("Customer Name"), 230, {}, true},
                            {QStringLiteral("mobile"), QStringLiteral("Mobile #"), 110, {}, true},
                            {QStringLiteral("acctypename"), QStringLiteral("Account Type"), 90, {}, true}});
-        g->setModel(model);
-        for (int c = 0; c < 4; ++c)
-            g->setColumnWidth(c, model->columns()[c].width);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        followCursor(g, &dm.AccountsList);
+        setUpGrid(g, model);
         l->addWidget(name, 0, 0);
         l->addWidget(mobile, 0, 1);
         l->addWidget(all, 0, 2);
@@ -571,11 +564,7 @@ void TSales::build()
         model->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
                            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
                            {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, true}});
-        g->setModel(model);
-        for (int c = 0; c < 3; ++c)
-            g->setColumnWidth(c, model->columns()[c].width);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        followCursor(g, &dm.Stock);
+        setUpGrid(g, model);
         l->addWidget(g);
         auto* replace = new QLabel(QStringLiteral("<a href=\"#\">Replace with Selected</a>"), itemPanel);
         replace->setObjectName(QStringLiteral("Label44"));
