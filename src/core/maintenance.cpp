@@ -172,42 +172,57 @@ void rebuildItems(Connection& c)
 // would have created it (purchase returns create none), and dropped when it
 // nets to exactly 0. A row created by a purchase, or met again by an opening
 // stock or sales return line, is dated today; the location is the last
-// opening stock line's, else the creating purchase line's. The opening
-// stock lines come first in a row's order, so the last of them is the one
-// whose place equals their count.
+// opening stock line's, else the creating purchase line's.
+//
+// Sorting every line by its place to find the creating one is what made this
+// slow. One grouped pass instead takes the first pass of each row and the
+// smallest place in each pass; only opening stock and sales return lines,
+// whose place is two columns (document, then line), are ranked by a window
+// first. The creating line is then read back by its place, in place order
+// so that each table is walked forward, and the rows are stored in the order
+// of the store index.
 void rebuildStoreRows(Connection& c)
 {
     const QString dateType =
         c.dialect().columnTypeSql(*c.table(QStringLiteral("Branch_stock")).column(QStringLiteral("Lastsalesdate")));
+    const QList<int> creatingPasses{1, 2, 3, 4};
+    QStringList firstO1, firstO2, creators;
+    for (int p : creatingPasses) {
+        firstO1 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o1 END)").arg(p);
+        firstO2 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o2 END)").arg(p);
+        creators << QStringLiteral("SELECT g.*, l.sub, l.nm, l.sname, l.loc FROM g JOIN (%1) l "
+                                   "ON l.o1 = g.fo1 AND l.o2 = g.fo2 WHERE g.creator = %2")
+                        .arg(movingLines({p}), QString::number(p));
+    }
+    // cand marks the lines that may be the first of their pass: every line
+    // where the place is one column, else the first by the window; rl = 1
+    // marks the last opening stock line.
+    const QString creator = QStringLiteral("MIN(CASE WHEN w.pn < 5 THEN w.pn END)");
     write(c, QStringLiteral(
-                 "INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}, "
-                 "{location}, {storename}, {Lastsalesdate}) "
-                 "SELECT g.st, UPPER(TRIM(g.bc)), g.sub, UPPER(TRIM(g.nm)), g.qmain + g.qret, "
-                 "CASE WHEN g.n1 > 0 THEN g.oloc ELSE g.ploc END, SUBSTR(g.sname, 1, 50), "
-                 // A typed empty value keeps the bound date's type clear to every engine.
-                 "CASE WHEN g.n1 >= 2 OR g.creator = 2 OR g.n4 - CASE WHEN g.creator = 4 THEN 1 ELSE 0 END >= 1 "
-                 "THEN ? ELSE CAST(NULL AS %1) END "
-                 "FROM (SELECT w.st, w.k, "
-                 "MAX(CASE WHEN w.rf = 1 THEN w.pn END) AS creator, "
-                 "MAX(CASE WHEN w.rf = 1 THEN w.bc END) AS bc, "
-                 "MAX(CASE WHEN w.rf = 1 THEN w.sub END) AS sub, "
-                 "MAX(CASE WHEN w.rf = 1 THEN w.nm END) AS nm, "
-                 "MAX(CASE WHEN w.rf = 1 AND w.pn = 3 THEN w.sname END) AS sname, "
-                 "MAX(CASE WHEN w.rf = 1 AND w.pn = 2 THEN w.loc END) AS ploc, "
-                 "MAX(CASE WHEN w.pn = 1 AND w.rf = w.nall1 THEN w.loc END) AS oloc, "
+                 "WITH g AS (SELECT w.st, w.k, %3 AS creator, CASE %3 %4 END AS fo1, CASE %3 %5 END AS fo2, "
+                 "MAX(CASE WHEN w.pn = 1 AND w.rl = 1 THEN w.loc END) AS oloc, "
                  "SUM(CASE WHEN w.pn = 1 THEN 1 ELSE 0 END) AS n1, "
                  "SUM(CASE WHEN w.pn = 4 THEN 1 ELSE 0 END) AS n4, "
-                 "SUM(CASE WHEN w.pn < 5 THEN 1 ELSE 0 END) AS creating, "
                  "SUM(CASE WHEN w.pn < 5 THEN w.q ELSE 0 END) AS qmain, "
                  "SUM(CASE WHEN w.pn = 5 THEN w.q ELSE 0 END) AS qret "
-                 "FROM (SELECT m.*, "
-                 "ROW_NUMBER() OVER (PARTITION BY m.st, m.k ORDER BY m.pn, m.o1, m.o2) AS rf, "
-                 "SUM(CASE WHEN m.pn = 1 THEN 1 ELSE 0 END) OVER (PARTITION BY m.st, m.k ORDER BY m.pn, m.o1, m.o2 "
-                 "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) AS nall1 "
-                 "FROM (%2) m) w "
-                 "GROUP BY w.st, w.k) g "
-                 "WHERE g.creating > 0 AND g.qmain + g.qret <> 0")
-                 .arg(dateType, movingLines()),
+                 "FROM (SELECT m.*, CASE WHEN ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k "
+                 "ORDER BY m.o1, m.o2) = 1 THEN 1 ELSE 0 END AS cand, "
+                 "ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k ORDER BY m.o1 DESC, m.o2 DESC) AS rl "
+                 "FROM (%6) m "
+                 "UNION ALL SELECT m.*, 1, 0 FROM (%7) m) w "
+                 "GROUP BY w.st, w.k ORDER BY fo1, fo2) "
+                 "INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}, "
+                 "{location}, {storename}, {Lastsalesdate}) "
+                 // The key is the barcode as stored, trimmed and in capitals.
+                 "SELECT u.st, u.k, u.sub, UPPER(TRIM(u.nm)), u.qmain + u.qret, "
+                 "CASE WHEN u.n1 > 0 THEN u.oloc WHEN u.creator = 2 THEN u.loc END, "
+                 "CASE WHEN u.creator = 3 THEN SUBSTR(u.sname, 1, 50) END, "
+                 // A typed empty value keeps the bound date's type clear to every engine.
+                 "CASE WHEN u.n1 >= 2 OR u.creator = 2 OR u.n4 - CASE WHEN u.creator = 4 THEN 1 ELSE 0 END >= 1 "
+                 "THEN ? ELSE CAST(NULL AS %1) END "
+                 "FROM (%2) u WHERE u.qmain + u.qret <> 0 ORDER BY u.st, u.k")
+                 .arg(dateType, creators.join(QStringLiteral(" UNION ALL ")), creator, firstO1.join(QLatin1Char(' ')),
+                      firstO2.join(QLatin1Char(' ')), movingLines({1, 4}), movingLines({2, 3, 5})),
           {c.dialect().toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay())});
 }
 
