@@ -145,13 +145,7 @@ BENCHMARK(BM_BareQuery)->Apply(tableSizes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // The SQL driver is a plugin; an application object lets Qt find it.
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    openDbs.clear();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        openDbs.clear();
+    });
 }

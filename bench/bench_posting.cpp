@@ -2,6 +2,7 @@
 // schema, 100k items each with a store row, 100k ledger rows), beside the
 // bare cost of the statements the posting runs.
 
+#include "generator.h"
 #include "connection.h"
 #include "databasecreation.h"
 #include "prompter.h"
@@ -206,13 +207,7 @@ BENCHMARK(BM_RawStatements)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // The SQL driver is a plugin; an application object lets Qt find it.
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    database.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        database.reset();
+    });
 }

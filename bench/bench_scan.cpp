@@ -1,6 +1,7 @@
 // Scanning one barcode into an open sales invoice through the data module,
 // as the invoice screen does, on a business database of 100k items.
 
+#include "generator.h"
 #include "connections.h"
 #include "databasecreation.h"
 #include "datamodule.h"
@@ -106,11 +107,8 @@ BENCHMARK(BM_ScanBarcode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    database.reset();
-    destroyDataModule();
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        database.reset();
+        destroyDataModule();
+    });
 }

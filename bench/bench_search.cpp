@@ -2,6 +2,7 @@
 // schema, 100k items, 200k sales lines): the shared item list filtered and
 // the rows a grid shows read, as the window does on every key.
 
+#include "generator.h"
 #include "connections.h"
 #include "databasecreation.h"
 #include "datamodule.h"
@@ -156,13 +157,7 @@ BENCHMARK(BM_ClearBox)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // The SQL driver is a plugin; an application object lets Qt find it.
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    database.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        database.reset();
+    });
 }

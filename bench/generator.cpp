@@ -1,5 +1,8 @@
 #include "generator.h"
 
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
 #include "catalog.h"
 #include "connection.h"
 
@@ -255,4 +258,16 @@ QString cachedBenchDatabase(const GeneratorSize& size)
             throw DbError(QStringLiteral("Cannot rename %1 to %2").arg(tmp, path));
     }
     return path;
+}
+
+int runBenchmarks(int argc, char** argv, const std::function<void()>& closeDatabases)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    closeDatabases();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Catalog;
 class Connection;
 
@@ -34,3 +36,9 @@ void generateDatabase(Connection& conn, const GeneratorSize& size);
 // Path of a SQLite database of this size under $STORVANE_BENCH_DIR (default
 // /tmp/storvane-bench), generated on first use and reused afterwards.
 QString cachedBenchDatabase(const GeneratorSize& size);
+
+// The body of every benchmark program: runs the benchmarks named on the
+// command line with an application object (the SQL drivers are plugins Qt
+// finds through it), then lets the program close its databases while the
+// drivers are still loaded.
+int runBenchmarks(int argc, char** argv, const std::function<void()>& closeDatabases);
