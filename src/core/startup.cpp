@@ -4,7 +4,7 @@
 #include "datamodule.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
-#include "screens/messageboxprompter.h"
+#include "ui/messageboxprompter.h"
 #include "session.h"
 #include "screens/welcome.h"
 

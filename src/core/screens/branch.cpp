@@ -7,7 +7,7 @@
 #include "login.h"
 #include "prompter.h"
 #include "screens/mainwindow.h"
-#include "screens/messageboxprompter.h"
+#include "ui/messageboxprompter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

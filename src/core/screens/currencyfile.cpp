@@ -4,7 +4,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "dberror.h"
-#include "screens/messageboxprompter.h"
+#include "ui/messageboxprompter.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>

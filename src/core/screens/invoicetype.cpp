@@ -2,7 +2,7 @@
 
 #include "datamodule.h"
 #include "screens/mainwindow.h"
-#include "screens/messageboxprompter.h"
+#include "ui/messageboxprompter.h"
 
 #include <QApplication>
 #include <QButtonGroup>

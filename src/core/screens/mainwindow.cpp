@@ -114,44 +114,6 @@ private:
     QPointer<QWidget> lastReceiver_;
 };
 
-DBImage::DBImage(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-}
-
-void DBImage::setDataField(Dataset* dataset, const QString& field)
-{
-    if (dataset_)
-        disconnect(dataset_, nullptr, this, nullptr);
-    dataset_ = dataset;
-    field_ = field;
-    if (dataset) {
-        connect(dataset, &Dataset::reset, this, &DBImage::reload);
-        connect(dataset, &Dataset::rowChanged, this, &DBImage::reload);
-        connect(dataset, &Dataset::currentChanged, this, &DBImage::reload);
-    }
-    reload();
-}
-
-void DBImage::reload()
-{
-    QImage picture;
-    if (dataset_ && dataset_->isActive() && !dataset_->isEmpty())
-        if (Field* f = dataset_->findField(field_))
-            picture = QImage::fromData(f->value().toByteArray());
-    picture_ = picture;
-    update();
-}
-
-void DBImage::paintEvent(QPaintEvent*)
-{
-    if (picture_.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), picture_);
-}
-
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));

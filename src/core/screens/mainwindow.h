@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/boundcontrols.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -17,25 +19,6 @@ class QPushButton;
 class QToolButton;
 class ApplicationEvents;
 class Dataset;
-
-// A picture stretched over the whole control, taken from a picture column of
-// a dataset's current row and following it; empty while the dataset is closed.
-class DBImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit DBImage(QWidget* parent = nullptr);
-    void setDataField(Dataset* dataset, const QString& field);
-    const QImage& picture() const { return picture_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void reload();
-    QPointer<Dataset> dataset_;
-    QString field_;
-    QImage picture_;
-};
 
 // The main window: the first screen created and the program's main form.
 // Its controls carry their names as objectName, so the login's rights and the

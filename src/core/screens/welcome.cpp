@@ -1,7 +1,7 @@
 #include "screens/welcome.h"
 
 #include "companypicture.h"
-#include "screens/messageboxprompter.h"
+#include "ui/messageboxprompter.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -4,9 +4,11 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "itemscreens.h"
-#include "screens/dbcontrols.h"
+#include "ui/screen.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
 #include "screens/itemcardscreens.h"
-#include "screens/screentools.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -50,7 +52,7 @@ bool isKey(QEvent* event, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 // ---------------------------------------------------------------- TCatagory
 
 TCatagory::TCatagory(QWidget* parent)
-    : QDialog(parent, listFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : Screen(parent, listFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Catagory"));
     setWindowTitle(QStringLiteral("Categories"));
@@ -174,7 +176,7 @@ bool TCatagory::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- TUnits
 
-TUnits::TUnits(QWidget* parent) : QDialog(parent, listFlags)
+TUnits::TUnits(QWidget* parent) : Screen(parent, listFlags)
 {
     setObjectName(QStringLiteral("Units"));
     setWindowTitle(QStringLiteral("Units"));
@@ -237,7 +239,7 @@ bool TUnits::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- TMantufacturerfile
 
-TMantufacturerfile::TMantufacturerfile(QWidget* parent) : QDialog(parent, listFlags)
+TMantufacturerfile::TMantufacturerfile(QWidget* parent) : Screen(parent, listFlags)
 {
     setObjectName(QStringLiteral("Mantufacturerfile"));
     setWindowTitle(QStringLiteral("Mantufacturer File"));

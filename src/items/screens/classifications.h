@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/screentools.h"
+#include "ui/screen.h"
 
 #include <QDialog>
 #include <memory>
@@ -16,7 +16,7 @@ struct PickOutcome;
 // The category list "Categories", a picker for the item screens by the
 // caller code in the hidden `Edit3`. No title-bar buttons: it closes through
 // "Exit" or a double-click.
-class TCatagory : public QDialog, public ScreenPrompter {
+class TCatagory : public Screen {
     Q_OBJECT
 public:
     explicit TCatagory(QWidget* parent = nullptr);
@@ -47,7 +47,7 @@ private:
 };
 
 // The units list "Units", edited in place.
-class TUnits : public QDialog, public ScreenPrompter {
+class TUnits : public Screen {
     Q_OBJECT
 public:
     explicit TUnits(QWidget* parent = nullptr);
@@ -69,7 +69,7 @@ private:
 
 // The manufacturer list "Mantufacturer File", a picker for the item screens
 // by the caller code in the hidden `Edit1`.
-class TMantufacturerfile : public QDialog, public ScreenPrompter {
+class TMantufacturerfile : public Screen {
     Q_OBJECT
 public:
     explicit TMantufacturerfile(QWidget* parent = nullptr);

@@ -6,8 +6,10 @@
 #include "itemscreens.h"
 #include "rights.h"
 #include "screens/classifications.h"
-#include "screens/dbcontrols.h"
-#include "screens/screentools.h"
+#include "ui/screen.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
+#include "ui/widgets.h"
 #include "session.h"
 
 #include <QCheckBox>
@@ -45,7 +47,7 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
 // ---------------------------------------------------------------- TFrmAddItem
 
 TFrmAddItem::TFrmAddItem(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : Screen(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FrmAddItem"));
     setWindowTitle(QStringLiteral("Creat New Item"));
@@ -211,7 +213,7 @@ bool TFrmAddItem::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- TAdditme
 
-TAdditme::TAdditme(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TAdditme::TAdditme(QWidget* parent) : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Additme"));
     setWindowTitle(QStringLiteral("Add New Item"));
@@ -459,7 +461,7 @@ bool TAdditme::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- TFrmSub
 
 TFrmSub::TFrmSub(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), subs_(std::make_unique<Substitutes>(sdata()))
+    : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), subs_(std::make_unique<Substitutes>(sdata()))
 {
     setObjectName(QStringLiteral("FrmSub"));
     setWindowTitle(QStringLiteral("Substiture"));
@@ -527,7 +529,7 @@ void TFrmSub::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     guarded(Session::prompter(), [this] { subs_->reopen(); });
     showItem();
-    Rights::applyToScreen(*this);
+    applyRights();
 }
 
 void TFrmSub::SpeedButton1Click()

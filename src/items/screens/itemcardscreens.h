@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/screentools.h"
+#include "ui/screen.h"
 
 #include <QDialog>
 #include <memory>
@@ -17,7 +17,7 @@ class Substitutes;
 
 // The quick item creation dialog "Creat New Item": a barcode (or none) and a
 // name, in the current category and manufacturer. No title-bar buttons.
-class TFrmAddItem : public QDialog, public ScreenPrompter {
+class TFrmAddItem : public Screen {
     Q_OBJECT
 public:
     explicit TFrmAddItem(QWidget* parent = nullptr);
@@ -51,7 +51,7 @@ protected:
 
 // The item card "Add New Item": the current item's details; "F2: Save"
 // stores it and adds a line for it to the document named by `Edit1`.
-class TAdditme : public QDialog {
+class TAdditme : public Screen {
     Q_OBJECT
 public:
     explicit TAdditme(QWidget* parent = nullptr);
@@ -108,7 +108,7 @@ private:
 };
 
 // The substitutes window "Substiture" of the current item.
-class TFrmSub : public QDialog {
+class TFrmSub : public Screen {
     Q_OBJECT
 public:
     explicit TFrmSub(QWidget* parent = nullptr);

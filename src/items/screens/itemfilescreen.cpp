@@ -10,10 +10,11 @@
 #include "rights.h"
 #include "ruleutil.h"
 #include "screens/classifications.h"
-#include "screens/dbcontrols.h"
-#include "screens/gridtools.h"
+#include "ui/screen.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
 #include "screens/itemcardscreens.h"
-#include "screens/screentools.h"
+#include "ui/widgets.h"
 #include "screens/stocksearchscreen.h"
 #include "session.h"
 #include "stocksearch.h"
@@ -83,7 +84,7 @@ QString plainNumber(double v)
 } // namespace
 
 TItems::TItems(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    : Screen(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , lists_(std::make_unique<ItemLists>(sdata()))
 {
     setObjectName(s("Items"));
@@ -526,7 +527,7 @@ void TItems::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     closing_ = false;
     applyVisibility();
-    Rights::applyToScreen(*this);
+    applyRights();
     // The caption goes with the cost box.
     if (auto* form = qobject_cast<QFormLayout*>(DBEdit5->parentWidget()->layout()))
         form->setRowVisible(DBEdit5, !DBEdit5->isHidden());

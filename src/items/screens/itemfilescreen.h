@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/screentools.h"
+#include "ui/screen.h"
 
 #include <QDialog>
 #include <memory>
@@ -20,7 +20,7 @@ struct Report;
 // The item file "Stock": the card of the current item, the lists of all
 // items, of a category and of a manufacturer, their prints and the export.
 // No title-bar buttons: it closes through its "Exit" buttons.
-class TItems : public QDialog, public ScreenPrompter {
+class TItems : public Screen {
     Q_OBJECT
 public:
     explicit TItems(QWidget* parent = nullptr);

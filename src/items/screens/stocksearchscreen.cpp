@@ -6,8 +6,10 @@
 #include "output.h"
 #include "rights.h"
 #include "ruleutil.h"
-#include "screens/dbcontrols.h"
-#include "screens/gridtools.h"
+#include "ui/screen.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
+#include "ui/widgets.h"
 #include "screens/itemcardscreens.h"
 #include "screens/itemfilescreen.h"
 #include "session.h"
@@ -66,7 +68,7 @@ PaintedModel::Painter unposted(Dataset* lines)
 } // namespace
 
 TStock_Search::TStock_Search(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint), search_(std::make_unique<StockSearch>(sdata()))
+    : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint), search_(std::make_unique<StockSearch>(sdata()))
 {
     setObjectName(s("Stock_Search"));
     setWindowTitle(s("Item Search "));
@@ -335,7 +337,7 @@ void TStock_Search::showEvent(QShowEvent* event)
     guarded(prompter(), [this] { search_->show(); });
     CheckBox2Click();
     showItem();
-    Rights::applyToScreen(*this);
+    applyRights();
     Edit4->setFocus();
 }
 

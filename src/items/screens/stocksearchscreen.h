@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/screentools.h"
+#include "ui/screen.h"
 
 #include <QDialog>
 #include <memory>
@@ -18,7 +18,7 @@ class StockSearch;
 // The item search "Item Search ": the stock enquiry and the shared item
 // picker. A caller writes its code into the hidden `Edit2` before showing
 // it; "Select" then writes the chosen item back by that code.
-class TStock_Search : public QDialog, public ScreenPrompter {
+class TStock_Search : public Screen {
     Q_OBJECT
 public:
     explicit TStock_Search(QWidget* parent = nullptr);

@@ -4,9 +4,10 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "output.h"
-#include "screens/dbcontrols.h"
-#include "screens/gridtools.h"
-#include "screens/screentools.h"
+#include "ui/screen.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
+#include "ui/widgets.h"
 #include "stores.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ bool inside(const QWidget* widget, const QWidget* area)
 
 // ---------------------------------------------------------------- TBranchfile
 
-TBranchfile::TBranchfile(QWidget* parent) : QDialog(parent)
+TBranchfile::TBranchfile(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("Branchfile"));
     setWindowTitle(QStringLiteral("Store File"));
@@ -292,7 +293,7 @@ void TBranchfile::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------- StoreListDialog
 
 StoreListDialog::StoreListDialog(QWidget* parent, const QString& name, const QString& title, const QString& idleCode)
-    : QDialog(parent)
+    : Screen(parent)
 {
     setObjectName(name);
     setWindowTitle(title);

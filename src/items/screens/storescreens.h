@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/screentools.h"
+#include "ui/screen.h"
 
 #include <QDialog>
 #include <QHash>
@@ -16,7 +16,7 @@ class QToolButton;
 // The store file "Store File": the stores, the chosen store's stock and
 // serials; a store picker for the opening stock screen by the caller code
 // in the hidden `Edit1`. Shown modally.
-class TBranchfile : public QDialog, public ScreenPrompter {
+class TBranchfile : public Screen {
     Q_OBJECT
 public:
     explicit TBranchfile(QWidget* parent = nullptr);
@@ -67,7 +67,7 @@ private:
 
 // A store picker: a list of stores chosen by double-click or Enter, for the
 // caller whose code is in the hidden `Edit1`. Shown modally.
-class StoreListDialog : public QDialog, public ScreenPrompter {
+class StoreListDialog : public Screen {
     Q_OBJECT
 public:
     QLineEdit* Edit1 = nullptr;  // hidden: the caller code

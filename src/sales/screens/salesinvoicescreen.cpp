@@ -1,6 +1,8 @@
 #include "screens/salesinvoicescreen.h"
 
-#include "screens/dbcontrols.h"
+#include "ui/screen.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
 
 #include "currencies.h"
 #include "datamodule.h"

@@ -2,7 +2,7 @@
 
 #include "invoiceprint.h"
 #include "salesinvoice.h"
-#include "screens/messageboxprompter.h"
+#include "ui/messageboxprompter.h"
 
 #include <QWidget>
 #include <memory>

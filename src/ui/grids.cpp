@@ -1,9 +1,10 @@
-#include "screens/gridtools.h"
+#include "ui/grids.h"
 
 #include "dataset.h"
 #include "format.h"
-#include "screens/dbcontrols.h"
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 QVariant PaintedModel::data(const QModelIndex& index, int role) const
@@ -14,6 +15,43 @@ QVariant PaintedModel::data(const QModelIndex& index, int role) const
             return c;
     }
     return DatasetModel::data(index, role);
+}
+
+void followCursor(QTableView* view, Dataset* dataset)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setAlternatingRowColors(true);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    auto select = [view, dataset] {
+        const int row = dataset->recNo();
+        if (row >= 0 && view->model() && row < view->model()->rowCount()) {
+            const QModelIndex current = view->currentIndex();
+            if (current.row() != row)
+                view->setCurrentIndex(view->model()->index(row, current.isValid() ? current.column() : 0));
+        }
+    };
+    QObject::connect(dataset, &Dataset::currentChanged, view, select);
+    QObject::connect(dataset, &Dataset::reset, view, select);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [dataset](const QModelIndex& now) {
+                         if (now.isValid() && dataset->isActive() && now.row() < dataset->recordCount()
+                             && dataset->recNo() != now.row() && dataset->state() != DatasetState::Insert)
+                             dataset->moveTo(now.row());
+                     });
+    select();
+}
+
+void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown)
+{
+    view->setModel(shown ? shown : model);
+    followCursor(view, model->dataset());
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < model->columns().size(); ++c)
+        if (model->columns()[c].width > 0)
+            view->setColumnWidth(c, model->columns()[c].width);
 }
 
 QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown)

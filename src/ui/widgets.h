@@ -3,25 +3,14 @@
 #include <QString>
 #include <QStyle>
 
-class Prompter;
 class QEvent;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
 
-// Where an item screen's messages go: the session's prompter unless one is
-// given (tests give a recording one).
-class ScreenPrompter {
-public:
-    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
-
-protected:
-    Prompter& prompter();
-
-private:
-    Prompter* prompter_ = nullptr;
-};
+// Small pieces of windows still built in code; a window laid out in a .ui
+// file sets the same properties there.
 
 // A named push button that Enter in the window does not press; without an
 // icon when none is given, and no lower than `minHeight` when one is.

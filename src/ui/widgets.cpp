@@ -1,16 +1,9 @@
-#include "screens/screentools.h"
-
-#include "session.h"
+#include "ui/widgets.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-Prompter& ScreenPrompter::prompter()
-{
-    return prompter_ ? *prompter_ : Session::prompter();
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon,
                         int minHeight)

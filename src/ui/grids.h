@@ -11,6 +11,19 @@ class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
+// A list's look: row selection following the dataset's cursor both ways.
+void followCursor(QTableView* view, Dataset* dataset);
+
+// A read-only list over the model, following its dataset's cursor, with the
+// model's column widths. `shown`, when given, is a view of the model that
+// keeps its rows and columns (its own colours or alignment) and is what the
+// grid displays. A grid laid out in a .ui file is set up by this one call.
+void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown = nullptr);
+
+// A named read-only grid over the model (see setUpGrid), or over `shown`, a
+// view of it that keeps its rows.
+QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown = nullptr);
+
 // A grid whose rows are painted by what they hold (items out of stock,
 // lines of documents not posted).
 class PaintedModel : public DatasetModel {
@@ -25,10 +38,6 @@ public:
 private:
     Painter painter_;
 };
-
-// A named read-only grid over the model (see setUpGrid), or over `shown`, a
-// view of it that keeps its rows.
-QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown = nullptr);
 
 // A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
 std::function<QString(const QVariant&)> masked(const char* mask);

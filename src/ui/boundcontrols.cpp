@@ -1,14 +1,10 @@
-#include "screens/dbcontrols.h"
+#include "ui/boundcontrols.h"
 
 #include "dataset.h"
-#include "datasetmodel.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTableView>
+#include <QPainter>
 
 namespace {
 
@@ -92,39 +88,40 @@ void bindField(QCheckBox* box, Dataset* dataset, const QString& field)
         });
 }
 
-void followCursor(QTableView* view, Dataset* dataset)
+DBImage::DBImage(QWidget* parent) : QWidget(parent)
 {
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setAlternatingRowColors(true);
-    view->verticalHeader()->setDefaultSectionSize(22);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    auto select = [view, dataset] {
-        const int row = dataset->recNo();
-        if (row >= 0 && view->model() && row < view->model()->rowCount()) {
-            const QModelIndex current = view->currentIndex();
-            if (current.row() != row)
-                view->setCurrentIndex(view->model()->index(row, current.isValid() ? current.column() : 0));
-        }
-    };
-    QObject::connect(dataset, &Dataset::currentChanged, view, select);
-    QObject::connect(dataset, &Dataset::reset, view, select);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [dataset](const QModelIndex& now) {
-                         if (now.isValid() && dataset->isActive() && now.row() < dataset->recordCount()
-                             && dataset->recNo() != now.row() && dataset->state() != DatasetState::Insert)
-                             dataset->moveTo(now.row());
-                     });
-    select();
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
-void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown)
+void DBImage::setDataField(Dataset* dataset, const QString& field)
 {
-    view->setModel(shown ? shown : model);
-    followCursor(view, model->dataset());
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < model->columns().size(); ++c)
-        if (model->columns()[c].width > 0)
-            view->setColumnWidth(c, model->columns()[c].width);
+    if (dataset_)
+        disconnect(dataset_, nullptr, this, nullptr);
+    dataset_ = dataset;
+    field_ = field;
+    if (dataset) {
+        connect(dataset, &Dataset::reset, this, &DBImage::reload);
+        connect(dataset, &Dataset::rowChanged, this, &DBImage::reload);
+        connect(dataset, &Dataset::currentChanged, this, &DBImage::reload);
+    }
+    reload();
+}
+
+void DBImage::reload()
+{
+    QImage picture;
+    if (dataset_ && dataset_->isActive() && !dataset_->isEmpty())
+        if (Field* f = dataset_->findField(field_))
+            picture = QImage::fromData(f->value().toByteArray());
+    picture_ = picture;
+    update();
+}
+
+void DBImage::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), picture_);
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class Dataset;
+class QCheckBox;
+class QLineEdit;
+
+// Data-aware controls: each shows a field of a dataset's current row and
+// follows the cursor; edits and check boxes write what the user changes back
+// (the row goes into edit on the first change). Bind a control laid out in a
+// .ui file with one call after setupUi.
+void bindField(QLineEdit* box, Dataset* dataset, const QString& field);
+void bindField(QCheckBox* box, Dataset* dataset, const QString& field);
+
+// A picture stretched over the whole control, taken from a picture column of
+// a dataset's current row and following it; empty while the dataset is closed.
+// Promote a plain QWidget to it in a .ui file.
+class DBImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DBImage(QWidget* parent = nullptr);
+    void setDataField(Dataset* dataset, const QString& field);
+    const QImage& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void reload();
+    QPointer<Dataset> dataset_;
+    QString field_;
+    QImage picture_;
+};

@@ -1,0 +1,112 @@
+#include "ui/screen.h"
+
+#include "rights.h"
+#include "session.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+
+// The screen's prompter: forwards to the one set (or the session's) with the
+// screen owning what is shown.
+class Screen::Voice : public Prompter {
+public:
+    explicit Voice(Screen& screen) : screen_(screen) {}
+    Prompter* to = nullptr;
+
+    void info(const QString& text) override
+    {
+        const MessageOwner owner(&screen_);
+        target().info(text);
+    }
+    bool confirm(const QString& text) override
+    {
+        const MessageOwner owner(&screen_);
+        return target().confirm(text);
+    }
+    void error(const QString& text) override
+    {
+        const MessageOwner owner(&screen_);
+        target().error(text);
+    }
+
+private:
+    Prompter& target() { return to ? *to : Session::prompter(); }
+    Screen& screen_;
+};
+
+// Watches the screen and every control in it, including those added later,
+// and hands each key press to the screen before the control sees it. A key
+// a control ignores travels up to its parents; the preview sees it once.
+class Screen::KeyPreview : public QObject {
+public:
+    explicit KeyPreview(Screen& screen) : QObject(&screen), screen_(screen) { watch(&screen); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                watch(w);
+                for (QWidget* c : w->findChildren<QWidget*>())
+                    watch(c);
+            }
+            break;
+        case QEvent::KeyPress: {
+            auto* receiver = qobject_cast<QWidget*>(watched);
+            if (!receiver || receiver->window() != &screen_)
+                break;
+            if (event == seen_ && seenBy_ && receiver->isAncestorOf(seenBy_))
+                break;  // the same key travelling up from a control below
+            seen_ = event;
+            seenBy_ = receiver;
+            if (screen_.keyPreview(receiver, static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        }
+        case QEvent::KeyRelease:
+            seen_ = nullptr;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watch(QWidget* w)
+    {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
+
+    Screen& screen_;
+    const QEvent* seen_ = nullptr;
+    QPointer<QWidget> seenBy_;
+};
+
+Screen::Screen(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), voice_(std::make_unique<Voice>(*this)), keys_(new KeyPreview(*this))
+{
+}
+
+Screen::~Screen() = default;
+
+void Screen::setPrompter(Prompter& prompter)
+{
+    voice_->to = &prompter;
+}
+
+Prompter& Screen::prompter()
+{
+    return *voice_;
+}
+
+void Screen::applyRights()
+{
+    Rights::applyToScreen(*this);
+}
+
+bool Screen::keyPreview(QWidget*, QKeyEvent*)
+{
+    return false;
+}

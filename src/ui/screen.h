@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dberror.h"
+#include "prompter.h"
+#include "ui/messageboxprompter.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+class QKeyEvent;
+
+// Runs a handler; a database refusal is shown to the user and the window
+// stays as it was. False when it was refused.
+template <class Fn>
+bool guarded(Prompter& prompter, Fn fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return false;
+    }
+}
+
+// The base of every window. A new screen is built in four steps:
+//  1. Lay it out in Qt Designer as `<file>.ui` beside the class, each control
+//     named as the system names it; uic turns it into a `Ui::` class whose
+//     typed members are the controls, so a misspelled name fails the build.
+//  2. Derive from Screen, hold the `Ui::` class and call `ui.setupUi(this)`.
+//  3. Bind the data-aware controls (ui/boundcontrols.h) and set up the grids
+//     (ui/grids.h), one call each, after setupUi.
+//  4. Connect each control to a handler of a few lines that calls a logic
+//     class (no SQL, no dataset edits here) under guarded(), passing
+//     prompter(); keys the window answers itself go in keyPreview().
+class Screen : public QDialog {
+    Q_OBJECT
+public:
+    explicit Screen(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~Screen() override;
+
+    // Messages go to the session's prompter (message boxes over this window)
+    // unless one is given here (tests give a recording one).
+    void setPrompter(Prompter& prompter);
+    // What the screen's logic talks through: what it shows belongs to this
+    // window.
+    Prompter& prompter();
+
+protected:
+    // Runs a handler with this window owning every message it raises; a
+    // database refusal is shown and the window stays as it was.
+    template <class Fn>
+    bool guarded(Fn fn)
+    {
+        const MessageOwner owner(this);
+        return ::guarded(prompter(), fn);
+    }
+    template <class Fn>
+    bool guarded(Prompter& prompter, Fn fn)
+    {
+        const MessageOwner owner(this);
+        return ::guarded(prompter, fn);
+    }
+
+    // Shows, hides, enables and disables the controls the login's rights
+    // name for this screen's class.
+    void applyRights();
+
+    // Every key pressed in this window passes here before the control that
+    // has the focus gets it (the window's key preview); true when the window
+    // handled it and the control must not see it.
+    virtual bool keyPreview(QWidget* receiver, QKeyEvent* key);
+
+private:
+    class Voice;
+    class KeyPreview;
+    std::unique_ptr<Voice> voice_;
+    KeyPreview* keys_;
+};
