@@ -5,6 +5,7 @@
 
 #include "catalog.h"
 #include "connection.h"
+#include "families.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -266,6 +267,8 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& closeDatab
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QCoreApplication app(argc, argv);
+    // The paths timed run the rules the program runs.
+    DocumentFamilies::registerRules();
     benchmark::RunSpecifiedBenchmarks();
     closeDatabases();
     benchmark::Shutdown();

@@ -1,10 +1,12 @@
 #include "corecommands.h"
+#include "families.h"
 #include "itemcommands.h"
 #include "salescommands.h"
 #include "startup.h"
 
 int main(int argc, char* argv[])
 {
+    DocumentFamilies::registerRules();
     // The menu learns which screens this program has before it is built.
     registerCoreCommands();
     registerItemCommands();

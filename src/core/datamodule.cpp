@@ -313,7 +313,7 @@ void DataModule::configure()
     }
     for (const CalcSpec& c : calcSpecs)
         dataset(str(c.dataset))->addCalculatedField(str(c.field), c.type);
-    registerAllRules(*this);
+    DatasetRules::registerAll(*this);
 }
 
 Dataset* DataModule::dataset(const QString& name)

@@ -3,19 +3,18 @@
 class DataModule;
 
 // The dataset rules: defaults, line and header arithmetic, balances and
-// stamps that apply whichever screen stores a row. One file per document
-// family registers its handlers on the data module's datasets.
-void registerSalesRules(DataModule& dm);
-void registerItemRules(DataModule& dm);
-void registerLedgerRules(DataModule& dm);
-void registerPurchaseRules(DataModule& dm);
-void registerOrderRules(DataModule& dm);
+// stamps that apply whichever screen stores a row. Each subsystem registers
+// the rules of its own document families on the data module's datasets: it
+// adds its registration once at start-up, and every data module built
+// afterwards runs the registrations in the order they were added.
+namespace DatasetRules {
 
-inline void registerAllRules(DataModule& dm)
-{
-    registerSalesRules(dm);
-    registerItemRules(dm);
-    registerLedgerRules(dm);
-    registerPurchaseRules(dm);
-    registerOrderRules(dm);
-}
+using Registration = void (*)(DataModule& dm);
+
+// Adding the same registration again changes nothing.
+void add(Registration registration);
+
+// The core's own rules, then every added registration.
+void registerAll(DataModule& dm);
+
+} // namespace DatasetRules

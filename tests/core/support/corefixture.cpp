@@ -2,6 +2,7 @@
 
 #include "connections.h"
 #include "databasecreation.h"
+#include "families.h"
 #include "session.h"
 
 #include <QStringList>
@@ -9,6 +10,7 @@
 CoreFixture::CoreFixture(const QString& backend)
     : database_(std::make_unique<TestDatabase>(backend)), prompter_(true)
 {
+    DocumentFamilies::registerRules();
     destroyDataModule();
     DataModule& m = sdata();
     Connections::openWorkstation(m, workdir_.path());

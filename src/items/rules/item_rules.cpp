@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "item_rules.h"
 
 #include "datamodule.h"
 #include "dberror.h"

@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "ledger_rules.h"
 
 #include "datamodule.h"
 #include "session.h"
@@ -230,11 +230,6 @@ void Vat_Sales_ExportAfterPost(DataModule& dm, Dataset& lines)
     storeHeader(dm.VatSalExp_Main, {{QStringLiteral("VatAmout"), sumOfLines(lines, QStringLiteral("Amount"))}});
 }
 
-void UsersAfterPost(Dataset& ds)
-{
-    ds.refresh();
-}
-
 // The older customer ledger is read again after the default accounts change,
 // staying on the row it showed.
 void AccountsSetupAfterPost(DataModule& dm, Dataset&)
@@ -285,7 +280,6 @@ void registerLedgerRules(DataModule& dm)
     dm.VAT_Expences.onAfterPost(with(VAT_ExpencesAfterPost));
     dm.Vat_Sales_Export.onAfterPost(with(Vat_Sales_ExportAfterPost));
 
-    dm.Users.onAfterPost(UsersAfterPost);
     dm.AccountsSetup.onAfterPost(with(AccountsSetupAfterPost));
     dm.Tran_tmp.onCalcFields(Tran_tmpCalcFields);
 }

@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "order_rules.h"
 
 #include "datamodule.h"
 #include "ruleutil.h"

@@ -1,4 +1,3 @@
-#include "rules.h"
 #include "sales_rules.h"
 
 #include "datamodule.h"

@@ -3,6 +3,11 @@
 #include <QString>
 #include <functional>
 
+class DataModule;
+
+// Rules of the sales invoice and its tax-free twin.
+void registerSalesRules(DataModule& dm);
+
 // Hooks of the sales invoice rules towards the invoice screens.
 namespace SalesRules {
 
