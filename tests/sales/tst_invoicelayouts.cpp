@@ -17,7 +17,7 @@ namespace {
 
 QString goldenDir()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden"));
+    return QStringLiteral(STORVANE_SALES_GOLDEN_DIR);
 }
 
 // Compared whole with the file kept beside the test.
