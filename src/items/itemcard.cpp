@@ -52,109 +52,6 @@ void allOrNothing(DataModule& dm, const std::function<void()>& work, const std::
     }
 }
 
-// Where a line value comes from.
-enum class From { Item, QtyBox, Header, CompanyStore, StationStoreName };
-
-struct LineValue {
-    const char* line;
-    From from;
-    const char* source = "";  // the item's or the header's field
-};
-
-struct CallerLine {
-    const char* code;
-    Dataset DataModule::*lines;
-    Dataset DataModule::*header;
-    std::vector<LineValue> values;
-};
-
-std::vector<LineValue> purchaseValues()
-{
-    return {{"date", From::Header, "Date"},
-            {"Suplier_Name", From::Header, "Suplier_Name"},
-            {"Sub_Catagory_id", From::Item, "Sub_Catagory_id"},
-            {"Sub_Catagory_Name", From::Item, "Arabic_Name"},
-            {"barcode", From::Item, "Barcode"},
-            {"Main_Catagory_Name", From::Item, "Main_Catagory_name"},
-            {"Main_Catagory_id", From::Item, "Main_Catagory_id"},
-            {"VAT", From::Item, "VAT"},
-            {"storeId", From::CompanyStore},
-            {"StoreName", From::StationStoreName},
-            {"menufacturer_id", From::Item, "menufacturer_id"},
-            {"menufacturer_name", From::Item, "menufacturer_name"},
-            {"Location", From::Item, "location"},
-            {"Unit_Prince", From::Item, "Unit_Prince"},
-            {"sale_price", From::Item, "Sales_Price"},
-            {"Qty", From::QtyBox},
-            {"wholesaleprice", From::Item, "wholesaleprice"}};
-}
-
-std::vector<LineValue> salesValues()
-{
-    return {{"barcode", From::Item, "Barcode"},
-            {"Sub_Catagory_id", From::Item, "Sub_Catagory_id"},
-            {"Sub_Catagory_Name", From::Item, "Arabic_Name"},
-            {"Main_Catagory_id", From::Item, "Main_Catagory_id"},
-            {"Main_Catagory_Name", From::Item, "Main_Catagory_name"},
-            {"sotreid", From::CompanyStore},
-            {"VAT", From::Item, "VAT"},
-            {"Qty", From::QtyBox}};
-}
-
-// The documents that take a line for a new item, and what the line gets.
-const std::vector<CallerLine>& callerLines()
-{
-    static const std::vector<CallerLine> table{
-        {"Env", &DataModule::Enventory_Detaisl, &DataModule::Enventory_Main,
-         {{"Sub_Catatory_id", From::Item, "Sub_Catagory_id"},
-          {"Description", From::Item, "Arabic_Name"},
-          {"barcode", From::Item, "Barcode"},
-          {"Main_Catagory_Name", From::Item, "Main_Catagory_name"},
-          {"Main_catagory_id", From::Item, "Main_Catagory_id"},
-          {"VAT", From::Item, "VAT"},
-          {"menufactuere_id", From::Item, "menufacturer_id"},
-          {"menufacturer_name", From::Item, "menufacturer_name"},
-          {"Cost_Price", From::Item, "Unit_Prince"},
-          {"Sales_Price", From::Item, "Sales_Price"},
-          {"wholesalepeice", From::Item, "wholesaleprice"},
-          {"Qty", From::QtyBox}}},
-        {"Pur", &DataModule::Purchases, &DataModule::Purchase_Main, purchaseValues()},
-        {"PurNT", &DataModule::PurchasesNT, &DataModule::Purchase_MainNT, purchaseValues()},
-        {"Ord", &DataModule::Orders_Details, &DataModule::Orders_Main,
-         {{"Barcode", From::Item, "Barcode"},
-          {"Sub_Catagory_id", From::Item, "Sub_Catagory_id"},
-          {"Sub_Catagory_Name", From::Item, "Arabic_Name"},
-          {"Main_Catagory_id", From::Item, "Main_Catagory_id"},
-          {"Main_Catagory_Name", From::Item, "Main_Catagory_name"},
-          {"MenufactureID", From::Item, "menufacturer_id"},
-          {"MenufactureName", From::Item, "menufacturer_name"},
-          {"VAT", From::Item, "VAT"},
-          {"Qty", From::QtyBox}}},
-        {"Sal", &DataModule::Sales_Details, &DataModule::Sales_Main, salesValues()},
-        {"SalNt", &DataModule::Sales_DetailsNT, &DataModule::Sales_MainNT, salesValues()},
-    };
-    return table;
-}
-
-const CallerLine* callerLine(const QString& code)
-{
-    for (const CallerLine& c : callerLines())
-        if (code == QLatin1String(c.code))  // codes compare exactly, case included
-            return &c;
-    return nullptr;
-}
-
-// The name of the workstation's default store, as the settings screen shows it.
-QVariant stationStoreName(DataModule& dm)
-{
-    const QVariant store = current(dm.CompanyLoc, "defualtsotre");
-    if (store.isNull())
-        return {};
-    const auto row = RuleUtil::firstRow(dm.VaredizovADO, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"),
-                                        {store.toLongLong()}, 1);
-    return row ? row->at(0) : QVariant();
-}
-
 // The item's own numbering: its code is its key.
 void numberItem(Dataset& item, const QString& barcode)
 {
@@ -233,45 +130,43 @@ Creation createItem(DataModule& dm, Prompter& prompter, const QString& typedBarc
 
 bool addsLine(const QString& callerCode)
 {
-    return callerLine(callerCode) != nullptr;
+    // Codes compare exactly, case included.
+    static const QStringList codes{QStringLiteral("Env"), QStringLiteral("Pur"), QStringLiteral("PurNT"),
+                                   QStringLiteral("Ord"), QStringLiteral("Sal"), QStringLiteral("SalNt")};
+    return codes.contains(callerCode);
 }
 
-bool addLine(DataModule& dm, const QString& callerCode, double qty)
+NewItemLine lineFor(Dataset& item, double qty)
 {
-    const CallerLine* target = callerLine(callerCode);
-    if (!target)
-        return false;
-    Dataset& header = dm.*(target->header);
-    Dataset& lines = dm.*(target->lines);
-    Dataset& item = dm.Stock;
-    if (!header.isActive() || header.isEmpty() || !item.isActive() || item.isEmpty())
-        return false;
-    if (!lines.isActive())
-        lines.open();
-    lines.insert();
-    for (const LineValue& v : target->values) {
-        QVariant value;
-        switch (v.from) {
-        case From::Item: value = item.field(QString::fromLatin1(v.source)).value(); break;
-        case From::QtyBox: value = qty; break;
-        case From::Header: value = header.field(QString::fromLatin1(v.source)).value(); break;
-        case From::CompanyStore: value = current(dm.Company, "defualtsotre"); break;
-        case From::StationStoreName: value = stationStoreName(dm); break;
-        }
-        set(lines, v.line, value);
-    }
-    lines.post();
-    return true;
+    auto text = [&item](const char* field) { return item.field(QString::fromLatin1(field)).asString(); };
+    auto value = [&item](const char* field) { return item.field(QString::fromLatin1(field)).value(); };
+    auto number = [&item](const char* field) { return item.field(QString::fromLatin1(field)).asDouble(); };
+    NewItemLine line;
+    line.lineno = item.field(QStringLiteral("Lineno")).asInteger();
+    line.code = value("Sub_Catagory_id");
+    line.barcode = text("Barcode");
+    line.name = text("Arabic_Name");
+    line.categoryId = value("Main_Catagory_id");
+    line.categoryName = text("Main_Catagory_name");
+    line.manufacturerId = value("menufacturer_id");
+    line.manufacturerName = text("menufacturer_name");
+    line.location = text("location");
+    line.vat = number("VAT");
+    line.costPrice = number("Unit_Prince");
+    line.salesPrice = number("Sales_Price");
+    line.wholesalePrice = number("wholesaleprice");
+    line.qty = qty;
+    return line;
 }
 
-bool save(DataModule& dm, const QString& callerCode, double qty)
+bool save(DataModule& dm, const QString& callerCode, double qty, const LineTaker& takeLine,
+          const std::vector<Dataset*>& callerCursors)
 {
     Dataset& item = dm.Stock;
     if (!item.isActive() || item.isEmpty())
         return false;
     std::vector<Dataset*> touched{&item};
-    if (const CallerLine* target = callerLine(callerCode))
-        touched.push_back(&(dm.*(target->lines)));
+    touched.insert(touched.end(), callerCursors.begin(), callerCursors.end());
     bool added = false;
     allOrNothing(
         dm,
@@ -281,7 +176,8 @@ bool save(DataModule& dm, const QString& callerCode, double qty)
             set(item, "Main_Catagory_id", current(dm.CatagoryT, "Main_Catagory_Id"));
             set(item, "Main_Catagory_name", current(dm.CatagoryT, "Name_Arabic"));
             item.post();
-            added = addLine(dm, callerCode, qty);
+            if (addsLine(callerCode) && takeLine)
+                added = takeLine(lineFor(item, qty));
         },
         touched);
     return added;

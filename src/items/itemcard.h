@@ -4,14 +4,37 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <vector>
 
 class DataModule;
 class Prompter;
 
 // Making items from the quick dialog, the item card and the substitutes
-// window, and adding a new item as a line of the document that asked for it.
+// window; the new item goes to the document that asked for it as a line.
 // The category, manufacturer and unit of a new item are the current rows of
 // `CatagoryT`, `Mantufacturer` and `Units`, which the pickers move.
+// A new item as the line of a document: what the item card hands back to
+// the screen that opened it.
+struct NewItemLine {
+    qint64 lineno = 0;  // the item's key in `Stock`
+    QVariant code;      // Sub_Catagory_id
+    QString barcode;
+    QString name;  // Arabic_Name
+    QVariant categoryId;
+    QString categoryName;
+    QVariant manufacturerId;
+    QString manufacturerName;
+    QString location;
+    double vat = 0;
+    double costPrice = 0;  // Unit_Prince
+    double salesPrice = 0;
+    double wholesalePrice = 0;
+    double qty = 0;  // the card's quantity box
+};
+// Writes the caller's line; false when the caller has no document open.
+using LineTaker = std::function<bool(const NewItemLine&)>;
+
 namespace ItemCard {
 
 // A typed barcode or part number as items keep it. Used once, before the
@@ -36,13 +59,16 @@ Creation createItem(DataModule& dm, Prompter& prompter, const QString& typedBarc
 // Caller codes that receive a line for the new item.
 bool addsLine(const QString& callerCode);
 
-// Inserts and stores one line for the current item into the caller's open
-// document; false when the code adds no line or the document has no header.
-bool addLine(DataModule& dm, const QString& callerCode, double qty);
+// The item as a document line takes it: what the card hands to the screen
+// that opened it, which writes its own line.
+NewItemLine lineFor(Dataset& item, double qty);
 
-// "F2: Save": stores the current item with the current category, then adds
-// the caller's line. True when a line was added (the card then closes).
-bool save(DataModule& dm, const QString& callerCode, double qty);
+// "F2: Save": stores the current item with the current category, then, for
+// a caller code that takes a line, gives the item to `takeLine`, all in one
+// transaction. True when the caller took the line (the card then closes).
+// `callerCursors` are read again when the transaction fails.
+bool save(DataModule& dm, const QString& callerCode, double qty, const LineTaker& takeLine = {},
+          const std::vector<Dataset*>& callerCursors = {});
 
 // The card's hidden "Creat New Item" for the point of sale: a new item left
 // in edit, numbered `Lineno` + 100000, in the first category.

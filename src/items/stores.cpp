@@ -42,20 +42,6 @@ QVariant workstationStore(DataModule& dm)
     return RuleUtil::currentValue(dm.CompanyLoc, s("defualtsotre"));
 }
 
-// Writes the fields into the caller's current line and stores it; false
-// when the caller has no line.
-bool writeLine(Dataset& line, const QList<std::pair<QString, QVariant>>& values)
-{
-    if (!line.isActive() || line.isEmpty())
-        return false;
-    if (line.state() == DatasetState::Browse)
-        line.edit();
-    for (const auto& [field, value] : values)
-        line.field(field).setValue(value);
-    line.post();
-    return true;
-}
-
 } // namespace
 
 namespace StoreFile {
@@ -197,43 +183,13 @@ void updatePrices(DataModule& dm, Prompter& prompter)
     prompter.info(QStringLiteral("All prices updated"));
 }
 
-bool pick(DataModule& dm, const QString& callerCode)
+std::optional<StoreChoice> pick(DataModule& dm, const QString& callerCode)
 {
-    if (callerCode != QLatin1String("Inv"))
-        return false;
-    Dataset& header = dm.Enventory_Main;
     Dataset& branch = dm.Branch;
-    if (!header.isActive() || header.isEmpty() || !branch.isActive() || branch.isEmpty())
-        return false;
+    if (callerCode != QLatin1String("Inv") || !branch.isActive() || branch.isEmpty())
+        return std::nullopt;
     storePending(branch);
-    const QVariant store = branch.field(s("Brachid")).value();
-    const QVariant name = branch.field(s("name")).value();
-    Dataset& lines = dm.Enventory_Detaisl;
-    Connection& c = *header.connection();
-    try {
-        Transaction tx = c.transaction();
-        writeLine(header, {{s("StoreId"), store}, {s("StoreName"), name}});
-        if (!lines.isActive())
-            lines.open();
-        RuleUtil::ControlsDisabled still(lines);
-        for (int row = 0; row < lines.recordCount(); ++row) {
-            lines.moveTo(row);
-            writeLine(lines, {{s("StoreId"), header.field(s("StoreId")).value()},
-                              {s("StoreName"), header.field(s("StoreName")).value()}});
-        }
-        tx.commit();
-    } catch (...) {
-        // Nothing was written: show the document as it stands.
-        if (header.state() != DatasetState::Browse)
-            header.cancel();
-        if (lines.isActive() && lines.state() != DatasetState::Browse)
-            lines.cancel();
-        header.refresh();
-        if (lines.isActive())
-            lines.refresh();
-        throw;
-    }
-    return true;
+    return StoreChoice{branch.field(s("Brachid")).asInteger(), branch.field(s("name")).asString(), {}};
 }
 
 Report stockReport(DataModule& dm, const ReportColumns& columns)
@@ -292,49 +248,45 @@ Report stockReport(DataModule& dm, const ReportColumns& columns)
 
 } // namespace StoreFile
 
-namespace StorePicker {
-
-void showItem(DataModule& dm, const QString& barcode)
+StorePicker::StorePicker(DataModule& dm) : rows(&dm.VaredizovADO, s("StorePickerRows")), dm_(dm)
 {
-    Dataset& stock = dm.Branch_Stock;
-    storePending(stock);
-    stock.setFilter(QStringLiteral("barcode = ") + FilterText::quoted(barcode));
-    stock.setFiltered(true);
-    if (!stock.isActive())
-        stock.open();
+    rows.setTableName(s("Branch_stock"));
+    rows.setFilter(NoRows);
+    rows.setFiltered(true);
 }
 
-void preselect(DataModule& dm)
+void StorePicker::showItem(const QString& barcode)
 {
-    Dataset& stock = dm.Branch_Stock;
-    const QVariant store = workstationStore(dm);
-    if (stock.isActive() && !store.isNull())
-        stock.locate(s("branchid"), store);
+    reopen(rows, QStringLiteral("barcode = ") + FilterText::quoted(barcode));
 }
 
-bool pick(DataModule& dm, const QString& callerCode)
+void StorePicker::preselect()
 {
-    Dataset* line = nullptr;
-    if (callerCode == QLatin1String("Sal"))
-        line = &dm.Sales_Details;
-    else if (callerCode == QLatin1String("SalNT"))
-        line = &dm.Sales_DetailsNT;
-    Dataset& stock = dm.Branch_Stock;
-    if (!line || !stock.isActive() || stock.isEmpty())
-        return false;
-    const QVariant store = stock.field(s("branchid")).value();
-    QVariant name = stock.field(s("storename")).value();
-    if (!store.isNull()) {
-        if (const auto row = RuleUtil::firstRow(dm.VaredizovADO, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"),
-                                                {store.toLongLong()}, 1))
-            name = row->at(0);
+    const QVariant store = workstationStore(dm_);
+    if (rows.isActive() && !store.isNull())
+        rows.locate(s("branchid"), store);
+}
+
+std::optional<StoreChoice> StorePicker::pick(const QString& callerCode)
+{
+    // Codes compare exactly, case included.
+    if (callerCode != QLatin1String("Sal") && callerCode != QLatin1String("SalNT"))
+        return std::nullopt;
+    if (!rows.isActive() || rows.isEmpty())
+        return std::nullopt;
+    StoreChoice choice{rows.field(s("branchid")).asInteger(), rows.field(s("storename")).asString(),
+                       rows.field(s("location")).value()};
+    if (!rows.field(s("branchid")).isNull()) {
+        if (const auto row = RuleUtil::firstRow(dm_.VaredizovADO, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"),
+                                                {choice.store}, 1))
+            choice.name = row->at(0).toString();
     }
-    return writeLine(*line, {{s("sotreid"), store}, {s("storename"), name}, {s("location"), stock.field(s("location")).value()}});
+    return choice;
 }
 
-QHash<qint64, QString> storeNames(DataModule& dm)
+QHash<qint64, QString> StorePicker::storeNames()
 {
-    Connection& c = dm.VaredizovADO;
+    Connection& c = dm_.VaredizovADO;
     QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch}")));
     QHash<qint64, QString> names;
     while (q.next())
@@ -343,48 +295,39 @@ QHash<qint64, QString> storeNames(DataModule& dm)
     return names;
 }
 
-bool showsTaxFreeQty(DataModule& dm)
+bool StorePicker::showsTaxFreeQty()
 {
-    return RuleUtil::currentValue(dm.Company, s("NTSystem")).toBool();
+    return RuleUtil::currentValue(dm_.Company, s("NTSystem")).toBool();
 }
 
-} // namespace StorePicker
-
-namespace StoreSelection {
-
-void preselect(DataModule& dm)
+StoreSelection::StoreSelection(DataModule& dm) : stores(&dm.VaredizovADO, s("StoreSelectionRows")), dm_(dm)
 {
-    Dataset& branch = dm.Branch;
-    if (!branch.isActive())
-        branch.open();
-    const QVariant store = workstationStore(dm);
+    stores.setTableName(s("Branch"));
+}
+
+void StoreSelection::preselect()
+{
+    stores.close();
+    stores.open();
+    const QVariant store = workstationStore(dm_);
     if (!store.isNull())
-        branch.locate(s("Brachid"), store);
+        stores.locate(s("Brachid"), store);
 }
 
-bool pick(DataModule& dm, const QString& callerCode)
+std::optional<StoreChoice> StoreSelection::pick(const QString& callerCode, const QString& itemBarcode)
 {
-    Dataset* line = nullptr;
-    if (callerCode == QLatin1String("Pur"))
-        line = &dm.Purchases;
-    else if (callerCode == QLatin1String("PurNT"))
-        line = &dm.PurchasesNT;
-    Dataset& branch = dm.Branch;
-    if (!line || !line->isActive() || line->isEmpty() || !branch.isActive() || branch.isEmpty())
-        return false;
-    const QVariant store = branch.field(s("Brachid")).value();
-    QList<std::pair<QString, QVariant>> values{{s("storeId"), store}, {s("StoreName"), branch.field(s("name")).value()}};
-
-    dm.Branch_Stock.setFilter(QString());
-    Connection& c = *branch.connection();
+    if (callerCode != QLatin1String("Pur") && callerCode != QLatin1String("PurNT"))
+        return std::nullopt;
+    if (!stores.isActive() || stores.isEmpty())
+        return std::nullopt;
+    StoreChoice choice{stores.field(s("Brachid")).asInteger(), stores.field(s("name")).asString(), {}};
+    // The table itself: whatever filter another screen left on its cursor.
+    Connection& c = dm_.VaredizovADO;
     const QString sameBarcode = c.dialect().compareTextCaseInsensitive(c.quote(s("Barcode")), QStringLiteral("="),
                                                                        QStringLiteral("?"));
-    const auto held = RuleUtil::firstRow(
-        c, QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}").arg(sameBarcode),
-        {store.toLongLong(), line->field(s("barcode")).asString()}, 1);
-    if (held)
-        values.append({s("Location"), held->at(0)});
-    return writeLine(*line, values);
+    if (const auto held = RuleUtil::firstRow(
+            c, QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}").arg(sameBarcode),
+            {choice.store, itemBarcode}, 1))
+        choice.location = held->at(0);
+    return choice;
 }
-
-} // namespace StoreSelection

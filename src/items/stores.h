@@ -1,13 +1,24 @@
 #pragma once
 
+#include "dataset.h"
 #include "report.h"
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 class DataModule;
 class Dataset;
 class Prompter;
+
+// A store a picker hands back to the screen that opened it; the caller
+// writes it into its own document.
+struct StoreChoice {
+    qint64 store = 0;    // Brachid
+    QString name;        // the store's name in `Branch`
+    QVariant location;   // where the store keeps the item; null when unknown
+};
 
 // The store file over `Branch`, with the chosen store's stock (`Branch_Stock`)
 // and serials (`BranchStockSub`). The stock cursor is shared: every step
@@ -40,9 +51,10 @@ void close(DataModule& dm);
 // "Update Prices": every store row of an item takes the item's cost.
 void updatePrices(DataModule& dm, Prompter& prompter);
 
-// A double-click on a store by the caller code in `Edit1`; true when the
-// store was picked and the screen closes.
-bool pick(DataModule& dm, const QString& callerCode);
+// A double-click on a store by the caller code in `Edit1`: the current
+// store when the code is "Inv" (the store file then closes), nothing
+// otherwise.
+std::optional<StoreChoice> pick(DataModule& dm, const QString& callerCode);
 
 // The columns the check boxes switch on.
 struct ReportColumns {
@@ -55,33 +67,49 @@ Report stockReport(DataModule& dm, const ReportColumns& columns);
 
 } // namespace StoreFile
 
-// The line store picker `TStores`: `Branch_Stock` as the caller filtered it,
-// one row per store that holds the item.
-namespace StorePicker {
+// The line store picker `TStores`: the stores holding the caller's item,
+// on a cursor of its own, so that opening it leaves the store file's view
+// of `Branch_Stock` alone.
+class StorePicker {
+public:
+    static constexpr auto Idle = "0";
 
-inline constexpr auto Idle = "0";
+    explicit StorePicker(DataModule& dm);
 
-// What a caller does before showing the picker for its line's item.
-void showItem(DataModule& dm, const QString& barcode);
-// The workstation's default store becomes the current row when it holds the item.
-void preselect(DataModule& dm);
-// Enter or double-click: true when the caller's line took the store (the
-// code then returns to "0" and the picker closes).
-bool pick(DataModule& dm, const QString& callerCode);
-// Store names by code. A store row's own `storename` is written by some
-// postings only, so the list and the pick name the store from `Branch`.
-QHash<qint64, QString> storeNames(DataModule& dm);
-// `Qty2` is shown only while the tax-free book is on.
-bool showsTaxFreeQty(DataModule& dm);
+    Dataset rows;  // Branch_stock of the item, one row per store
 
-} // namespace StorePicker
+    // Lists the stores holding the item with this barcode.
+    void showItem(const QString& barcode);
+    // The workstation's default store becomes the current row when it holds the item.
+    void preselect();
+    // Enter or double-click: the current row's store for the codes the
+    // picker answers ("Sal", "SalNT"), nothing for any other code.
+    std::optional<StoreChoice> pick(const QString& callerCode);
+    // Store names by code. A store row's own `storename` is written by some
+    // postings only, so the list and the pick name the store from `Branch`.
+    QHash<qint64, QString> storeNames();
+    // `Qty2` is shown only while the tax-free book is on.
+    bool showsTaxFreeQty();
 
-// The purchase store picker `TFrmStoresSelection` over `Branch`.
-namespace StoreSelection {
+private:
+    DataModule& dm_;
+};
 
-// The workstation's default store becomes the current row.
-void preselect(DataModule& dm);
-// Enter or double-click: true when the caller's line took the store.
-bool pick(DataModule& dm, const QString& callerCode);
+// The purchase store picker `TFrmStoresSelection`: the stores, on a cursor
+// of its own.
+class StoreSelection {
+public:
+    explicit StoreSelection(DataModule& dm);
 
-} // namespace StoreSelection
+    Dataset stores;  // Branch
+
+    // The stores read again, the workstation's default store current.
+    void preselect();
+    // Enter or double-click: the current store for the codes the picker
+    // answers ("Pur", "PurNT"), with its location of the caller's item
+    // when the store holds it; nothing for any other code.
+    std::optional<StoreChoice> pick(const QString& callerCode, const QString& itemBarcode);
+
+private:
+    DataModule& dm_;
+};

@@ -1,6 +1,8 @@
 #include "corefixture.h"
 #include "datamodule.h"
+#include "dberror.h"
 #include "itemcard.h"
+#include "openingstock.h"
 #include "itemscreens.h"
 #include "screens/classifications.h"
 #include "screens/itemcardscreens.h"
@@ -151,39 +153,27 @@ private slots:
         QCOMPARE(count(QStringLiteral("Stock")), 1);
     }
 
-    // "F2: Save" by the caller code of the card: the line and what it holds.
+    // "F2: Save" by the caller code of the card: the caller gets the new
+    // item as a line, and the opening stock document writes it.
     void lineForCaller_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("table");      // empty: no line
-        QTest::addColumn<QString>("nameField");  // holds the item's printed name
-        QTest::addColumn<QString>("storeField");
-        QTest::addColumn<QVariant>("store");
-        QTest::newRow("sales invoice") << QStringLiteral("Sal") << QStringLiteral("Sales_Detial")
-                                       << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("sotreid") << QVariant(3);
-        QTest::newRow("tax-free sales") << QStringLiteral("SalNt") << QStringLiteral("Sales_DetialNT")
-                                        << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("sotreid") << QVariant(3);
-        QTest::newRow("purchase invoice") << QStringLiteral("Pur") << QStringLiteral("Purchase_Detial")
-                                          << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("StoreName")
-                                          << QVariant(QStringLiteral("Back Room"));
-        QTest::newRow("tax-free purchase") << QStringLiteral("PurNT") << QStringLiteral("Purchase_DetialNT")
-                                           << QStringLiteral("Sub_Catagory_Name") << QStringLiteral("storeId") << QVariant(3);
-        QTest::newRow("quotation") << QStringLiteral("Ord") << QStringLiteral("Deman_Detail")
-                                   << QStringLiteral("Sub_Catagory_Name") << QString() << QVariant();
-        QTest::newRow("opening stock") << QStringLiteral("Env") << QStringLiteral("Enventorydetails")
-                                       << QStringLiteral("Description") << QString() << QVariant();
-        QTest::newRow("purchase order: item only") << QStringLiteral("PO") << QString() << QString() << QString() << QVariant();
-        QTest::newRow("point of sale: item only") << QStringLiteral("POS") << QString() << QString() << QString() << QVariant();
-        QTest::newRow("no caller") << QString() << QString() << QString() << QString() << QVariant();
-        QTest::newRow("code compared exactly") << QStringLiteral("sal") << QString() << QString() << QString() << QVariant();
+        QTest::addColumn<bool>("takes");  // the caller is handed a line
+        QTest::newRow("sales invoice") << QStringLiteral("Sal") << true;
+        QTest::newRow("tax-free sales") << QStringLiteral("SalNt") << true;
+        QTest::newRow("purchase invoice") << QStringLiteral("Pur") << true;
+        QTest::newRow("tax-free purchase") << QStringLiteral("PurNT") << true;
+        QTest::newRow("quotation") << QStringLiteral("Ord") << true;
+        QTest::newRow("opening stock") << QStringLiteral("Env") << true;
+        QTest::newRow("purchase order: item only") << QStringLiteral("PO") << false;
+        QTest::newRow("point of sale: item only") << QStringLiteral("POS") << false;
+        QTest::newRow("no caller") << QString() << false;
+        QTest::newRow("code compared exactly") << QStringLiteral("sal") << false;
     }
     void lineForCaller()
     {
         QFETCH(QString, code);
-        QFETCH(QString, table);
-        QFETCH(QString, nameField);
-        QFETCH(QString, storeField);
-        QFETCH(QVariant, store);
+        QFETCH(bool, takes);
         const QStringList lineTables{QStringLiteral("Sales_Detial"), QStringLiteral("Sales_DetialNT"),
                                      QStringLiteral("Purchase_Detial"), QStringLiteral("Purchase_DetialNT"),
                                      QStringLiteral("Deman_Detail"), QStringLiteral("Enventorydetails")};
@@ -203,36 +193,57 @@ private slots:
         item.field(QStringLiteral("Sales_Price")).setValue(10.0);
         QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
 
-        QCOMPARE(ItemCard::save(dm(), code, 3), !table.isEmpty());
+        std::optional<NewItemLine> handed;
+        const LineTaker take = [&](const NewItemLine& line) {
+            handed = line;
+            return code == QLatin1String("Env") ? OpeningStock::addNewItem(dm(), line) : true;
+        };
+        QCOMPARE(ItemCard::save(dm(), code, 3, take, {&dm().Enventory_Detaisl}), takes);
         // Saving sets the current category and keeps the item's entries.
         QCOMPARE(itemValue(made.lineno, QStringLiteral("Main_Catagory_id")).toLongLong(), paint_);
         QCOMPARE(itemValue(made.lineno, QStringLiteral("Unit_Prince")).toDouble(), 4.0);
+        QCOMPARE(handed.has_value(), takes);
+        const bool opening = code == QLatin1String("Env");
         for (const QString& t : lineTables)
-            QCOMPARE(count(t), t == table ? 1 : 0);
-        if (table.isEmpty())
+            QCOMPARE(count(t), opening && t == QLatin1String("Enventorydetails") ? 1 : 0);
+        if (!handed)
+            return;
+        QCOMPARE(handed->lineno, made.lineno);
+        QCOMPARE(handed->barcode, QStringLiteral("N1"));
+        QCOMPARE(handed->qty, 3.0);
+        QCOMPARE(handed->name, QStringLiteral("NUT"));
+        QCOMPARE(handed->vat, 5.0);
+        QCOMPARE(handed->categoryId.toLongLong(), paint_);
+        QCOMPARE(handed->code.toLongLong(), made.lineno);
+        QCOMPARE(handed->costPrice, 4.0);
+        QCOMPARE(handed->salesPrice, 10.0);
+        if (!opening)
             return;
         auto line = [&](const QString& field) {
-            return f_->scalar(QStringLiteral("SELECT {%1} FROM {%2}").arg(field, table));
+            return f_->scalar(QStringLiteral("SELECT {%1} FROM {Enventorydetails}").arg(field));
         };
         QCOMPARE(line(QStringLiteral("barcode")).toString(), QStringLiteral("N1"));
         QCOMPARE(line(QStringLiteral("Qty")).toDouble(), 3.0);
-        QCOMPARE(line(nameField).toString(), QStringLiteral("NUT"));
-        // The tax-free book's rules clear the rate the line was given.
-        QCOMPARE(line(QStringLiteral("VAT")).toDouble(), code == QLatin1String("SalNt") ? 0.0 : 5.0);
-        QCOMPARE(line(table == QLatin1String("Enventorydetails") ? QStringLiteral("Main_catagory_id")
-                                                                   : QStringLiteral("Main_Catagory_id")).toLongLong(),
-                 paint_);
-        QCOMPARE(line(table == QLatin1String("Enventorydetails") ? QStringLiteral("Sub_Catatory_id")
-                                                                   : QStringLiteral("Sub_Catagory_id")).toLongLong(),
-                 made.lineno);
-        if (!storeField.isEmpty())
-            QCOMPARE(line(storeField), store);
-        if (code.startsWith(QLatin1String("Pur"))) {
-            QCOMPARE(line(QStringLiteral("Suplier_Name")).toString(), QStringLiteral("Supplier A"));
-            QCOMPARE(line(QStringLiteral("sale_price")).toDouble(), 10.0);
-        }
-        if (code == QLatin1String("Env"))
-            QCOMPARE(line(QStringLiteral("Cost_Price")).toDouble(), 4.0);
+        QCOMPARE(line(QStringLiteral("Description")).toString(), QStringLiteral("NUT"));
+        QCOMPARE(line(QStringLiteral("VAT")).toDouble(), 5.0);
+        QCOMPARE(line(QStringLiteral("Main_catagory_id")).toLongLong(), paint_);
+        QCOMPARE(line(QStringLiteral("Sub_Catatory_id")).toLongLong(), made.lineno);
+        QCOMPARE(line(QStringLiteral("Cost_Price")).toDouble(), 4.0);
+    }
+
+    // A caller whose line fails to store takes the item's save back with it.
+    void lineFailureUndoesSave()
+    {
+        openDocument(dm().Enventory_Main);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), existing_));
+        QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
+        const LineTaker take = [this](const NewItemLine& line) { return OpeningStock::addNewItem(dm(), line); };
+        dm().VaredizovADO.failNthWrite(2);  // the line, after the item
+        QVERIFY_THROWS_EXCEPTION(DbError, ItemCard::save(dm(), QStringLiteral("Env"), 1, take, {&dm().Enventory_Detaisl}));
+        dm().VaredizovADO.failNthWrite(0);
+        QVERIFY(itemValue(existing_, QStringLiteral("Main_Catagory_id")).toLongLong() != paint_);
+        QCOMPARE(count(QStringLiteral("Enventorydetails")), 0);
+        QCOMPARE(dm().Enventory_Detaisl.state(), DatasetState::Browse);
     }
 
     // The card shows the current category, and saving gives it to the item
@@ -331,40 +342,6 @@ private slots:
         dm().VaredizovADO.failNthWrite(0);
         QCOMPARE(count(QStringLiteral("Items_Complement")), 0);
         QCOMPARE(count(QStringLiteral("Stock")), 1);
-    }
-
-    // As a user does it from a sales invoice: the card holds "Sal" and the
-    // quantity, the quick dialog makes the item and F2 adds the line.
-    void quickDialogAddsSalesLine()
-    {
-        openDocument(dm().Sales_Main);
-        TAdditme& card = additme();
-        card.Edit1->setText(QStringLiteral("Sal"));
-        TFrmAddItem& dialog = frmAddItem();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        card.EdQty->setText(QStringLiteral("2"));  // the card used since its last save
-        QCOMPARE(dialog.Edit5->text(), QStringLiteral("5"));
-
-        // A refused barcode stops F2: no line, the dialog stays.
-        QTest::keyClicks(dialog.Edit1, QStringLiteral("ab12"));
-        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
-        QTest::keyClicks(dialog.Edit2, QStringLiteral("washer"));
-        QTest::keyClick(dialog.Edit2, Qt::Key_F2);
-        QCOMPARE(infos(), QStringList{QStringLiteral("Item by this code Already exist")});
-        QCOMPARE(dialog.Edit2->text(), QStringLiteral("WIDGET"));
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);
-
-        dialog.Edit1->setText(QStringLiteral("w5"));
-        dialog.Edit2->setText(QStringLiteral("washer"));
-        QTest::keyClick(dialog.Edit2, Qt::Key_Return);
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(count(QStringLiteral("Sales_Detial")), 1);
-        QCOMPARE(f_->scalar(QStringLiteral("SELECT {barcode} FROM {Sales_Detial}")).toString(), QStringLiteral("W5"));
-        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Qty} FROM {Sales_Detial}")).toDouble(), 2.0);
-        QCOMPARE(card.EdQty->text(), QStringLiteral("0"));
-        QCOMPARE(card.Edit1->text(), QString());
     }
 
     // The pickers of the quick dialog write the chosen names into its boxes.

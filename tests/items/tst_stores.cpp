@@ -3,6 +3,7 @@
 #include "datasetmodel.h"
 #include "itemscreens.h"
 #include "output.h"
+#include "openingstock.h"
 #include "ruleutil.h"
 #include "screens/storescreens.h"
 #include "stores.h"
@@ -290,7 +291,8 @@ private slots:
         QCOMPARE(dm().Branch_Stock.valueAt(0, QStringLiteral("totalamount")).toDouble(), 45.0);
     }
 
-    // The opening stock document takes the store picked in the store file.
+    // The opening stock document takes the store picked in the store file
+    // with its code.
     void pickForOpeningStock_data()
     {
         QTest::addColumn<QString>("code");
@@ -315,7 +317,10 @@ private slots:
         StoreFile::prepare(dm());
         QVERIFY(dm().Branch.locate(QStringLiteral("Brachid"), back_));
 
-        QCOMPARE(StoreFile::pick(dm(), code), picked);
+        const auto choice = StoreFile::pick(dm(), code);
+        QCOMPARE(choice.has_value(), picked);
+        if (choice)
+            QVERIFY(OpeningStock::takeStore(dm(), *choice));
         const qint64 store = picked ? back_ : 0;
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {StoreId} FROM {Enventorymain} WHERE {Enverntoryid} = ?"), {doc}).toLongLong(), store);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Enventorydetails} WHERE {StoreId} = ?"), {store}), 2);
@@ -334,7 +339,9 @@ private slots:
         reopen(dm().Enventory_Detaisl);
         StoreFile::prepare(dm());
         f_->db().failNthWrite(3);  // the second line
-        QVERIFY_THROWS_EXCEPTION(DbError, StoreFile::pick(dm(), QStringLiteral("Inv")));
+        const auto choice = StoreFile::pick(dm(), QStringLiteral("Inv"));
+        QVERIFY(choice);
+        QVERIFY_THROWS_EXCEPTION(DbError, OpeningStock::takeStore(dm(), *choice));
         f_->db().failNthWrite(0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Enventorymain} WHERE {StoreId} = 0")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Enventorydetails} WHERE {StoreId} = 0")), 2);
@@ -342,40 +349,34 @@ private slots:
         QCOMPARE(dm().Enventory_Main.field(QStringLiteral("StoreId")).asInteger(), 0);
     }
 
-    // The sales line store picker writes the chosen store row into the
-    // caller's current line.
+    // The sales line store picker hands the chosen store row to its caller,
+    // for the codes it answers.
     void linePicker_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("book");  // which line takes the store
-        QTest::newRow("sales invoice") << QStringLiteral("Sal") << QStringLiteral("Sales_Detial");
-        QTest::newRow("tax-free sales invoice") << QStringLiteral("SalNT") << QStringLiteral("Sales_DetialNT");
-        QTest::newRow("code compared exactly") << QStringLiteral("SalNt") << QString();
-        QTest::newRow("idle") << QStringLiteral("0") << QString();
-        QTest::newRow("purchase code") << QStringLiteral("Pur") << QString();
+        QTest::addColumn<bool>("picks");
+        QTest::newRow("sales invoice") << QStringLiteral("Sal") << true;
+        QTest::newRow("tax-free sales invoice") << QStringLiteral("SalNT") << true;
+        QTest::newRow("code compared exactly") << QStringLiteral("SalNt") << false;
+        QTest::newRow("idle") << QStringLiteral("0") << false;
+        QTest::newRow("purchase code") << QStringLiteral("Pur") << false;
     }
     void linePicker()
     {
         QFETCH(QString, code);
-        QFETCH(QString, book);
-        for (const QString& table : {QStringLiteral("Sales_Detial"), QStringLiteral("Sales_DetialNT")}) {
-            const qint64 header = f_->insertRow(table == QLatin1String("Sales_Detial") ? QStringLiteral("Sales_Main")
-                                                                                       : QStringLiteral("Sales_MainNT"),
-                                                {{QStringLiteral("Save1"), 0}});
-            f_->insertRow(table, {{QStringLiteral("Sales_Main_Id"), header},
-                                  {QStringLiteral("barcode"), QStringLiteral("AB12")},
-                                  {QStringLiteral("Qty"), 1.0},
-                                  {QStringLiteral("sotreid"), main_},
-                                  {QStringLiteral("location"), QStringLiteral("A1")}});
-        }
-        for (Dataset* ds : {&dm().Sales_Main, &dm().Sales_Details, &dm().Sales_MainNT, &dm().Sales_DetailsNT})
-            reopen(*ds);
+        QFETCH(bool, picks);
+        const QString leftByStoreFile = QStringLiteral("branchid=%1").arg(main_);
+        dm().Branch_Stock.setFilter(leftByStoreFile);
 
         TStores& picker = stores();
         picker.setPrompter(f_->prompter());
         QCOMPARE(picker.Edit1->text(), QStringLiteral("0"));
-        picker.Edit1->setText(code);
-        StorePicker::showItem(dm(), QStringLiteral("ab12"));
+        std::optional<StoreChoice> taken;
+        const StoreTaker take = [&taken](const StoreChoice& store) {
+            taken = store;
+            return true;
+        };
+        picker.pickFor(code, QStringLiteral("ab12"), take);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         // One row per store holding the item, named from the stores even
@@ -385,34 +386,42 @@ private slots:
         QCOMPARE(rows->data(rows->index(0, 0)).toString(), QStringLiteral("Main Store"));
         QCOMPARE(rows->data(rows->index(1, 0)).toString(), QStringLiteral("Back Room"));
         // The workstation's default store is offered first.
-        QCOMPARE(dm().Branch_Stock.field(QStringLiteral("branchid")).asInteger(), back_);
+        QCOMPARE(picker.rows().field(QStringLiteral("branchid")).asInteger(), back_);
         QCOMPARE(picker.DBGrid1->currentIndex().row(), 1);
         QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
 
-        for (const QString& table : {QStringLiteral("Sales_Detial"), QStringLiteral("Sales_DetialNT")}) {
-            const bool took = table == book;
-            const QVariantList expected = took ? QVariantList{back_, QStringLiteral("Back Room"), QStringLiteral("B7")}
-                                               : QVariantList{main_, QString(), QStringLiteral("A1")};
-            const auto row = RuleUtil::firstRow(f_->db(),
-                                                QStringLiteral("SELECT {sotreid}, {storename}, {location} FROM {%1}").arg(table), {}, 3);
-            QVERIFY(row);
-            QCOMPARE(row->at(0).toLongLong(), expected.at(0).toLongLong());
-            QCOMPARE(row->at(1).toString(), expected.at(1).toString());
-            QCOMPARE(row->at(2).toString(), expected.at(2).toString());
+        QCOMPARE(taken.has_value(), picks);
+        if (taken) {
+            QCOMPARE(taken->store, back_);
+            QCOMPARE(taken->name, QStringLiteral("Back Room"));
+            QCOMPARE(taken->location.toString(), QStringLiteral("B7"));
         }
-        QCOMPARE(picker.isVisible(), !book.isEmpty() ? false : true);
-        QCOMPARE(picker.Edit1->text(), book.isEmpty() ? code : QStringLiteral("0"));
-        if (!book.isEmpty()) {
+        // The store file's view of the stock is left as it was.
+        QCOMPARE(dm().Branch_Stock.filter(), leftByStoreFile);
+        QCOMPARE(picker.isVisible(), !picks);
+        QCOMPARE(picker.Edit1->text(), picks ? QStringLiteral("0") : code);
+        if (picks) {
             // Shown again without a new code, a pick does nothing.
-            dm().Sales_Details.edit();
-            dm().Sales_Details.field(QStringLiteral("sotreid")).setValue(main_);
-            dm().Sales_Details.post();
+            taken.reset();
             picker.show();
             QVERIFY(QTest::qWaitForWindowExposed(&picker));
             QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
             QVERIFY(picker.isVisible());
-            QCOMPARE(f_->scalar(QStringLiteral("SELECT {sotreid} FROM {Sales_Detial}")).toLongLong(), main_);
+            QVERIFY(!taken);
         }
+        picker.close();
+    }
+
+    // A caller with no line to take the store keeps the picker open.
+    void linePickerCallerWithoutLine()
+    {
+        TStores& picker = stores();
+        picker.pickFor(QStringLiteral("Sal"), QStringLiteral("AB12"), [](const StoreChoice&) { return false; });
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
+        QVERIFY(picker.isVisible());
+        QCOMPARE(picker.Edit1->text(), QStringLiteral("Sal"));
         picker.close();
     }
 
@@ -426,8 +435,8 @@ private slots:
         reopen(dm().Sales_Main);
         reopen(dm().Sales_Details);
         TStores& picker = stores();
-        picker.Edit1->setText(QStringLiteral("Sal"));
-        StorePicker::showItem(dm(), QStringLiteral("ZZ9"));
+        bool taken = false;
+        picker.pickFor(QStringLiteral("Sal"), QStringLiteral("ZZ9"), [&taken](const StoreChoice&) { return taken = true; });
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.DBGrid1->model()->rowCount(), 0);
@@ -436,6 +445,7 @@ private slots:
         QTest::keyClick(picker.DBGrid1, Qt::Key_Escape);
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.Edit1->text(), QStringLiteral("Sal"));
+        QVERIFY(!taken);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {sotreid} FROM {Sales_Detial}")).toLongLong(), main_);
     }
 
@@ -450,7 +460,7 @@ private slots:
         QFETCH(bool, ntSystem);
         f_->setCompany({{QStringLiteral("NTSystem"), ntSystem}});
         TStores& picker = stores();
-        StorePicker::showItem(dm(), QStringLiteral("AB12"));
+        picker.pickFor(QString::fromLatin1(StorePicker::Idle), QStringLiteral("AB12"), {});
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.DBGrid1->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Qty2"));
@@ -461,65 +471,54 @@ private slots:
     }
 
     // The purchase store picker: the store, and its location of the item
-    // when the store holds it.
+    // when the store holds it, for the codes it answers.
     void purchasePicker_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("store");
-        QTest::addColumn<QString>("book");
-        QTest::addColumn<QString>("location");
-        QTest::newRow("purchase, store holds the item") << QStringLiteral("Pur") << 1 << QStringLiteral("Purchase_Detial")
-                                                        << QStringLiteral("B7");
-        QTest::newRow("purchase, store without it") << QStringLiteral("Pur") << 2 << QStringLiteral("Purchase_Detial")
-                                                    << QStringLiteral("OLD");
-        QTest::newRow("tax-free purchase") << QStringLiteral("PurNT") << 0 << QStringLiteral("Purchase_DetialNT")
-                                           << QStringLiteral("A1");
-        QTest::newRow("code compared exactly") << QStringLiteral("pur") << 0 << QString() << QStringLiteral("OLD");
-        QTest::newRow("sales code") << QStringLiteral("Sal") << 0 << QString() << QStringLiteral("OLD");
+        QTest::addColumn<bool>("picks");
+        QTest::addColumn<QString>("location");  // empty: unknown
+        QTest::newRow("purchase, store holds the item") << QStringLiteral("Pur") << 1 << true << QStringLiteral("B7");
+        QTest::newRow("purchase, store without it") << QStringLiteral("Pur") << 2 << true << QString();
+        QTest::newRow("tax-free purchase") << QStringLiteral("PurNT") << 0 << true << QStringLiteral("A1");
+        QTest::newRow("code compared exactly") << QStringLiteral("pur") << 0 << false << QString();
+        QTest::newRow("sales code") << QStringLiteral("Sal") << 0 << false << QString();
     }
     void purchasePicker()
     {
         QFETCH(QString, code);
         QFETCH(int, store);
-        QFETCH(QString, book);
+        QFETCH(bool, picks);
         QFETCH(QString, location);
-        for (const QString& table : {QStringLiteral("Purchase_Detial"), QStringLiteral("Purchase_DetialNT")}) {
-            const qint64 header = f_->insertRow(table == QLatin1String("Purchase_Detial") ? QStringLiteral("Purchase_Main")
-                                                                                          : QStringLiteral("Purchase_MainNT"),
-                                                {{QStringLiteral("Save1"), 0}});
-            f_->insertRow(table, {{QStringLiteral("Purchase_Main_ID"), header},
-                                  {QStringLiteral("barcode"), QStringLiteral("AB12")},
-                                  {QStringLiteral("storeId"), 0},
-                                  {QStringLiteral("Location"), QStringLiteral("OLD")}});
-        }
-        for (Dataset* ds : {&dm().Purchase_Main, &dm().Purchases, &dm().Purchase_MainNT, &dm().PurchasesNT})
-            reopen(*ds);
-        StorePicker::showItem(dm(), QStringLiteral("CD34"));  // left by a sales screen
+        dm().Branch_Stock.setFilter(QStringLiteral("barcode = 'CD34'"));  // left by a sales screen
 
         TFrmStoresSelection& picker = frmStoresSelection();
         picker.setPrompter(f_->prompter());
-        picker.Edit1->setText(code);
+        std::optional<StoreChoice> taken;
+        picker.pickFor(code, QStringLiteral("ab12"), [&taken](const StoreChoice& chosen) {
+            taken = chosen;
+            return true;
+        });
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         // The workstation's default store is offered first.
-        QCOMPARE(dm().Branch.field(QStringLiteral("Brachid")).asInteger(), back_);
+        QCOMPARE(picker.rows().field(QStringLiteral("Brachid")).asInteger(), back_);
         const qint64 id = QList<qint64>{main_, back_, empty_}.at(store);
-        if (store == 1 && !book.isEmpty())
+        if (store == 1 && picks)
             keepShot(picker, QStringLiteral("items-stores-selection"));
-        QVERIFY(dm().Branch.locate(QStringLiteral("Brachid"), id));
+        QVERIFY(picker.rows().locate(QStringLiteral("Brachid"), id));
         QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
 
-        for (const QString& table : {QStringLiteral("Purchase_Detial"), QStringLiteral("Purchase_DetialNT")}) {
-            const bool took = table == book;
-            const auto row = RuleUtil::firstRow(f_->db(),
-                                                QStringLiteral("SELECT {storeId}, {StoreName}, {Location} FROM {%1}").arg(table), {}, 3);
-            QVERIFY(row);
-            QCOMPARE(row->at(0).toLongLong(), took ? id : 0);
-            QCOMPARE(row->at(1).toString(), took ? dm().Branch.field(QStringLiteral("name")).asString() : QString());
-            QCOMPARE(row->at(2).toString(), took ? location : QStringLiteral("OLD"));
+        QCOMPARE(taken.has_value(), picks);
+        if (taken) {
+            QCOMPARE(taken->store, id);
+            QCOMPARE(taken->name, picker.rows().field(QStringLiteral("name")).asString());
+            QCOMPARE(taken->location.isNull(), location.isEmpty());
+            QCOMPARE(taken->location.toString(), location);
         }
-        QCOMPARE(picker.isVisible(), book.isEmpty());
-        QCOMPARE(dm().Branch_Stock.filter(), book.isEmpty() ? QStringLiteral("barcode = 'CD34'") : QString());
+        QCOMPARE(picker.isVisible(), !picks);
+        // Another screen's view of the stock is left as it was.
+        QCOMPARE(dm().Branch_Stock.filter(), QStringLiteral("barcode = 'CD34'"));
         picker.close();
     }
 
@@ -588,7 +587,7 @@ private slots:
     {
         TBranchfile& w = branchfile();
         w.setPrompter(f_->prompter());
-        w.Edit1->setText(QStringLiteral("Inv"));
+        w.pickFor(QStringLiteral("Inv"), [](const StoreChoice&) { return false; });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.DBGrid1->model()->rowCount(), 3);

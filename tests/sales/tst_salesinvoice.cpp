@@ -707,7 +707,7 @@ private slots:
         QTimer::singleShot(0, &w, [this, back] {
             TStores& picker = stores();
             QCOMPARE(picker.Edit1->text(), QStringLiteral("Sal"));
-            QVERIFY(dm().Branch_Stock.locate(QStringLiteral("branchid"), back));
+            QVERIFY(picker.rows().locate(QStringLiteral("branchid"), back));
             picker.DBGrid1DblClick();
         });
         const QRect cell = grid->visualRect(grid->model()->index(0, 10));

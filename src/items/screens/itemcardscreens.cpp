@@ -373,12 +373,19 @@ void TAdditme::showEvent(QShowEvent* event)
     fillUnits();
 }
 
+void TAdditme::takeLinesFor(const QString& callerCode, LineTaker take, std::vector<Dataset*> cursors)
+{
+    Edit1->setText(callerCode);
+    take_ = std::move(take);
+    callerCursors_ = std::move(cursors);
+}
+
 void TAdditme::BtnSaveClick()
 {
     Prompter& prompter = Session::prompter();
     bool added = false;
     const QString code = Edit1->text();
-    guarded(prompter, [&] { added = ItemCard::save(sdata(), code, EdQty->text().toDouble()); });
+    guarded(prompter, [&] { added = ItemCard::save(sdata(), code, EdQty->text().toDouble(), take_, callerCursors_); });
     EdQty->setText(QStringLiteral("0"));
     if (!added)
         return;  // the item alone: the card stays open
@@ -426,6 +433,8 @@ void TAdditme::DBLookupComboBox1CloseUp(int index)
 void TAdditme::closeEvent(QCloseEvent* event)
 {
     Edit1->clear();
+    take_ = nullptr;
+    callerCursors_.clear();
     event->accept();
 }
 

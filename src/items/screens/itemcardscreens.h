@@ -1,5 +1,6 @@
 #pragma once
 
+#include "itemcard.h"
 #include "ui/screen.h"
 
 #include <QDialog>
@@ -86,6 +87,11 @@ public:
     QPushButton* BitBtn2 = nullptr;   // "F12:  E&xit"
     QPushButton* Button1 = nullptr;   // hidden: "Creat New Item"
 
+    // Before showing it for a document: the caller's code and how the
+    // document takes the new item's line (`cursors`: the document's
+    // datasets, read again when saving fails).
+    void takeLinesFor(const QString& callerCode, LineTaker take, std::vector<Dataset*> cursors = {});
+
     void BtnSaveClick();
     void Button1Click();
     void SpeedButton1Click();
@@ -105,6 +111,8 @@ protected:
 
 private:
     QList<QWidget*> order_;  // Enter moves along these
+    LineTaker take_;
+    std::vector<Dataset*> callerCursors_;
 };
 
 // The substitutes window "Substiture" of the current item.

@@ -265,10 +265,17 @@ void TBranchfile::BitBtn6Click()
     close();
 }
 
+void TBranchfile::pickFor(const QString& callerCode, StoreTaker take)
+{
+    Edit1->setText(callerCode);
+    take_ = std::move(take);
+}
+
 void TBranchfile::DBGrid1DblClick()
 {
     guarded(prompter(), [this] {
-        if (StoreFile::pick(sdata(), Edit1->text()))
+        const auto choice = StoreFile::pick(sdata(), Edit1->text());
+        if (choice && take_ && take_(*choice))
             close();
     });
 }
@@ -287,6 +294,7 @@ void TBranchfile::closeEvent(QCloseEvent* event)
     busy_ = false;
     setNameEditable(false);
     Edit1->clear();
+    take_ = nullptr;
     event->accept();
 }
 
@@ -327,7 +335,8 @@ bool StoreListDialog::eventFilter(QObject* watched, QEvent* event)
 TStores::TStores(QWidget* parent)
     : StoreListDialog(parent, QStringLiteral("Stores"), QStringLiteral("Stores"), QString::fromLatin1(StorePicker::Idle))
 {
-    model_ = new DatasetModel(&sdata().Branch_Stock, this);
+    picker_ = std::make_unique<StorePicker>(sdata());
+    model_ = new DatasetModel(&picker_->rows, this);
     const auto storeName = [this](const QVariant& store) { return store.isNull() ? QString() : names_.value(store.toLongLong()); };
     model_->setColumns({{QStringLiteral("branchid"), QStringLiteral("Store"), 180, storeName, true},
                         {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, quantity, true},
@@ -338,24 +347,37 @@ TStores::TStores(QWidget* parent)
     placeGrid(model_, shown, 470, 260);
 }
 
-TStores::~TStores() = default;
+// The list's model goes before the cursor it shows.
+TStores::~TStores()
+{
+    delete model_;
+}
 
 void TStores::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    DBGrid1->setColumnHidden(2, !StorePicker::showsTaxFreeQty(sdata()));
+    DBGrid1->setColumnHidden(2, !picker_->showsTaxFreeQty());
     guarded(prompter(), [this] {
-        names_ = StorePicker::storeNames(sdata());
-        StorePicker::preselect(sdata());
+        names_ = picker_->storeNames();
+        picker_->preselect();
     });
     DBGrid1->setFocus();
+}
+
+void TStores::pickFor(const QString& callerCode, const QString& itemBarcode, StoreTaker take)
+{
+    Edit1->setText(callerCode);
+    take_ = std::move(take);
+    guarded(prompter(), [&] { picker_->showItem(itemBarcode); });
 }
 
 void TStores::DBGrid1DblClick()
 {
     guarded(prompter(), [this] {
-        if (StorePicker::pick(sdata(), Edit1->text())) {
+        const auto choice = picker_->pick(Edit1->text());
+        if (choice && take_ && take_(*choice)) {
             Edit1->setText(QString::fromLatin1(StorePicker::Idle));
+            take_ = nullptr;
             accept();
         }
     });
@@ -366,25 +388,37 @@ void TStores::DBGrid1DblClick()
 TFrmStoresSelection::TFrmStoresSelection(QWidget* parent)
     : StoreListDialog(parent, QStringLiteral("FrmStoresSelection"), QStringLiteral("Select Store"))
 {
-    model_ = new DatasetModel(&sdata().Branch, this);
+    selection_ = std::make_unique<StoreSelection>(sdata());
+    model_ = new DatasetModel(&selection_->stores, this);
     model_->setColumns({{QStringLiteral("Brachid"), QStringLiteral("Code"), 60, {}, true},
                         {QStringLiteral("name"), QStringLiteral("Name"), 220, {}, true}});
     placeGrid(model_, nullptr, 330, 300);
 }
 
-TFrmStoresSelection::~TFrmStoresSelection() = default;
+TFrmStoresSelection::~TFrmStoresSelection()
+{
+    delete model_;
+}
 
 void TFrmStoresSelection::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    guarded(prompter(), [] { StoreSelection::preselect(sdata()); });
+    guarded(prompter(), [this] { selection_->preselect(); });
     DBGrid1->setFocus();
+}
+
+void TFrmStoresSelection::pickFor(const QString& callerCode, const QString& itemBarcode, StoreTaker take)
+{
+    Edit1->setText(callerCode);
+    itemBarcode_ = itemBarcode;
+    take_ = std::move(take);
 }
 
 void TFrmStoresSelection::DBGrid1DblClick()
 {
     guarded(prompter(), [this] {
-        if (StoreSelection::pick(sdata(), Edit1->text()))
+        const auto choice = selection_->pick(Edit1->text(), itemBarcode_);
+        if (choice && take_ && take_(*choice))
             accept();
     });
 }

@@ -2,8 +2,12 @@
 
 #include "ui/screen.h"
 
+#include "stores.h"
+
 #include <QDialog>
 #include <QHash>
+#include <functional>
+#include <memory>
 
 class DatasetModel;
 class QAbstractItemModel;
@@ -13,6 +17,10 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
+// Writes a picked store into the caller's own document; false when the
+// caller has nothing to write it into (the picker then stays open).
+using StoreTaker = std::function<bool(const StoreChoice&)>;
+
 // The store file "Store File": the stores, the chosen store's stock and
 // serials; a store picker for the opening stock screen by the caller code
 // in the hidden `Edit1`. Shown modally.
@@ -21,6 +29,10 @@ class TBranchfile : public Screen {
 public:
     explicit TBranchfile(QWidget* parent = nullptr);
     ~TBranchfile() override;
+
+    // Before showing it as a picker: the caller's code and what it does
+    // with the store picked.
+    void pickFor(const QString& callerCode, StoreTaker take);
 
     QLineEdit* Edit1 = nullptr;  // hidden: the caller code
     QLineEdit* Edit2 = nullptr;  // "Search by Part No"
@@ -63,6 +75,7 @@ private:
     DatasetModel* stock_ = nullptr;
     DatasetModel* serials_ = nullptr;
     bool busy_ = false;  // the lists are being read again
+    StoreTaker take_;
 };
 
 // A store picker: a list of stores chosen by double-click or Enter, for the
@@ -75,6 +88,10 @@ public:
 
     virtual void DBGrid1DblClick() = 0;
 
+    // Before showing it: the caller's code and what it does with the store
+    // picked. `itemBarcode` is the caller's line's item.
+    virtual void pickFor(const QString& callerCode, const QString& itemBarcode, StoreTaker take) = 0;
+
 protected:
     StoreListDialog(QWidget* parent, const QString& name, const QString& title, const QString& idleCode = {});
     // The list over the model (or over `shown`, a view of it), sized so.
@@ -82,6 +99,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     DatasetModel* model_ = nullptr;
+    StoreTaker take_;
 };
 
 // The line store picker "Stores": the stores holding the caller's item ("0"
@@ -93,11 +111,14 @@ public:
     ~TStores() override;
 
     void DBGrid1DblClick() override;
+    void pickFor(const QString& callerCode, const QString& itemBarcode, StoreTaker take) override;
+    Dataset& rows() { return picker_->rows; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<StorePicker> picker_;
     QHash<qint64, QString> names_;
 };
 
@@ -109,7 +130,13 @@ public:
     ~TFrmStoresSelection() override;
 
     void DBGrid1DblClick() override;
+    void pickFor(const QString& callerCode, const QString& itemBarcode, StoreTaker take) override;
+    Dataset& rows() { return selection_->stores; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<StoreSelection> selection_;
+    QString itemBarcode_;
 };

@@ -10,6 +10,7 @@
 #include "dberror.h"
 #include "format.h"
 #include "itemscreens.h"
+#include "pickedlines.h"
 #include "report.h"
 #include "rights.h"
 #include "ruleutil.h"
@@ -1417,7 +1418,10 @@ void TSales::BitBtn4Click()
     if (!logic_->hasInvoice() || logic_->posted())
         return;
     guarded([] { sdata().Stock.setFilter(QString()); });
-    additme().Edit1->setText(QStringLiteral("Sal"));
+    DataModule& dm = sdata();
+    additme().takeLinesFor(
+        QStringLiteral("Sal"), [&dm](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, SalesBook::Taxed, item); },
+        {&dm.Sales_Details});
     TFrmAddItem& dialog = frmAddItem();
     dialog.show();
     dialog.raise();
@@ -1455,12 +1459,13 @@ void TSales::showStorePicker()
     bool ready = false;
     guarded([&] {
         logic_->storeLine();
-        StorePicker::showItem(sdata(), lines.field(QStringLiteral("barcode")).asString());
         ready = true;
     });
     if (!ready)
         return;
-    picker.Edit1->setText(QStringLiteral("Sal"));
+    DataModule& dm = sdata();
+    picker.pickFor(QStringLiteral("Sal"), lines.field(QStringLiteral("barcode")).asString(),
+                   [&dm](const StoreChoice& store) { return SalesPickedLines::takeStore(dm, SalesBook::Taxed, store); });
     picker.exec();
     refreshHeader();
 }
