@@ -91,6 +91,9 @@ bool pending(Dataset& ds)
 
 namespace ItemFile {
 
+const QString NoItemToSave = QStringLiteral("There is no item to save. Use \"Add Item\" to create one.");
+const QString SerialInStock = QStringLiteral("This Serial/IMEI is already in stock");
+
 Totals allItemsTotals(DataModule& dm)
 {
     // Summed by the database: the list's own cost column is worked out row
@@ -156,10 +159,18 @@ void leaveManufacturer(DataModule& dm)
     ItemFilter::showAll(dm.Stock);
 }
 
-void save(DataModule& dm, Prompter& prompter)
+bool save(DataModule& dm, Prompter& prompter)
 {
-    storePending(dm.Stock);
+    Dataset& item = dm.Stock;
+    if (!item.isActive() || (item.isEmpty() && !pending(item))) {
+        prompter.info(NoItemToSave);
+        return false;
+    }
+    // "Saved " only for what the database took: a rule may abandon the store.
+    if (pending(item) && !item.post())
+        return false;
     prompter.info(s("Saved "));
+    return true;
 }
 
 void cancel(DataModule& dm)
@@ -186,7 +197,8 @@ bool openPack(DataModule& dm, Prompter& prompter)
     const double perBox = item.field(s("mainitemqty")).asDouble();
     const qint64 subCode = item.field(s("Sub_Catagory_id")).asInteger();
     const qint64 subLineno = item.field(s("Lineno")).asInteger();
-    if (mainCode <= 0 || perBox == 0) {
+    // A negative pack would take stock out of the sub item and still use up a box.
+    if (mainCode <= 0 || perBox <= 0) {
         prompter.info(s("Main item code or qty not define"));
         return false;
     }
@@ -282,16 +294,28 @@ bool deleteItem(DataModule& dm, Prompter& prompter)
     return true;
 }
 
-void addSerial(DataModule& dm, const QString& typed)
+bool addSerial(DataModule& dm, Prompter& prompter, const QString& typed)
 {
     Dataset& serials = dm.StockSub;
-    if (typed.isEmpty() || dm.Stock.isEmpty())
-        return;
+    const QString number = typed.trimmed();
+    if (number.isEmpty() || dm.Stock.isEmpty())
+        return false;
+    // A number in stock twice would let one unit be sold twice; sales find a
+    // number's item by the number alone, so it is refused whatever item holds it.
+    Connection& c = dm.VaredizovADO;
+    const QVariant held = c.scalar(
+        c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1"))
+            .arg(c.dialect().compareTextCaseInsensitive(c.quote(s("ProductId")), s("="), s("?"))),
+        {number});
+    if (held.toInt() > 0) {
+        prompter.info(SerialInStock);
+        return false;
+    }
     if (!serials.isActive())
         serials.open();
     serials.insert();
-    serials.field(s("ProductId")).setValue(typed);
-    serials.post();
+    serials.field(s("ProductId")).setValue(number);
+    return serials.post();
 }
 
 bool deleteSerial(DataModule& dm, Prompter& prompter)

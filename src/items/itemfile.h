@@ -60,8 +60,11 @@ CatagoryTotals catagoryTotals(DataModule& dm);
 Totals showManufacturer(DataModule& dm);
 void leaveManufacturer(DataModule& dm);
 
-// "Save": stores a pending edit, then "Saved ".
-void save(DataModule& dm, Prompter& prompter);
+// "Save": stores a pending edit, then "Saved "; true when the item is stored
+// as the card shows it. A card without an item, or an edit a rule abandoned,
+// is not reported as saved.
+extern const QString NoItemToSave;
+bool save(DataModule& dm, Prompter& prompter);
 void cancel(DataModule& dm);
 // "Exit": refused while the card is being edited.
 bool canExit(DataModule& dm, Prompter& prompter);
@@ -73,8 +76,10 @@ bool openPack(DataModule& dm, Prompter& prompter);
 // "Delete Item": only an item with nothing in stock, taxed or tax-free.
 bool deleteItem(DataModule& dm, Prompter& prompter);
 
-// The card's serial list.
-void addSerial(DataModule& dm, const QString& typed);
+// The card's serial list. A number already in stock (on any item, letter
+// case aside) is refused with SerialInStock.
+extern const QString SerialInStock;
+bool addSerial(DataModule& dm, Prompter& prompter, const QString& typed);
 bool deleteSerial(DataModule& dm, Prompter& prompter);
 
 // "Upload Picture" with the chosen file's bytes.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextOption>
+#include <algorithm>
 #include <limits>
 
 struct ReportRenderer::Pass {
@@ -20,6 +21,19 @@ struct ReportRenderer::Pass {
     bool bodyStarted = false;   // a band other than the headers is on this page
     QHash<QString, double> totals;
     std::vector<QHash<QString, double>> groupSums;
+};
+
+// A band's stretching items as they print this time: their lines and how far
+// the band grows to hold them.
+struct ReportRenderer::Grown {
+    struct Text {
+        const ReportItem* item = nullptr;
+        QStringList lines;
+        double lineHeight = 0;
+        bool grows = false;  // more lines than the item's height holds
+    };
+    std::vector<Text> texts;
+    double height = 0;  // the band's height with them
 };
 
 namespace {
@@ -187,25 +201,135 @@ void ReportRenderer::endPage(Pass& pass)
         pass.y += footer.height;
 }
 
+ReportRenderer::Grown ReportRenderer::measure(const Pass& pass, const Band& band) const
+{
+    Grown g;
+    g.height = band.height;
+    for (const ReportItem& item : band.items) {
+        if (!item.stretch || item.kind != ReportItem::Kind::Text || !item.value)
+            continue;
+        Grown::Text t;
+        t.item = &item;
+        t.lines = wrapLines(formatValue(item.value(pass.ctx), item.style.mask), item.rect.width(), item.style,
+                            report_.fontFamily);
+        t.lineHeight = lineHeightMm(item.style, report_.fontFamily);
+        const double needed = t.lines.size() * t.lineHeight;
+        t.grows = needed > item.rect.height() + 1e-9;
+        if (t.grows)
+            g.height = std::max(g.height, band.height + needed - item.rect.height());
+        g.texts.push_back(std::move(t));
+    }
+    return g;
+}
+
+void ReportRenderer::breakPage(Pass& pass)
+{
+    endPage(pass);
+    if (pass.painter)
+        pass.device->newPage();
+    ++pass.ctx.page_;
+    pass.y = report_.margins.top();
+    startPage(pass);
+}
+
 void ReportRenderer::place(Pass& pass, const Band& band, const QHash<QString, double>* sums)
 {
     if (band.height <= 0)
         return;
-    // A band that does not fit starts a new page, unless the page is still
-    // empty: a band taller than a page is printed and runs over.
-    if (pass.y + band.height > pass.bottom + 1e-9 && pass.bodyStarted) {
-        endPage(pass);
-        if (pass.painter)
-            pass.device->newPage();
-        ++pass.ctx.page_;
-        pass.y = report_.margins.top();
-        startPage(pass);
-    }
     pass.ctx.sums_ = sums;
-    if (pass.painter)
-        paintBand(pass, band, pass.y);
-    pass.y += band.height;
-    pass.bodyStarted = true;
+    const Grown grown = measure(pass, band);
+    const double height = grown.height;
+    constexpr double eps = 1e-9;
+    if (band.newPage && pass.bodyStarted)
+        breakPage(pass);
+    // A band that does not fit starts a new page, unless the page is still
+    // empty: a band taller than a page runs over, or, when it grew for its
+    // text, continues that text on the next pages.
+    if (pass.y + height > pass.bottom + eps && pass.bodyStarted)
+        breakPage(pass);
+    pass.ctx.sums_ = sums;
+    const bool grows = std::any_of(grown.texts.begin(), grown.texts.end(), [](const Grown::Text& t) { return t.grows; });
+    if (pass.y + height <= pass.bottom + eps || !grows) {
+        if (pass.painter)
+            paintSlice(pass, band, grown, 0, height, pass.y);
+        pass.y += height;
+        pass.bodyStarted = true;
+        return;
+    }
+
+    double from = 0;  // the band's own coordinate at the top of this page's part
+    for (;;) {
+        const double room = pass.bottom - pass.y;
+        // The part ends above the first line that would not fit whole.
+        double to = height;
+        if (from + room < height - eps) {
+            to = from + room;
+            for (const Grown::Text& t : grown.texts) {
+                if (!t.grows)
+                    continue;
+                for (int k = 0; k < t.lines.size(); ++k) {
+                    const double top = t.item->rect.top() + k * t.lineHeight;
+                    if (top + t.lineHeight > to + eps) {
+                        if (top > from + eps)
+                            to = std::min(to, top);
+                        break;
+                    }
+                }
+            }
+            // A page lower than one line still prints one line on it.
+            if (to <= from + eps)
+                to = from + room;
+        }
+        if (pass.painter)
+            paintSlice(pass, band, grown, from, to, pass.y);
+        pass.y += to - from;
+        pass.bodyStarted = true;
+        if (to >= height - eps)
+            return;
+        breakPage(pass);
+        pass.ctx.sums_ = sums;
+        from = to;
+    }
+}
+
+// The part of the band from `from` to `to` (its own coordinates), painted
+// with `from` at `top` on the page. Fixed items print with the band's first
+// part, items at the bottom with its last, grown text line by line.
+void ReportRenderer::paintSlice(Pass& pass, const Band& band, const Grown& grown, double from, double to, double top)
+{
+    constexpr double eps = 1e-9;
+    const bool first = from <= eps;
+    const bool last = to >= grown.height - eps;
+    const double left = report_.margins.left();
+    const double extra = grown.height - band.height;
+    for (const ReportItem& item : band.items) {
+        const auto text = std::find_if(grown.texts.begin(), grown.texts.end(),
+                                       [&item](const Grown::Text& t) { return t.item == &item; });
+        if (text == grown.texts.end()) {
+            if (item.atBottom) {
+                if (last)
+                    paintItem(pass, item, item.rect.translated(left, top - from + extra));
+            } else if (first) {
+                paintItem(pass, item, item.rect.translated(left, top - from));
+            }
+            continue;
+        }
+        if (!text->grows) {
+            // It fits its own height: printed as any text, its lines joined.
+            if (first) {
+                const QString joined = text->lines.join(QLatin1Char('\n'));
+                paintItem(pass, item, item.rect.translated(left, top), &joined);
+            }
+            continue;
+        }
+        for (int k = 0; k < text->lines.size(); ++k) {
+            const double y = item.rect.top() + k * text->lineHeight;
+            if (y < from - eps || y >= to - eps)
+                continue;
+            paintLine(pass, item, text->lines[k],
+                      QRectF(item.rect.left() + left, top + y - from, item.rect.width(), text->lineHeight));
+        }
+    }
 }
 
 void ReportRenderer::paintBand(Pass& pass, const Band& band, double top)
@@ -214,7 +338,14 @@ void ReportRenderer::paintBand(Pass& pass, const Band& band, double top)
         paintItem(pass, item, item.rect.translated(report_.margins.left(), top));
 }
 
-void ReportRenderer::paintItem(Pass& pass, const ReportItem& item, const QRectF& mm)
+void ReportRenderer::paintLine(Pass& pass, const ReportItem& item, const QString& line, const QRectF& mm)
+{
+    ReportItem one = item;
+    one.style.align = (item.style.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    paintItem(pass, one, mm, &line);
+}
+
+void ReportRenderer::paintItem(Pass& pass, const ReportItem& item, const QRectF& mm, const QString* given)
 {
     QPainter& p = *pass.painter;
     const double k = pass.pxPerMm;
@@ -248,7 +379,7 @@ void ReportRenderer::paintItem(Pass& pass, const ReportItem& item, const QRectF&
         break;
     }
 
-    const QString text = item.value ? formatValue(item.value(pass.ctx), item.style.mask) : QString();
+    const QString text = given ? *given : item.value ? formatValue(item.value(pass.ctx), item.style.mask) : QString();
     if (text.isEmpty())
         return;
     const TextStyle& s = item.style;

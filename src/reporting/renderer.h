@@ -25,11 +25,16 @@ private:
     struct Pass;
     void run(Pass& pass);
     void layout();
+    struct Grown;
     void place(Pass& pass, const Band& band, const QHash<QString, double>* sums);
+    Grown measure(const Pass& pass, const Band& band) const;
+    void breakPage(Pass& pass);
     void startPage(Pass& pass);
     void endPage(Pass& pass);
     void paintBand(Pass& pass, const Band& band, double top);
-    void paintItem(Pass& pass, const ReportItem& item, const QRectF& mm);
+    void paintSlice(Pass& pass, const Band& band, const Grown& grown, double from, double to, double top);
+    void paintItem(Pass& pass, const ReportItem& item, const QRectF& mm, const QString* text = nullptr);
+    void paintLine(Pass& pass, const ReportItem& item, const QString& line, const QRectF& mm);
 
     const Report& report_;
     bool laidOut_ = false;

@@ -2,7 +2,10 @@
 
 #include "dataset.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageSize>
+#include <QRegularExpression>
 
 QVariant RenderContext::field(const QString& name) const
 {
@@ -124,7 +127,83 @@ ReportItem barcode(const QRectF& r, ReportValue data, int symbology)
     return item;
 }
 
+ReportItem stretch(ReportItem item)
+{
+    item.stretch = true;
+    return item;
+}
+
 } // namespace rpt
+
+namespace {
+
+constexpr int MeasureDpi = 1200;
+
+QFont fontOf(const TextStyle& style, const QString& reportFont)
+{
+    QFont font(style.family.isEmpty() ? reportFont : style.family);
+    font.setPointSizeF(style.size);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    return font;
+}
+
+QFontMetricsF metricsOf(const TextStyle& style, const QString& reportFont)
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_Mono);
+        img.setDotsPerMeterX(int(MeasureDpi / 0.0254));
+        img.setDotsPerMeterY(int(MeasureDpi / 0.0254));
+        return img;
+    }();
+    return QFontMetricsF(fontOf(style, reportFont), &device);
+}
+
+} // namespace
+
+QStringList wrapLines(const QString& text, double widthMm, const TextStyle& style, const QString& reportFont)
+{
+    const QFontMetricsF fm = metricsOf(style, reportFont);
+    const double limit = widthMm / 25.4 * MeasureDpi;
+    auto fits = [&](const QString& s) { return fm.horizontalAdvance(s) <= limit; };
+
+    QStringList out;
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString& para : text.split(breaks)) {
+        QString line;
+        int i = 0;
+        while (i < para.size()) {
+            // The next piece runs to a comma or blank, that character included.
+            int end = i;
+            while (end < para.size() && para[end] != QLatin1Char(',') && para[end] != QLatin1Char(' '))
+                ++end;
+            if (end < para.size())
+                ++end;
+            QString piece = para.mid(i, end - i);
+            i = end;
+            if (!line.isEmpty() && !fits(line + piece.trimmed())) {
+                out << line.trimmed();
+                line.clear();
+            }
+            // A word wider than the whole width is cut where the width ends.
+            while (line.isEmpty() && !fits(piece.trimmed()) && piece.trimmed().size() > 1) {
+                int n = 1;
+                while (n < piece.size() && fits(piece.left(n + 1)))
+                    ++n;
+                out << piece.left(n);
+                piece = piece.mid(n);
+            }
+            line += piece;
+        }
+        out << line.trimmed();
+    }
+    return out;
+}
+
+double lineHeightMm(const TextStyle& style, const QString& reportFont)
+{
+    return metricsOf(style, reportFont).lineSpacing() / MeasureDpi * 25.4;
+}
 
 void forEachRow(Dataset& ds, const std::function<void(int row)>& fn)
 {

@@ -73,11 +73,17 @@ struct ReportItem {
     int symbology = BARCODE_CODE128;
     QString sumField;  // a running sum of this field
     bool literal = false;  // fixed text (a caption)
+    // Text wrapped within the item's width, never cut: when it needs more
+    // lines than the item's height holds, its band grows, and a band grown
+    // beyond the page continues on the next pages.
+    bool stretch = false;
+    bool atBottom = false;  // follows the band's bottom as the band grows (a rule under a row)
 };
 
 struct Band {
-    double height = 0;  // millimetres; a band of height 0 is not printed
+    double height = 0;  // millimetres; a band of height 0 is not printed; a stretching item may grow it
     std::vector<ReportItem> items;
+    bool newPage = false;  // always starts on a page of its own
 };
 
 // A group starts where the field's value changes from one detail row to the next.
@@ -131,8 +137,18 @@ ReportItem picture(const QRectF& r, const QImage& image);
 ReportItem line(const QPointF& from, const QPointF& to, double width = 0.2);
 ReportItem box(const QRectF& r, double width = 0.2);
 ReportItem barcode(const QRectF& r, ReportValue data, int symbology = BARCODE_CODE128);
+// The same text item, wrapped within its width and growing its band (see ReportItem::stretch).
+ReportItem stretch(ReportItem item);
 
 } // namespace rpt
+
+// The text broken into lines that fit `widthMm` in the style's font: after
+// commas and at blanks, inside a word only when the word alone is wider,
+// keeping the text's own line breaks. Measured at a fixed resolution, so the
+// breaks are the same on every device.
+QStringList wrapLines(const QString& text, double widthMm, const TextStyle& style, const QString& reportFont);
+// Height of one line of that style, millimetres.
+double lineHeightMm(const TextStyle& style, const QString& reportFont);
 
 // Visits every row of a dataset first to last and puts the cursor back on
 // the row it was on, even when fn throws. Grids are not repainted meanwhile.

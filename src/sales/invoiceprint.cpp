@@ -39,13 +39,15 @@ const LayoutRow layouts[10] = {
 };
 
 // The invoice's lines with the item's printed name and the unit's name,
-// as the layouts' own line queries read them.
+// as the layouts' own line queries read them. An account line's number may
+// equal an item's code, so it prints its own (the account's) name.
 std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QString& order)
 {
     auto lines = std::make_unique<Dataset>(&c, QStringLiteral("Sales"));
     lines->setQuery(c.dialect().expandNames(QStringLiteral(
         "SELECT d.*, "
-        "(SELECT MIN(s.{Arabic_Name}) FROM {Stock} s WHERE s.{Sub_Catagory_id} = d.{Sub_Catagory_id}) AS {itemname}, "
+        "CASE WHEN d.{AccountType} = 1 THEN d.{Sub_Catagory_Name} ELSE "
+        "(SELECT MIN(s.{Arabic_Name}) FROM {Stock} s WHERE s.{Sub_Catagory_id} = d.{Sub_Catagory_id}) END AS {itemname}, "
         "(SELECT MIN(u.{Name_Eng}) FROM {Units} u WHERE u.{Uni_Id} = d.{units_id}) AS {UniteName} "
         "FROM {Sales_Detial} d")));
     lines->setFilter(QStringLiteral("Sales_Main_Id = ") + QString::number(invoice));

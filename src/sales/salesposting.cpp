@@ -510,10 +510,13 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 if (!lines.locate(QStringLiteral("Sales_id"), id))
                     continue;
                 const QString barcode = field(lines, "barcode").asString();
+                // An account line's number may equal an item's barcode: it takes nothing from the item.
+                const bool accountLine = field(lines, "AccountType").asInteger() == 1;
                 lines.edit();
-                if (const auto item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Unit_Id")}))
+                if (const auto item = accountLine ? std::nullopt
+                                                  : RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Unit_Id")}))
                     field(lines, "units_id").setValue(item->at(0));
-                if (const auto store = RuleUtil::firstRow(
+                if (const auto store = accountLine ? std::nullopt : RuleUtil::firstRow(
                         c,
                         QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}")
                             .arg(c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),

@@ -306,6 +306,7 @@ private slots:
         QTest::newRow("main item missing") << QVariant(999) << QVariant(12) << QVariant(5.0) << true << notDefined;
         QTest::newRow("no main item") << QVariant(0) << QVariant(12) << QVariant(5.0) << true << notDefined;
         QTest::newRow("none to the box") << QVariant(500) << QVariant(0) << QVariant(5.0) << true << notDefined;
+        QTest::newRow("a negative pack") << QVariant(500) << QVariant(-12) << QVariant(5.0) << true << notDefined;
         QTest::newRow("its own main item") << QVariant(600) << QVariant(12) << QVariant(5.0) << true
                                            << QStringLiteral("The Main item and Sub Item are same");
         QTest::newRow("not confirmed") << QVariant(500) << QVariant(12) << QVariant(5.0) << false << QString();
@@ -368,6 +369,67 @@ private slots:
         QCOMPARE(stock(box, QStringLiteral("Qty")).toDouble(), 2.0);
         QCOMPARE(stock(sub, QStringLiteral("Qty")).toDouble(), 0.0);
         QCOMPARE(flowRows(), 0);
+    }
+
+    void cardSerial_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("onItem");  // the card's item
+        QTest::addColumn<bool>("added");
+        QTest::newRow("a new number") << QStringLiteral("SN-2") << QStringLiteral("AB12") << true;
+        QTest::newRow("blanks around a new number") << QStringLiteral(" SN-2 ") << QStringLiteral("AB12") << true;
+        QTest::newRow("in stock on this item") << QStringLiteral("SN-1") << QStringLiteral("AB12") << false;
+        QTest::newRow("in stock on another item") << QStringLiteral("SN-1") << QStringLiteral("ZZ9") << false;
+        QTest::newRow("in stock, other letter case") << QStringLiteral("sn-1") << QStringLiteral("AB12") << false;
+        QTest::newRow("in stock, with blanks") << QStringLiteral(" SN-1") << QStringLiteral("AB12") << false;
+    }
+
+    // One unit, one number: a number already in stock is not taken twice.
+    void cardSerial()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, onItem);
+        QFETCH(bool, added);
+        f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), QStringLiteral("AB12")},
+                                                   {QStringLiteral("ProductId"), QStringLiteral("SN-1")}});
+        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), onItem));
+        reopen(dm().StockSub);
+        QCOMPARE(ItemFile::addSerial(dm(), f_->prompter(), typed), added);
+        QCOMPARE(infos(), added ? QStringList() : QStringList{ItemFile::SerialInStock});
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {StockSub}")).toInt(), added ? 2 : 1);
+        if (added)
+            QCOMPARE(f_->scalar(QStringLiteral("SELECT {barcode} FROM {StockSub} WHERE {ProductId} = ?"),
+                                {typed.trimmed()}).toString(),
+                     onItem);
+    }
+
+    // "Saved " only for what is stored: a card without an item says so.
+    void saveReportsWhatWasStored()
+    {
+        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("ZZ9")));
+        dm().Stock.edit();
+        dm().Stock.field(QStringLiteral("location")).setValue(QStringLiteral("SHELF 4"));
+        QVERIFY(ItemFile::save(dm(), f_->prompter()));
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {location} FROM {Stock} WHERE {Barcode} = 'ZZ9'")).toString(),
+                 QStringLiteral("SHELF 4"));
+        QCOMPARE(infos(), QStringList{QStringLiteral("Saved ")});
+
+        // An empty item file: the name typed into the card is not an item.
+        f_->exec(QStringLiteral("DELETE FROM {Stock}"));
+        reopen(dm().Stock);
+        f_->prompter().clear();
+        TItems& w = items();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.PageControl1->setCurrentIndex(0);
+        QTest::keyClicks(w.DBMemo1, QStringLiteral("NEW BOLT"));
+        w.BtnSave->click();
+        const int stored = f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Stock}")).toInt();
+        QCOMPARE(infos().contains(QStringLiteral("Saved ")), stored > 0);
+        QVERIFY(!infos().isEmpty());
+        w.BtnCancel->click();
+        w.BtnExit->click();
     }
 
     // The workbook read back by another program: its header and one row per

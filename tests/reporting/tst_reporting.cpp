@@ -378,6 +378,87 @@ private slots:
         QVERIFY(!pageTexts[pages - 2].contains(QStringLiteral("Item 40")));
     }
 
+    void stretchingTextIsPrintedWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");  // of its column, mm
+        QTest::addColumn<int>("pages");  // at least
+        QStringList words;
+        for (int i = 0; i < 40; ++i)
+            words << QStringLiteral("WORD%1").arg(i);
+        QString serials;
+        for (int i = 0; i < 600; ++i)
+            serials += QStringLiteral("SN%1,").arg(i, 10, 10, QLatin1Char('0'));
+        QTest::newRow("a long name wraps within a narrow column") << words.join(u' ') << 40.0 << 1;
+        QTest::newRow("a word wider than its column is cut") << QString(150, QLatin1Char('X')) << 30.0 << 1;
+        QTest::newRow("its own line breaks are kept") << QStringLiteral("FIRST LINE\nSECOND LINE") << 100.0 << 1;
+        QTest::newRow("600 serial numbers continue page after page") << serials << 100.0 << 2;
+    }
+
+    // A stretching item never cuts its text: the row grows, and a row taller
+    // than a page goes on over the next pages; what follows prints after it.
+    void stretchingTextIsPrintedWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(int, pages);
+        addLine("Drinks", QStringLiteral("first"), QString(), 1, 1);
+        addLine("Drinks", QStringLiteral("second"), QString(), 1, 1);
+        openLines();
+        Report r;
+        r.data = lines_.get();
+        r.columnHeader = {6, {rpt::text({0, 0, 60, 6}, QStringLiteral("HEADING"))}};
+        ReportItem rule = rpt::line({0, 5}, {190, 5}, 0.1);
+        rule.atBottom = true;
+        r.detail = {5,
+                    {rpt::stretch(rpt::expr({0, 0, width, 5},
+                                            [text](const RenderContext& c) {
+                                                return QVariant(c.lineNo() == 1 ? text : QStringLiteral("NEXT ROW"));
+                                            },
+                                            {.size = 8})),
+                     rule}};
+        r.summary = {6, {rpt::text({0, 0, 60, 6}, QStringLiteral("THE END"))}};
+        const QString pdf = dir_.filePath(QStringLiteral("stretch.pdf"));
+        savePdf(r, pdf);
+        const int count = ReportRenderer(r).pageCount();
+        QVERIFY2(count >= pages, qPrintable(QString::number(count)));
+
+        const QString all = pdfText(pdf);
+        const QStringList pageTexts = all.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pageTexts.size(), count);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QString squeezed = all;
+        squeezed.remove(QStringLiteral("HEADING")).remove(blanks);
+        QString expected = text + QStringLiteral("NEXT ROW") + QStringLiteral("THE END");
+        expected.remove(blanks);
+        QCOMPARE(squeezed, expected);
+        // Wrapped, not run past the column: no printed line holds the whole text.
+        if (text.size() > 100)
+            for (const QString& line : all.split(QLatin1Char('\n')))
+                QVERIFY(line.trimmed().size() < text.size());
+        // The column captions head every page the row runs over.
+        for (const QString& page : pageTexts)
+            QVERIFY(page.contains(QStringLiteral("HEADING")));
+    }
+
+    // A band that starts a page of its own: after the rows, on the next page.
+    void bandOnAPageOfItsOwn()
+    {
+        addLine("Drinks", QStringLiteral("ONLY ROW"), QString(), 1, 1);
+        openLines();
+        Report r;
+        r.data = lines_.get();
+        r.detail = {6, {rpt::field({0, 0, 60, 6}, QStringLiteral("Item_Name"))}};
+        r.summary = {6, {rpt::text({0, 0, 60, 6}, QStringLiteral("LAST PAGE"))}};
+        r.summary.newPage = true;
+        const QString pdf = dir_.filePath(QStringLiteral("newpage.pdf"));
+        savePdf(r, pdf);
+        const QStringList pageTexts = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pageTexts.size(), 2);
+        QVERIFY(pageTexts[0].contains(QStringLiteral("ONLY ROW")));
+        QVERIFY(pageTexts[1].contains(QStringLiteral("LAST PAGE")));
+    }
+
     // Arabic comes out of the PDF in reading order, not reversed or shaped apart.
     void arabicTextIsInLogicalOrder()
     {

@@ -383,6 +383,10 @@ private slots:
                                                              << "SN00000000," << false;
         QTest::newRow("200 characters go to the next page") << (QStringList(n199) << QStringLiteral("SN1234567890")) << 0
                                                              << "Serials/IMEI on Next Page" << true;
+        QStringList imeis;
+        for (int i = 0; i < 600; ++i)
+            imeis << QStringLiteral("35%1").arg(i, 13, 10, QLatin1Char('0'));
+        QTest::newRow("600 numbers, every one printed") << imeis << 0 << "Serials/IMEI on Next Page" << true;
         QTest::newRow("none: the footer text") << QStringList{} << 0 << "Goods once sold are exchanged" << false;
         QTest::newRow("title picture layout lists them too") << QStringList{"IMEI111"} << 1 << "IMEI111," << false;
         QTest::newRow("the letter head shows the footer only") << QStringList{"IMEI111"} << 2 << "Goods once sold are exchanged" << false;
@@ -399,19 +403,47 @@ private slots:
         const QString pdf = printPdf(layout);
         QVERIFY(!pdf.isEmpty());
         QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-        QCOMPARE(pages.size(), nextPage ? 2 : 1);
+        QCOMPARE(pages.size() > 1, nextPage);
         QVERIFY2(pages[0].contains(summary), qPrintable(pages[0]));
         // Each number followed by its comma, wherever the box broke the lines.
         const QString all = pages.join(QString());
         for (const QString& serial : serials)
-            QCOMPARE(all.contains(serial + u','), layout != 2);
-        if (nextPage)
+            QVERIFY2(all.contains(serial + u',') == (layout != 2), qPrintable(serial));
+        if (nextPage) {
+            const QString after = pages.mid(1).join(QString());
             for (const QString& serial : serials) {
-                QVERIFY(pages[1].contains(serial + u','));
+                QVERIFY2(after.contains(serial + u','), qPrintable(serial));
                 QVERIFY(!pages[0].contains(serial));
             }
+        }
         if (summary.startsWith(u"Goods"))
             QVERIFY(!pages[0].contains(QStringLiteral("IMEI")));
+    }
+
+    void longNamesPrintWhole_data()
+    {
+        QTest::addColumn<int>("layout");
+        for (int layout : {0, 1, 2, 4, 5, 6, 7, 8, 9})
+            QTest::newRow(qPrintable(QStringLiteral("layout %1").arg(layout))) << layout;
+    }
+
+    // A name longer than its column wraps within it; no part of it is lost.
+    void longNamesPrintWhole()
+    {
+        QFETCH(int, layout);
+        QStringList words;
+        for (int i = 1; i <= 14; ++i)
+            words << QStringLiteral("PART%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("CORDLESS DRILL ") + words.join(u' ');
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Arabic_Name} = ?, {Sub_Catagory_Name} = ? WHERE {Barcode} = ?"),
+                 {name, name, QStringLiteral("6281000010035")});
+        posted(shopping());
+        const QString pdf = printPdf(layout);
+        QVERIFY(!pdf.isEmpty());
+        keepShot(pdf, QStringLiteral("invoice-long-name-%1").arg(layout));
+        const QString text = pdfText(pdf);
+        for (const QString& word : std::as_const(words))
+            QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" missing:\n") + text));
     }
 
     void lineOrder_data()

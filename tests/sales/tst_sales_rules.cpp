@@ -42,6 +42,7 @@ struct Earlier {
     QString barcode;
     double price;
     int daysAgo;
+    int accountType = 0;  // 1: a ledger-account line
 };
 
 } // namespace
@@ -298,10 +299,20 @@ private slots:
         QCOMPARE(head(false, invoice, QStringLiteral("TotalQty")), 3.0);
     }
 
-    // No item has the account number as barcode: the line keeps what the
-    // screen gave it.
+    void ledgerAccountLine_data()
+    {
+        QTest::addColumn<bool>("itemWithSameNumber");
+        QTest::newRow("no item has the account's number") << false;
+        QTest::newRow("an item's barcode is the account's number") << true;
+    }
+
+    // An account line keeps what the screen gave it, even where an item's
+    // barcode equals the account number: no cost, no item VAT, no stock warning.
     void ledgerAccountLine()
     {
+        QFETCH(bool, itemWithSameNumber);
+        if (itemWithSameNumber)
+            addItem(QStringLiteral("4011"), 60, 15, 150, 0);
         const QVariant invoice = newInvoice(false);
         const QVariant id = addLine(false, {{QStringLiteral("barcode"), QStringLiteral("4011")},
                                             {QStringLiteral("Sub_Catagory_id"), 4011},
@@ -316,10 +327,12 @@ private slots:
         QCOMPARE(line(false, id, QStringLiteral("Sub_Catagory_id")), 4011.0);
         QCOMPARE(line(false, id, QStringLiteral("VAT")), 5.0);
         QCOMPARE(line(false, id, QStringLiteral("p_price")), 0.0);
+        QCOMPARE(line(false, id, QStringLiteral("Total_Cost")), 0.0);
         QCOMPARE(line(false, id, QStringLiteral("salstext")), 10.0);
         QCOMPARE(line(false, id, QStringLiteral("Netamount")), 210.0);
         QCOMPARE(line(false, id, QStringLiteral("profit")), 210.0);
         QCOMPARE(head(false, invoice, QStringLiteral("Net_Amount")), 210.0);
+        QCOMPARE(head(false, invoice, QStringLiteral("Total_Cost")), 0.0);
         QVERIFY(f_->prompter().messages().isEmpty());
     }
 
@@ -456,14 +469,21 @@ private slots:
     {
         QTest::addColumn<QList<Earlier>>("earlier");
         QTest::addColumn<bool>("restoreOwnLine");
+        QTest::addColumn<int>("accountType");
         QTest::addColumn<double>("price");
-        QTest::newRow("no earlier line") << QList<Earlier>{} << false << 0.0;
-        QTest::newRow("one earlier line") << QList<Earlier>{{7, "12", 10, 3}} << false << 10.0;
-        QTest::newRow("whole barcode only") << QList<Earlier>{{7, "12", 10, 3}, {7, "123", 20, 1}} << false << 10.0;
-        QTest::newRow("the latest of several") << QList<Earlier>{{7, "12", 10, 3}, {7, "12", 11, 3}} << false << 11.0;
-        QTest::newRow("latest by date, not by entry") << QList<Earlier>{{7, "12", 11, 1}, {7, "12", 10, 3}} << false << 11.0;
-        QTest::newRow("other customers' lines do not count") << QList<Earlier>{{8, "12", 30, 1}} << false << 0.0;
-        QTest::newRow("not the line being stored") << QList<Earlier>{{7, "12", 10, 3}} << true << 10.0;
+        QTest::newRow("no earlier line") << QList<Earlier>{} << false << 0 << 0.0;
+        QTest::newRow("one earlier line") << QList<Earlier>{{7, "12", 10, 3}} << false << 0 << 10.0;
+        QTest::newRow("whole barcode only") << QList<Earlier>{{7, "12", 10, 3}, {7, "123", 20, 1}} << false << 0 << 10.0;
+        QTest::newRow("the latest of several") << QList<Earlier>{{7, "12", 10, 3}, {7, "12", 11, 3}} << false << 0 << 11.0;
+        QTest::newRow("latest by date, not by entry") << QList<Earlier>{{7, "12", 11, 1}, {7, "12", 10, 3}} << false << 0 << 11.0;
+        QTest::newRow("other customers' lines do not count") << QList<Earlier>{{8, "12", 30, 1}} << false << 0 << 0.0;
+        QTest::newRow("not the line being stored") << QList<Earlier>{{7, "12", 10, 3}} << true << 0 << 10.0;
+        QTest::newRow("an account line takes its account's last price")
+            << QList<Earlier>{{7, "12", 10, 3, 1}} << false << 1 << 10.0;
+        QTest::newRow("an account line ignores item lines of its number")
+            << QList<Earlier>{{7, "12", 10, 3}} << false << 1 << 0.0;
+        QTest::newRow("an item line ignores account lines of its barcode")
+            << QList<Earlier>{{7, "12", 10, 3, 1}} << false << 0 << 0.0;
     }
 
     // Item "12" is unknown, so the price comes from the customer's last sale.
@@ -471,6 +491,7 @@ private slots:
     {
         QFETCH(QList<Earlier>, earlier);
         QFETCH(bool, restoreOwnLine);
+        QFETCH(int, accountType);
         QFETCH(double, price);
         f_->setCompany({{QStringLiteral("lastsalesprice"), true}});
         for (const Earlier& e : earlier)
@@ -478,6 +499,7 @@ private slots:
                           {{QStringLiteral("Costumer_Id"), e.customer},
                            {QStringLiteral("barcode"), e.barcode},
                            {QStringLiteral("Unit_Prince"), e.price},
+                           {QStringLiteral("AccountType"), e.accountType},
                            {QStringLiteral("date"), QDateTime(QDate::currentDate().addDays(-e.daysAgo), QTime(0, 0))}});
         const QVariant invoice = newInvoice(false, {{QStringLiteral("Costumer_Id"), 7}});
         QVariant id;
@@ -497,7 +519,9 @@ private slots:
             l.field(QStringLiteral("Qty")).setValue(2);
             QVERIFY(l.post());
         } else {
-            id = addLine(false, {{QStringLiteral("barcode"), QStringLiteral("12")}, {QStringLiteral("Qty"), 2}});
+            id = addLine(false, {{QStringLiteral("barcode"), QStringLiteral("12")},
+                                 {QStringLiteral("AccountType"), accountType},
+                                 {QStringLiteral("Qty"), 2}});
         }
         QCOMPARE(line(false, id, QStringLiteral("Unit_Prince")), price);
         QCOMPARE(line(false, id, QStringLiteral("T_Prince")), 2 * price);

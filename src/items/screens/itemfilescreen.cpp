@@ -627,7 +627,7 @@ void TItems::BtnPictureClick()
 
 void TItems::Edit1Enter()
 {
-    guarded(prompter(), [this] { ItemFile::addSerial(sdata(), Edit1->text()); });
+    guarded(prompter(), [this] { ItemFile::addSerial(sdata(), prompter(), Edit1->text()); });
     Edit1->clear();
 }
 

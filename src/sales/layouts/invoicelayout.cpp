@@ -2,9 +2,6 @@
 
 #include "dataset.h"
 
-#include <QFontMetricsF>
-#include <QImage>
-#include <QRegularExpression>
 
 namespace invoicelayout {
 
@@ -56,11 +53,15 @@ void addTable(Report& r, std::vector<Column> columns, double width, const TableS
         r.columnHeader.items.push_back(rpt::text({x + pad, top, w - 2 * pad, style.headerHeight}, c.caption, caption));
         TextStyle value = c.style;
         value.size = style.size;
-        r.detail.items.push_back(rpt::expr({x + pad, 0, w - 2 * pad, style.rowHeight}, c.value, value));
+        // A long name wraps within its column and the row grows to hold it.
+        r.detail.items.push_back(rpt::stretch(rpt::expr({x + pad, 0, w - 2 * pad, style.rowHeight}, c.value, value)));
         x += w;
     }
-    if (style.grid)
-        r.detail.items.push_back(rpt::line({0, style.rowHeight}, {width, style.rowHeight}, 0.1));
+    if (style.grid) {
+        ReportItem rule = rpt::line({0, style.rowHeight}, {width, style.rowHeight}, 0.1);
+        rule.atBottom = true;
+        r.detail.items.push_back(rule);
+    }
 }
 
 void addPair(Band& band, double x, double y, double captionWidth, double valueWidth, const QString& caption,
@@ -80,45 +81,13 @@ void addPageAfterSummary(Report& r, Band page)
     all.field = QStringLiteral("Sales_Main_Id");  // one invoice: one group over every line
     all.footer = std::move(r.summary);
     r.groups.push_back(std::move(all));
-    double headers = r.pageHeader.height + r.columnHeader.height;
-    page.height = r.pageSizeMm().height() - headers - r.pageFooter.height;
+    page.newPage = true;
     r.summary = std::move(page);
 }
 
 QString wrapText(const QString& text, double widthMm, double pointSize, const QString& family)
 {
-    // Measured at a fixed resolution so that the breaks do not depend on the screen.
-    QImage device(1, 1, QImage::Format_Mono);
-    const int dpi = 1200;
-    device.setDotsPerMeterX(int(dpi / 0.0254));
-    device.setDotsPerMeterY(int(dpi / 0.0254));
-    QFont font(family);
-    font.setPointSizeF(pointSize);
-    const QFontMetricsF fm(font, &device);
-    const double limit = widthMm / 25.4 * dpi;
-
-    QStringList out;
-    for (const QString& para : text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
-        QString line;
-        int i = 0;
-        while (i < para.size()) {
-            // The next piece runs to a comma or blank, that character included.
-            int end = i;
-            while (end < para.size() && para[end] != QLatin1Char(',') && para[end] != QLatin1Char(' '))
-                ++end;
-            if (end < para.size())
-                ++end;
-            const QString piece = para.mid(i, end - i);
-            if (!line.isEmpty() && fm.horizontalAdvance(line + piece.trimmed()) > limit) {
-                out << line.trimmed();
-                line.clear();
-            }
-            line += piece;
-            i = end;
-        }
-        out << line.trimmed();
-    }
-    return out.join(QLatin1Char('\n'));
+    return wrapLines(text, widthMm, TextStyle{.size = pointSize}, family).join(QLatin1Char('\n'));
 }
 
 ReportValue headerValue(const InvoiceSource& src, const QString& field)

@@ -64,7 +64,7 @@ void addPair(Band& band, double x, double y, double captionWidth, double valueWi
              ReportValue value, const TextStyle& style = {.size = 8.5});
 
 // The summary is kept in a footer after the last line and `page` prints on
-// a page of its own after it, as tall as the page's body.
+// a page of its own after it, growing onto further pages as its text needs.
 void addPageAfterSummary(Report& r, Band page);
 
 // The text broken into lines that fit the width at that size: after commas

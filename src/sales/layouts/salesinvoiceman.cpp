@@ -107,7 +107,7 @@ Report build(const InvoiceSource& src, const Variant& v)
     const SerialBoxes serials = serialBoxes(v.serialList ? src.serials : QString(), footer);
     Band& s = r.summary;
     const double tx = W - 72, tl = 34, tv = 72 - tl;
-    const TextStyle money = masked(QStringLiteral("#,##0.000"));
+    const TextStyle money = masked(QStringLiteral("#,##0.00"));
     struct Total {
         QString caption;
         ReportValue value;
@@ -126,7 +126,7 @@ Report build(const InvoiceSource& src, const Variant& v)
     }
     s.items.push_back(rpt::box({tx, y, 72, 7}, 0.4));
     s.items.push_back(rpt::text({tx + 1, y, tl, 7}, QStringLiteral("Total Bill"), {.size = 10, .bold = true}));
-    s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("Net_Amount"), masked(QStringLiteral("#,##0.000"), {.size = 10, .bold = true, .align = Qt::AlignRight})));
+    s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("Net_Amount"), masked(QStringLiteral("#,##0.00"), {.size = 10, .bold = true, .align = Qt::AlignRight})));
     const double totalsBottom = y + 7;
     s.items.push_back(rpt::text({0, 2, 18, 5}, QStringLiteral("Total Qty"), bold));
     s.items.push_back(rpt::sum({18, 2, 20, 5}, QStringLiteral("Qty"), masked(QStringLiteral("#,##0.##"), plain)));
@@ -145,7 +145,7 @@ Report build(const InvoiceSource& src, const Variant& v)
     s.height = y + 6;
 
     if (!serials.nextPage.isEmpty())
-        addPageAfterSummary(r, {0, {rpt::text({0, 2, W, 200}, wrapText(serials.nextPage, W, 8), {.size = 8, .align = Qt::AlignLeft | Qt::AlignTop})}});
+        addPageAfterSummary(r, {6, {rpt::stretch(rpt::text({0, 2, W, 4}, serials.nextPage, {.size = 8, .align = Qt::AlignLeft | Qt::AlignTop}))}});
     return r;
 }
 

@@ -95,16 +95,26 @@ int serialCount(const Book& b, Dataset& line)
     return n.toInt();
 }
 
-// Price of the customer's most recent earlier line of the same item, 0 when
-// there is none. The second cursor is left filtered on customer and item.
+// A ledger-account line carries the account number where an item line has
+// its barcode; the two can be equal, so an account line never stands for an item.
+bool isAccountLine(Dataset& line)
+{
+    return line.field(QStringLiteral("AccountType")).asInt() == 1;
+}
+
+// Price of the customer's most recent earlier line of the same item (of the
+// same account for an account line), 0 when there is none. The second cursor
+// is left filtered on customer and item.
 double lastPrice(const Book& b, Dataset& line, const QString& barcode)
 {
     Dataset& earlier = *b.lastLines;
     if (!earlier.isActive())
         earlier.open();
-    const QString filter = QStringLiteral("Costumer_Id = %1 and [Barcode] = %2")
+    const QString filter = QStringLiteral("Costumer_Id = %1 and [Barcode] = %2 and %3")
                                .arg(QString::number(line.field(QStringLiteral("Costumer_Id")).asInteger()),
-                                    FilterText::quoted(barcode));
+                                    FilterText::quoted(barcode),
+                                    isAccountLine(line) ? QStringLiteral("AccountType = 1")
+                                                        : QStringLiteral("AccountType <> 1"));
     // Lines stored since the cursor was last filtered so must be seen too.
     if (earlier.filter() == filter && earlier.filtered()) {
         earlier.refresh();
@@ -273,7 +283,7 @@ void Sales_DetailsBeforePost(const Book& b, Dataset& line)
     // Every line store leaves the item list unfiltered.
     if (b.dm->Stock.isActive())
         b.dm->Stock.setFilter(QString());
-    const Item item = readItem(b, barcode);
+    const Item item = isAccountLine(line) ? Item{} : readItem(b, barcode);
     if (item.found) {
         if (line.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
             set("Sub_Catagory_Name", item.name);
@@ -347,12 +357,13 @@ void Sales_DetailsAfterPost(const Book& b, Dataset& line)
     const QVariant storedId = line.field(QStringLiteral("Sales_id")).value();
     const QString barcode = line.field(QStringLiteral("barcode")).asString();
     const double storedQty = line.field(QStringLiteral("Qty")).asDouble();
+    const bool accountLine = isAccountLine(line);
 
     lines.close();
     lines.open();
 
     // Selling beyond the stock only warns; the save checks refuse it.
-    if (!b.taxFree) {
+    if (!b.taxFree && !accountLine) {
         const Item item = readItem(b, barcode);
         if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
             Session::prompter().info(QStringLiteral("No more quntity available in stock "));
