@@ -13,9 +13,9 @@ namespace SalesBooks {
 Book bookOf(SalesBook book)
 {
     if (book == SalesBook::TaxFree)
-        return {QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT"), QStringLiteral("Qty2"),
+        return {book, QStringLiteral("Sales_MainNT"), QStringLiteral("Sales_DetialNT"), QStringLiteral("Qty2"),
                 QStringLiteral("SIN"), QStringLiteral("username"), true};
-    return {QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("Qty"),
+    return {book, QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("Qty"),
             QStringLiteral("SI"), QStringLiteral("Username_Edit"), false};
 }
 

@@ -26,6 +26,7 @@ constexpr int CreditInvoice = 1;
 
 // What differs between the taxed book and the tax-free one.
 struct Book {
+    SalesBook kind;
     QString header;     // Sales_Main / Sales_MainNT
     QString lines;      // Sales_Detial / Sales_DetialNT
     QString stockQty;   // the item's and the store's quantity of this book
@@ -70,6 +71,7 @@ struct Datasets {
 };
 
 Datasets datasetsOf(DataModule& dm, SalesBook book);
+inline Datasets datasetsOf(DataModule& dm, const Book& b) { return datasetsOf(dm, b.kind); }
 
 bool editing(const Dataset& ds);
 void reopen(Dataset& ds);

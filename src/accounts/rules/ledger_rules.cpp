@@ -1,6 +1,7 @@
 #include "ledger_rules.h"
 
 #include "datamodule.h"
+#include "ruleutil.h"
 #include "session.h"
 
 #include <QSqlQuery>
@@ -252,22 +253,20 @@ void Tran_tmpCalcFields(Dataset& ds)
 
 void registerLedgerRules(DataModule& dm)
 {
-    auto with = [&dm](void (*handler)(DataModule&, Dataset&)) {
-        return [&dm, handler](Dataset& ds) { handler(dm, ds); };
-    };
+    using RuleUtil::bound;
 
     dm.Transaction.onBeforePost(TransactionBeforePost);
 
-    dm.Account_Type.onBeforePost(with(Account_TypeBeforePost));
-    dm.Main_Account.onBeforePost(with(Main_AccountBeforePost));
-    dm.Sub_Accounts.onBeforePost(with(Sub_AccountsBeforePost));
+    dm.Account_Type.onBeforePost(bound(dm, Account_TypeBeforePost));
+    dm.Main_Account.onBeforePost(bound(dm, Main_AccountBeforePost));
+    dm.Sub_Accounts.onBeforePost(bound(dm, Sub_AccountsBeforePost));
 
-    dm.Daily_Transection.onAfterPost(with(Daily_TransectionAfterPost));
-    dm.CashIssuDetails.onAfterPost(with(CashIssuDetailsAfterPost));
-    dm.CashissuMain.onBeforePost(with(CashissuMainBeforePost));
+    dm.Daily_Transection.onAfterPost(bound(dm, Daily_TransectionAfterPost));
+    dm.CashIssuDetails.onAfterPost(bound(dm, CashIssuDetailsAfterPost));
+    dm.CashissuMain.onBeforePost(bound(dm, CashissuMainBeforePost));
     dm.CashissuMain.onAfterPost(CashissuMainAfterPost);
-    dm.CashReciveDetails.onAfterPost(with(CashReciveDetailsAfterPost));
-    dm.CashReciveMain.onBeforePost(with(CashReciveMainBeforePost));
+    dm.CashReciveDetails.onAfterPost(bound(dm, CashReciveDetailsAfterPost));
+    dm.CashReciveMain.onBeforePost(bound(dm, CashReciveMainBeforePost));
     dm.CashReciveMain.onAfterPost(CashReciveMainAfterPost);
 
     dm.Cashaccounts.onBeforePost(CashaccountsBeforePost);
@@ -277,9 +276,9 @@ void registerLedgerRules(DataModule& dm)
     dm.Supliers.onCalcFields(SupliersCalcFields);
     dm.Salesmanefile.onBeforePost(SalesmanefileBeforePost);
 
-    dm.VAT_Expences.onAfterPost(with(VAT_ExpencesAfterPost));
-    dm.Vat_Sales_Export.onAfterPost(with(Vat_Sales_ExportAfterPost));
+    dm.VAT_Expences.onAfterPost(bound(dm, VAT_ExpencesAfterPost));
+    dm.Vat_Sales_Export.onAfterPost(bound(dm, Vat_Sales_ExportAfterPost));
 
-    dm.AccountsSetup.onAfterPost(with(AccountsSetupAfterPost));
+    dm.AccountsSetup.onAfterPost(bound(dm, AccountsSetupAfterPost));
     dm.Tran_tmp.onCalcFields(Tran_tmpCalcFields);
 }

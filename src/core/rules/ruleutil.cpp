@@ -54,4 +54,14 @@ ControlsDisabled::~ControlsDisabled()
     ds_.enableControls();
 }
 
+void keepLineGross(Dataset& lines)
+{
+    const auto gross = [](Dataset& line, Field&) {
+        line.field(QStringLiteral("T_Prince"))
+            .setValue(line.field(QStringLiteral("Qty")).asDouble() * line.field(QStringLiteral("Unit_Prince")).asDouble());
+    };
+    lines.onFieldChange(QStringLiteral("Qty"), gross);
+    lines.onFieldChange(QStringLiteral("Unit_Prince"), gross);
+}
+
 } // namespace RuleUtil

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "dataset.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
 
 class Connection;
-class Dataset;
+class DataModule;
 
 // Small pieces every rule file needs.
 namespace RuleUtil {
@@ -42,5 +44,38 @@ public:
 private:
     Dataset& ds_;
 };
+
+// A document family's handlers written once for both of its books (the taxed
+// book and its tax-free twin) and bound to one of them when registered.
+template <class Book>
+class BookHandlers {
+public:
+    using Handler = void (*)(const Book& book, DataModule& dm, Dataset& ds);
+
+    BookHandlers(Book book, DataModule& dm) : book_(std::move(book)), dm_(&dm) {}
+
+    Dataset::Event operator()(Handler h) const
+    {
+        return [book = book_, dm = dm_, h](Dataset& ds) { h(book, *dm, ds); };
+    }
+    Dataset::FieldEvent onField(Handler h) const
+    {
+        return [book = book_, dm = dm_, h](Dataset& ds, Field&) { h(book, *dm, ds); };
+    }
+
+private:
+    Book book_;
+    DataModule* dm_;
+};
+
+// A handler that finds what it needs in the data module.
+using ModuleHandler = void (*)(DataModule& dm, Dataset& ds);
+inline Dataset::Event bound(DataModule& dm, ModuleHandler h)
+{
+    return [&dm, h](Dataset& ds) { h(dm, ds); };
+}
+
+// A line's T_Prince follows Qty × Unit_Prince as either changes.
+void keepLineGross(Dataset& lines);
 
 } // namespace RuleUtil

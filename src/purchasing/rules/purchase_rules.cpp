@@ -1,6 +1,7 @@
 #include "purchase_rules.h"
 
 #include "datamodule.h"
+#include "purchasebook.h"
 #include "ruleutil.h"
 #include "session.h"
 
@@ -12,21 +13,13 @@ namespace {
 
 using RuleUtil::currentValue;
 using RuleUtil::num;
+using PurchaseBooks::Book;
 
 std::optional<QVariantList> firstRow(DataModule& dm, const QString& sqlWithBraces, const QVariantList& params,
                                      int columns)
 {
     return RuleUtil::firstRow(dm.VaredizovADO, sqlWithBraces, params, columns);
 }
-
-// The purchase invoice and its tax-free twin run the same rules on their own
-// datasets.
-struct Book {
-    DataModule* dm;
-    Dataset* header;  // Purchase_Main / Purchase_MainNT
-    Dataset* lines;   // Purchases / PurchasesNT
-    bool taxFree;
-};
 
 
 QVariant company(DataModule& dm, const char* field)
@@ -89,7 +82,7 @@ void defaultStore(DataModule& dm, Dataset& line)
 
 // ------------------------------------------------------------ invoice header
 
-void Purchase_MainAfterInsert(const Book&, Dataset& h)
+void Purchase_MainAfterInsert(const Book&, DataModule&, Dataset& h)
 {
     h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
     h.field(QStringLiteral("Save1")).setValue(0);
@@ -116,7 +109,7 @@ void settlePayment(Dataset& h, double net, bool creditPaysNothing)
 
 // The invoice's VAT is the company rate on its total less its own discount,
 // whatever its lines carry; only the default VAT type is taxed.
-void Purchase_MainBeforePost(const Book& b, Dataset& h)
+void Purchase_MainBeforePost(const Book& b, DataModule& dm, Dataset& h)
 {
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&h](const char* f, double v) { h.field(QString::fromLatin1(f)).setValue(v); };
@@ -126,14 +119,14 @@ void Purchase_MainBeforePost(const Book& b, Dataset& h)
         set("salestax", 0.0);
     else
         set("salestax", h.field(QStringLiteral("VatType")).asInt() == 0
-                            ? net / 100 * num(company(*b.dm, "SalesTaxt"))
+                            ? net / 100 * num(company(dm, "SalesTaxt"))
                             : 0.0);
     net += get("salestax") + get("Roundoff");
     set("Net_Amount", net);
     settlePayment(h, net, true);
 }
 
-void Purchase_MainCalcFields(const Book&, Dataset& h)
+void Purchase_MainCalcFields(const Book&, DataModule&, Dataset& h)
 {
     h.field(QStringLiteral("netmaount2"))
         .setValue(h.field(QStringLiteral("Total_Amount")).asDouble() - h.field(QStringLiteral("paid")).asDouble());
@@ -153,22 +146,11 @@ void Purchase_MainCalcFields(const Book&, Dataset& h)
 
 // ------------------------------------------------------------ invoice lines
 
-void PurchasesAfterInsert(const Book& b, Dataset& line)
+void PurchasesAfterInsert(const Book&, DataModule& dm, Dataset& line)
 {
-    const QVariant store = company(*b.dm, "defualtsotre");
+    const QVariant store = company(dm, "defualtsotre");
     if (!store.isNull())
         line.field(QStringLiteral("storeId")).setValue(store);
-}
-
-void PurchasesQtyChange(const Book&, Dataset& line)
-{
-    line.field(QStringLiteral("T_Prince"))
-        .setValue(line.field(QStringLiteral("Unit_Prince")).asDouble() * line.field(QStringLiteral("Qty")).asDouble());
-}
-
-void PurchasesUnit_PrinceChange(const Book& b, Dataset& line)
-{
-    PurchasesQtyChange(b, line);
 }
 
 // Selling prices from the category's markups on the landed cost, for prices
@@ -205,12 +187,11 @@ void supplierDiscount(DataModule& dm, Dataset& line, const QVariant& supplierId)
             .setValue(line.field(QStringLiteral("disc%")).asDouble() * line.field(QStringLiteral("Qty")).asDouble());
 }
 
-void PurchasesBeforePost(const Book& b, Dataset& line)
+void PurchasesBeforePost(const Book& b, DataModule& dm, Dataset& line)
 {
-    DataModule& dm = *b.dm;
     auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
-    Dataset& h = *b.header;
+    Dataset& h = PurchaseBooks::datasetsOf(dm, b).header;
     auto headerValue = [&h](const char* f) { return currentValue(h, QString::fromLatin1(f)); };
 
     set("date", headerValue("Date"));
@@ -248,11 +229,11 @@ void PurchasesBeforePost(const Book& b, Dataset& line)
 // The header's totals are summed again from the stored lines on every line
 // store. Its total is the gross of the lines: line discounts and line VAT do
 // not reach it, its own discount and VAT rule apply.
-void PurchasesAfterPost(const Book& b, Dataset& line)
+void PurchasesAfterPost(const Book& b, DataModule& dm, Dataset& line)
 {
-    DataModule& dm = *b.dm;
-    Dataset& lines = *b.lines;
-    Dataset& h = *b.header;
+    const PurchaseBooks::Datasets sets = PurchaseBooks::datasetsOf(dm, b);
+    Dataset& lines = sets.lines;
+    Dataset& h = sets.header;
     const QVariant storedLine = line.field(QStringLiteral("Lineno")).value();
 
     Dataset& serials = dm.StockSubPurchase;
@@ -278,23 +259,11 @@ void PurchasesAfterPost(const Book& b, Dataset& line)
         lines.locate(QStringLiteral("Lineno"), storedLine);
 }
 
-void PurchasesCalcFields(const Book&, Dataset& line)
+void PurchasesCalcFields(const Book&, DataModule&, Dataset& line)
 {
     line.field(QStringLiteral("WVAT"))
         .setValue(line.field(QStringLiteral("Net_Amount")).asDouble() + line.field(QStringLiteral("SalesTax")).asDouble());
 }
-
-// ------------------------------------------------------------ tax-free twins
-
-void Purchase_MainNTAfterInsert(const Book& b, Dataset& h) { Purchase_MainAfterInsert(b, h); }
-void Purchase_MainNTBeforePost(const Book& b, Dataset& h) { Purchase_MainBeforePost(b, h); }
-void Purchase_MainNTCalcFields(const Book& b, Dataset& h) { Purchase_MainCalcFields(b, h); }
-void PurchasesNTAfterInsert(const Book& b, Dataset& l) { PurchasesAfterInsert(b, l); }
-void PurchasesNTQtyChange(const Book& b, Dataset& l) { PurchasesQtyChange(b, l); }
-void PurchasesNTUnit_PrinceChange(const Book& b, Dataset& l) { PurchasesUnit_PrinceChange(b, l); }
-void PurchasesNTBeforePost(const Book& b, Dataset& l) { PurchasesBeforePost(b, l); }
-void PurchasesNTAfterPost(const Book& b, Dataset& l) { PurchasesAfterPost(b, l); }
-void PurchasesNTCalcFields(const Book& b, Dataset& l) { PurchasesCalcFields(b, l); }
 
 // ------------------------------------------------------------ purchase orders
 
@@ -418,51 +387,29 @@ void P_Return_DetialsAfterPost(DataModule& dm, Dataset&)
     h.post();
 }
 
-using Handler = void (*)(const Book&, Dataset&);
-
-Dataset::Event bound(const Book& b, Handler h)
+// Both books run the same handlers on their own datasets.
+void registerBook(const Book& b, DataModule& dm)
 {
-    return [b, h](Dataset& ds) { h(b, ds); };
-}
-
-Dataset::FieldEvent boundField(const Book& b, Handler h)
-{
-    return [b, h](Dataset& ds, Field&) { h(b, ds); };
-}
-
-using ModuleHandler = void (*)(DataModule&, Dataset&);
-
-Dataset::Event bound(DataModule& dm, ModuleHandler h)
-{
-    return [&dm, h](Dataset& ds) { h(dm, ds); };
+    const PurchaseBooks::Datasets sets = PurchaseBooks::datasetsOf(dm, b);
+    const RuleUtil::BookHandlers<Book> on(b, dm);
+    sets.header.onAfterInsert(on(Purchase_MainAfterInsert));
+    sets.header.onBeforePost(on(Purchase_MainBeforePost));
+    sets.header.onCalcFields(on(Purchase_MainCalcFields));
+    sets.lines.onAfterInsert(on(PurchasesAfterInsert));
+    RuleUtil::keepLineGross(sets.lines);
+    sets.lines.onBeforePost(on(PurchasesBeforePost));
+    sets.lines.onAfterPost(on(PurchasesAfterPost));
+    sets.lines.onCalcFields(on(PurchasesCalcFields));
 }
 
 } // namespace
 
 void registerPurchaseRules(DataModule& dm)
 {
-    const Book taxed{&dm, &dm.Purchase_Main, &dm.Purchases, false};
-    dm.Purchase_Main.onAfterInsert(bound(taxed, Purchase_MainAfterInsert));
-    dm.Purchase_Main.onBeforePost(bound(taxed, Purchase_MainBeforePost));
-    dm.Purchase_Main.onCalcFields(bound(taxed, Purchase_MainCalcFields));
-    dm.Purchases.onAfterInsert(bound(taxed, PurchasesAfterInsert));
-    dm.Purchases.onFieldChange(QStringLiteral("Qty"), boundField(taxed, PurchasesQtyChange));
-    dm.Purchases.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxed, PurchasesUnit_PrinceChange));
-    dm.Purchases.onBeforePost(bound(taxed, PurchasesBeforePost));
-    dm.Purchases.onAfterPost(bound(taxed, PurchasesAfterPost));
-    dm.Purchases.onCalcFields(bound(taxed, PurchasesCalcFields));
+    registerBook(PurchaseBooks::bookOf(PurchaseBook::Taxed), dm);
+    registerBook(PurchaseBooks::bookOf(PurchaseBook::TaxFree), dm);
 
-    const Book taxFree{&dm, &dm.Purchase_MainNT, &dm.PurchasesNT, true};
-    dm.Purchase_MainNT.onAfterInsert(bound(taxFree, Purchase_MainNTAfterInsert));
-    dm.Purchase_MainNT.onBeforePost(bound(taxFree, Purchase_MainNTBeforePost));
-    dm.Purchase_MainNT.onCalcFields(bound(taxFree, Purchase_MainNTCalcFields));
-    dm.PurchasesNT.onAfterInsert(bound(taxFree, PurchasesNTAfterInsert));
-    dm.PurchasesNT.onFieldChange(QStringLiteral("Qty"), boundField(taxFree, PurchasesNTQtyChange));
-    dm.PurchasesNT.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxFree, PurchasesNTUnit_PrinceChange));
-    dm.PurchasesNT.onBeforePost(bound(taxFree, PurchasesNTBeforePost));
-    dm.PurchasesNT.onAfterPost(bound(taxFree, PurchasesNTAfterPost));
-    dm.PurchasesNT.onCalcFields(bound(taxFree, PurchasesNTCalcFields));
-
+    using RuleUtil::bound;
     dm.PO_MAIN.onAfterInsert(bound(dm, PO_MAINAfterInsert));
     dm.PO_MAIN.onBeforePost(bound(dm, PO_MAINBeforePost));
     dm.PO_Details.onBeforePost(bound(dm, PO_DetailsBeforePost));

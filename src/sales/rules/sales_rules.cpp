@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "ruleutil.h"
+#include "salesbook.h"
 #include "dberror.h"
 #include "prompter.h"
 #include "session.h"
@@ -15,6 +16,7 @@ namespace {
 using RuleUtil::ControlsDisabled;
 using RuleUtil::currentValue;
 using RuleUtil::num;
+using SalesBooks::Book;
 
 SalesRules::QtyCaption& salesQtyCaption()
 {
@@ -28,22 +30,18 @@ SalesRules::QtyCaption& salesNTQtyCaption()
     return caption;
 }
 
-// The taxed and the tax-free book run the same rules on their own datasets.
-struct Book {
-    DataModule* dm;
-    Dataset* header;     // Sales_Main / Sales_MainNT
-    Dataset* lines;      // Sales_Details / Sales_DetailsNT
-    Dataset* lastLines;  // Sales_Details1 / sales_detailsNT1: earlier lines, for the last price
-    bool taxFree;
-    SalesRules::QtyCaption* qtyCaption;
-};
+// Where a line store of the book shows the invoice's total quantity.
+const SalesRules::QtyCaption& qtyCaption(const Book& b)
+{
+    return b.taxFree ? salesNTQtyCaption() : salesQtyCaption();
+}
 
 const QString CashCustomer = QStringLiteral("Cash Customer");
 
 
-double companyNumber(const Book& b, const QString& field)
+double companyNumber(DataModule& dm, const QString& field)
 {
-    return num(currentValue(b.dm->Company, field));
+    return num(currentValue(dm.Company, field));
 }
 
 struct Item {
@@ -60,9 +58,9 @@ struct Item {
 // from a screen's view of it (a filter, or rows read before another
 // workstation added the item). Barcodes are stored in upper case, so a
 // barcode typed in lower case still finds its item.
-Item readItem(const Book& b, const QString& barcode)
+Item readItem(DataModule& dm, const QString& barcode)
 {
-    const auto row = RuleUtil::itemByBarcode(b.dm->VaredizovADO, barcode,
+    const auto row = RuleUtil::itemByBarcode(dm.VaredizovADO, barcode,
                                              {QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
                                               QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
                                               QStringLiteral("Sales_Price"), QStringLiteral("Qty")});
@@ -82,13 +80,13 @@ Item readItem(const Book& b, const QString& barcode)
 // Serial rows of a stored line. The two books share the serial table and
 // their line numbers overlap, so a row belongs to a line only when both its
 // line and its invoice number match.
-int serialCount(const Book& b, Dataset& line)
+int serialCount(DataModule& dm, Dataset& line)
 {
     const QVariant id = line.field(QStringLiteral("Sales_id")).value();
     const QVariant invoice = line.field(QStringLiteral("Sales_Main_Id")).value();
     if (id.isNull() || invoice.isNull())
         return 0;
-    Connection& c = b.dm->VaredizovADO;
+    Connection& c = dm.VaredizovADO;
     const QVariant n = c.scalar(c.dialect().expandNames(QStringLiteral(
                                     "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
                                 {id, invoice});
@@ -103,11 +101,10 @@ bool isAccountLine(Dataset& line)
 }
 
 // Price of the customer's most recent earlier line of the same item (of the
-// same account for an account line), 0 when there is none. The second cursor
-// is left filtered on customer and item.
-double lastPrice(const Book& b, Dataset& line, const QString& barcode)
+// same account for an account line), 0 when there is none. The book's second
+// line cursor is left filtered on customer and item.
+double lastPrice(Dataset& earlier, Dataset& line, const QString& barcode)
 {
-    Dataset& earlier = *b.lastLines;
     if (!earlier.isActive())
         earlier.open();
     const QString filter = QStringLiteral("Costumer_Id = %1 and [Barcode] = %2 and %3")
@@ -145,18 +142,18 @@ double lastPrice(const Book& b, Dataset& line, const QString& barcode)
 
 // ------------------------------------------------------------ header
 
-void Sales_MainAfterInsert(const Book& b, Dataset& h)
+void Sales_MainAfterInsert(const Book&, DataModule& dm, Dataset& h)
 {
     h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
     h.field(QStringLiteral("Save1")).setValue(0);
     h.field(QStringLiteral("Costumer_Id")).setValue(0);
     h.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
-    const QVariant counterCash = currentValue(b.dm->AccountsSetup, QStringLiteral("CounterCash"));
+    const QVariant counterCash = currentValue(dm.AccountsSetup, QStringLiteral("CounterCash"));
     if (!counterCash.isNull())
         h.field(QStringLiteral("AccNo")).setValue(counterCash);
 }
 
-void Sales_MainBeforePost(const Book& b, Dataset& h)
+void Sales_MainBeforePost(const Book& b, DataModule& dm, Dataset& h)
 {
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
@@ -170,7 +167,7 @@ void Sales_MainBeforePost(const Book& b, Dataset& h)
     double net = base + get("Salestext") + get("roundoff");
     // Rounded before paid and outstanding are taken from it, so that a cash
     // invoice receives exactly what is due and the customer's totals agree.
-    if (currentValue(b.dm->Company, QStringLiteral("roundofftype")).toInt() == 1)
+    if (currentValue(dm.Company, QStringLiteral("roundofftype")).toInt() == 1)
         net = std::nearbyint(net);
     set("Net_Amount", net);
     switch (h.field(QStringLiteral("Cash")).asInt()) {
@@ -191,13 +188,13 @@ void Sales_MainBeforePost(const Book& b, Dataset& h)
         set("Salestext", 0.0);
 }
 
-void Sales_MainPaidChange(const Book&, Dataset& h)
+void Sales_MainPaidChange(const Book&, DataModule&, Dataset& h)
 {
     h.field(QStringLiteral("Net_Amount"))
         .setValue(h.field(QStringLiteral("Total_Amount")).asDouble() - h.field(QStringLiteral("Paid")).asDouble());
 }
 
-void Sales_MainCalcFields(const Book&, Dataset& h)
+void Sales_MainCalcFields(const Book&, DataModule&, Dataset& h)
 {
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&h](const char* f, double v) { h.field(QString::fromLatin1(f)).setValue(v); };
@@ -224,16 +221,16 @@ void Sales_MainCalcFields(const Book&, Dataset& h)
 
 // An empty invoice left from an earlier day and re-used by the screen takes
 // the day and the user of its first line.
-void Sales_DetailsBeforeInsert(const Book& b, Dataset& lines)
+void Sales_DetailsBeforeInsert(const Book& b, DataModule& dm, Dataset& lines)
 {
-    Dataset& h = *b.header;
+    Dataset& h = SalesBooks::datasetsOf(dm, b).header;
     if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
         return;
     const QDate date = h.field(QStringLiteral("Date")).asDate();
     const QDate today = QDate::currentDate();
     if (date.isValid() && date >= today)
         return;
-    Connection& c = b.dm->VaredizovADO;
+    Connection& c = dm.VaredizovADO;
     const QVariant count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                                         .arg(c.quote(lines.tableName()), c.quote(QStringLiteral("Sales_Main_Id"))),
                                     {h.field(QStringLiteral("Sales_Main_Id")).value()});
@@ -246,31 +243,21 @@ void Sales_DetailsBeforeInsert(const Book& b, Dataset& lines)
     h.post();
 }
 
-void Sales_DetailsAfterInsert(const Book& b, Dataset& line)
+void Sales_DetailsAfterInsert(const Book&, DataModule& dm, Dataset& line)
 {
     line.field(QStringLiteral("Costumer_Id")).setValue(0);
     line.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
-    const QVariant store = currentValue(b.dm->Company, QStringLiteral("defualtsotre"));
+    const QVariant store = currentValue(dm.Company, QStringLiteral("defualtsotre"));
     if (!store.isNull())
         line.field(QStringLiteral("sotreid")).setValue(store);
 }
 
-void Sales_DetailsQtyChange(const Book&, Dataset& line)
-{
-    line.field(QStringLiteral("T_Prince"))
-        .setValue(line.field(QStringLiteral("Qty")).asDouble() * line.field(QStringLiteral("Unit_Prince")).asDouble());
-}
-
-void Sales_DetailsUnit_PrinceChange(const Book& b, Dataset& line)
-{
-    Sales_DetailsQtyChange(b, line);
-}
-
-void Sales_DetailsBeforePost(const Book& b, Dataset& line)
+void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
 {
     auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
-    Dataset& h = *b.header;
+    const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
+    Dataset& h = sets.header;
     auto headerValue = [&h](const char* f) { return currentValue(h, QString::fromLatin1(f)); };
 
     // A line without barcode is dropped silently.
@@ -281,9 +268,9 @@ void Sales_DetailsBeforePost(const Book& b, Dataset& line)
     }
 
     // Every line store leaves the item list unfiltered.
-    if (b.dm->Stock.isActive())
-        b.dm->Stock.setFilter(QString());
-    const Item item = isAccountLine(line) ? Item{} : readItem(b, barcode);
+    if (dm.Stock.isActive())
+        dm.Stock.setFilter(QString());
+    const Item item = isAccountLine(line) ? Item{} : readItem(dm, barcode);
     if (item.found) {
         if (line.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
             set("Sub_Catagory_Name", item.name);
@@ -293,7 +280,7 @@ void Sales_DetailsBeforePost(const Book& b, Dataset& line)
     }
 
     // A line sold by serial numbers counts them.
-    if (const int serials = serialCount(b, line); serials > 0)
+    if (const int serials = serialCount(dm, line); serials > 0)
         set("Qty", double(serials));
 
     // A line without item (a ledger-account line) keeps the VAT percent it
@@ -324,8 +311,8 @@ void Sales_DetailsBeforePost(const Book& b, Dataset& line)
     set("barcode", trimmed);
 
     if (get("Unit_Prince") == 0) {
-        if (currentValue(b.dm->Company, QStringLiteral("lastsalesprice")).toBool())
-            set("Unit_Prince", lastPrice(b, line, trimmed));
+        if (currentValue(dm.Company, QStringLiteral("lastsalesprice")).toBool())
+            set("Unit_Prince", lastPrice(sets.lastLines, line, trimmed));
         else if (item.found)
             set("Unit_Prince", item.salesPrice);
     }
@@ -350,10 +337,11 @@ void Sales_DetailsBeforePost(const Book& b, Dataset& line)
 
 // The header's totals are summed again from the stored lines on every line
 // store, so the header always reflects what is in the database.
-void Sales_DetailsAfterPost(const Book& b, Dataset& line)
+void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
 {
-    Dataset& lines = *b.lines;
-    Dataset& h = *b.header;
+    const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
+    Dataset& lines = sets.lines;
+    Dataset& h = sets.header;
     const QVariant storedId = line.field(QStringLiteral("Sales_id")).value();
     const QString barcode = line.field(QStringLiteral("barcode")).asString();
     const double storedQty = line.field(QStringLiteral("Qty")).asDouble();
@@ -364,7 +352,7 @@ void Sales_DetailsAfterPost(const Book& b, Dataset& line)
 
     // Selling beyond the stock only warns; the save checks refuse it.
     if (!b.taxFree && !accountLine) {
-        const Item item = readItem(b, barcode);
+        const Item item = readItem(dm, barcode);
         if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
             Session::prompter().info(QStringLiteral("No more quntity available in stock "));
     }
@@ -394,7 +382,7 @@ void Sales_DetailsAfterPost(const Book& b, Dataset& line)
     if (h.isActive() && !h.isEmpty()) {
         // The line VAT is already on the discounted amounts; only the extra
         // discount takes the company rate off the invoice VAT.
-        vat -= h.field(QStringLiteral("otherdiscount")).asDouble() / 100 * companyNumber(b, QStringLiteral("SalesTaxt"));
+        vat -= h.field(QStringLiteral("otherdiscount")).asDouble() / 100 * companyNumber(dm, QStringLiteral("SalesTaxt"));
         if (b.taxFree)
             vat = 0;
         h.edit();
@@ -408,19 +396,19 @@ void Sales_DetailsAfterPost(const Book& b, Dataset& line)
         h.post();
     }
 
-    if (*b.qtyCaption)
-        (*b.qtyCaption)(QString::number(qty, 'g', 15));
+    if (const SalesRules::QtyCaption& caption = qtyCaption(b))
+        caption(QString::number(qty, 'g', 15));
 
     if (!storedId.isNull())
         lines.locate(QStringLiteral("Sales_id"), storedId);
 }
 
-void Sales_DetailsCalcFields(const Book& b, Dataset& line)
+void Sales_DetailsCalcFields(const Book& b, DataModule& dm, Dataset& line)
 {
     auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&line](const char* f, double v) { line.field(QString::fromLatin1(f)).setValue(v); };
 
-    const double rate = num(currentValue(*b.header, QStringLiteral("CurrencyRate")));
+    const double rate = num(currentValue(SalesBooks::datasetsOf(dm, b).header, QStringLiteral("CurrencyRate")));
     set("Netamount2", get("Netamount") * rate);
     set("Unit_price2", get("Unit_Prince") * rate);
     set("Salestex2", get("salstext") * rate);
@@ -428,30 +416,21 @@ void Sales_DetailsCalcFields(const Book& b, Dataset& line)
     set("TotalWeight", get("weight") * get("Qty"));
 }
 
-// ------------------------------------------------------------ tax-free twins
-
-void Sales_MainNTAfterInsert(const Book& b, Dataset& h) { Sales_MainAfterInsert(b, h); }
-void Sales_MainNTBeforePost(const Book& b, Dataset& h) { Sales_MainBeforePost(b, h); }
-void Sales_MainNTPaidChange(const Book& b, Dataset& h) { Sales_MainPaidChange(b, h); }
-void Sales_MainNTCalcFields(const Book& b, Dataset& h) { Sales_MainCalcFields(b, h); }
-void Sales_DetailsNTBeforeInsert(const Book& b, Dataset& l) { Sales_DetailsBeforeInsert(b, l); }
-void Sales_DetailsNTAfterInsert(const Book& b, Dataset& l) { Sales_DetailsAfterInsert(b, l); }
-void Sales_DetailsNTQtyChange(const Book& b, Dataset& l) { Sales_DetailsQtyChange(b, l); }
-void Sales_DetailsNTUnit_PrinceChange(const Book& b, Dataset& l) { Sales_DetailsUnit_PrinceChange(b, l); }
-void Sales_DetailsNTBeforePost(const Book& b, Dataset& l) { Sales_DetailsBeforePost(b, l); }
-void Sales_DetailsNTAfterPost(const Book& b, Dataset& l) { Sales_DetailsAfterPost(b, l); }
-void Sales_DetailsNTCalcFields(const Book& b, Dataset& l) { Sales_DetailsCalcFields(b, l); }
-
-using Handler = void (*)(const Book&, Dataset&);
-
-Dataset::Event bound(const Book& b, Handler h)
+// Both books run the same handlers on their own datasets.
+void registerBook(const Book& b, DataModule& dm)
 {
-    return [b, h](Dataset& ds) { h(b, ds); };
-}
-
-Dataset::FieldEvent boundField(const Book& b, Handler h)
-{
-    return [b, h](Dataset& ds, Field&) { h(b, ds); };
+    const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
+    const RuleUtil::BookHandlers<Book> on(b, dm);
+    sets.header.onAfterInsert(on(Sales_MainAfterInsert));
+    sets.header.onBeforePost(on(Sales_MainBeforePost));
+    sets.header.onFieldChange(QStringLiteral("Paid"), on.onField(Sales_MainPaidChange));
+    sets.header.onCalcFields(on(Sales_MainCalcFields));
+    sets.lines.onBeforeInsert(on(Sales_DetailsBeforeInsert));
+    sets.lines.onAfterInsert(on(Sales_DetailsAfterInsert));
+    RuleUtil::keepLineGross(sets.lines);
+    sets.lines.onBeforePost(on(Sales_DetailsBeforePost));
+    sets.lines.onAfterPost(on(Sales_DetailsAfterPost));
+    sets.lines.onCalcFields(on(Sales_DetailsCalcFields));
 }
 
 } // namespace
@@ -472,29 +451,6 @@ void setSalesNTQtyCaption(QtyCaption caption)
 
 void registerSalesRules(DataModule& dm)
 {
-    const Book taxed{&dm, &dm.Sales_Main, &dm.Sales_Details, &dm.Sales_Details1, false, &salesQtyCaption()};
-    dm.Sales_Main.onAfterInsert(bound(taxed, Sales_MainAfterInsert));
-    dm.Sales_Main.onBeforePost(bound(taxed, Sales_MainBeforePost));
-    dm.Sales_Main.onFieldChange(QStringLiteral("Paid"), boundField(taxed, Sales_MainPaidChange));
-    dm.Sales_Main.onCalcFields(bound(taxed, Sales_MainCalcFields));
-    dm.Sales_Details.onBeforeInsert(bound(taxed, Sales_DetailsBeforeInsert));
-    dm.Sales_Details.onAfterInsert(bound(taxed, Sales_DetailsAfterInsert));
-    dm.Sales_Details.onFieldChange(QStringLiteral("Qty"), boundField(taxed, Sales_DetailsQtyChange));
-    dm.Sales_Details.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxed, Sales_DetailsUnit_PrinceChange));
-    dm.Sales_Details.onBeforePost(bound(taxed, Sales_DetailsBeforePost));
-    dm.Sales_Details.onAfterPost(bound(taxed, Sales_DetailsAfterPost));
-    dm.Sales_Details.onCalcFields(bound(taxed, Sales_DetailsCalcFields));
-
-    const Book taxFree{&dm, &dm.Sales_MainNT, &dm.Sales_DetailsNT, &dm.sales_detailsNT1, true, &salesNTQtyCaption()};
-    dm.Sales_MainNT.onAfterInsert(bound(taxFree, Sales_MainNTAfterInsert));
-    dm.Sales_MainNT.onBeforePost(bound(taxFree, Sales_MainNTBeforePost));
-    dm.Sales_MainNT.onFieldChange(QStringLiteral("Paid"), boundField(taxFree, Sales_MainNTPaidChange));
-    dm.Sales_MainNT.onCalcFields(bound(taxFree, Sales_MainNTCalcFields));
-    dm.Sales_DetailsNT.onBeforeInsert(bound(taxFree, Sales_DetailsNTBeforeInsert));
-    dm.Sales_DetailsNT.onAfterInsert(bound(taxFree, Sales_DetailsNTAfterInsert));
-    dm.Sales_DetailsNT.onFieldChange(QStringLiteral("Qty"), boundField(taxFree, Sales_DetailsNTQtyChange));
-    dm.Sales_DetailsNT.onFieldChange(QStringLiteral("Unit_Prince"), boundField(taxFree, Sales_DetailsNTUnit_PrinceChange));
-    dm.Sales_DetailsNT.onBeforePost(bound(taxFree, Sales_DetailsNTBeforePost));
-    dm.Sales_DetailsNT.onAfterPost(bound(taxFree, Sales_DetailsNTAfterPost));
-    dm.Sales_DetailsNT.onCalcFields(bound(taxFree, Sales_DetailsNTCalcFields));
+    registerBook(SalesBooks::bookOf(SalesBook::Taxed), dm);
+    registerBook(SalesBooks::bookOf(SalesBook::TaxFree), dm);
 }
