@@ -284,14 +284,22 @@ std::optional<StoreChoice> StorePicker::pick(const QString& callerCode)
     return choice;
 }
 
+QList<std::pair<qint64, QString>> storesByCode(DataModule& dm)
+{
+    Connection& c = dm.VaredizovADO;
+    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}")));
+    QList<std::pair<qint64, QString>> stores;
+    while (q.next())
+        stores.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    return stores;
+}
+
 QHash<qint64, QString> StorePicker::storeNames()
 {
-    Connection& c = dm_.VaredizovADO;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch}")));
     QHash<qint64, QString> names;
-    while (q.next())
-        names.insert(q.value(0).toLongLong(), q.value(1).toString());
-    q.finish();
+    for (const auto& [code, name] : storesByCode(dm_))
+        names.insert(code, name);
     return names;
 }
 

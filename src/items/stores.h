@@ -4,6 +4,7 @@
 #include "report.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -66,6 +67,9 @@ struct ReportColumns {
 Report stockReport(DataModule& dm, const ReportColumns& columns);
 
 } // namespace StoreFile
+
+// The stores as (code, name), by code, for lists that offer them.
+QList<std::pair<qint64, QString>> storesByCode(DataModule& dm);
 
 // The line store picker `TStores`: the stores holding the caller's item,
 // on a cursor of its own, so that opening it leaves the store file's view

@@ -7,6 +7,8 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "stores.h"
+#include "salesunposting.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -89,6 +91,58 @@ void SalesInvoice::openWorkstationList()
     h.last();
     dm_.Sales_Details.open();
     dm_.StockSubSales.open();
+}
+
+void SalesInvoice::openFromMainMenu()
+{
+    dm_.Stock.close();
+    dm_.CatagoryT.close();
+    dm_.CatagoryT.open();
+    dm_.Stock.setFilter(QString());
+    dm_.Stock.setFiltered(true);
+    dm_.Stock.open();
+    openWorkstationList();
+}
+
+void SalesInvoice::openScreenLists()
+{
+    dm_.Users.open();
+    dm_.Users.locate(QStringLiteral("User_Id"), Session::userId());
+    for (Dataset* ds : {&dm_.StockSubAll, &dm_.Stock, &dm_.StockSubSalesAll}) {
+        ds->close();
+        ds->open();
+    }
+    dm_.Sales_Main.open();
+    dm_.Sales_Details.open();
+    dm_.StockSubSales.open();
+    dm_.SubAccounts1.open();
+    dm_.AccountsList.open();
+}
+
+void SalesInvoice::move(Move to)
+{
+    Dataset& h = dm_.Sales_Main;
+    switch (to) {
+    case Move::First: h.first(); break;
+    case Move::Prior: h.prior(); break;
+    case Move::Next: h.next(); break;
+    case Move::Last: h.last(); break;
+    }
+}
+
+QList<std::pair<qint64, QString>> SalesInvoice::stores()
+{
+    return storesByCode(dm_);
+}
+
+std::optional<QVariantList> SalesInvoice::currentLineItem()
+{
+    Dataset& lines = dm_.Sales_Details;
+    if (!lines.isActive() || lines.isEmpty() || lines.field(QStringLiteral("AccountType")).asInt() == 1)
+        return std::nullopt;
+    return RuleUtil::itemByBarcode(db(), lines.field(QStringLiteral("barcode")).asString(),
+                                   {QStringLiteral("Barcode"), QStringLiteral("Qty"), QStringLiteral("Sales_Price"),
+                                    QStringLiteral("Unit_Prince"), QStringLiteral("location"), QStringLiteral("sub1")});
 }
 
 qint64 SalesInvoice::currentInvoice() const
@@ -404,6 +458,54 @@ void SalesInvoice::storeHeader()
 {
     if (editing(dm_.Sales_Main))
         dm_.Sales_Main.post();
+}
+
+bool SalesInvoice::setHeaderDate(const QString& field, const QDate& date)
+{
+    Dataset& h = dm_.Sales_Main;
+    if (!hasInvoice() || posted() || h.field(field).asDate() == date)
+        return false;
+    h.edit();
+    h.field(field).setValue(date);
+    h.post();
+    return true;
+}
+
+bool SalesInvoice::setDate(const QDate& date)
+{
+    return setHeaderDate(QStringLiteral("Date"), date);
+}
+
+bool SalesInvoice::setDueDate(const QDate& date)
+{
+    return setHeaderDate(QStringLiteral("DueDate"), date);
+}
+
+bool SalesInvoice::storeText(Dataset& ds, const QString& field, const QString& text)
+{
+    if (!hasInvoice() || posted() || ds.isEmpty())
+        return false;
+    if (ds.state() == DatasetState::Browse)
+        ds.edit();
+    Field& f = ds.field(field);
+    if (f.type() == FieldType::Float || f.type() == FieldType::Integer)
+        f.setValue(text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+    else
+        f.setValue(text);
+    if (ds.post())
+        return true;
+    ds.cancel();
+    return false;
+}
+
+bool SalesInvoice::storeHeaderText(const QString& field, const QString& text)
+{
+    return storeText(dm_.Sales_Main, field, text);
+}
+
+bool SalesInvoice::storeLineText(const QString& field, const QString& text)
+{
+    return storeText(dm_.Sales_Details, field, text);
 }
 
 // ------------------------------------------------------------ lines
@@ -814,6 +916,96 @@ void SalesInvoice::storeLine()
         return;
     if (!lines.post())
         lines.cancel();
+}
+
+// ------------------------------------------------------------ panels
+
+bool SalesInvoice::filterItems(const QString& typed)
+{
+    Dataset& stock = dm_.Stock;
+    if (typed.isEmpty()) {
+        stock.setFilter(QString());
+        return false;
+    }
+    stock.setFiltered(true);
+    stock.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
+                    + FilterText::contains(QStringLiteral("barcode"), typed));
+    return true;
+}
+
+bool SalesInvoice::filterSerials(const QString& typed)
+{
+    Dataset& all = dm_.StockSubAll;
+    all.open();
+    if (typed.isEmpty()) {
+        all.setFilter(QString());
+        return false;
+    }
+    all.setFiltered(true);
+    all.setFilter(FilterText::contains(QStringLiteral("ProductId"), typed));
+    return true;
+}
+
+bool SalesInvoice::filterAccounts(const QString& typed)
+{
+    Dataset& accounts = dm_.SubAccounts1;
+    if (typed.isEmpty()) {
+        accounts.setFilter(QString());
+        return false;
+    }
+    accounts.setFiltered(true);
+    accounts.setFilter(FilterText::contains(QStringLiteral("Descriptoin"), typed));
+    return true;
+}
+
+std::optional<SalesInvoice::Added> SalesInvoice::addChosenItem()
+{
+    const QVariant item = currentValue(dm_.Stock, QStringLiteral("Lineno"));
+    if (item.isNull())
+        return std::nullopt;
+    return addItemLine(item.toLongLong());
+}
+
+SalesLinesResult SalesInvoice::replaceWithChosenItem()
+{
+    const QVariant line = currentValue(dm_.Sales_Details, QStringLiteral("Sales_id"));
+    const QVariant item = currentValue(dm_.Stock, QStringLiteral("Lineno"));
+    if (line.isNull() || item.isNull())
+        return SalesLinesResult::Stopped;
+    return replaceSalesLineItem(dm_, SalesBook::Taxed, currentInvoice(), line.toLongLong(), item.toLongLong(), prompter_);
+}
+
+SalesInvoice::Added SalesInvoice::addChosenAccount()
+{
+    const QVariant account = currentValue(dm_.SubAccounts1, QStringLiteral("Lineno"));
+    if (account.isNull())
+        return Added::Stopped;
+    return addAccountLine(account.toLongLong());
+}
+
+bool SalesInvoice::prepareQuickItem()
+{
+    if (!hasInvoice() || posted())
+        return false;
+    dm_.Stock.setFilter(QString());
+    return true;
+}
+
+// ------------------------------------------------------------ posted invoices
+
+SalesEditStart SalesInvoice::startEdit()
+{
+    return startSalesInvoiceEdit(db(), SalesBook::Taxed, currentInvoice(), prompter_);
+}
+
+SalesUnpostResult SalesInvoice::unpost(const QString& password)
+{
+    return unpostSalesInvoice(dm_, SalesBook::Taxed, currentInvoice(), password, prompter_);
+}
+
+SalesLinesResult SalesInvoice::deleteAll()
+{
+    return deleteAllSalesLines(dm_, SalesBook::Taxed, currentInvoice(), prompter_);
 }
 
 // ------------------------------------------------------------ F2, F12

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "salesposting.h"
+#include "salesunposting.h"
 
 #include <QString>
 #include <QVariant>
+#include <QList>
+#include <utility>
 #include <optional>
 
 class Connection;
+class QDate;
 class DataModule;
+class Dataset;
 class Prompter;
 
 // What the sales invoice screen does to the invoice on it: starting one,
@@ -45,6 +50,24 @@ public:
     // "Show All Invoice": every workstation's invoices, at the last one.
     void showAllInvoices();
 
+    // ------------------------------------------------------------ the screen
+
+    // Opened from the main menu: the item list whole, whatever another
+    // screen left on it, and this workstation's invoices at the last one.
+    void openFromMainMenu();
+    // Each time the screen shows: the lists it shows read again and the
+    // user's own row current in `Users`.
+    void openScreenLists();
+    // The navigator over the invoice list.
+    enum class Move { First, Prior, Next, Last };
+    void move(Move to);
+    // "Change Store"'s list: (code, name) by code.
+    QList<std::pair<qint64, QString>> stores();
+    // The item of the current line for the item box: barcode, stock qty,
+    // sales price, cost, location, sub1 as the item table holds them now;
+    // nothing for a ledger account line.
+    std::optional<QVariantList> currentLineItem();
+
     // ------------------------------------------------------------ F1
 
     enum class NewInvoice { Reused, Created };
@@ -79,6 +102,14 @@ public:
     bool setRoundOff(double roundOff);
     // Stores the header when it is being edited (Enter in a header box).
     void storeHeader();
+    // The header's dates; nothing on a posted invoice or when unchanged.
+    bool setDate(const QDate& date);
+    bool setDueDate(const QDate& date);
+    // A header box (`Sales_Main`) or a box of the current line (`BoxNo`,
+    // `Remarks`) left after a change: what was typed is stored; a number
+    // column takes it as a number, an empty box as nothing.
+    bool storeHeaderText(const QString& field, const QString& text);
+    bool storeLineText(const QString& field, const QString& text);
 
     // ------------------------------------------------------------ lines
 
@@ -111,6 +142,30 @@ public:
     // The line grid stores the line being edited (Enter, Esc, arrows).
     void storeLine();
 
+    // The type-ahead panels under the item, serial and account boxes: the
+    // list filtered on what is typed (items by name or barcode, serials in
+    // stock, ledger accounts by title); false when the box is empty, the
+    // list whole again and the panel closes.
+    bool filterItems(const QString& typed);
+    bool filterSerials(const QString& typed);
+    bool filterAccounts(const QString& typed);
+    // The current row of the item panel onto a line (nothing when the list
+    // is empty), or in place of the current line's item ("Replace with
+    // Selected"); the account panel's current account as a service line.
+    std::optional<Added> addChosenItem();
+    SalesLinesResult replaceWithChosenItem();
+    Added addChosenAccount();
+    // "Create &Item": false without an open invoice; otherwise the item
+    // list unfiltered for the quick item dialog.
+    bool prepareQuickItem();
+
+    // ------------------------------------------------------------ posted invoices
+
+    // "&Edit Invoice", its password box and "Del All" on the invoice shown.
+    SalesEditStart startEdit();
+    SalesUnpostResult unpost(const QString& password);
+    SalesLinesResult deleteAll();
+
     // The unit price of an item line for the invoice's customer: the price
     // list, then (with `Company.lastsalesprice`) his most recent price.
     double priceFor(qint64 customerId, const QString& barcode, const QVariantList& itemPrices);
@@ -134,6 +189,8 @@ private:
     template <class Fn>
     auto written(Fn fn);
     void reopenInvoice(qint64 invoice);
+    bool storeText(Dataset& ds, const QString& field, const QString& text);
+    bool setHeaderDate(const QString& field, const QDate& date);
     void zeroTotals();
     int lineSerials();
     bool numberOnInvoice(const QString& number);

@@ -35,8 +35,7 @@ private:
 };
 
 // Watches the screen and every control in it, including those added later,
-// and hands each key press to the screen before the control sees it. A key
-// a control ignores travels up to its parents; the preview sees it once.
+// and hands each key press to the screen before the control sees it.
 class Screen::KeyPreview : public QObject {
 public:
     explicit KeyPreview(Screen& screen) : QObject(&screen), screen_(screen) { watch(&screen); }
@@ -55,17 +54,10 @@ public:
             auto* receiver = qobject_cast<QWidget*>(watched);
             if (!receiver || receiver->window() != &screen_)
                 break;
-            if (event == seen_ && seenBy_ && receiver->isAncestorOf(seenBy_))
-                break;  // the same key travelling up from a control below
-            seen_ = event;
-            seenBy_ = receiver;
             if (screen_.keyPreview(receiver, static_cast<QKeyEvent*>(event)))
                 return true;
             break;
         }
-        case QEvent::KeyRelease:
-            seen_ = nullptr;
-            break;
         default:
             break;
         }
@@ -80,8 +72,6 @@ private:
     }
 
     Screen& screen_;
-    const QEvent* seen_ = nullptr;
-    QPointer<QWidget> seenBy_;
 };
 
 Screen::Screen(QWidget* parent, Qt::WindowFlags flags)

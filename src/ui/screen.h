@@ -67,9 +67,10 @@ protected:
     // name for this screen's class.
     void applyRights();
 
-    // Every key pressed in this window passes here before the control that
-    // has the focus gets it (the window's key preview); true when the window
-    // handled it and the control must not see it.
+    // The window's key preview: every key pressed in this window passes here
+    // before the control that has the focus gets it, and again for each
+    // parent it travels up to when the control ignores it; true when the
+    // window handled it and the control must not see it.
     virtual bool keyPreview(QWidget* receiver, QKeyEvent* key);
 
 private:

@@ -1,21 +1,18 @@
 #include "screens/salesinvoicescreen.h"
 
-#include "ui/screen.h"
+#include "ui_salesinvoicescreen.h"
 #include "ui/boundcontrols.h"
+#include "ui/droppanel.h"
 #include "ui/grids.h"
 
-#include "currencies.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
-#include "dberror.h"
 #include "format.h"
 #include "itemscreens.h"
 #include "pickedlines.h"
 #include "report.h"
-#include "rights.h"
 #include "ruleutil.h"
 #include "sales_rules.h"
-#include "salesunposting.h"
 #include "screens.h"
 #include "screens/itemcardscreens.h"
 #include "screens/mainwindow.h"
@@ -25,31 +22,11 @@
 #include "screens/invoicetype.h"
 #include "session.h"
 #include "stocksearch.h"
-#include "stores.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
-#include <QFormLayout>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QSqlQuery>
-#include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -112,111 +89,58 @@ private:
     Dataset& header_;
 };
 
-// Header boxes: the box's name and the field it shows.
+// The header boxes: the field each shows, whether the user types into it,
+// and money shown by the money mask.
 struct HeaderBox {
-    const char* name;
+    QLineEdit* Ui::TSales::*box;
     const char* field;
     bool editable;
-    int maxLength;
     bool money;
 };
 
 const HeaderBox headerBoxes[] = {
-    {"DBSales_Main_Id", "Sales_Main_Id", false, 0, false},
-    {"DBCostumer_Name", "Costumer_Name", true, 100, false},
-    {"DBAccNo", "AccNo", false, 0, false},
-    {"DBDemand_Id", "Demand_Id", false, 0, false},
-    {"DBTrnNumber", "TrnNumber", true, 50, false},
-    {"DBAddress", "Address", true, 100, false},
-    {"DBPhone", "Phone", true, 100, false},
-    {"DBDescripton", "Descripton", true, 100, false},
-    {"DBpbalance", "pbalance", false, 0, true},
-    {"DBWhatsAppNo", "WhatsAppNo", true, 100, false},
-    {"DBShipmentAdddress", "ShipmentAdddress", true, 100, false},
-    {"DBusername", "username", false, 0, false},
-    {"DBUsername_Edit", "Username_Edit", false, 0, false},
-    {"DBTotal_Amount", "Total_Amount", false, 0, true},
-    {"DBSalestext", "Salestext", false, 0, true},
-    {"DBNet_Amount", "Net_Amount", false, 0, true},
-    {"DBPaid", "Paid", false, 0, true},
-    {"DBoutstanding", "outstanding", false, 0, true},
-    {"DBTotalQty", "TotalQty", false, 0, false},
-    {"DBotherdiscount", "otherdiscount", true, 0, false},
-    {"DBNetAmountAfterDiscount", "NetAmountAfterDiscount", false, 0, true},
-    {"DBroundoff", "roundoff", true, 0, false},
+    {&Ui::TSales::DBSales_Main_Id, "Sales_Main_Id", false, false},
+    {&Ui::TSales::DBCostumer_Name, "Costumer_Name", true, false},
+    {&Ui::TSales::DBAccNo, "AccNo", false, false},
+    {&Ui::TSales::DBDemand_Id, "Demand_Id", false, false},
+    {&Ui::TSales::DBTrnNumber, "TrnNumber", true, false},
+    {&Ui::TSales::DBAddress, "Address", true, false},
+    {&Ui::TSales::DBPhone, "Phone", true, false},
+    {&Ui::TSales::DBDescripton, "Descripton", true, false},
+    {&Ui::TSales::DBpbalance, "pbalance", false, true},
+    {&Ui::TSales::DBWhatsAppNo, "WhatsAppNo", true, false},
+    {&Ui::TSales::DBShipmentAdddress, "ShipmentAdddress", true, false},
+    {&Ui::TSales::DBusername, "username", false, false},
+    {&Ui::TSales::DBUsername_Edit, "Username_Edit", false, false},
+    {&Ui::TSales::DBTotal_Amount, "Total_Amount", false, true},
+    {&Ui::TSales::DBSalestext, "Salestext", false, true},
+    {&Ui::TSales::DBNet_Amount, "Net_Amount", false, true},
+    {&Ui::TSales::DBPaid, "Paid", false, true},
+    {&Ui::TSales::DBoutstanding, "outstanding", false, true},
+    {&Ui::TSales::DBTotalQty, "TotalQty", false, false},
+    {&Ui::TSales::DBotherdiscount, "otherdiscount", true, false},
+    {&Ui::TSales::DBNetAmountAfterDiscount, "NetAmountAfterDiscount", false, true},
+    {&Ui::TSales::DBroundoff, "roundoff", true, false},
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+// A list of a panel: its dataset's columns, following its cursor.
+DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const QString& hint = {})
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) {
-        e->setPlaceholderText(hint);
-        e->setToolTip(hint);
-    }
-    return e;
-}
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color:#30405a;"));
-    return l;
-}
-
-QTableView* grid(QWidget* parent, const char* name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setAlternatingRowColors(true);
-    return g;
-}
-
-QFrame* panel(QWidget* parent, const char* name)
-{
-    auto* p = new QFrame(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    p->setFrameShape(QFrame::Box);
-    p->setAutoFillBackground(true);
-    p->setStyleSheet(QStringLiteral("QFrame#%1 { background:#f4f7fb; border:1px solid #7a8aa8; }").arg(QString::fromLatin1(name)));
-    p->hide();
-    return p;
+    auto* model = new DatasetModel(&ds, owner);
+    model->setColumns(std::move(columns));
+    setUpGrid(view, model);
+    return model;
 }
 
 } // namespace
 
-template <class W>
-W* TSales::child(const char* name) const
+TSales::TSales(QWidget* parent)
+    : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TSales>())
 {
-    return findChild<W*>(QString::fromLatin1(name));
-}
-
-TSales::TSales(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("Sales"));
-    setWindowTitle(QStringLiteral("Sales Invoice"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    forward_.to = &boxes_;
-    logic_ = std::make_unique<SalesInvoice>(sdata(), forward_);
-    build();
-    qApp->installEventFilter(this);
-    SalesRules::setSalesQtyCaption([this](const QString& text) {
-        if (auto* l = child<QLabel>("qty"))
-            l->setText(text);
-    });
+    ui->setupUi(this);
+    logic_ = std::make_unique<SalesInvoice>(sdata(), prompter());
+    bind();
+    SalesRules::setSalesQtyCaption([this](const QString& text) { ui->qty->setText(text); });
 }
 
 TSales::~TSales()
@@ -224,189 +148,21 @@ TSales::~TSales()
     SalesRules::setSalesQtyCaption({});
 }
 
-void TSales::setPrompter(Prompter& prompter)
-{
-    forward_.to = &prompter;
-}
-
-Prompter& TSales::prompter()
-{
-    return forward_;
-}
-
 template <class Fn>
 void TSales::guarded(Fn fn)
 {
-    try {
-        fn();
-    } catch (const DbError& e) {
-        prompter().error(e.message());
-    }
+    Screen::guarded(fn);
     applyState();
 }
 
-void TSales::build()
+void TSales::bind()
 {
     DataModule& dm = sdata();
-    resize(1260, 780);
-    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background:#eef1f5; }"
-                                 "QGroupBox { font-weight:bold; }"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(8, 6, 8, 6);
-    root->setSpacing(6);
-
-    // ------------------------------------------------ header
-    auto* top = new QHBoxLayout;
-    auto* header = new QGroupBox(QStringLiteral("Invoice"), this);
-    header->setObjectName(QStringLiteral("GroupBox1"));
-    auto* hg = new QGridLayout(header);
-    hg->setHorizontalSpacing(6);
-    hg->setVerticalSpacing(4);
-    QHash<QString, QLineEdit*> boxes;
-    for (const HeaderBox& b : headerBoxes) {
-        QLineEdit* e = box(this, b.name);
-        e->setReadOnly(!b.editable);
-        if (b.maxLength > 0)
-            e->setMaxLength(b.maxLength);
-        if (b.money)
-            e->setAlignment(Qt::AlignRight);
-        boxes.insert(QString::fromLatin1(b.name), e);
-        if (b.editable) {
-            const QString field = QString::fromLatin1(b.field);
-            connect(e, &QLineEdit::editingFinished, this, [this, e, field] { storeHeaderBox(e, field); });
-        }
-    }
-    boxes[QStringLiteral("DBShipmentAdddress")]->setPlaceholderText(QStringLiteral("Shiping Address"));
-    boxes[QStringLiteral("DBShipmentAdddress")]->setToolTip(QStringLiteral("Shiping Address"));
-    boxes[QStringLiteral("DBCostumer_Name")]->setStyleSheet(QStringLiteral("font-weight:bold;"));
-
-    auto* date = new QDateEdit(header);
-    date->setObjectName(QStringLiteral("DBDate"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    auto* due = new QDateEdit(header);
-    due->setObjectName(QStringLiteral("DBDueDate"));
-    due->setCalendarPopup(true);
-    due->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    // An invoice without a due date shows an empty box.
-    due->setSpecialValueText(QStringLiteral(" "));
-    auto* cash = new QComboBox(header);
-    cash->setObjectName(QStringLiteral("DBCash"));
-    cash->addItems({QStringLiteral("Cash"), QStringLiteral("Credit"), QStringLiteral("Card")});
-    auto* vatType = new QComboBox(header);
-    vatType->setObjectName(QStringLiteral("DBNonTaxInv"));
-    vatType->addItems({QStringLiteral("Default VAT"), QStringLiteral("Zero Rated"), QStringLiteral("Out of Scope")});
-    auto* salesman = new QPushButton(header);
-    salesman->setObjectName(QStringLiteral("DBsalesmanname"));
-    salesman->setFlat(true);
-    salesman->setStyleSheet(QStringLiteral("text-align:left; color:#1a4fa0; text-decoration:underline;"));
-    salesman->setToolTip(QStringLiteral("Salesman for Cash Customer"));
-    auto* f3 = button(header, "BitBtn10", QStringLiteral(" F3:Customer   "));
-    auto* cashInvoice = button(header, "BitBtn1", QStringLiteral("Cash Invoice"));
-
-    int r = 0;
-    hg->addWidget(caption(QStringLiteral("Invoice No."), header), r, 0);
-    hg->addWidget(boxes[QStringLiteral("DBSales_Main_Id")], r, 1);
-    hg->addWidget(caption(QStringLiteral("Date"), header), r, 2);
-    hg->addWidget(date, r, 3);
-    hg->addWidget(cash, r, 4);
-    hg->addWidget(caption(QStringLiteral("VAT Type"), header), r, 5);
-    hg->addWidget(vatType, r, 6);
-    ++r;
-    hg->addWidget(f3, r, 0);
-    hg->addWidget(boxes[QStringLiteral("DBCostumer_Name")], r, 1, 1, 3);
-    hg->addWidget(boxes[QStringLiteral("DBAccNo")], r, 4);
-    hg->addWidget(caption(QStringLiteral("Order Ref No."), header), r, 5);
-    hg->addWidget(boxes[QStringLiteral("DBDemand_Id")], r, 6);
-    ++r;
-    hg->addWidget(caption(QStringLiteral("Address"), header), r, 0);
-    hg->addWidget(boxes[QStringLiteral("DBAddress")], r, 1, 1, 3);
-    hg->addWidget(caption(QStringLiteral("TRN #"), header), r, 4);
-    hg->addWidget(boxes[QStringLiteral("DBTrnNumber")], r, 5, 1, 2);
-    ++r;
-    hg->addWidget(caption(QStringLiteral("Phone #"), header), r, 0);
-    hg->addWidget(boxes[QStringLiteral("DBPhone")], r, 1);
-    hg->addWidget(caption(QStringLiteral("Whats App #"), header), r, 2);
-    hg->addWidget(boxes[QStringLiteral("DBWhatsAppNo")], r, 3);
-    hg->addWidget(caption(QStringLiteral("Due Date"), header), r, 4);
-    hg->addWidget(due, r, 5);
-    hg->addWidget(cashInvoice, r, 6);
-    ++r;
-    hg->addWidget(caption(QStringLiteral("Remarks"), header), r, 0);
-    hg->addWidget(boxes[QStringLiteral("DBDescripton")], r, 1, 1, 3);
-    hg->addWidget(caption(QStringLiteral("Old Balance"), header), r, 4);
-    hg->addWidget(boxes[QStringLiteral("DBpbalance")], r, 5, 1, 2);
-    ++r;
-    hg->addWidget(boxes[QStringLiteral("DBShipmentAdddress")], r, 1, 1, 3);
-    hg->addWidget(caption(QStringLiteral("Salesman for Cash Customer"), header), r, 4);
-    hg->addWidget(salesman, r, 5, 1, 2);
-    ++r;
-    hg->addWidget(caption(QStringLiteral("Prepaired By"), header), r, 0);
-    hg->addWidget(boxes[QStringLiteral("DBusername")], r, 1);
-    hg->addWidget(caption(QStringLiteral("Edit By"), header), r, 2);
-    hg->addWidget(boxes[QStringLiteral("DBUsername_Edit")], r, 3);
-    hg->setColumnStretch(1, 2);
-    hg->setColumnStretch(3, 2);
-    hg->setColumnStretch(5, 1);
-    top->addWidget(header, 3);
-
-    // Item box and logo.
-    auto* itemBox = new QGroupBox(QStringLiteral("Item"), this);
-    itemBox->setObjectName(QStringLiteral("GroupBox2"));
-    auto* ig = new QFormLayout(itemBox);
-    ig->setVerticalSpacing(3);
-    auto* logo = new DBImage(itemBox);
-    logo->setObjectName(QStringLiteral("DBImage1"));
-    logo->setFixedHeight(56);
-    logo->setDataField(&dm.Company, QStringLiteral("logo"));
-    ig->addRow(logo);
-    const std::pair<const char*, const char*> itemLabels[] = {
-        {"ItemBarcode", "Barcode"}, {"StockQty", "Stock Qty"}, {"SalesPrice", "Sales Price"},
-        {"CostPrice", "Cost Price"}, {"Location", "Location"}, {"Sub1", "Sub1"}};
-    for (const auto& [name, text] : itemLabels) {
-        auto* v = new QLabel(itemBox);
-        v->setObjectName(QString::fromLatin1(name));
-        v->setStyleSheet(QStringLiteral("font-weight:bold;"));
-        auto* c = caption(QString::fromLatin1(text), itemBox);
-        c->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
-        ig->addRow(c, v);
-    }
-    top->addWidget(itemBox, 1);
-    root->addLayout(top);
-
-    // ------------------------------------------------ search row
-    auto* search = new QHBoxLayout;
-    auto* itemSearch = box(this, "ItemSearch", QStringLiteral("Search: Add Item to Invoice"));
-    itemSearch->setMinimumWidth(300);
-    itemSearch->setStyleSheet(QStringLiteral("font-size:11pt;"));
-    auto* serial = box(this, "Edit10", QStringLiteral("Serial"));
-    auto* serialEnquiry = new QToolButton(this);
-    serialEnquiry->setObjectName(QStringLiteral("Image3"));
-    serialEnquiry->setText(QStringLiteral("?"));
-    serialEnquiry->setEnabled(false);
-    auto* account = box(this, "AccountSearch", QStringLiteral("Services/Income"));
-    auto* lineSearch = box(this, "LineSearch", QStringLiteral("Search by code"));
-    auto* invoiceNo = box(this, "InvoiceNo", QStringLiteral("Invoice No"));
-    auto* orderNo = box(this, "OrderNo", QStringLiteral("Order No"));
-    search->addWidget(itemSearch, 3);
-    search->addWidget(serial, 2);
-    search->addWidget(serialEnquiry);
-    search->addWidget(account, 2);
-    search->addWidget(lineSearch, 1);
-    search->addWidget(invoiceNo, 1);
-    search->addWidget(orderNo, 1);
-    root->addLayout(search);
-
-    // The serial number handed to the serial routine, and that routine.
-    auto* hiddenSerial = box(this, "Edit11");
-    hiddenSerial->hide();
-    auto* image4 = new QToolButton(this);
-    image4->setObjectName(QStringLiteral("Image4"));
-    image4->hide();
-    connect(image4, &QToolButton::clicked, this, &TSales::Image4Click);
+    ui->Edit11->hide();
+    ui->Image4->hide();
+    ui->DBImage1->setDataField(&dm.Company, QStringLiteral("logo"));
 
     // ------------------------------------------------ lines
-    auto* lines = grid(this, "DBGrid1");
     linesModel_ = new DatasetModel(&dm.Sales_Details, this);
     linesModel_->setColumns({
         {QStringLiteral("Sales_id"), QStringLiteral("No"), 36, {}, true},
@@ -425,419 +181,164 @@ void TSales::build()
     });
     auto* proxy = new LineGridModel(dm.Sales_Details, dm.Sales_Main, this);
     proxy->setSourceModel(linesModel_);
+    QTableView* lines = ui->DBGrid1;
     setUpGrid(lines, linesModel_, proxy);
     // Lines are typed into, unlike the pick lists.
     lines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                            | QAbstractItemView::EditKeyPressed);
-    lines->installEventFilter(this);
-    root->addWidget(lines, 1);
-
-    auto* below = new QHBoxLayout;
-    below->addWidget(caption(QStringLiteral("Box No."), this));
-    auto* boxNo = box(this, "DBBoxNo");
-    below->addWidget(boxNo, 1);
-    below->addWidget(caption(QStringLiteral("Remarks"), this));
-    auto* remarks = box(this, "DBRemarks");
-    below->addWidget(remarks, 3);
-    below->addStretch(1);
-    below->addWidget(caption(QStringLiteral("Total Qty"), this));
-    auto* qty = new QLabel(QStringLiteral("0"), this);
-    qty->setObjectName(QStringLiteral("qty"));
-    qty->setStyleSheet(QStringLiteral("font-weight:bold; font-size:11pt; min-width:40px;"));
-    below->addWidget(qty);
-    root->addLayout(below);
-
-    // ------------------------------------------------ totals
-    auto* totals = new QGroupBox(this);
-    totals->setObjectName(QStringLiteral("GroupBox3"));
-    auto* tg = new QGridLayout(totals);
-    const std::pair<const char*, const char*> totalBoxes[] = {
-        {"Amount", "DBTotal_Amount"}, {"Discount", "DBotherdiscount"}, {"Amount", "DBNetAmountAfterDiscount"},
-        {"VAT", "DBSalestext"},       {"Round off", "DBroundoff"},     {"Grand Total", "DBNet_Amount"},
-        {"Received", "DBPaid"},       {"Balance", "DBoutstanding"},   {"Total Qty", "DBTotalQty"}};
-    int col = 0;
-    for (const auto& [text, name] : totalBoxes) {
-        auto* c = caption(QString::fromLatin1(text), totals);
-        c->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
-        tg->addWidget(c, 0, col);
-        QLineEdit* e = boxes[QString::fromLatin1(name)];
-        e->setAlignment(Qt::AlignRight);
-        e->setParent(totals);
-        tg->addWidget(e, 1, col);
-        ++col;
-    }
-    boxes[QStringLiteral("DBNet_Amount")]->setStyleSheet(
-        QStringLiteral("font-weight:bold; font-size:13pt; color:#0b3d91; background:#fffbe6;"));
-    root->addWidget(totals);
-
-    // ------------------------------------------------ buttons
-    auto* row1 = new QHBoxLayout;
-    auto* row2 = new QHBoxLayout;
-    auto add = [this](QHBoxLayout* row, const char* name, const QString& text) {
-        QPushButton* b = button(this, name, text);
-        row->addWidget(b);
-        return b;
-    };
-    add(row1, "BitBtn2", QStringLiteral("F1:New Invoice"));
-    add(row1, "Button1", QStringLiteral("F2:Save"));
-    add(row1, "Button4", QStringLiteral("F10:Print     "));
-    add(row1, "Button5", QStringLiteral("&Edit Invoice"));
-    add(row1, "BitBtn4", QStringLiteral("Create &Item"));
-    add(row1, "Button2", QStringLiteral("&Del One"));
-    add(row1, "BitBtn6", QStringLiteral("Del All"));
-    add(row1, "BitBtn18", QStringLiteral("Import  Quotation"));
-    auto* stores = new QComboBox(this);
-    stores->setObjectName(QStringLiteral("StoreList"));
-    stores->setMinimumWidth(120);
-    row1->addWidget(stores);
-    add(row1, "BitBtn17", QStringLiteral("Change Store"));
-    row1->addStretch(1);
-    add(row1, "BitBtn3", QStringLiteral("F12:Exit"));
-    add(row2, "Button3", QStringLiteral("Stock Inquiry"));
-    add(row2, "Button6", QStringLiteral("Inv. Search"));
-    add(row2, "BitBtn13", QStringLiteral("Show All Invoice"));
-    add(row2, "BitBtn20", QStringLiteral("Delivery Note"));
-    add(row2, "BitBtn5", QStringLiteral("Stock Issuing"));
-    add(row2, "BitBtn22", QStringLiteral("Send Invoice"));
-    add(row2, "BitBtn23", QStringLiteral("Paper Print Type"));
-    for (const auto& [name, text] : {std::pair{"CheckBox2", "Print Item Code"}, std::pair{"CheckBox4", "Preview Invoice"},
-                                     std::pair{"ChkSales", "C-Price"}}) {
-        auto* c = new QCheckBox(QString::fromLatin1(text), this);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setFocusPolicy(Qt::NoFocus);
-        row2->addWidget(c);
-    }
-    row2->addStretch(1);
-    // The navigator over the invoice list.
-    for (const auto& [name, text] : {std::pair{"NavFirst", "|<"}, std::pair{"NavPrior", "<"}, std::pair{"NavNext", ">"},
-                                     std::pair{"NavLast", ">|"}}) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setFocusPolicy(Qt::NoFocus);
-        row2->addWidget(b);
-    }
-    root->addLayout(row1);
-    root->addLayout(row2);
-
-    // ------------------------------------------------ panels
-    auto* customerPanel = panel(this, "CustomerPanel");
-    {
-        auto* l = new QGridLayout(customerPanel);
-        auto* name = box(customerPanel, "CustomerName", QStringLiteral("Search Customer by name"));
-        auto* mobile = box(customerPanel, "CustomerMobile", QStringLiteral("Search by mobile #"));
-        auto* all = new QCheckBox(QStringLiteral("All Accounts"), customerPanel);
-        all->setObjectName(QStringLiteral("AllAccounts"));
-        auto* addNew = new QLabel(QStringLiteral("<a href=\"#\">Add New Customer</a>"), customerPanel);
-        addNew->setObjectName(QStringLiteral("AddNewCustomer"));
-        addNew->setEnabled(false);
-        auto* g = grid(customerPanel, "DBGrid3");
-        auto* model = new DatasetModel(&dm.AccountsList, this);
-        model->setColumns({{QStringLiteral("AccNo"), QStringLiteral("Account#"), 70, {}, true},
-                           {QStringLiteral("AccountName"), QStringLiteral("Customer Name"), 230, {}, true},
-                           {QStringLiteral("mobile"), QStringLiteral("Mobile #"), 110, {}, true},
-                           {QStringLiteral("acctypename"), QStringLiteral("Account Type"), 90, {}, true}});
-        setUpGrid(g, model);
-        l->addWidget(name, 0, 0);
-        l->addWidget(mobile, 0, 1);
-        l->addWidget(all, 0, 2);
-        l->addWidget(addNew, 0, 3);
-        l->addWidget(g, 1, 0, 1, 4);
-        connect(name, &QLineEdit::textEdited, this, [this, name, all] {
-            guarded([&] { logic_->filterCustomersByName(name->text(), all->isChecked()); });
-        });
-        connect(all, &QCheckBox::toggled, this, [this, name, all] {
-            guarded([&] { logic_->filterCustomersByName(name->text(), all->isChecked()); });
-        });
-        connect(mobile, &QLineEdit::textEdited, this, [this, mobile] {
-            guarded([&] { logic_->filterCustomersByMobile(mobile->text()); });
-        });
-        connect(g, &QTableView::doubleClicked, this, &TSales::DBGrid3DblClick);
-        connect(addNew, &QLabel::linkActivated, this, &TSales::showNewCustomer);
-        name->installEventFilter(this);
-        mobile->installEventFilter(this);
-        g->installEventFilter(this);
-    }
-
-    auto* itemPanel = panel(this, "ItemPanel");
-    {
-        auto* l = new QVBoxLayout(itemPanel);
-        auto* g = grid(itemPanel, "DBGrid5");
-        auto* model = new DatasetModel(&dm.Stock, this);
-        model->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
-                           {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
-                           {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, true}});
-        setUpGrid(g, model);
-        l->addWidget(g);
-        auto* replace = new QLabel(QStringLiteral("<a href=\"#\">Replace with Selected</a>"), itemPanel);
-        replace->setObjectName(QStringLiteral("Label44"));
-        replace->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        replace->setFocusPolicy(Qt::NoFocus);  // the item grid keeps the focus, so the panel stays
-        l->addWidget(replace, 0, Qt::AlignRight);
-        connect(g, &QTableView::doubleClicked, this, &TSales::DBGrid5DblClick);
-        connect(replace, &QLabel::linkActivated, this, &TSales::Label44Click);
-        g->installEventFilter(this);
-    }
-
-    // The password box of "&Edit Invoice".
-    auto* passwordBox = new QGroupBox(QStringLiteral("Password"), this);
-    passwordBox->setObjectName(QStringLiteral("PasswordBox"));
-    passwordBox->setAutoFillBackground(true);
-    passwordBox->hide();
-    {
-        auto* l = new QHBoxLayout(passwordBox);
-        auto* password = box(passwordBox, "PasswordEdit");
-        password->setEchoMode(QLineEdit::Password);
-        l->addWidget(password, 1);
-        QPushButton* edit = button(passwordBox, "Button11", QStringLiteral("Edit"));
-        QPushButton* leave = button(passwordBox, "Button12", QStringLiteral("Exit"));
-        l->addWidget(edit);
-        l->addWidget(leave);
-        connect(password, &QLineEdit::returnPressed, this, &TSales::Button11Click);
-        connect(edit, &QPushButton::clicked, this, &TSales::Button11Click);
-        connect(leave, &QPushButton::clicked, this, &TSales::Button12Click);
-    }
-
-    auto* serialPanel = panel(this, "SerialPanel");
-    {
-        auto* l = new QGridLayout(serialPanel);
-        auto* onLine = grid(serialPanel, "SerialLines");
-        auto* lineModel = new DatasetModel(&dm.StockSubSales, this);
-        lineModel->setColumns({{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 200, {}, true}});
-        onLine->setModel(lineModel);
-        onLine->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        followCursor(onLine, &dm.StockSubSales);
-        auto* inStock = grid(serialPanel, "SerialStock");
-        auto* stockModel = new DatasetModel(&dm.StockSubAll, this);
-        stockModel->setColumns({{QStringLiteral("ProductId"), QStringLiteral("Serial"), 200, {}, true}});
-        inStock->setModel(stockModel);
-        inStock->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        followCursor(inStock, &dm.StockSubAll);
-        auto* del = button(serialPanel, "SerialDelete", QStringLiteral("Delete"));
-        auto* addNew = box(serialPanel, "SerialAddNew", QStringLiteral("Add New"));
-        auto* import = button(serialPanel, "SerialImport", QStringLiteral("Import"));
-        auto* close = button(serialPanel, "SerialClose", QStringLiteral("X"));
-        l->addWidget(onLine, 0, 0);
-        l->addWidget(inStock, 0, 1);
-        l->addWidget(del, 1, 0);
-        l->addWidget(addNew, 1, 1);
-        l->addWidget(import, 2, 0);
-        l->addWidget(close, 2, 1);
-        connect(inStock, &QTableView::doubleClicked, this, [serial](const QModelIndex& i) {
-            serial->setText(i.data().toString());
-            serial->setFocus();
-        });
-        connect(del, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteSerial(); }); });
-        connect(addNew, &QLineEdit::returnPressed, this, [this, addNew] {
-            guarded([&] {
-                if (logic_->addSerialToStock(addNew->text()))
-                    addNew->clear();
-            });
-        });
-        connect(import, &QPushButton::clicked, this, [this] { guarded([&] { logic_->importSerials(QDir::currentPath()); }); });
-        connect(close, &QPushButton::clicked, serialPanel, &QWidget::hide);
-    }
-
-    auto* accountPanel = panel(this, "AccountPanel");
-    {
-        auto* l = new QVBoxLayout(accountPanel);
-        auto* g = grid(accountPanel, "AccountGrid");
-        auto* model = new DatasetModel(&dm.SubAccounts1, this);
-        model->setColumns({{QStringLiteral("Descriptoin"), QStringLiteral("Account Title"), 240, {}, true},
-                           {QStringLiteral("MainAccName"), QStringLiteral("Group"), 160, {}, true}});
-        g->setModel(model);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        followCursor(g, &dm.SubAccounts1);
-        l->addWidget(g);
-        connect(g, &QTableView::doubleClicked, this, [this, account, lines] {
-            guarded([&] {
-                DataModule& d = sdata();
-                if (!d.SubAccounts1.isActive() || d.SubAccounts1.isEmpty())
-                    return;
-                if (logic_->addAccountLine(d.SubAccounts1.field(QStringLiteral("Lineno")).asInteger())
-                    == SalesInvoice::Added::Added) {
-                    account->clear();
-                    child<QFrame>("AccountPanel")->hide();
-                    lines->setFocus();
-                    focusQtyColumn();
-                }
-            });
-        });
-    }
-
-    // ------------------------------------------------ wiring
-    connect(child<QPushButton>("BitBtn2"), &QPushButton::clicked, this, &TSales::BitBtn2Click);
-    connect(child<QPushButton>("Button1"), &QPushButton::clicked, this, &TSales::Button1Click);
-    connect(f3, &QPushButton::clicked, this, &TSales::BitBtn10Click);
-    connect(child<QPushButton>("BitBtn3"), &QPushButton::clicked, this, &TSales::BitBtn3Click);
-    connect(cashInvoice, &QPushButton::clicked, this, &TSales::BitBtn1Click);
-    connect(child<QPushButton>("Button2"), &QPushButton::clicked, this, &TSales::Button2Click);
-    connect(child<QPushButton>("BitBtn13"), &QPushButton::clicked, this, &TSales::BitBtn13Click);
-    connect(child<QPushButton>("BitBtn17"), &QPushButton::clicked, this, &TSales::BitBtn17Click);
-    connect(salesman, &QPushButton::clicked, this, &TSales::showSalesmanPicker);
-    connect(child<QPushButton>("Button4"), &QPushButton::clicked, this, &TSales::Button4Click);
-    connect(child<QPushButton>("BitBtn20"), &QPushButton::clicked, this, &TSales::BitBtn20Click);
-    connect(child<QPushButton>("BitBtn5"), &QPushButton::clicked, this, &TSales::BitBtn5Click);
-    connect(child<QPushButton>("Button5"), &QPushButton::clicked, this, &TSales::Button5Click);
-    connect(child<QPushButton>("BitBtn6"), &QPushButton::clicked, this, &TSales::BitBtn6Click);
-    connect(child<QPushButton>("BitBtn4"), &QPushButton::clicked, this, &TSales::BitBtn4Click);
-    connect(child<QPushButton>("Button3"), &QPushButton::clicked, this, &TSales::Button3Click);
-    connect(child<QPushButton>("BitBtn23"), &QPushButton::clicked, this, &TSales::BitBtn23Click);
-    // Their windows belong to parts of the program not built yet.
-    for (const char* name : {"BitBtn18", "Button6", "BitBtn22"})
-        child<QPushButton>(name)->setEnabled(false);
-
-    // The line grid's pop-up menu and the button of its "Store" column.
-    lines->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lines, &QWidget::customContextMenuRequested, this, &TSales::showGridMenu);
     connect(lines, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.column() == ColStore)
             showStorePicker();
     });
 
-    connect(child<QToolButton>("NavFirst"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.first(); }); });
-    connect(child<QToolButton>("NavPrior"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.prior(); }); });
-    connect(child<QToolButton>("NavNext"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.next(); }); });
-    connect(child<QToolButton>("NavLast"), &QToolButton::clicked, this, [this] { guarded([] { sdata().Sales_Main.last(); }); });
+    // ------------------------------------------------ panels
+    listOf(ui->DBGrid3, dm.AccountsList,
+           {{QStringLiteral("AccNo"), QStringLiteral("Account#"), 70, {}, true},
+            {QStringLiteral("AccountName"), QStringLiteral("Customer Name"), 230, {}, true},
+            {QStringLiteral("mobile"), QStringLiteral("Mobile #"), 110, {}, true},
+            {QStringLiteral("acctypename"), QStringLiteral("Account Type"), 90, {}, true}},
+           this);
+    listOf(ui->DBGrid5, dm.Stock,
+           {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
+            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
+            {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, true}},
+           this);
+    listOf(ui->SerialLines, dm.StockSubSales, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 200, {}, true}},
+           this);
+    listOf(ui->SerialStock, dm.StockSubAll, {{QStringLiteral("ProductId"), QStringLiteral("Serial"), 200, {}, true}}, this);
+    listOf(ui->AccountGrid, dm.SubAccounts1,
+           {{QStringLiteral("Descriptoin"), QStringLiteral("Account Title"), 240, {}, true},
+            {QStringLiteral("MainAccName"), QStringLiteral("Group"), 160, {}, true}},
+           this);
+    customerPanel_ = new DropPanel(ui->CustomerPanel);
+    itemPanel_ = new DropPanel(ui->ItemPanel, ui->ItemSearch);
+    serialPanel_ = new DropPanel(ui->SerialPanel, ui->Edit10);
+    accountPanel_ = new DropPanel(ui->AccountPanel, ui->AccountSearch);
+    passwordBox_ = new DropPanel(ui->PasswordBox);
+    passwordBox_->onFocusClose = [this] { ui->PasswordEdit->clear(); };
 
-    connect(child<QCheckBox>("ChkSales"), &QCheckBox::toggled, this, [this](bool on) {
-        costShown_ = on;
-        child<QLabel>("CostPrice")->setVisible(on);
-        child<QLabel>("CostPriceCaption")->setVisible(on);
+    connect(ui->CustomerName, &QLineEdit::textEdited, this, [this] {
+        guarded([&] { logic_->filterCustomersByName(ui->CustomerName->text(), ui->AllAccounts->isChecked()); });
     });
+    connect(ui->AllAccounts, &QCheckBox::toggled, this, [this] {
+        guarded([&] { logic_->filterCustomersByName(ui->CustomerName->text(), ui->AllAccounts->isChecked()); });
+    });
+    connect(ui->CustomerMobile, &QLineEdit::textEdited, this, [this] {
+        guarded([&] { logic_->filterCustomersByMobile(ui->CustomerMobile->text()); });
+    });
+    connect(ui->DBGrid3, &QTableView::doubleClicked, this, &TSales::DBGrid3DblClick);
+    connect(ui->AddNewCustomer, &QLabel::linkActivated, this, &TSales::showNewCustomer);
 
-    connect(boxes[QStringLiteral("DBCostumer_Name")], &QLineEdit::returnPressed, itemSearch,
-            [itemSearch] { itemSearch->setFocus(); });
-    connect(boxes[QStringLiteral("DBotherdiscount")], &QLineEdit::returnPressed, this, [this] {
-        guarded([&] { logic_->setDiscount(child<QLineEdit>("DBotherdiscount")->text().toDouble()); });
+    connect(ui->DBGrid5, &QTableView::doubleClicked, this, &TSales::DBGrid5DblClick);
+    connect(ui->Label44, &QLabel::linkActivated, this, &TSales::Label44Click);
+
+    connect(ui->PasswordEdit, &QLineEdit::returnPressed, this, &TSales::Button11Click);
+    connect(ui->Button11, &QPushButton::clicked, this, &TSales::Button11Click);
+    connect(ui->Button12, &QPushButton::clicked, this, &TSales::Button12Click);
+
+    connect(ui->SerialStock, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        ui->Edit10->setText(i.data().toString());
+        ui->Edit10->setFocus();
     });
-    connect(boxes[QStringLiteral("DBroundoff")], &QLineEdit::returnPressed, this, [this] {
-        guarded([&] { logic_->setRoundOff(child<QLineEdit>("DBroundoff")->text().toDouble()); });
-    });
-    connect(date, &QDateEdit::editingFinished, this, [this, date] {
+    connect(ui->SerialDelete, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteSerial(); }); });
+    connect(ui->SerialAddNew, &QLineEdit::returnPressed, this, [this] {
         guarded([&] {
-            Dataset& h = sdata().Sales_Main;
-            if (!logic_->hasInvoice() || logic_->posted() || h.field(QStringLiteral("Date")).asDate() == date->date())
-                return;
-            h.edit();
-            h.field(QStringLiteral("Date")).setValue(date->date());
-            h.post();
+            if (logic_->addSerialToStock(ui->SerialAddNew->text()))
+                ui->SerialAddNew->clear();
         });
     });
-    connect(due, &QDateEdit::editingFinished, this, [this, due] {
-        guarded([&] {
-            Dataset& h = sdata().Sales_Main;
-            if (!logic_->hasInvoice() || logic_->posted() || h.field(QStringLiteral("DueDate")).asDate() == due->date())
-                return;
-            h.edit();
-            h.field(QStringLiteral("DueDate")).setValue(due->date());
-            h.post();
-        });
-    });
-    connect(cash, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setPaymentKind(i); }); });
-    connect(vatType, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setVatType(i); }); });
+    connect(ui->SerialImport, &QPushButton::clicked, this,
+            [this] { guarded([&] { logic_->importSerials(QDir::currentPath()); }); });
+    connect(ui->SerialClose, &QPushButton::clicked, serialPanel_, &DropPanel::close);
 
-    connect(itemSearch, &QLineEdit::textEdited, this, [this, itemSearch, itemPanel] {
+    connect(ui->AccountGrid, &QTableView::doubleClicked, this, [this] {
         guarded([&] {
-            Dataset& stock = sdata().Stock;
-            const QString t = itemSearch->text();
-            if (t.isEmpty()) {
-                itemPanel->hide();
-                stock.setFilter(QString());
-                return;
+            if (logic_->addChosenAccount() == SalesInvoice::Added::Added) {
+                ui->AccountSearch->clear();
+                accountPanel_->close();
+                ui->DBGrid1->setFocus();
+                focusQtyColumn();
             }
-            stock.setFiltered(true);
-            stock.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), t) + QStringLiteral(" or ")
-                            + FilterText::contains(QStringLiteral("barcode"), t));
-            const QPoint at = itemSearch->mapTo(this, QPoint(0, itemSearch->height()));
-            itemPanel->setGeometry(at.x(), at.y(), 560, 260);
-            itemPanel->show();
-            itemPanel->raise();
         });
     });
-    connect(itemSearch, &QLineEdit::returnPressed, this, [this, itemSearch, itemPanel] {
+
+    typeAhead(ui->ItemSearch, *itemPanel_, {560, 260}, &SalesInvoice::filterItems);
+    typeAhead(ui->Edit10, *serialPanel_, {440, 240}, &SalesInvoice::filterSerials);
+    typeAhead(ui->AccountSearch, *accountPanel_, {440, 240}, &SalesInvoice::filterAccounts);
+
+    // ------------------------------------------------ buttons
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &TSales::BitBtn2Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TSales::Button1Click);
+    connect(ui->BitBtn10, &QPushButton::clicked, this, &TSales::BitBtn10Click);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &TSales::BitBtn3Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TSales::BitBtn1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TSales::Button2Click);
+    connect(ui->BitBtn13, &QPushButton::clicked, this, &TSales::BitBtn13Click);
+    connect(ui->BitBtn17, &QPushButton::clicked, this, &TSales::BitBtn17Click);
+    connect(ui->DBsalesmanname, &QPushButton::clicked, this, &TSales::showSalesmanPicker);
+    connect(ui->Button4, &QPushButton::clicked, this, &TSales::Button4Click);
+    connect(ui->BitBtn20, &QPushButton::clicked, this, &TSales::BitBtn20Click);
+    connect(ui->BitBtn5, &QPushButton::clicked, this, &TSales::BitBtn5Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TSales::Button5Click);
+    connect(ui->BitBtn6, &QPushButton::clicked, this, &TSales::BitBtn6Click);
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &TSales::BitBtn4Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TSales::Button3Click);
+    connect(ui->BitBtn23, &QPushButton::clicked, this, &TSales::BitBtn23Click);
+    connect(ui->Image4, &QToolButton::clicked, this, &TSales::Image4Click);
+
+    using Move = SalesInvoice::Move;
+    for (const auto& [button, to] : {std::pair{ui->NavFirst, Move::First}, std::pair{ui->NavPrior, Move::Prior},
+                                     std::pair{ui->NavNext, Move::Next}, std::pair{ui->NavLast, Move::Last}})
+        connect(button, &QToolButton::clicked, this, [this, to] { guarded([&] { logic_->move(to); }); });
+
+    connect(ui->ChkSales, &QCheckBox::toggled, this, [this](bool on) {
+        costShown_ = on;
+        ui->CostPrice->setVisible(on);
+        ui->CostPriceCaption->setVisible(on);
+    });
+
+    // ------------------------------------------------ header
+    for (const HeaderBox& b : headerBoxes) {
+        if (!b.editable)
+            continue;
+        QLineEdit* e = ui.get()->*b.box;
+        const QString field = QString::fromLatin1(b.field);
+        connect(e, &QLineEdit::editingFinished, this, [this, e, field] { storeHeaderBox(e, field); });
+    }
+    connect(ui->DBCostumer_Name, &QLineEdit::returnPressed, ui->ItemSearch, [this] { ui->ItemSearch->setFocus(); });
+    connect(ui->DBotherdiscount, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { logic_->setDiscount(ui->DBotherdiscount->text().toDouble()); }); });
+    connect(ui->DBroundoff, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { logic_->setRoundOff(ui->DBroundoff->text().toDouble()); }); });
+    connect(ui->DBDate, &QDateEdit::editingFinished, this, [this] { guarded([&] { logic_->setDate(ui->DBDate->date()); }); });
+    connect(ui->DBDueDate, &QDateEdit::editingFinished, this,
+            [this] { guarded([&] { logic_->setDueDate(ui->DBDueDate->date()); }); });
+    connect(ui->DBCash, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setPaymentKind(i); }); });
+    connect(ui->DBNonTaxInv, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setVatType(i); }); });
+
+    // ------------------------------------------------ search boxes
+    connect(ui->ItemSearch, &QLineEdit::returnPressed, this, [this] {
         guarded([&] {
-            const QString t = itemSearch->text();
+            const QString t = ui->ItemSearch->text();
             if (t.isEmpty())
                 return;
             const auto added = logic_->addByBarcode(t);
-            itemSearch->clear();
-            itemPanel->hide();
+            ui->ItemSearch->clear();
+            itemPanel_->close();
             if (added == SalesInvoice::Added::Added)
                 focusQtyColumn();
         });
     });
-    itemSearch->installEventFilter(this);
-
-    connect(serial, &QLineEdit::textEdited, this, [this, serial, serialPanel] {
-        guarded([&] {
-            Dataset& all = sdata().StockSubAll;
-            all.open();
-            const QString t = serial->text();
-            if (t.isEmpty()) {
-                all.setFilter(QString());
-                serialPanel->hide();
-                return;
-            }
-            all.setFiltered(true);
-            all.setFilter(FilterText::contains(QStringLiteral("ProductId"), t));
-            const QPoint at = serial->mapTo(this, QPoint(0, serial->height()));
-            serialPanel->setGeometry(at.x(), at.y(), 440, 240);
-            serialPanel->show();
-            serialPanel->raise();
-        });
-    });
-    connect(serial, &QLineEdit::returnPressed, this, &TSales::Edit10KeyPress);
-
-    connect(account, &QLineEdit::textEdited, this, [this, account, accountPanel] {
-        guarded([&] {
-            Dataset& a = sdata().SubAccounts1;
-            const QString t = account->text();
-            if (t.isEmpty()) {
-                a.setFilter(QString());
-                accountPanel->hide();
-                return;
-            }
-            a.setFiltered(true);
-            a.setFilter(FilterText::contains(QStringLiteral("Descriptoin"), t));
-            const QPoint at = account->mapTo(this, QPoint(0, account->height()));
-            accountPanel->setGeometry(at.x(), at.y(), 440, 240);
-            accountPanel->show();
-            accountPanel->raise();
-        });
-    });
-    account->installEventFilter(this);
-    connect(lineSearch, &QLineEdit::returnPressed, this, [this, lineSearch] {
-        guarded([&] { logic_->findLine(lineSearch->text()); });
-    });
-    connect(invoiceNo, &QLineEdit::returnPressed, this, [this, invoiceNo] {
-        guarded([&] { logic_->findInvoice(invoiceNo->text()); });
-    });
-    connect(orderNo, &QLineEdit::returnPressed, this, [this, orderNo] {
-        guarded([&] { logic_->findOrder(orderNo->text()); });
-    });
-    connect(boxNo, &QLineEdit::editingFinished, this, [this, boxNo] { storeHeaderBox(boxNo, QStringLiteral("BoxNo")); });
-    connect(remarks, &QLineEdit::editingFinished, this, [this, remarks] { storeHeaderBox(remarks, QStringLiteral("Remarks")); });
-
-    // Panels hide when the focus leaves them.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        auto* password = child<QGroupBox>("PasswordBox");
-        if (password->isVisible() && now && !password->isAncestorOf(now))
-            hidePasswordBox();
-        for (const char* name : {"CustomerPanel", "ItemPanel", "SerialPanel", "AccountPanel"}) {
-            QFrame* p = child<QFrame>(name);
-            if (!p->isVisible() || !now)
-                continue;
-            if (p->isAncestorOf(now))
-                continue;
-            // The box that opens a panel keeps it while it has the focus.
-            if ((qstrcmp(name, "ItemPanel") == 0 && now->objectName() == QStringLiteral("ItemSearch"))
-                || (qstrcmp(name, "SerialPanel") == 0 && now->objectName() == QStringLiteral("Edit10"))
-                || (qstrcmp(name, "AccountPanel") == 0 && now->objectName() == QStringLiteral("AccountSearch")))
-                continue;
-            p->hide();
-        }
-    });
+    connect(ui->Edit10, &QLineEdit::returnPressed, this, &TSales::Edit10KeyPress);
+    connect(ui->LineSearch, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { logic_->findLine(ui->LineSearch->text()); }); });
+    connect(ui->InvoiceNo, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { logic_->findInvoice(ui->InvoiceNo->text()); }); });
+    connect(ui->OrderNo, &QLineEdit::returnPressed, this, [this] { guarded([&] { logic_->findOrder(ui->OrderNo->text()); }); });
+    connect(ui->DBBoxNo, &QLineEdit::editingFinished, this, [this] { storeHeaderBox(ui->DBBoxNo, QStringLiteral("BoxNo")); });
+    connect(ui->DBRemarks, &QLineEdit::editingFinished, this,
+            [this] { storeHeaderBox(ui->DBRemarks, QStringLiteral("Remarks")); });
 
     // The screen follows the invoice and its lines.
     for (Dataset* ds : {&dm.Sales_Main, &dm.Sales_Details}) {
@@ -848,6 +349,20 @@ void TSales::build()
     refreshHeader();
 }
 
+// Typing in a search box filters the panel's list and drops it under the
+// box; an emptied box closes it.
+void TSales::typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (SalesInvoice::*filter)(const QString&))
+{
+    connect(box, &QLineEdit::textEdited, this, [this, box, &panel, size, filter] {
+        guarded([&] {
+            if ((logic_.get()->*filter)(box->text()))
+                panel.dropUnder(size);
+            else
+                panel.close();
+        });
+    });
+}
+
 // ------------------------------------------------------------ display
 
 void TSales::refreshHeader()
@@ -855,8 +370,8 @@ void TSales::refreshHeader()
     Dataset& h = sdata().Sales_Main;
     const bool live = h.isActive() && !h.isEmpty();
     for (const HeaderBox& b : headerBoxes) {
-        QLineEdit* e = child<QLineEdit>(b.name);
-        if (!e || (e->hasFocus() && e->isModified()))
+        QLineEdit* e = ui.get()->*b.box;
+        if (e->hasFocus() && e->isModified())
             continue;
         QString text;
         if (live) {
@@ -871,25 +386,24 @@ void TSales::refreshHeader()
         e->setText(text);
         e->setCursorPosition(0);
     }
-    auto* date = child<QDateEdit>("DBDate");
-    auto* due = child<QDateEdit>("DBDueDate");
+    auto* date = ui->DBDate;
+    auto* due = ui->DBDueDate;
     {
-        const QSignalBlocker a(date), b(due), c(child<QComboBox>("DBCash")), d(child<QComboBox>("DBNonTaxInv"));
+        const QSignalBlocker a(date), b(due), c(ui->DBCash), d(ui->DBNonTaxInv);
         date->setDate(live ? h.field(QStringLiteral("Date")).asDate() : QDate());
         due->setDate(live && h.field(QStringLiteral("DueDate")).asDate().isValid() ? h.field(QStringLiteral("DueDate")).asDate()
                                                                                   : due->minimumDate());
-        child<QComboBox>("DBCash")->setCurrentIndex(live ? qBound(0, h.field(QStringLiteral("Cash")).asInt(), 2) : 0);
-        child<QComboBox>("DBNonTaxInv")->setCurrentIndex(live ? qBound(0, h.field(QStringLiteral("NonTaxInv")).asInt(), 2) : 0);
+        ui->DBCash->setCurrentIndex(live ? qBound(0, h.field(QStringLiteral("Cash")).asInt(), 2) : 0);
+        ui->DBNonTaxInv->setCurrentIndex(live ? qBound(0, h.field(QStringLiteral("NonTaxInv")).asInt(), 2) : 0);
     }
-    auto* salesman = child<QPushButton>("DBsalesmanname");
+    auto* salesman = ui->DBsalesmanname;
     const QString name = live ? h.field(QStringLiteral("salesmanname")).asString() : QString();
     salesman->setText(name.isEmpty() ? QStringLiteral("(none)") : name);
     if (live)
-        child<QLineEdit>("DBNet_Amount")->setToolTip(QStringLiteral("Profit is ") + plain(h.field(QStringLiteral("profit")).value()));
+        ui->DBNet_Amount->setToolTip(QStringLiteral("Profit is ") + plain(h.field(QStringLiteral("profit")).value()));
     Dataset& lines = sdata().Sales_Details;
     const bool line = lines.isActive() && !lines.isEmpty() && lines.state() == DatasetState::Browse;
-    for (const auto& [name, field] : {std::pair{"DBBoxNo", "BoxNo"}, std::pair{"DBRemarks", "Remarks"}}) {
-        QLineEdit* e = child<QLineEdit>(name);
+    for (const auto& [e, field] : {std::pair{ui->DBBoxNo, "BoxNo"}, std::pair{ui->DBRemarks, "Remarks"}}) {
         if (!e->hasFocus())
             e->setText(line ? lines.field(QString::fromLatin1(field)).asString() : QString());
     }
@@ -900,20 +414,15 @@ void TSales::refreshHeader()
 // The item of the current line, read from the whole item table.
 void TSales::refreshItemBox()
 {
-    Dataset& lines = sdata().Sales_Details;
-    std::optional<QVariantList> item;
-    if (lines.isActive() && !lines.isEmpty() && lines.field(QStringLiteral("AccountType")).asInt() != 1)
-        item = RuleUtil::itemByBarcode(sdata().VaredizovADO, lines.field(QStringLiteral("barcode")).asString(),
-                                       {QStringLiteral("Barcode"), QStringLiteral("Qty"), QStringLiteral("Sales_Price"),
-                                        QStringLiteral("Unit_Prince"), QStringLiteral("location"), QStringLiteral("sub1")});
-    const char* names[] = {"ItemBarcode", "StockQty", "SalesPrice", "CostPrice", "Location", "Sub1"};
+    const std::optional<QVariantList> item = logic_->currentLineItem();
+    QLabel* const labels[] = {ui->ItemBarcode, ui->StockQty, ui->SalesPrice, ui->CostPrice, ui->Location, ui->Sub1};
     for (int i = 0; i < 6; ++i) {
         QString text;
         if (item) {
             const QVariant v = item->at(i);
             text = (i >= 2 && i <= 3) ? money(v) : (i == 1 ? plain(v) : v.toString());
         }
-        child<QLabel>(names[i])->setText(text);
+        labels[i]->setText(text);
     }
 }
 
@@ -922,18 +431,18 @@ void TSales::applyState()
     const bool invoice = logic_->hasInvoice();
     const bool posted = logic_->posted();
     const bool open = invoice && !posted;
-    for (const char* name : {"Button2", "Button1", "BitBtn17", "BitBtn1", "BitBtn10"})
-        child<QWidget>(name)->setEnabled(open);
-    child<QWidget>("GroupBox1")->setEnabled(open);
-    child<QWidget>("StoreList")->setEnabled(open);
-    child<QWidget>("DBPaid")->setEnabled(open);
-    child<QWidget>("DBoutstanding")->setEnabled(open);
-    for (const char* name : {"DBotherdiscount", "DBroundoff"})
-        child<QLineEdit>(name)->setReadOnly(!open);
-    child<QWidget>("DBNonTaxInv")->setEnabled(open);
-    for (const char* name : {"BitBtn4", "BitBtn6"})
-        child<QWidget>(name)->setEnabled(open);
-    child<QWidget>("Button5")->setEnabled(posted);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Button2, ui->Button1, ui->BitBtn17, ui->BitBtn1, ui->BitBtn10})
+        w->setEnabled(open);
+    ui->GroupBox1->setEnabled(open);
+    ui->StoreList->setEnabled(open);
+    ui->DBPaid->setEnabled(open);
+    ui->DBoutstanding->setEnabled(open);
+    ui->DBotherdiscount->setReadOnly(!open);
+    ui->DBroundoff->setReadOnly(!open);
+    ui->DBNonTaxInv->setEnabled(open);
+    ui->BitBtn4->setEnabled(open);
+    ui->BitBtn6->setEnabled(open);
+    ui->Button5->setEnabled(posted);
 }
 
 // ------------------------------------------------------------ showing, closing
@@ -941,19 +450,11 @@ void TSales::applyState()
 void TSales::showFromMainMenu()
 {
     guarded([&] {
-        DataModule& dm = sdata();
-        // The item list starts whole, whatever another screen left on it.
-        dm.Stock.close();
-        dm.CatagoryT.close();
-        dm.CatagoryT.open();
-        dm.Stock.setFilter(QString());
-        dm.Stock.setFiltered(true);
-        dm.Stock.open();
-        logic_->openWorkstationList();
-        const InvoicePrintOptions defaults = salesInvoicePrintDefaults(dm);
-        child<QCheckBox>("CheckBox2")->setChecked(defaults.printItemCode);
-        child<QCheckBox>("CheckBox4")->setChecked(defaults.preview);
-        child<QCheckBox>("ChkSales")->setChecked(true);
+        logic_->openFromMainMenu();
+        const InvoicePrintOptions defaults = salesInvoicePrintDefaults(sdata());
+        ui->CheckBox2->setChecked(defaults.printItemCode);
+        ui->CheckBox4->setChecked(defaults.preview);
+        ui->ChkSales->setChecked(true);
     });
     show();
     raise();
@@ -961,7 +462,7 @@ void TSales::showFromMainMenu()
 
 void TSales::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    Screen::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -969,55 +470,39 @@ void TSales::showEvent(QShowEvent* event)
 void TSales::FormShow()
 {
     guarded([&] {
-        DataModule& dm = sdata();
-        dm.Users.open();
-        dm.Users.locate(QStringLiteral("User_Id"), Session::userId());
-        for (Dataset* ds : {&dm.StockSubAll, &dm.Stock, &dm.StockSubSalesAll}) {
-            ds->close();
-            ds->open();
-        }
-        dm.Sales_Main.open();
-        dm.Sales_Details.open();
-        dm.StockSubSales.open();
-        dm.SubAccounts1.open();
-        dm.AccountsList.open();
-
-        Rights::applyToScreen(*this);
-        child<QWidget>("Button5")->setVisible(Session::hasRight(QStringLiteral("sedit")));
+        logic_->openScreenLists();
+        applyRights();
+        ui->Button5->setVisible(Session::hasRight(QStringLiteral("sedit")));
         const bool cost = Session::hasRight(QStringLiteral("pprice"));
-        child<QLabel>("CostPrice")->setVisible(cost);
-        child<QLabel>("CostPriceCaption")->setVisible(cost);
-        const bool roundOff = currentValue(dm.Company, QStringLiteral("roundofftype")).toInt() == 2;
-        child<QWidget>("DBroundoff")->setVisible(roundOff);
-        child<QWidget>("DBroundoffCaption")->setVisible(roundOff);
+        ui->CostPrice->setVisible(cost);
+        ui->CostPriceCaption->setVisible(cost);
+        const bool roundOff = currentValue(sdata().Company, QStringLiteral("roundofftype")).toInt() == 2;
+        ui->DBroundoff->setVisible(roundOff);
+        ui->DBroundoffCaption->setVisible(roundOff);
         QList<DatasetModel::Column> columns = linesModel_->columns();
         columns[ColPrice].readOnly = Session::hasRight(QStringLiteral("SalesPricesChanging"));
         linesModel_->setColumns(columns);
 
         // The store list of "Change Store".
-        auto* stores = child<QComboBox>("StoreList");
-        stores->clear();
-        QSqlQuery& q = dm.VaredizovADO.exec(
-            dm.VaredizovADO.dialect().expandNames(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}")));
-        while (q.next())
-            stores->addItem(q.value(1).toString(), q.value(0));
-        q.finish();
+        ui->StoreList->clear();
+        for (const auto& [code, name] : logic_->stores())
+            ui->StoreList->addItem(name, code);
         refreshHeader();
     });
-    child<QLineEdit>("ItemSearch")->setFocus();
+    ui->ItemSearch->setFocus();
 }
 
 void TSales::closeEvent(QCloseEvent* event)
 {
     FormClose();
-    QWidget::closeEvent(event);
+    Screen::closeEvent(event);
 }
 
 void TSales::FormClose()
 {
     guarded([&] { logic_->close(); });
-    for (const char* name : {"CustomerPanel", "ItemPanel", "SerialPanel", "AccountPanel"})
-        child<QFrame>(name)->hide();
+    for (DropPanel* p : {customerPanel_, itemPanel_, serialPanel_, accountPanel_})
+        p->close();
     hidePasswordBox();
 }
 
@@ -1037,95 +522,105 @@ bool TSales::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-bool TSales::eventFilter(QObject* watched, QEvent* event)
+void TSales::keyPressEvent(QKeyEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this)
-        return QWidget::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
+    // Esc steps back inside the window (the panels, the line grid); it never
+    // closes it, and Enter presses no button.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
+bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
+{
     if (FormKeyDown(key->key(), key->modifiers()))
         return true;
-
-    const QString name = w->objectName();
-    auto* lines = child<QTableView>("DBGrid1");
-    if (w == lines) {
-        Dataset& d = sdata().Sales_Details;
-        switch (key->key()) {
-        case Qt::Key_Down:
-            // The grid never appends an empty line.
-            return d.isEmpty() || lines->currentIndex().row() >= d.recordCount() - 1;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            gridEnter(key->modifiers() & Qt::ShiftModifier);
-            return true;
-        case Qt::Key_Escape:
-            guarded([&] { logic_->storeLine(); });
-            child<QLineEdit>("ItemSearch")->clear();
-            child<QLineEdit>("ItemSearch")->setFocus();
-            return true;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            guarded([&] { logic_->storeLine(); });
-            return false;
-        default:
-            return false;
-        }
-    }
-    if (name == QStringLiteral("ItemSearch")) {
-        if (key->key() == Qt::Key_Down && !child<QLineEdit>("ItemSearch")->text().isEmpty()) {
-            child<QTableView>("DBGrid5")->setFocus();
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (receiver == ui->DBGrid1)
+        return linesKey(key);
+    if (receiver == ui->ItemSearch) {
+        if (k == Qt::Key_Down && !ui->ItemSearch->text().isEmpty()) {
+            ui->DBGrid5->setFocus();
             return true;
         }
         return false;
     }
-    if (name == QStringLiteral("DBGrid5")) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (receiver == ui->DBGrid5) {
+        if (enter) {
             DBGrid5DblClick();
             return true;
         }
-        if (key->key() == Qt::Key_Escape) {
-            child<QFrame>("ItemPanel")->hide();
-            child<QLineEdit>("ItemSearch")->setFocus();
+        if (k == Qt::Key_Escape) {
+            itemPanel_->close();
+            ui->ItemSearch->setFocus();
             return true;
         }
         return false;
     }
-    if (name == QStringLiteral("CustomerName") || name == QStringLiteral("CustomerMobile")) {
-        if (key->key() == Qt::Key_Down) {
-            child<QTableView>("DBGrid3")->setFocus();
+    if (receiver == ui->CustomerName || receiver == ui->CustomerMobile) {
+        if (k == Qt::Key_Down) {
+            ui->DBGrid3->setFocus();
             return true;
         }
-        if (name == QStringLiteral("CustomerName") && key->key() == Qt::Key_Escape) {
-            child<QFrame>("CustomerPanel")->hide();
-            child<QLineEdit>("ItemSearch")->setFocus();
+        if (receiver == ui->CustomerName && k == Qt::Key_Escape) {
+            customerPanel_->close();
+            ui->ItemSearch->setFocus();
             return true;
         }
-        if (name == QStringLiteral("CustomerName") && key->key() == Qt::Key_Up
+        if (receiver == ui->CustomerName && k == Qt::Key_Up
             && currentValue(sdata().Sales_Main, QStringLiteral("Costumer_Id")).toLongLong() == 0) {
-            child<QFrame>("CustomerPanel")->hide();
-            child<QLineEdit>("DBCostumer_Name")->setFocus();
+            customerPanel_->close();
+            ui->DBCostumer_Name->setFocus();
             return true;
         }
         return false;
     }
-    if (name == QStringLiteral("DBGrid3") && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (receiver == ui->DBGrid3 && enter) {
         DBGrid3DblClick();
         return true;
     }
-    if (name == QStringLiteral("AccountSearch") && key->key() == Qt::Key_Down) {
-        child<QTableView>("AccountGrid")->setFocus();
+    if (receiver == ui->AccountSearch && k == Qt::Key_Down) {
+        ui->AccountGrid->setFocus();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
+}
+
+// Keys of the line grid.
+bool TSales::linesKey(QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Down: {
+        // The grid never appends an empty line.
+        const Dataset& d = sdata().Sales_Details;
+        return d.isEmpty() || ui->DBGrid1->currentIndex().row() >= d.recordCount() - 1;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        gridEnter(key->modifiers() & Qt::ShiftModifier);
+        return true;
+    case Qt::Key_Escape:
+        guarded([&] { logic_->storeLine(); });
+        ui->ItemSearch->clear();
+        ui->ItemSearch->setFocus();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        guarded([&] { logic_->storeLine(); });
+        return false;
+    default:
+        return false;
+    }
 }
 
 // Enter in the line grid: the next cell (Shift: the previous); landing on
 // "Total" ends the line and the item search box takes the next scan.
 void TSales::gridEnter(bool backwards)
 {
-    auto* lines = child<QTableView>("DBGrid1");
+    auto* lines = ui->DBGrid1;
     Dataset& d = sdata().Sales_Details;
     lines->setFocus();
     const QModelIndex at = lines->currentIndex();
@@ -1145,8 +640,8 @@ void TSales::gridEnter(bool backwards)
     if (!backwards && col == ColTotal) {
         if (currentValue(sdata().Company, QStringLiteral("AskStores")).toBool())
             showStorePicker();
-        child<QLineEdit>("ItemSearch")->clear();
-        child<QLineEdit>("ItemSearch")->setFocus();
+        ui->ItemSearch->clear();
+        ui->ItemSearch->setFocus();
         return;
     }
     lines->setCurrentIndex(lines->model()->index(row, col));
@@ -1154,7 +649,7 @@ void TSales::gridEnter(bool backwards)
 
 void TSales::focusQtyColumn()
 {
-    auto* lines = child<QTableView>("DBGrid1");
+    auto* lines = ui->DBGrid1;
     Dataset& d = sdata().Sales_Details;
     if (d.isEmpty())
         return;
@@ -1168,19 +663,10 @@ void TSales::storeHeaderBox(QLineEdit* box, const QString& field)
         return;
     box->setModified(false);
     guarded([&] {
-        const bool line = field == QStringLiteral("BoxNo") || field == QStringLiteral("Remarks");
-        Dataset& ds = line ? sdata().Sales_Details : sdata().Sales_Main;
-        if (!logic_->hasInvoice() || logic_->posted() || ds.isEmpty())
-            return;
-        if (ds.state() == DatasetState::Browse)
-            ds.edit();
-        Field& f = ds.field(field);
-        if (f.type() == FieldType::Float || f.type() == FieldType::Integer)
-            f.setValue(box->text().isEmpty() ? QVariant() : QVariant(box->text().toDouble()));
+        if (box == ui->DBBoxNo || box == ui->DBRemarks)
+            logic_->storeLineText(field, box->text());
         else
-            f.setValue(box->text());
-        if (!ds.post())
-            ds.cancel();
+            logic_->storeHeaderText(field, box->text());
     });
 }
 
@@ -1190,10 +676,10 @@ void TSales::BitBtn2Click()
 {
     guarded([&] {
         if (logic_->newInvoice() == SalesInvoice::NewInvoice::Created) {
-            auto* stores = child<QComboBox>("StoreList");
+            auto* stores = ui->StoreList;
             if (stores->count() > 0)
                 stores->setCurrentIndex(0);
-            child<QWidget>("Button1")->setEnabled(true);
+            ui->Button1->setEnabled(true);
             BitBtn10Click();
         }
     });
@@ -1214,15 +700,15 @@ void TSales::BitBtn10Click()
     guarded([&] {
         if (!logic_->openCustomerSearch())
             return;
-        auto* p = child<QFrame>("CustomerPanel");
-        auto* name = child<QLineEdit>("DBCostumer_Name");
+        auto* p = ui->CustomerPanel;
+        auto* name = ui->DBCostumer_Name;
         const QPoint at = name->mapTo(this, QPoint(0, name->height()));
         p->setGeometry(at.x(), at.y(), 640, 300);
         p->show();
         p->raise();
-        child<QLineEdit>("CustomerName")->clear();
-        child<QLineEdit>("CustomerMobile")->clear();
-        child<QLineEdit>("CustomerName")->setFocus();
+        ui->CustomerName->clear();
+        ui->CustomerMobile->clear();
+        ui->CustomerName->setFocus();
     });
 }
 
@@ -1248,7 +734,7 @@ void TSales::BitBtn13Click()
 
 void TSales::BitBtn17Click()
 {
-    auto* stores = child<QComboBox>("StoreList");
+    auto* stores = ui->StoreList;
     if (stores->currentIndex() < 0)
         return;
     guarded([&] { logic_->changeStore(stores->currentData().toLongLong(), stores->currentText()); });
@@ -1259,41 +745,40 @@ void TSales::DBGrid3DblClick()
     guarded([&] {
         if (!logic_->chooseCustomer())
             return;
-        child<QLineEdit>("ItemSearch")->clear();
-        child<QFrame>("CustomerPanel")->hide();
-        child<QLineEdit>("ItemSearch")->setFocus();
+        ui->ItemSearch->clear();
+        customerPanel_->close();
+        ui->ItemSearch->setFocus();
     });
 }
 
 void TSales::DBGrid5DblClick()
 {
     guarded([&] {
-        Dataset& stock = sdata().Stock;
-        if (!stock.isActive() || stock.isEmpty())
-            return;
-        const auto added = logic_->addItemLine(stock.field(QStringLiteral("Lineno")).asInteger());
-        child<QFrame>("ItemPanel")->hide();
+        const auto added = logic_->addChosenItem();
+        if (!added)
+            return;  // the list is empty
+        itemPanel_->close();
         if (added == SalesInvoice::Added::Added)
             focusQtyColumn();
         else if (added == SalesInvoice::Added::Refused)
-            child<QLineEdit>("Edit10")->setFocus();
+            ui->Edit10->setFocus();
     });
 }
 
 void TSales::Image4Click()
 {
-    auto* hidden = child<QLineEdit>("Edit11");
+    auto* hidden = ui->Edit11;
     guarded([&] { logic_->addSerialToLine(hidden->text()); });
     hidden->clear();
 }
 
 void TSales::Edit10KeyPress()
 {
-    auto* serial = child<QLineEdit>("Edit10");
+    auto* serial = ui->Edit10;
     guarded([&] { logic_->addSerial(serial->text()); });
     serial->clear();
-    child<QLineEdit>("Edit11")->clear();
-    child<QLineEdit>("ItemSearch")->clear();
+    ui->Edit11->clear();
+    ui->ItemSearch->clear();
 }
 
 void TSales::setPrintOutput(InvoiceOutput output, const QString& target)
@@ -1304,7 +789,7 @@ void TSales::setPrintOutput(InvoiceOutput output, const QString& target)
 
 void TSales::showInvoice()
 {
-    child<QCheckBox>("ChkSales")->setChecked(true);
+    ui->ChkSales->setChecked(true);
     show();
     raise();
     activateWindow();
@@ -1312,7 +797,7 @@ void TSales::showInvoice()
 
 void TSales::Button4Click()
 {
-    const InvoicePrintOptions options{child<QCheckBox>("CheckBox2")->isChecked(), child<QCheckBox>("CheckBox4")->isChecked()};
+    const InvoicePrintOptions options{ui->CheckBox2->isChecked(), ui->CheckBox4->isChecked()};
     InvoicePrintResult result = InvoicePrintResult::Nothing;
     guarded([&] {
         try {
@@ -1326,8 +811,8 @@ void TSales::Button4Click()
     if (result == InvoicePrintResult::NotSaved)
         return;
     const InvoicePrintOptions defaults = salesInvoicePrintDefaults(sdata());
-    child<QCheckBox>("CheckBox2")->setChecked(defaults.printItemCode);
-    child<QCheckBox>("CheckBox4")->setChecked(defaults.preview);
+    ui->CheckBox2->setChecked(defaults.printItemCode);
+    ui->CheckBox4->setChecked(defaults.preview);
 }
 
 void TSales::BitBtn20Click()
@@ -1354,27 +839,27 @@ void TSales::BitBtn5Click()
 
 void TSales::Button5Click()
 {
-    if (startSalesInvoiceEdit(sdata().VaredizovADO, SalesBook::Taxed, logic_->currentInvoice(), prompter())
-        != SalesEditStart::AskPassword)
+    SalesEditStart start = SalesEditStart::Nothing;
+    guarded([&] { start = logic_->startEdit(); });
+    if (start != SalesEditStart::AskPassword)
         return;
-    auto* box = child<QGroupBox>("PasswordBox");
-    auto* edit = child<QPushButton>("Button5");
+    // Just above the button.
+    QWidget* box = ui->PasswordBox;
     box->adjustSize();
     box->resize(qMax(box->width(), 320), box->height());
-    const QPoint at = edit->mapTo(this, QPoint(0, 0));
+    const QPoint at = ui->Button5->mapTo(this, QPoint(0, 0));
     box->move(qBound(0, at.x(), width() - box->width()), qMax(0, at.y() - box->height() - 4));
-    box->show();
-    box->raise();
-    child<QLineEdit>("PasswordEdit")->clear();
-    child<QLineEdit>("PasswordEdit")->setFocus();
+    passwordBox_->open();
+    ui->PasswordEdit->clear();
+    ui->PasswordEdit->setFocus();
 }
 
 void TSales::Button11Click()
 {
     // The un-posting compares the password typed into this box, nothing else.
-    const QString typed = child<QLineEdit>("PasswordEdit")->text();
+    const QString typed = ui->PasswordEdit->text();
     hidePasswordBox();
-    guarded([&] { unpostSalesInvoice(sdata(), SalesBook::Taxed, logic_->currentInvoice(), typed, prompter()); });
+    guarded([&] { logic_->unpost(typed); });
     refreshHeader();
 }
 
@@ -1385,39 +870,32 @@ void TSales::Button12Click()
 
 void TSales::hidePasswordBox()
 {
-    child<QLineEdit>("PasswordEdit")->clear();
-    child<QGroupBox>("PasswordBox")->hide();
+    ui->PasswordEdit->clear();
+    passwordBox_->close();
 }
 
 void TSales::BitBtn6Click()
 {
-    guarded([&] { deleteAllSalesLines(sdata(), SalesBook::Taxed, logic_->currentInvoice(), prompter()); });
+    guarded([&] { logic_->deleteAll(); });
     refreshHeader();
 }
 
 void TSales::Label44Click()
 {
     SalesLinesResult result = SalesLinesResult::Stopped;
-    guarded([&] {
-        DataModule& dm = sdata();
-        const QVariant line = currentValue(dm.Sales_Details, QStringLiteral("Sales_id"));
-        const QVariant item = currentValue(dm.Stock, QStringLiteral("Lineno"));
-        if (line.isNull() || item.isNull())
-            return;
-        result = replaceSalesLineItem(dm, SalesBook::Taxed, logic_->currentInvoice(), line.toLongLong(),
-                                      item.toLongLong(), prompter());
-    });
+    guarded([&] { result = logic_->replaceWithChosenItem(); });
     if (result != SalesLinesResult::Done)
         return;
-    child<QFrame>("ItemPanel")->hide();
+    itemPanel_->close();
     focusQtyColumn();
 }
 
 void TSales::BitBtn4Click()
 {
-    if (!logic_->hasInvoice() || logic_->posted())
+    bool ready = false;
+    guarded([&] { ready = logic_->prepareQuickItem(); });
+    if (!ready)
         return;
-    guarded([] { sdata().Stock.setFilter(QString()); });
     DataModule& dm = sdata();
     additme().takeLinesFor(
         QStringLiteral("Sal"), [&dm](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, SalesBook::Taxed, item); },
@@ -1452,8 +930,7 @@ void TSales::BitBtn23Click()
 
 void TSales::showStorePicker()
 {
-    Dataset& lines = sdata().Sales_Details;
-    if (!logic_->hasInvoice() || logic_->posted() || !lines.isActive() || lines.isEmpty())
+    if (!logic_->hasInvoice() || logic_->posted() || !logic_->hasLines())
         return;
     TStores& picker = stores();
     bool ready = false;
@@ -1464,7 +941,7 @@ void TSales::showStorePicker()
     if (!ready)
         return;
     DataModule& dm = sdata();
-    picker.pickFor(QStringLiteral("Sal"), lines.field(QStringLiteral("barcode")).asString(),
+    picker.pickFor(QStringLiteral("Sal"), currentValue(dm.Sales_Details, QStringLiteral("barcode")).toString(),
                    [&dm](const StoreChoice& store) { return SalesPickedLines::takeStore(dm, SalesBook::Taxed, store); });
     picker.exec();
     refreshHeader();
@@ -1474,12 +951,11 @@ void TSales::showGridMenu(const QPoint& at)
 {
     if (!logic_->hasInvoice() || logic_->posted())
         return;  // no pop-up menu on a posted invoice
-    auto* lines = child<QTableView>("DBGrid1");
     QMenu menu(this);
     menu.addAction(QStringLiteral("Delete Item"), this, &TSales::Button2Click);
     menu.addAction(QStringLiteral("Select Store"), this, &TSales::showStorePicker);
     menu.addAction(QStringLiteral("Cost Center"), this, &TSales::showCostCenterPicker)->setEnabled(false);
-    menu.exec(lines->viewport()->mapToGlobal(at));
+    menu.exec(ui->DBGrid1->viewport()->mapToGlobal(at));
 }
 
 // Their windows belong to parts of the program not built yet.

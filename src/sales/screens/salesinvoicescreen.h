@@ -2,35 +2,27 @@
 
 #include "invoiceprint.h"
 #include "salesinvoice.h"
-#include "ui/messageboxprompter.h"
+#include "ui/screen.h"
 
-#include <QWidget>
 #include <memory>
 
-class DBImage;
+namespace Ui {
+class TSales;
+}
 class DatasetModel;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QLabel;
+class DropPanel;
 class QLineEdit;
-class QPushButton;
-class QTableView;
-class QToolButton;
 
 // The sales invoice screen "Sales Invoice": the header of the current
 // invoice of `Sales_Main`, its lines, the customer, item, serial and account
 // panels. Every handler hands the work to SalesInvoice.
-class TSales : public QWidget {
+class TSales : public Screen {
     Q_OBJECT
 public:
     explicit TSales(QWidget* parent = nullptr);
     ~TSales() override;
 
     SalesInvoice& logic() { return *logic_; }
-    // Messages go to message boxes unless one is given here (tests).
-    void setPrompter(Prompter& prompter);
 
     // The main window's "Sales Invoice" command: this workstation's invoices
     // at the last one, the print switches from the workstation, then shown.
@@ -78,16 +70,17 @@ public:
     void showSerialEnquiry();     // the button beside the serial box
     void showNewCustomer();       // "Add New Customer"
 
-    // Key preview: every key pressed in this window passes here first.
+    // The window's own keys (F1, F2, F3, F10, F12), wherever the focus is.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 
 private:
-    void build();
+    void bind();
     void FormShow();
     void FormClose();
     void refreshHeader();
@@ -98,25 +91,21 @@ private:
     void gridEnter(bool backwards);
     void hidePasswordBox();
     void showGridMenu(const QPoint& at);
+    void typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (SalesInvoice::*filter)(const QString&));
+    bool linesKey(QKeyEvent* key);
+    // A handler under Screen::guarded; the controls then follow the
+    // invoice's state.
     template <class Fn>
     void guarded(Fn fn);
-    Prompter& prompter();
 
-    template <class W>
-    W* child(const char* name) const;
-
-    // The logic talks to whichever prompter is set now.
-    class Forward : public Prompter {
-    public:
-        Prompter* to = nullptr;
-        void info(const QString& text) override { to->info(text); }
-        bool confirm(const QString& text) override { return to->confirm(text); }
-        void error(const QString& text) override { to->error(text); }
-    };
-    MessageBoxPrompter boxes_{this};
-    Forward forward_;
+    std::unique_ptr<Ui::TSales> ui;
     std::unique_ptr<SalesInvoice> logic_;
     DatasetModel* linesModel_ = nullptr;
+    DropPanel* customerPanel_ = nullptr;
+    DropPanel* itemPanel_ = nullptr;
+    DropPanel* serialPanel_ = nullptr;
+    DropPanel* accountPanel_ = nullptr;
+    DropPanel* passwordBox_ = nullptr;
     bool costShown_ = true;
     InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
     QString printTarget_;
