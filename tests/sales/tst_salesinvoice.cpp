@@ -477,6 +477,117 @@ private slots:
         QCOMPARE(h.field("Costumer_Id").asInteger(), 0);
     }
 
+    // ------------------------------------------------------------ boxes and panels
+
+    // What is typed into a header or line box is stored when the box is left.
+    void typedBoxes_data()
+    {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("header text") << false << "Address" << "Main St 4" << "Main St 4";
+        QTest::newRow("header text emptied") << false << "TrnNumber" << "" << "";
+        QTest::newRow("header number") << false << "roundoff" << "2.5" << "2.5";
+        QTest::newRow("line box number") << true << "BoxNo" << "7" << "7";
+        QTest::newRow("line remarks") << true << "Remarks" << "fragile" << "fragile";
+    }
+    void typedBoxes()
+    {
+        QFETCH(bool, line);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        inv_->newInvoice();
+        inv_->addByBarcode(QStringLiteral("A1"));
+        QVERIFY(line ? inv_->storeLineText(field, typed) : inv_->storeHeaderText(field, typed));
+        const QString table = line ? QStringLiteral("Sales_Detial") : QStringLiteral("Sales_Main");
+        const QVariant v = f_->scalar(QStringLiteral("SELECT {%1} FROM {%2} WHERE {Sales_Main_Id} = ?").arg(field, table),
+                                      {inv_->currentInvoice()});
+        QCOMPARE(v.isNull() ? QString() : (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString()),
+                 stored);
+    }
+
+    // A posted invoice keeps its header, dates and lines whatever is typed.
+    void postedInvoiceRefusesBoxes()
+    {
+        inv_->newInvoice();
+        inv_->addByBarcode(QStringLiteral("A1"));
+        QVERIFY(inv_->setDate(QDate(2026, 3, 1)));
+        QVERIFY(!inv_->setDate(QDate(2026, 3, 1)));  // unchanged: nothing to store
+        QVERIFY(inv_->setDueDate(QDate(2026, 4, 1)));
+        prompter().setDefaultAnswer(false);  // no print after posting
+        prompter().queueAnswer(true);
+        inv_->save();
+        QCOMPARE(saved(inv_->currentInvoice()), 1);
+        QVERIFY(!inv_->storeHeaderText(QStringLiteral("Address"), QStringLiteral("changed")));
+        QVERIFY(!inv_->storeLineText(QStringLiteral("Remarks"), QStringLiteral("changed")));
+        QVERIFY(!inv_->setDate(QDate(2026, 5, 1)));
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Date} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->currentInvoice()}).toDate(),
+                 QDate(2026, 3, 1));
+        QCOMPARE(count(QStringLiteral("Sales_Main"), QStringLiteral("{Address} = 'changed'")), 0);
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Remarks} = 'changed'")), 0);
+    }
+
+    // The panels under the search boxes list what matches the typed text;
+    // an emptied box closes the panel and the list is whole again.
+    void typeAheadPanels_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("item by barcode, any case") << 0 << "a1" << true << 1;
+        QTest::newRow("item by name") << 0 << "item" << true << 3;
+        QTest::newRow("item with a quote") << 0 << "it'em" << true << 0;
+        QTest::newRow("item box emptied") << 0 << "" << false << 3;
+        QTest::newRow("serial") << 1 << "s2" << true << 1;
+        QTest::newRow("serial box emptied") << 1 << "" << false << 3;
+        QTest::newRow("account") << 2 << "customer" << true << 1;
+        QTest::newRow("account box emptied") << 2 << "" << false << 2;
+    }
+    void typeAheadPanels()
+    {
+        QFETCH(int, panel);
+        QFETCH(QString, typed);
+        QFETCH(bool, open);
+        QFETCH(int, rows);
+        inv_->openFromMainMenu();
+        inv_->openScreenLists();
+        using Filter = bool (SalesInvoice::*)(const QString&);
+        const Filter filters[] = {&SalesInvoice::filterItems, &SalesInvoice::filterSerials, &SalesInvoice::filterAccounts};
+        Dataset* lists[] = {&dm().Stock, &dm().StockSubAll, &dm().SubAccounts1};
+        (inv_.get()->*filters[panel])(QStringLiteral("x"));  // something typed before
+        QCOMPARE((inv_.get()->*filters[panel])(typed), open);
+        QCOMPARE(lists[panel]->recordCount(), rows);
+    }
+
+    // The panels' picks and "Change Store"'s list.
+    void panelPicks()
+    {
+        f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Annex")}});
+        inv_->openFromMainMenu();
+        inv_->openScreenLists();
+        const auto stores = inv_->stores();
+        QCOMPARE(stores.size(), 2);
+        QCOMPARE(stores.first(), std::pair(store_, QStringLiteral("Shop")));
+        QCOMPARE(stores.last().second, QStringLiteral("Annex"));
+
+        inv_->newInvoice();
+        inv_->filterItems(QStringLiteral("B2"));
+        QCOMPARE(inv_->addChosenItem(), SalesInvoice::Added::Added);
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {barcode} = 'B2'"),
+                       {inv_->currentInvoice()}),
+                 1);
+        QCOMPARE(inv_->currentLineItem().value().at(0).toString(), QStringLiteral("B2"));
+        inv_->filterItems(QStringLiteral("no such item"));
+        QCOMPARE(inv_->addChosenItem(), std::nullopt);
+
+        inv_->filterAccounts(QStringLiteral("counter"));
+        QCOMPARE(inv_->addChosenAccount(), SalesInvoice::Added::Added);
+        QVERIFY(!inv_->currentLineItem());  // an account line has no item
+    }
+
     // ------------------------------------------------------------ closing
 
     void closing_data()

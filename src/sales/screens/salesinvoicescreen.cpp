@@ -161,6 +161,9 @@ void TSales::bind()
     ui->Edit11->hide();
     ui->Image4->hide();
     ui->DBImage1->setDataField(&dm.Company, QStringLiteral("logo"));
+    // An invoice without a due date shows an empty box (uic drops a lone
+    // blank from the .ui file).
+    ui->DBDueDate->setSpecialValueText(QStringLiteral(" "));
 
     // ------------------------------------------------ lines
     linesModel_ = new DatasetModel(&dm.Sales_Details, this);
@@ -700,12 +703,7 @@ void TSales::BitBtn10Click()
     guarded([&] {
         if (!logic_->openCustomerSearch())
             return;
-        auto* p = ui->CustomerPanel;
-        auto* name = ui->DBCostumer_Name;
-        const QPoint at = name->mapTo(this, QPoint(0, name->height()));
-        p->setGeometry(at.x(), at.y(), 640, 300);
-        p->show();
-        p->raise();
+        customerPanel_->dropUnder({640, 300}, ui->DBCostumer_Name);
         ui->CustomerName->clear();
         ui->CustomerMobile->clear();
         ui->CustomerName->setFocus();

@@ -1,0 +1,129 @@
+#include "session.h"
+#include "ui/messageboxprompter.h"
+#include "ui/screen.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A screen that stays on top, with a box, keeping the keys it previews.
+class OnTop : public Screen {
+public:
+    explicit OnTop(QWidget* parent = nullptr) : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    {
+        auto* column = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        column->addWidget(box);
+    }
+    using Screen::guarded;
+
+    QLineEdit* box;
+    QList<int> previewed;
+    int handledKey = Qt::Key_F2;
+
+protected:
+    bool keyPreview(QWidget*, QKeyEvent* key) override
+    {
+        previewed.append(key->key());
+        return key->key() == handledKey;
+    }
+};
+
+} // namespace
+
+class TestScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The program's message boxes belong to the window the user looks at:
+    // one raised while a window that stays on top works must not open
+    // behind it, over the main window.
+    void messageFromStayOnTopWindowIsOwnedByIt_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::newRow("the screen's prompter") << 0;
+        QTest::newRow("the session's prompter inside a handler") << 1;
+        QTest::newRow("a confirmation inside a handler") << 2;
+    }
+    void messageFromStayOnTopWindowIsOwnedByIt()
+    {
+        QFETCH(int, route);
+        QMainWindow main;
+        main.show();
+        MessageBoxPrompter boxes(&main);  // as the program sets it at start-up
+        Session::setPrompter(&boxes);
+        OnTop screen;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // Whichever window the system made active last.
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        QPointer<QWidget> owner;
+        QTimer::singleShot(0, [&owner] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    owner = box->parentWidget();
+                    box->done(QMessageBox::Ok);
+                }
+        });
+        switch (route) {
+        case 0: screen.prompter().info(QStringLiteral("Saved")); break;
+        case 1: screen.guarded([] { Session::prompter().error(QStringLiteral("Item not found")); }); break;
+        case 2: screen.guarded([] { Session::prompter().confirm(QStringLiteral("Are you Sure?")); }); break;
+        }
+        Session::setPrompter(nullptr);
+        QCOMPARE(owner.data(), static_cast<QWidget*>(&screen));
+    }
+
+    // Outside any handler a box belongs to the window given, not to a
+    // screen whose handler has finished.
+    void messageOutsideHandlersKeepsItsParent()
+    {
+        QMainWindow main;
+        main.show();
+        MessageBoxPrompter boxes(&main);
+        {
+            OnTop screen;
+            screen.guarded([] {});
+        }
+        QCOMPARE(MessageOwner::current(), nullptr);
+        QWidget* expected = QApplication::activeWindow() ? QApplication::activeWindow() : &main;
+        QCOMPARE(boxes.owner(), expected);
+    }
+
+    // The window sees every key pressed in it before its controls, also in
+    // controls added after it was built; a key it handles goes no further.
+    void windowPreviewsKeys()
+    {
+        OnTop screen;
+        auto* later = new QLineEdit(&screen);
+        screen.layout()->addWidget(later);
+        screen.show();
+        for (QLineEdit* box : {screen.box, later}) {
+            screen.previewed.clear();
+            box->clear();
+            QTest::keyClick(box, Qt::Key_F2);
+            QTest::keyClicks(box, QStringLiteral("a"));
+            QCOMPARE(screen.previewed.value(0), int(Qt::Key_F2));
+            QCOMPARE(screen.previewed.value(1), int(Qt::Key_A));
+            QCOMPARE(box->text(), QStringLiteral("a"));
+        }
+        // Another window's keys are not this window's.
+        QLineEdit other;
+        other.show();
+        screen.previewed.clear();
+        QTest::keyClick(&other, Qt::Key_F2);
+        QVERIFY(screen.previewed.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestScreen)
+#include "tst_screen.moc"
