@@ -3,14 +3,12 @@
 #include "connections.h"
 #include "datamodule.h"
 #include "loginbackup.h"
+#include "maintenance.h"
 #include "passwords.h"
 #include "prompter.h"
 #include "rights.h"
-#include "screens/mainwindow.h"
 #include "session.h"
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QSqlQuery>
 
 namespace Login {
@@ -80,7 +78,7 @@ bool reconnect(DataModule& dm, const QString& folder, Prompter& prompter)
     return true;
 }
 
-Result login(DataModule& dm, TForm1& window, const QString& folder, const QString& password,
+Result login(DataModule& dm, Window& window, const QString& folder, const QString& password,
              Prompter& prompter, const Steps& steps)
 {
     Dataset& users = dm.Users;
@@ -108,22 +106,24 @@ Result login(DataModule& dm, TForm1& window, const QString& folder, const QStrin
 
     dm.Company.open();
     Rights::setLoginRights(rights);
-    Rights::applyToMainWindow(window, rights, dm.Company.field(QStringLiteral("NTSystem")).asBool(),
+    window.applyRights(rights, dm.Company.field(QStringLiteral("NTSystem")).asBool(),
                               workstation.field(QStringLiteral("smssystem")).asBool());
     window.showFullMenu(true);
 
     dm.openAtLogin(progress);
 
     const QString label = userNameLabel(userName, workstation.field(QStringLiteral("POSName")).asInt());
-    window.USERNAME->setText(label);
-    window.userid->setText(QString::number(userId));
+    window.showUser(label, userId);
     Session::setUser(userId, label);
-    window.Timer1.start();
-    window.Timer2.start();
+    window.startTimers();
 
-    // Rebuilds the cash and bank accounts' totals from the ledger.
-    if (auto* rebuild = qobject_cast<QAbstractButton*>(window.control(QStringLiteral("Button6"))))
-        rebuild->click();
+    // The cash and bank accounts' totals rebuilt from the ledger. A failure
+    // has rolled its work back and does not stop the login.
+    try {
+        Maintenance::updateCashAccountTotals(dm);
+    } catch (const DbError& e) {
+        Session::prompter().error(e.message());
+    }
     progress(90);
     if (steps.progressDone)
         steps.progressDone();
@@ -135,9 +135,8 @@ Result login(DataModule& dm, TForm1& window, const QString& folder, const QStrin
 
     reopenUsers(users);
 
-    window.setWindowTitle(dm.Company.field(QStringLiteral("Compnayname")).asString());
-    if (!window.Timer2.isActive())
-        window.Timer2.start();
+    window.setCaption(dm.Company.field(QStringLiteral("Compnayname")).asString());
+    window.keepWatchdogRunning();
 
     if (workstation.field(QStringLiteral("PDC")).asBool()) {
         const QString open = QStringLiteral("PaymentType = 1 AND PDCClear=0");

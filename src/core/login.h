@@ -1,11 +1,12 @@
 #pragma once
 
+#include "rights.h"
+
 #include <QString>
 #include <functional>
 
 class DataModule;
 class Prompter;
-class TForm1;
 
 // What the login dialog does, apart from the dialog: connecting the
 // databases, the user list, the password check, the rights, the current
@@ -25,6 +26,25 @@ bool open(DataModule& dm, const QString& folder, Prompter& prompter);
 // stays. Returns whether it is connected.
 bool reconnect(DataModule& dm, const QString& folder, Prompter& prompter);
 
+// What the login changes on the main window; the window implements it.
+class Window {
+public:
+    virtual ~Window() = default;
+    // The user's rights, then the tax-free menu by the company's `NTSystem`
+    // and the WhatsApp menu by the workstation's `smssystem`.
+    virtual void applyRights(const Rights::UserRights& rights, bool ntSystem, bool smsSystem) = 0;
+    // The full menu after a login, the small one before it.
+    virtual void showFullMenu(bool full) = 0;
+    // `USERNAME` and the hidden `userid`.
+    virtual void showUser(const QString& label, qint64 userId) = 0;
+    // The timers, the connection watchdog among them; started again when
+    // already running.
+    virtual void startTimers() = 0;
+    // The connection watchdog, started when it is not running.
+    virtual void keepWatchdogRunning() = 0;
+    virtual void setCaption(const QString& caption) = 0;
+};
+
 // What the login does outside the data module and the main window.
 struct Steps {
     std::function<void(int)> progress;           // the progress bar shown at this position
@@ -42,7 +62,7 @@ enum class Result { LoggedIn, InvalidPassword, NoUser };
 // the timers started, the default counter cash account made, and the
 // window's caption set to the company name. A password still kept as plain
 // text is stored hashed. Database errors are thrown (DbError).
-Result login(DataModule& dm, TForm1& window, const QString& folder, const QString& password,
+Result login(DataModule& dm, Window& window, const QString& folder, const QString& password,
              Prompter& prompter, const Steps& steps = {});
 
 // A counter cash account "Cash" with its posting account, made the

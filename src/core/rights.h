@@ -6,14 +6,11 @@
 #include <span>
 
 class Dataset;
-class QObject;
-class QWidget;
-class TForm1;
 
 // What a user's rights show, hide, enable and disable, kept as data: the
 // main window's menu entries and buttons, and a few controls of other
 // screens. The login applies them; a screen created later applies its own
-// share of the table when it is built.
+// share of the table when it is built (screens/screenrights.h).
 namespace Rights {
 
 enum class Effect { Show, Enable, ShowAndEnable };
@@ -42,25 +39,13 @@ QStringList adminRights();
 using UserRights = QHash<QString, bool>;
 UserRights fromCurrentRow(Dataset& users);
 
-// Applies the main-window table, then the tax-free menu `MenuNT` by the
-// company's `NTSystem` and the WhatsApp menu `WhatsApp1` by the workstation's
-// `smssystem` (which so overrides the user's own WhatsApp right). Controls the
-// window does not have are passed over.
-void applyToMainWindow(TForm1& window, const UserRights& rights, bool ntSystem, bool smsSystem);
+// Whether the user holds the right; a right he has no column for is not held.
+bool has(const UserRights& rights, const char* right);
 
 // The rights of the user who logged in last, for screens built after the
 // login; a re-login replaces them, so changes made on the users screen take
 // effect at the next login.
 void setLoginRights(const UserRights& rights);
 const UserRights& loginRights();
-
-// Applies the screen table's rows for this screen's class to its controls,
-// from the rights of the last login.
-void applyToScreen(QWidget& screen);
-
-// Shows or hides, enables or disables a menu entry, a menu or a widget (a
-// widget placed on a toolbar through its toolbar action).
-void setShown(QObject* control, bool shown);
-void setEnabled(QObject* control, bool enabled);
 
 } // namespace Rights

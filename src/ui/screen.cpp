@@ -1,6 +1,6 @@
 #include "ui/screen.h"
 
-#include "rights.h"
+#include "screens/screenrights.h"
 #include "session.h"
 
 #include <QChildEvent>

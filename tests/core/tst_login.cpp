@@ -6,7 +6,7 @@
 #include "passwords.h"
 #include "prompter.h"
 #include "mainmenu.h"
-#include "rights.h"
+#include "screens/screenrights.h"
 #include "schema.h"
 #include "screens/branch.h"
 #include "screens/mainwindow.h"
@@ -475,13 +475,9 @@ private slots:
     {
         setWorkstation({{QStringLiteral("PDC"), true}, {QStringLiteral("Backupdatabase"), true}});
         openLogin();
-        auto* rebuild = form_->findChild<QAbstractButton*>("Button6");
-        if (!rebuild) {
-            rebuild = new QPushButton(form_.get());
-            rebuild->setObjectName("Button6");
-        }
-        int rebuilds = 0;
-        connect(rebuild, &QAbstractButton::clicked, this, [&rebuilds] { ++rebuilds; });
+        // A bank account whose stored totals lag behind its ledger rows.
+        exec("INSERT INTO {Cash_Accounts} ({accountname}, {accno}, {DR}, {Balance}) VALUES ('BANK', 5002, 7, 7)");
+        exec("INSERT INTO {Transection} ({Sub_Account}, {DR}) VALUES (5002, 40)");
         QList<int> positions;
         QStringList order;
         Login::Steps steps;
@@ -493,7 +489,9 @@ private slots:
             QVERIFY(dm().CashissuMain.isActive() && dm().CashReciveMain.isActive());
         };
         QCOMPARE(logIn(QString(), steps), Login::Result::LoggedIn);
-        QCOMPARE(rebuilds, 1);
+        // The cash and bank accounts' totals are rebuilt from the ledger.
+        QCOMPARE(sql("SELECT {DR} FROM {Cash_Accounts} WHERE {accno} = 5002").toDouble(), 40.0);
+        QCOMPARE(sql("SELECT {Balance} FROM {Cash_Accounts} WHERE {accno} = 5002").toDouble(), 40.0);
         QCOMPARE(order, (QStringList{"progressDone", "fullBackup", "cheques"}));
         QCOMPARE(positions.first(), 5);
         QCOMPARE(positions.last(), 90);

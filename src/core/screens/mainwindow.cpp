@@ -8,6 +8,7 @@
 #include "functionkeys.h"
 #include "mainmenu.h"
 #include "screens/branch.h"
+#include "screens/screenrights.h"
 #include "session.h"
 #include "watchdog.h"
 
@@ -371,46 +372,72 @@ void TForm1::Timer2Timer()
         sdata().VaredizovADO, Session::prompter(), [this] { Timer2.stop(); }, [this] { loginDialog(*this); });
 }
 
-namespace {
-
-// A routine that fails has rolled its work back; the user sees why.
-void runRoutine(const std::function<void()>& routine)
+void TForm1::runRoutine(const std::function<void(DataModule&)>& routine, bool showWait)
 {
+    if (showWait) {
+        wait->show();
+        QCoreApplication::processEvents();
+    }
     try {
-        routine();
+        routine(sdata());
     } catch (const DbError& e) {
         Session::prompter().error(e.message());
     }
+    if (showWait)
+        wait->hide();
 }
-
-} // namespace
 
 void TForm1::AccUpdateClick()
 {
-    wait->show();
-    QCoreApplication::processEvents();
-    runRoutine([] { Maintenance::updatePartyBalances(sdata()); });
-    wait->hide();
+    runRoutine(Maintenance::updatePartyBalances, true);
 }
 
 void TForm1::Button6Click()
 {
-    runRoutine([] { Maintenance::updateCashAccountTotals(sdata()); });
+    runRoutine(Maintenance::updateCashAccountTotals);
 }
 
 void TForm1::BtnStockStoresUpdateClick()
 {
-    runRoutine([] { Maintenance::rebuildStockAndStores(sdata()); });
+    runRoutine(Maintenance::rebuildStockAndStores);
 }
 
 void TForm1::Button8Click()
 {
-    runRoutine([] { Maintenance::applyTransfersToStores(sdata()); });
+    runRoutine(Maintenance::applyTransfersToStores);
 }
 
 void TForm1::BtnUpdateSalesBalancesClick()
 {
-    runRoutine([] { Maintenance::reallocateCreditInvoicePayments(sdata()); });
+    runRoutine(Maintenance::reallocateCreditInvoicePayments);
+}
+
+void TForm1::applyRights(const Rights::UserRights& rights, bool ntSystem, bool smsSystem)
+{
+    Rights::applyToMainWindow(*this, rights, ntSystem, smsSystem);
+}
+
+void TForm1::showUser(const QString& label, qint64 userId)
+{
+    USERNAME->setText(label);
+    userid->setText(QString::number(userId));
+}
+
+void TForm1::startTimers()
+{
+    Timer1.start();
+    Timer2.start();
+}
+
+void TForm1::keepWatchdogRunning()
+{
+    if (!Timer2.isActive())
+        Timer2.start();
+}
+
+void TForm1::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
 }
 
 void TForm1::showEvent(QShowEvent* event)

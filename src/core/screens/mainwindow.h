@@ -1,5 +1,6 @@
 #pragma once
 
+#include "login.h"
 #include "ui/boundcontrols.h"
 
 #include <QHash>
@@ -18,12 +19,13 @@ class QMenuBar;
 class QPushButton;
 class QToolButton;
 class ApplicationEvents;
+class DataModule;
 class Dataset;
 
 // The main window: the first screen created and the program's main form.
 // Its controls carry their names as objectName, so the login's rights and the
 // other screens find them by name (control(...)).
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public Login::Window {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -35,7 +37,7 @@ public:
 
     // The full menu `MainMenu1` after a login, the small `MainMenu2` ("Exit")
     // before it.
-    void showFullMenu(bool full);
+    void showFullMenu(bool full) override;
     bool fullMenuShown() const { return fullMenu_; }
 
     // The current user for every screen (set by the login).
@@ -69,11 +71,23 @@ public:
     // entry its menus too, on the menu the window shows.
     bool usable(const QString& name) const;
 
+    // What the login changes here.
+    void applyRights(const Rights::UserRights& rights, bool ntSystem, bool smsSystem) override;
+    void showUser(const QString& label, qint64 userId) override;
+    void startTimers() override;
+    void keepWatchdogRunning() override;
+    void setCaption(const QString& caption) override;
+
+    // Runs one of the maintenance routines on the data module; a failure has
+    // rolled its work back and the user sees why. With `wait`, "Please
+    // Wait....." shows meanwhile.
+    void runRoutine(const std::function<void(DataModule&)>& routine, bool wait = false);
+
 public slots:
     void Timer2Timer();
     // The hidden buttons' routines: rebuilding party balances, cash account
     // totals, item and store quantities, transfers and credit invoice
-    // balances. They do nothing until those routines are written.
+    // balances.
     void AccUpdateClick();
     void Button6Click();
     void BtnStockStoresUpdateClick();
