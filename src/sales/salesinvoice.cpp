@@ -39,7 +39,20 @@ enum ItemColumn { SubId, Name, MainId, MainName, UnitId, Units, Barcode, Model, 
 
 } // namespace
 
-SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter)
+    : itemChoices(&dm.VaredizovADO, QStringLiteral("ItemChoices")),
+      serialChoices(&dm.VaredizovADO, QStringLiteral("SerialChoices")),
+      accountChoices(&dm.VaredizovADO, QStringLiteral("AccountChoices")), dm_(dm), prompter_(prompter)
+{
+    itemChoices.setTableName(QStringLiteral("Stock"));
+    itemChoices.setOrder(QStringLiteral("Lineno"));
+    serialChoices.setTableName(QStringLiteral("StockSub"));
+    accountChoices.setTableName(QStringLiteral("Sub_Accounts"));
+    accountChoices.addLookupField(QStringLiteral("MainAccName"), FieldType::Text, QStringLiteral("mainaccountid"),
+                                  &dm.Main_Account, QStringLiteral("Lineno"), QStringLiteral("Description"));
+    for (Dataset* list : {&itemChoices, &serialChoices, &accountChoices})
+        list->setReadOnly(true);
+}
 
 Connection& SalesInvoice::db() const
 {
@@ -95,12 +108,8 @@ void SalesInvoice::openWorkstationList()
 
 void SalesInvoice::openFromMainMenu()
 {
-    dm_.Stock.close();
     dm_.CatagoryT.close();
     dm_.CatagoryT.open();
-    dm_.Stock.setFilter(QString());
-    dm_.Stock.setFiltered(true);
-    dm_.Stock.open();
     openWorkstationList();
 }
 
@@ -108,14 +117,11 @@ void SalesInvoice::openScreenLists()
 {
     dm_.Users.open();
     dm_.Users.locate(QStringLiteral("User_Id"), Session::userId());
-    for (Dataset* ds : {&dm_.StockSubAll, &dm_.Stock, &dm_.StockSubSalesAll}) {
-        ds->close();
-        ds->open();
-    }
+    dm_.StockSubSalesAll.close();
+    dm_.StockSubSalesAll.open();
     dm_.Sales_Main.open();
     dm_.Sales_Details.open();
     dm_.StockSubSales.open();
-    dm_.SubAccounts1.open();
     dm_.AccountsList.open();
 }
 
@@ -920,47 +926,40 @@ void SalesInvoice::storeLine()
 
 // ------------------------------------------------------------ panels
 
-bool SalesInvoice::filterItems(const QString& typed)
+// Each key typed asks the database for the matching rows of the panel's
+// own list; an empty box reads nothing.
+bool SalesInvoice::showMatches(Dataset& list, const QString& typed, const QString& filter)
 {
-    Dataset& stock = dm_.Stock;
     if (typed.isEmpty()) {
-        stock.setFilter(QString());
+        list.close();
         return false;
     }
-    stock.setFiltered(true);
-    stock.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
-                    + FilterText::contains(QStringLiteral("barcode"), typed));
+    list.setFilter(filter);
+    list.setFiltered(true);
+    list.open();
     return true;
+}
+
+bool SalesInvoice::filterItems(const QString& typed)
+{
+    return showMatches(itemChoices, typed,
+                       FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
+                           + FilterText::contains(QStringLiteral("barcode"), typed));
 }
 
 bool SalesInvoice::filterSerials(const QString& typed)
 {
-    Dataset& all = dm_.StockSubAll;
-    all.open();
-    if (typed.isEmpty()) {
-        all.setFilter(QString());
-        return false;
-    }
-    all.setFiltered(true);
-    all.setFilter(FilterText::contains(QStringLiteral("ProductId"), typed));
-    return true;
+    return showMatches(serialChoices, typed, FilterText::contains(QStringLiteral("ProductId"), typed));
 }
 
 bool SalesInvoice::filterAccounts(const QString& typed)
 {
-    Dataset& accounts = dm_.SubAccounts1;
-    if (typed.isEmpty()) {
-        accounts.setFilter(QString());
-        return false;
-    }
-    accounts.setFiltered(true);
-    accounts.setFilter(FilterText::contains(QStringLiteral("Descriptoin"), typed));
-    return true;
+    return showMatches(accountChoices, typed, FilterText::contains(QStringLiteral("Descriptoin"), typed));
 }
 
 std::optional<SalesInvoice::Added> SalesInvoice::addChosenItem()
 {
-    const QVariant item = currentValue(dm_.Stock, QStringLiteral("Lineno"));
+    const QVariant item = currentValue(itemChoices, QStringLiteral("Lineno"));
     if (item.isNull())
         return std::nullopt;
     return addItemLine(item.toLongLong());
@@ -969,7 +968,7 @@ std::optional<SalesInvoice::Added> SalesInvoice::addChosenItem()
 SalesLinesResult SalesInvoice::replaceWithChosenItem()
 {
     const QVariant line = currentValue(dm_.Sales_Details, QStringLiteral("Sales_id"));
-    const QVariant item = currentValue(dm_.Stock, QStringLiteral("Lineno"));
+    const QVariant item = currentValue(itemChoices, QStringLiteral("Lineno"));
     if (line.isNull() || item.isNull())
         return SalesLinesResult::Stopped;
     return replaceSalesLineItem(dm_, SalesBook::Taxed, currentInvoice(), line.toLongLong(), item.toLongLong(), prompter_);
@@ -977,18 +976,15 @@ SalesLinesResult SalesInvoice::replaceWithChosenItem()
 
 SalesInvoice::Added SalesInvoice::addChosenAccount()
 {
-    const QVariant account = currentValue(dm_.SubAccounts1, QStringLiteral("Lineno"));
+    const QVariant account = currentValue(accountChoices, QStringLiteral("Lineno"));
     if (account.isNull())
         return Added::Stopped;
     return addAccountLine(account.toLongLong());
 }
 
-bool SalesInvoice::prepareQuickItem()
+bool SalesInvoice::canCreateItem() const
 {
-    if (!hasInvoice() || posted())
-        return false;
-    dm_.Stock.setFilter(QString());
-    return true;
+    return hasInvoice() && !posted();
 }
 
 // ------------------------------------------------------------ posted invoices

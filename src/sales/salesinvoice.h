@@ -3,6 +3,8 @@
 #include "salesposting.h"
 #include "salesunposting.h"
 
+#include "dataset.h"
+
 #include <QString>
 #include <QVariant>
 #include <QList>
@@ -29,6 +31,14 @@ class Prompter;
 class SalesInvoice {
 public:
     SalesInvoice(DataModule& dm, Prompter& prompter);
+
+    // The type-ahead panels' own lists (items, serial numbers in stock,
+    // ledger accounts with their group), so that searching here leaves the
+    // item file's, the stock search's and the other screens' lists and
+    // cursors where they stand. Closed until something is typed.
+    Dataset itemChoices;
+    Dataset serialChoices;
+    Dataset accountChoices;
 
     // ------------------------------------------------------------ the list
 
@@ -143,9 +153,9 @@ public:
     void storeLine();
 
     // The type-ahead panels under the item, serial and account boxes: the
-    // list filtered on what is typed (items by name or barcode, serials in
-    // stock, ledger accounts by title); false when the box is empty, the
-    // list whole again and the panel closes.
+    // panel's list filtered on what is typed (items by name or barcode,
+    // serials in stock, ledger accounts by title); false when the box is
+    // empty: the list closes with the panel.
     bool filterItems(const QString& typed);
     bool filterSerials(const QString& typed);
     bool filterAccounts(const QString& typed);
@@ -155,9 +165,8 @@ public:
     std::optional<Added> addChosenItem();
     SalesLinesResult replaceWithChosenItem();
     Added addChosenAccount();
-    // "Create &Item": false without an open invoice; otherwise the item
-    // list unfiltered for the quick item dialog.
-    bool prepareQuickItem();
+    // "Create &Item" opens the quick item dialog on an open invoice only.
+    bool canCreateItem() const;
 
     // ------------------------------------------------------------ posted invoices
 
@@ -191,6 +200,7 @@ private:
     void reopenInvoice(qint64 invoice);
     bool storeText(Dataset& ds, const QString& field, const QString& text);
     bool setHeaderDate(const QString& field, const QDate& date);
+    bool showMatches(Dataset& list, const QString& typed, const QString& filter);
     void zeroTotals();
     int lineSerials();
     bool numberOnInvoice(const QString& number);

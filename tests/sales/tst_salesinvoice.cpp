@@ -540,11 +540,11 @@ private slots:
         QTest::newRow("item by barcode, any case") << 0 << "a1" << true << 1;
         QTest::newRow("item by name") << 0 << "item" << true << 3;
         QTest::newRow("item with a quote") << 0 << "it'em" << true << 0;
-        QTest::newRow("item box emptied") << 0 << "" << false << 3;
+        QTest::newRow("item box emptied") << 0 << "" << false << 0;
         QTest::newRow("serial") << 1 << "s2" << true << 1;
-        QTest::newRow("serial box emptied") << 1 << "" << false << 3;
+        QTest::newRow("serial box emptied") << 1 << "" << false << 0;
         QTest::newRow("account") << 2 << "customer" << true << 1;
-        QTest::newRow("account box emptied") << 2 << "" << false << 2;
+        QTest::newRow("account box emptied") << 2 << "" << false << 0;
     }
     void typeAheadPanels()
     {
@@ -556,10 +556,17 @@ private slots:
         inv_->openScreenLists();
         using Filter = bool (SalesInvoice::*)(const QString&);
         const Filter filters[] = {&SalesInvoice::filterItems, &SalesInvoice::filterSerials, &SalesInvoice::filterAccounts};
-        Dataset* lists[] = {&dm().Stock, &dm().StockSubAll, &dm().SubAccounts1};
+        Dataset* lists[] = {&inv_->itemChoices, &inv_->serialChoices, &inv_->accountChoices};
+        Dataset* shared[] = {&dm().Stock, &dm().StockSubAll, &dm().SubAccounts1};
+        shared[panel]->open();
+        shared[panel]->last();
+        const int sharedRow = shared[panel]->recNo();
         (inv_.get()->*filters[panel])(QStringLiteral("x"));  // something typed before
         QCOMPARE((inv_.get()->*filters[panel])(typed), open);
-        QCOMPARE(lists[panel]->recordCount(), rows);
+        QCOMPARE(lists[panel]->isActive() ? lists[panel]->recordCount() : 0, rows);
+        // The other screens' list of the same table stays as it stood.
+        QCOMPARE(shared[panel]->filter(), QString());
+        QCOMPARE(shared[panel]->recNo(), sharedRow);
     }
 
     // The panels' picks and "Change Store"'s list.
@@ -585,6 +592,7 @@ private slots:
 
         inv_->filterAccounts(QStringLiteral("counter"));
         QCOMPARE(inv_->addChosenAccount(), SalesInvoice::Added::Added);
+        QCOMPARE(dm().Sales_Details.field(QStringLiteral("Sub_Catagory_Name")).asString(), QStringLiteral("COUNTER CASH"));  // names are stored in capitals
         QVERIFY(!inv_->currentLineItem());  // an account line has no item
     }
 

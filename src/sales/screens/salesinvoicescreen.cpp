@@ -202,15 +202,15 @@ void TSales::bind()
             {QStringLiteral("mobile"), QStringLiteral("Mobile #"), 110, {}, true},
             {QStringLiteral("acctypename"), QStringLiteral("Account Type"), 90, {}, true}},
            this);
-    listOf(ui->DBGrid5, dm.Stock,
+    listOf(ui->DBGrid5, logic_->itemChoices,
            {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
             {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
             {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, true}},
            this);
     listOf(ui->SerialLines, dm.StockSubSales, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 200, {}, true}},
            this);
-    listOf(ui->SerialStock, dm.StockSubAll, {{QStringLiteral("ProductId"), QStringLiteral("Serial"), 200, {}, true}}, this);
-    listOf(ui->AccountGrid, dm.SubAccounts1,
+    listOf(ui->SerialStock, logic_->serialChoices, {{QStringLiteral("ProductId"), QStringLiteral("Serial"), 200, {}, true}}, this);
+    listOf(ui->AccountGrid, logic_->accountChoices,
            {{QStringLiteral("Descriptoin"), QStringLiteral("Account Title"), 240, {}, true},
             {QStringLiteral("MainAccName"), QStringLiteral("Group"), 160, {}, true}},
            this);
@@ -890,9 +890,7 @@ void TSales::Label44Click()
 
 void TSales::BitBtn4Click()
 {
-    bool ready = false;
-    guarded([&] { ready = logic_->prepareQuickItem(); });
-    if (!ready)
+    if (!logic_->canCreateItem())
         return;
     DataModule& dm = sdata();
     additme().takeLinesFor(
