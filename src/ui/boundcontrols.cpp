@@ -3,6 +3,7 @@
 #include "dataset.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -86,6 +87,17 @@ void bindField(QCheckBox* box, Dataset* dataset, const QString& field)
                 ds->field(name).setValue(on);
             });
         });
+}
+
+void showChoice(QComboBox* box, Dataset* dataset, const QString& field)
+{
+    bind(
+        box, dataset, field,
+        [](QComboBox* b, Field* f) {
+            const QSignalBlocker quiet(b);
+            b->setCurrentIndex(b->count() == 0 ? -1 : qBound(0, f ? f->asInt() : 0, b->count() - 1));
+        },
+        [](QComboBox*, Dataset*, const QString&) {});
 }
 
 DBImage::DBImage(QWidget* parent) : QWidget(parent)

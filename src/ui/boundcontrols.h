@@ -7,6 +7,7 @@
 
 class Dataset;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
 // Data-aware controls: each shows a field of a dataset's current row and
@@ -15,6 +16,12 @@ class QLineEdit;
 // .ui file with one call after setupUi.
 void bindField(QLineEdit* box, Dataset* dataset, const QString& field);
 void bindField(QCheckBox* box, Dataset* dataset, const QString& field);
+
+// A choice list showing an integer field as the position of its entry (0
+// the first; a value past either end shows the nearest entry). It only
+// shows: the screen's handler of `activated` stores the choice through its
+// logic, which may have more to do than set the field.
+void showChoice(QComboBox* box, Dataset* dataset, const QString& field);
 
 // A picture stretched over the whole control, taken from a picture column of
 // a dataset's current row and following it; empty while the dataset is closed.

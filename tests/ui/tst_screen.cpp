@@ -1,8 +1,11 @@
+#include "corefixture.h"
 #include "session.h"
+#include "ui/boundcontrols.h"
 #include "ui/messageboxprompter.h"
 #include "ui/screen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -40,8 +43,37 @@ protected:
 
 class TestScreen : public QObject {
     Q_OBJECT
+public:
+    explicit TestScreen(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
 
 private slots:
+    // A choice list follows its field from row to row, clamped to its
+    // entries, and stays quiet while it does.
+    void choiceFollowsField()
+    {
+        CoreFixture f(backend_);
+        for (const int cash : {1, 7, -3, 0})
+            f.insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Cash"), cash}});
+        Dataset& h = f.dm().Sales_Main;
+        h.close();
+        h.setOrder(QStringLiteral("Sales_Main_Id"));
+        QComboBox box;
+        box.addItems({QStringLiteral("Cash"), QStringLiteral("Credit"), QStringLiteral("Card")});
+        int picked = 0;
+        connect(&box, &QComboBox::currentIndexChanged, &box, [&picked] { ++picked; });
+        showChoice(&box, &h, QStringLiteral("Cash"));
+        QCOMPARE(box.currentIndex(), 0);  // closed: the first entry
+        h.open();
+        QList<int> shown;
+        for (h.first(); !h.eof(); h.next())
+            shown << box.currentIndex();
+        QCOMPARE(shown, (QList<int>{1, 2, 0, 0}));
+        QCOMPARE(picked, 0);
+    }
+
     // The program's message boxes belong to the window the user looks at:
     // one raised while a window that stays on top works must not open
     // behind it, over the main window.
@@ -125,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreen)
+STORVANE_TEST_MAIN_BACKENDS(TestScreen)
 #include "tst_screen.moc"

@@ -317,6 +317,8 @@ void TSales::bind()
     connect(ui->DBDate, &QDateEdit::editingFinished, this, [this] { guarded([&] { logic_->setDate(ui->DBDate->date()); }); });
     connect(ui->DBDueDate, &QDateEdit::editingFinished, this,
             [this] { guarded([&] { logic_->setDueDate(ui->DBDueDate->date()); }); });
+    showChoice(ui->DBCash, &dm.Sales_Main, QStringLiteral("Cash"));
+    showChoice(ui->DBNonTaxInv, &dm.Sales_Main, QStringLiteral("NonTaxInv"));
     connect(ui->DBCash, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setPaymentKind(i); }); });
     connect(ui->DBNonTaxInv, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setVatType(i); }); });
 
@@ -392,12 +394,10 @@ void TSales::refreshHeader()
     auto* date = ui->DBDate;
     auto* due = ui->DBDueDate;
     {
-        const QSignalBlocker a(date), b(due), c(ui->DBCash), d(ui->DBNonTaxInv);
+        const QSignalBlocker a(date), b(due);
         date->setDate(live ? h.field(QStringLiteral("Date")).asDate() : QDate());
         due->setDate(live && h.field(QStringLiteral("DueDate")).asDate().isValid() ? h.field(QStringLiteral("DueDate")).asDate()
                                                                                   : due->minimumDate());
-        ui->DBCash->setCurrentIndex(live ? qBound(0, h.field(QStringLiteral("Cash")).asInt(), 2) : 0);
-        ui->DBNonTaxInv->setCurrentIndex(live ? qBound(0, h.field(QStringLiteral("NonTaxInv")).asInt(), 2) : 0);
     }
     auto* salesman = ui->DBsalesmanname;
     const QString name = live ? h.field(QStringLiteral("salesmanname")).asString() : QString();
