@@ -45,8 +45,12 @@ bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter)
             // A new workstation starts on an empty database of its own.
             DatabaseCreation::createBusinessDatabase(dm.VaredizovADO);
         } else {
-            dm.VaredizovADO.catalog() = Schema::business();
+            DatabaseCreation::upgradeBusinessDatabase(dm.VaredizovADO);
         }
+    } catch (const DatabaseCreation::SchemaTooNew& e) {
+        dm.VaredizovADO.close();
+        prompter.error(e.message());
+        return false;
     } catch (const DbError&) {
         prompter.error(QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
         return false;

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "schema.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
@@ -60,15 +61,136 @@ void moveSequencePast(Connection& c, const QString& table, const QString& key)
         .finish();
 }
 
+// The one-row table that records which schema a database was made by. It is
+// kept apart from the catalog: it belongs to the upgrade, not to the program.
+TableDef versionTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("SchemaVersion");
+    ColumnDef version;
+    version.name = QStringLiteral("Version");
+    version.type = FieldType::Integer;
+    ColumnDef fingerprint;
+    fingerprint.name = QStringLiteral("Fingerprint");
+    fingerprint.type = FieldType::Text;
+    fingerprint.size = 64;
+    t.columns << version << fingerprint;
+    return t;
+}
+
+// Takes the database's write lock before the version is read, so that two
+// workstations starting at once upgrade one after the other.
+void lockForUpgrade(Connection& c)
+{
+    if (c.dialect().kind() == Dialect::Kind::Postgres)
+        c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7239114)")).finish();
+    c.exec(QStringLiteral("UPDATE %1 SET %2 = %2").arg(c.quote(QStringLiteral("SchemaVersion")), c.quote(QStringLiteral("Version"))))
+        .finish();
+}
+
+bool hasAnyCatalogTable(Connection& c)
+{
+    for (const TableDef* t : c.catalog().tables())
+        if (!t->isView && c.tableExists(t->name))
+            return true;
+    return false;
+}
+
+// Brings the database up to the catalog set on the connection. Returns
+// whether the database had none of its tables before (a new database).
+bool upgrade(Connection& c)
+{
+    const Catalog& target = c.catalog();
+    const QString fingerprint = DatabaseCreation::fingerprint(target);
+    const bool recorded = c.tableExists(QStringLiteral("SchemaVersion"));
+    const bool isNew = !recorded && !hasAnyCatalogTable(c);
+    if (!recorded) {
+        QSqlQuery ddl(c.database());
+        if (!ddl.exec(c.dialect().createTableSql(versionTable())))
+            throw DbError(QStringLiteral("Cannot record the schema version of the database."));
+    }
+    lockForUpgrade(c);
+    const QVariant storedVersion = c.scalar(QStringLiteral("SELECT %1 FROM %2").arg(c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("SchemaVersion"))));
+    const QString storedPrint = c.scalar(QStringLiteral("SELECT %1 FROM %2").arg(c.quote(QStringLiteral("Fingerprint")), c.quote(QStringLiteral("SchemaVersion")))).toString();
+    // A database made before versions were recorded is of the first version.
+    const int stored = storedVersion.isNull() ? (isNew ? 0 : 1) : storedVersion.toInt();
+    if (stored > target.version)
+        throw DatabaseCreation::SchemaTooNew(stored, target.version);
+    if (stored == target.version && storedPrint == fingerprint && storedVersion.isValid() && !storedVersion.isNull())
+        return false;
+
+    c.addMissingSchema();
+    for (int v = stored + 1; v <= target.version; ++v)
+        DatabaseCreation::runUpgradeStep(c, v);
+    if (storedVersion.isNull())
+        c.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                        .arg(c.quote(QStringLiteral("SchemaVersion")), c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint"))),
+                    {target.version, fingerprint})
+            .finish();
+    else
+        c.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?")
+                        .arg(c.quote(QStringLiteral("SchemaVersion")), c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint"))),
+                    {target.version, fingerprint})
+            .finish();
+    return isNew;
+}
+
 } // namespace
 
 namespace DatabaseCreation {
+
+SchemaTooNew::SchemaTooNew(int stored, int known)
+    : DbError(QStringLiteral("This database was made by a newer version of Storvane (schema %1; this program knows schema %2). "
+                             "Install the newer version of the program on this workstation.")
+                  .arg(stored)
+                  .arg(known))
+{
+}
+
+QString fingerprint(const Catalog& catalog)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const TableDef* t : catalog.tables()) {
+        h.addData(QStringLiteral("%1|%2|%3|%4\n").arg(t->name, t->key, t->isView ? QStringLiteral("view") : QString(), t->viewSql).toUtf8());
+        for (const ColumnDef& col : t->columns)
+            h.addData(QStringLiteral("%1 %2 %3 %4 %5\n")
+                          .arg(col.name)
+                          .arg(static_cast<int>(col.type))
+                          .arg(col.size)
+                          .arg(col.autoIncrement)
+                          .arg(col.defaultValue.toString())
+                          .toUtf8());
+        for (const QStringList& ix : t->indexes)
+            h.addData((QStringLiteral("index ") + ix.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+void upgradeDatabase(Connection& c, const Catalog& target)
+{
+    c.catalog() = target;
+    Transaction tx = c.transaction();
+    upgrade(c);
+    tx.commit();
+}
+
+void upgradeBusinessDatabase(Connection& c)
+{
+    c.catalog() = Schema::business();
+    // A server database that holds none of our tables is made by the set-up
+    // program, not here.
+    if (!hasAnyCatalogTable(c))
+        return;
+    Transaction tx = c.transaction();
+    upgrade(c);
+    tx.commit();
+}
 
 void createBusinessDatabase(Connection& c)
 {
     c.catalog() = Schema::business();
     Transaction tx = c.transaction();
-    c.createMissingTables();
+    upgrade(c);
 
     if (isEmptyTable(c, QStringLiteral("Company")))
         insertRow(c, QStringLiteral("Company"), {});
@@ -108,7 +230,7 @@ void createWorkstationDatabase(Connection& c)
 {
     c.catalog() = Schema::workstation();
     Transaction tx = c.transaction();
-    c.createMissingTables();
+    upgrade(c);
     if (isEmptyTable(c, QStringLiteral("Company")))
         insertRow(c, QStringLiteral("Company"), {{QStringLiteral("databasetype"), 0}, {QStringLiteral("POSName"), 1}});
     tx.commit();

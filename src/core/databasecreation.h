@@ -1,12 +1,41 @@
 #pragma once
 
+#include "dberror.h"
+
+#include <QString>
+
+class Catalog;
 class Connection;
 
 // Building a new, empty database from the schema. The connection code, the
 // set-up program and "Remove All Data" all go through here.
 namespace DatabaseCreation {
 
-// Creates every table and view of the business database that is missing and,
+// Every database records the schema version it was made or last upgraded by.
+// Opening an older one upgrades it in one transaction (new tables, columns
+// with their defaults, indexes, then the data steps of each version passed);
+// a newer one is refused with this error, whose text tells the user what to do.
+class SchemaTooNew : public DbError {
+public:
+    SchemaTooNew(int stored, int known);
+};
+
+// Makes `target` the connection's catalog and brings the database up to it
+// (what the two functions below do for the program's own schemas).
+void upgradeDatabase(Connection& connection, const Catalog& target);
+
+// Upgrades an existing business database (a server's, say) to this program's
+// schema; a database without any of our tables is left alone.
+void upgradeBusinessDatabase(Connection& connection);
+
+// What the structural upgrade compares: a digest of tables, columns and indexes.
+QString fingerprint(const Catalog& catalog);
+
+// The data changes that come with schema version `version` (after its new
+// tables and columns exist); see schema/upgrades.cpp.
+void runUpgradeStep(Connection& connection, int version);
+
+// Creates or upgrades every table and view of the business database and,
 // when the database was empty, the rows it needs to open and log in: the
 // company row, the five account categories, the default-accounts row and the
 // current calendar year as the first financial year. One transaction.

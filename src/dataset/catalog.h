@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 // A stored column as the schema defines it.
@@ -14,6 +15,7 @@ struct ColumnDef {
     FieldType type = FieldType::Text;
     int size = 0;          // text width; 0 = long text
     bool autoIncrement = false;
+    QVariant defaultValue{};  // given to rows that exist when the column is added, and to new rows
 };
 
 // A table or view as the schema defines it. Views are read-only.
@@ -36,6 +38,10 @@ public:
     const TableDef* table(const QString& anyCase) const;
     QList<const TableDef*> tables() const;  // in the order added
     bool isEmpty() const { return order_.isEmpty(); }
+
+    // The schema version these tables make; recorded in the database so an
+    // older database is upgraded and a newer one refused.
+    int version = 0;
 
 private:
     QHash<QString, TableDef> tables_;  // by lower-case name

@@ -4,7 +4,10 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <algorithm>
 
 ConnectionParams ConnectionParams::postgres(const QString& server, const QString& database,
                                             const QString& user, const QString& password)
@@ -124,7 +127,8 @@ void Connection::open(const ConnectionParams& params)
 
 void Connection::close()
 {
-    qDeleteAll(cache_);
+    for (const Cached& c : std::as_const(cache_))
+        delete c.query;
     cache_.clear();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -165,8 +169,10 @@ QSqlQuery& Connection::prepared(const QString& sql)
     if (!isOpen())
         throw DbError(QStringLiteral("The database connection is closed."));
     auto it = cache_.find(sql);
-    if (it != cache_.end())
-        return **it;
+    if (it != cache_.end()) {
+        it->lastUse = ++tick_;
+        return *it->query;
+    }
     auto* q = new QSqlQuery(database());
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
@@ -174,12 +180,24 @@ QSqlQuery& Connection::prepared(const QString& sql)
         delete q;
         throw DbError(err + QStringLiteral("\n") + sql);
     }
-    if (cache_.size() > 200) {
-        qDeleteAll(cache_);
-        cache_.clear();
-    }
-    cache_.insert(sql, q);
+    if (cache_.size() >= CacheLimit)
+        trimCache();
+    cache_.insert(sql, Cached{q, ++tick_});
     return *q;
+}
+
+void Connection::trimCache()
+{
+    // Only statements nobody is reading may go: an active one may be held by
+    // a caller that runs other statements between its rows.
+    QList<std::pair<quint64, QString>> idle;
+    for (auto it = cache_.cbegin(); it != cache_.cend(); ++it)
+        if (!it->query->isActive())
+            idle.append({it->lastUse, it.key()});
+    std::sort(idle.begin(), idle.end());
+    const qsizetype drop = std::min<qsizetype>(idle.size(), CacheLimit / 2);
+    for (qsizetype i = 0; i < drop; ++i)
+        delete cache_.take(idle[i].second).query;
 }
 
 QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
@@ -201,7 +219,59 @@ QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
     ++writeCount_;
     if (failCountdown_ > 0 && --failCountdown_ == 0)
         throw DbError(QStringLiteral("Simulated write failure."));
-    return exec(sql, params);
+    QSqlQuery& q = exec(sql, params);
+    noteWrite(sql);
+    if (depth_ == 0)
+        announce();
+    return q;
+}
+
+void Connection::noteWrite(const QString& sql)
+{
+    // The table a data statement writes: INSERT INTO t, UPDATE t, DELETE FROM t.
+    static const QRegularExpression target(
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\"(?:[^\"]|\"\")+\"|[^\\s(]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = target.match(sql);
+    if (!m.hasMatch())
+        return;
+    QString name = m.captured(1);
+    if (name.startsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    const TableDef* t = catalog_.table(name);
+    written_.insert(t ? t->name : name);
+}
+
+void Connection::announce()
+{
+    if (written_.isEmpty())
+        return;
+    const QSet<QString> tables = std::exchange(written_, {});
+    // A listener may unsubscribe (or subscribe) while it is told.
+    const QHash<int, TablesChanged> listeners = listeners_;
+    for (auto it = listeners.cbegin(); it != listeners.cend(); ++it) {
+        if (!listeners_.contains(it.key()))
+            continue;
+        // The writes are committed: a listener that fails to refresh must not
+        // make its caller believe they were not.
+        try {
+            it.value()(tables);
+        } catch (const std::exception& e) {
+            qWarning("refresh after a commit failed: %s", e.what());
+        }
+    }
+}
+
+int Connection::subscribe(TablesChanged listener)
+{
+    const int id = nextListener_++;
+    listeners_.insert(id, std::move(listener));
+    return id;
+}
+
+void Connection::unsubscribe(int id)
+{
+    listeners_.remove(id);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
@@ -224,17 +294,59 @@ bool Connection::tableExists(const QString& canonical) const
 void Connection::createMissingTables()
 {
     Transaction tx(*this);
+    for (const TableDef* t : catalog_.tables())
+        if (!tableExists(t->name))
+            createTable(*t);
+    tx.commit();
+}
+
+void Connection::addMissingSchema()
+{
+    Transaction tx(*this);
     for (const TableDef* t : catalog_.tables()) {
-        if (tableExists(t->name))
+        if (!tableExists(t->name)) {
+            createTable(*t);
             continue;
-        QSqlQuery q(database());
-        if (!q.exec(dialect_->createTableSql(*t)))
-            throw DbError(QStringLiteral("Cannot create table \"%1\": %2").arg(t->name, driverError(q.lastError())));
+        }
+        if (t->isView) {
+            // A view holds no rows: it is made again from its current text.
+            runDdl(QStringLiteral("DROP VIEW %1").arg(quote(t->name)), t->name);
+            createTable(*t);
+            continue;
+        }
+        const QStringList have = existingColumns(t->name);
+        for (const ColumnDef& col : t->columns) {
+            const QString folded = dialect_->foldIdentifier(col.name);
+            if (!have.contains(folded, Qt::CaseInsensitive))
+                runDdl(dialect_->addColumnSql(*t, col), t->name);
+        }
         for (const QString& sql : dialect_->createIndexSql(*t))
-            if (!q.exec(sql))
-                throw DbError(QStringLiteral("Cannot create an index of \"%1\": %2").arg(t->name, driverError(q.lastError())));
+            runDdl(sql, t->name);
     }
     tx.commit();
+}
+
+void Connection::createTable(const TableDef& t)
+{
+    runDdl(dialect_->createTableSql(t), t.name);
+    for (const QString& sql : dialect_->createIndexSql(t))
+        runDdl(sql, t.name);
+}
+
+void Connection::runDdl(const QString& sql, const QString& table)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw DbError(QStringLiteral("Cannot change the table \"%1\": %2").arg(table, driverError(q.lastError())));
+}
+
+QStringList Connection::existingColumns(const QString& canonical) const
+{
+    const QSqlRecord rec = database().record(dialect_->foldIdentifier(canonical));
+    QStringList out;
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
 }
 
 Transaction Connection::transaction()
@@ -266,8 +378,10 @@ void Connection::commit()
         if (!db.commit()) {
             const QString err = driverError(db.lastError());
             db.rollback();
+            written_.clear();
             throw DbError(err);
         }
+        announce();
     } else {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("RELEASE SAVEPOINT sv_%1").arg(depth_)))
@@ -282,10 +396,11 @@ void Connection::rollback()
     QSqlDatabase db = database();
     --depth_;
     // Statements still holding read cursors would keep SQLite from rolling back.
-    for (QSqlQuery* q : std::as_const(cache_))
-        q->finish();
+    for (const Cached& c : std::as_const(cache_))
+        c.query->finish();
     if (depth_ == 0) {
         db.rollback();
+        written_.clear();
     } else {
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sv_%1").arg(depth_));

@@ -5,6 +5,8 @@
 #include "dialect.h"
 
 #include <QHash>
+#include <QSet>
+#include <functional>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -63,7 +65,9 @@ public:
     // Runs a statement with positional "?" parameters; throws DbError.
     // The returned query is positioned before the first row. It is the
     // connection's prepared statement for this text, valid until the same
-    // text runs again: read it, then finish() it.
+    // text runs again: read it, then finish() it. A statement that has not
+    // been finished is never freed by the cache, so a caller may keep reading
+    // it while it runs other statements.
     QSqlQuery& exec(const QString& sql, const QVariantList& params = {});
     // Statements that change data go through here (counted by the test hook).
     // Returns the executed statement (rows affected, RETURNING values).
@@ -73,7 +77,23 @@ public:
 
     // Creates the catalog's tables that the database does not have yet.
     void createMissingTables();
+    // Brings the database up to the catalog in one transaction: missing tables
+    // and views, missing columns (with their defaults), missing indexes.
+    // Nothing is dropped or narrowed, so no stored row is lost.
+    void addMissingSchema();
     bool tableExists(const QString& canonical) const;
+    // The columns the database has for a table, in its own spelling.
+    QStringList existingColumns(const QString& canonical) const;
+
+    // After each commit (or a write outside a transaction) the connection
+    // announces the canonical names of the tables that were written, so that
+    // open screens refresh what they show. Returns an id for unsubscribe().
+    using TablesChanged = std::function<void(const QSet<QString>& tables)>;
+    int subscribe(TablesChanged listener);
+    void unsubscribe(int id);
+    // Expires when the connection object is destroyed (for subscribers that
+    // may outlive it).
+    std::weak_ptr<void> lifetime() const { return alive_; }
 
     // Starts a transaction, or a savepoint inside one that is already open.
     Transaction transaction();
@@ -90,12 +110,31 @@ private:
     void commit();
     void rollback();
     QSqlQuery& prepared(const QString& sql);
+    void createTable(const TableDef& table);
+    void runDdl(const QString& sql, const QString& table);
+
+    void noteWrite(const QString& sql);
+    void announce();
 
     QString name_;
     ConnectionParams params_;
+    QSet<QString> written_;
+    QHash<int, TablesChanged> listeners_;
+    int nextListener_ = 1;
+    std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     std::unique_ptr<Dialect> dialect_;
     Catalog catalog_;
-    QHash<QString, QSqlQuery*> cache_;
+    // Prepared statements by text, with the tick of their last use. Past
+    // CacheLimit entries, the least recently used statements that nobody is
+    // reading (finished ones) are freed.
+    struct Cached {
+        QSqlQuery* query = nullptr;
+        quint64 lastUse = 0;
+    };
+    static constexpr int CacheLimit = 256;
+    void trimCache();
+    QHash<QString, Cached> cache_;
+    quint64 tick_ = 0;
     int depth_ = 0;
     int failCountdown_ = 0;
     int writeCount_ = 0;

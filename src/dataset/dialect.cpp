@@ -90,9 +90,34 @@ QString Dialect::createTableSql(const TableDef& t) const
         else if (isKey)
             cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c) + QStringLiteral(" PRIMARY KEY NOT NULL");
         else
-            cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c);
+            cols << quote(c.name) + QLatin1Char(' ') + columnTypeSql(c) + defaultSql(c);
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(t.name), cols.join(QStringLiteral(", ")));
+}
+
+QString Dialect::addColumnSql(const TableDef& t, const ColumnDef& c) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4").arg(quote(t.name), quote(c.name), columnTypeSql(c), defaultSql(c));
+}
+
+QString Dialect::defaultSql(const ColumnDef& c) const
+{
+    const QVariant v = typedValue(c.type, c.defaultValue);
+    if (v.isNull())
+        return {};
+    switch (c.type) {
+    case FieldType::Integer: return QStringLiteral(" DEFAULT %1").arg(v.toLongLong());
+    case FieldType::Float: return QStringLiteral(" DEFAULT %1").arg(v.toDouble(), 0, 'g', 17);
+    case FieldType::Bool:
+        return kind() == Kind::Postgres ? QStringLiteral(" DEFAULT %1").arg(v.toBool() ? u"TRUE" : u"FALSE")
+                                        : QStringLiteral(" DEFAULT %1").arg(v.toBool() ? 1 : 0);
+    case FieldType::Text: {
+        QString text = v.toString();
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral(" DEFAULT '%1'").arg(text);
+    }
+    default: return {};  // dates and pictures have no default
+    }
 }
 
 namespace {

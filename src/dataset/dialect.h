@@ -39,9 +39,13 @@ public:
 
     // DDL for one table (or view), with its auto-increment key.
     QString createTableSql(const TableDef& table) const;
+    // ALTER TABLE ... ADD COLUMN with the column's type and default.
+    QString addColumnSql(const TableDef& table, const ColumnDef& column) const;
     virtual QString columnTypeSql(const ColumnDef& column) const = 0;
     // Type and constraints of an auto-increment key column.
     virtual QString autoIncrementKeySql() const = 0;
+    // " DEFAULT x" for a column that has a default, else empty.
+    QString defaultSql(const ColumnDef& column) const;
 
     // A value as the Qt type of its field type; null stays null.
     static QVariant typedValue(FieldType type, const QVariant& value);

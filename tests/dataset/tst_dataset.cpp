@@ -489,6 +489,66 @@ private slots:
         QCOMPARE(countRows("Stock"), 1);
     }
 
+    // A caller reading a statement's rows may run many other statements in
+    // between (a rule per row); the statement cache must not free it.
+    void statementBeingReadSurvivesTheCache()
+    {
+        for (int i = 1; i <= 5; ++i)
+            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("item %1").arg(i), i);
+        QSqlQuery& rows = conn_->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(conn_->quote("Barcode"), conn_->quote("Stock")));
+        QStringList seen;
+        int other = 0;
+        while (rows.next()) {
+            seen << rows.value(0).toString();
+            // Far more distinct statements than the cache keeps.
+            for (int k = 0; k < 300; ++k, ++other)
+                QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 + 0").arg(other)).toInt(), other);
+        }
+        rows.finish();
+        QCOMPARE(seen, (QStringList{"B1", "B2", "B3", "B4", "B5"}));
+    }
+
+    // A list that follows its table shows what another part of the program
+    // committed, keeps its row, and sees nothing of work rolled back.
+    void followingDatasetRefreshesAfterCommit()
+    {
+        insertItem(QStringLiteral("B1"), QStringLiteral("one"), 1);
+        insertItem(QStringLiteral("B2"), QStringLiteral("two"), 2);
+        Dataset list(conn_.get(), "list");
+        list.setTableName("Stock");
+        list.setOrder("Barcode");
+        list.setFollowChanges(true);
+        list.open();
+        QVERIFY(list.locate("Barcode", QStringLiteral("B2")));
+
+        {
+            Transaction tx = conn_->transaction();
+            insertItem(QStringLiteral("B0"), QStringLiteral("zero"), 0);
+            QCOMPARE(list.recordCount(), 2);  // not before the commit
+            tx.commit();
+        }
+        QCOMPARE(list.recordCount(), 3);
+        QCOMPARE(list.field("Barcode").asString(), QStringLiteral("B2"));
+
+        {
+            Transaction tx = conn_->transaction();
+            insertItem(QStringLiteral("B9"), QStringLiteral("nine"), 9);
+        }  // rolled back
+        insertItem(QStringLiteral("B3"), QStringLiteral("three"), 3);  // outside a transaction
+        QCOMPARE(list.recordCount(), 4);
+
+        // Another dataset's store of the same table reaches the list too.
+        Dataset editor(conn_.get(), "editor");
+        editor.setTableName("Stock");
+        editor.open();
+        QVERIFY(editor.locate("Barcode", QStringLiteral("B1")));
+        editor.edit();
+        editor.field("Arabic_Name").setValue(QStringLiteral("ONE"));
+        QVERIFY(editor.post());
+        QVERIFY(list.locate("Barcode", QStringLiteral("B1")));
+        QCOMPARE(list.field("Arabic_Name").asString(), QStringLiteral("ONE"));
+    }
+
     void calculatedAndLookupFields()
     {
         insertItem("AB1", "Milk", 10);

@@ -120,6 +120,14 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
                 else if (w.size() != 2)
                     fail(QStringLiteral("expected: table NAME [key COLUMN]"));
                 current = t;
+            } else if (kw == u"version") {
+                bool ok = false;
+                const int v = w.value(1).toInt(&ok);
+                if (w.size() != 2 || !ok || v <= 0)
+                    fail(QStringLiteral("expected: version NUMBER"));
+                if (into.version != 0 && into.version != v)
+                    fail(QStringLiteral("the schema version is given twice"));
+                into.version = v;
             } else if (kw == u"index") {
                 if (w.size() < 3)
                     fail(QStringLiteral("expected: index TABLE COLUMN..."));
@@ -146,16 +154,24 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
             current->columns.append(col);
             continue;
         }
-        if (w.size() < 2 || w.size() > 3)
-            fail(QStringLiteral("expected: COLUMN TYPE [SIZE]"));
+        QStringList rest = w;
         ColumnDef col;
-        col.name = w[0];
-        if (!columnType(w[1], col))
-            fail(QStringLiteral("unknown type %1").arg(w[1]));
-        if (w.size() == 3) {
+        const qsizetype def = rest.indexOf(QStringLiteral("default"), 2);
+        if (def >= 0) {
+            if (def != rest.size() - 2)
+                fail(QStringLiteral("expected: COLUMN TYPE [SIZE] [default VALUE]"));
+            col.defaultValue = rest.last();
+            rest = rest.mid(0, def);
+        }
+        if (rest.size() < 2 || rest.size() > 3)
+            fail(QStringLiteral("expected: COLUMN TYPE [SIZE] [default VALUE]"));
+        col.name = rest[0];
+        if (!columnType(rest[1], col))
+            fail(QStringLiteral("unknown type %1").arg(rest[1]));
+        if (rest.size() == 3) {
             bool ok = false;
-            col.size = w[2].toInt(&ok);
-            if (w[1].toLower() != u"text")
+            col.size = rest[2].toInt(&ok);
+            if (rest[1].toLower() != u"text")
                 fail(QStringLiteral("a size goes only with text"));
             if (!ok || col.size <= 0)
                 fail(QStringLiteral("the size of %1 must be a positive whole number").arg(col.name));

@@ -1,0 +1,240 @@
+// An existing shop's database is upgraded at connection and loses nothing;
+// a database of a newer program is refused with words the user can act on.
+#include "connections.h"
+#include "databasecreation.h"
+#include "datamodule.h"
+#include "dberror.h"
+#include "prompter.h"
+#include "schema.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// The schema as the program shipped it before versions were recorded.
+Catalog firstSchema(const QString& database)
+{
+    const QDir dir(QStringLiteral(STORVANE_SCHEMA_V1));
+    QStringList files;
+    if (database == u"workstation")
+        files << dir.filePath(QStringLiteral("workstation.schema"));
+    else
+        for (const char* f : {"company", "items", "sales", "counter", "purchasing", "accounts", "reports", "views"})
+            files << dir.filePath(QStringLiteral("business/%1.schema").arg(QLatin1String(f)));
+    Catalog c;
+    for (const QString& f : files) {
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(f));
+        Schema::parse(QString::fromUtf8(file.readAll()), f, c);
+    }
+    return c;
+}
+
+QVariant sampleValue(const ColumnDef& col, int seed)
+{
+    switch (col.type) {
+    case FieldType::Integer: return seed;
+    case FieldType::Float: return seed + 0.25;
+    case FieldType::Bool: return true;
+    case FieldType::Date: return QDate(2024, 2, 1 + seed % 27);
+    case FieldType::DateTime: return QDateTime(QDate(2024, 3, 1 + seed % 27), QTime(13, 45, 10));
+    case FieldType::Blob: return QByteArray("\x01\x02pic", 5);
+    case FieldType::Text: return col.size > 0 ? QStringLiteral("r%1").arg(seed).left(col.size) : QStringLiteral("long text %1").arg(seed);
+    }
+    return {};
+}
+
+// Two rows in every table, each column filled, so that a lost row or a
+// changed value shows.
+void fillEveryTable(Connection& c)
+{
+    int seed = 1;
+    for (const TableDef* t : c.catalog().tables()) {
+        if (t->isView)
+            continue;
+        for (int row = 0; row < 2; ++row, ++seed) {
+            QStringList cols;
+            QStringList marks;
+            QVariantList values;
+            for (const ColumnDef& col : t->columns) {
+                if (col.autoIncrement)
+                    continue;
+                cols << c.quote(col.name);
+                marks << QStringLiteral("?");
+                // Text keys must differ between the rows.
+                values << c.dialect().toDatabase(col.type, sampleValue(col, seed));
+            }
+            c.execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(c.quote(t->name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                        values)
+                .finish();
+        }
+    }
+}
+
+// Every row of every table of `schema`, as text, ordered, column by column.
+QStringList snapshot(Connection& c, const Catalog& schema)
+{
+    QStringList out;
+    for (const TableDef* t : schema.tables()) {
+        if (t->isView)
+            continue;
+        QStringList cols;
+        for (const ColumnDef& col : t->columns)
+            cols << c.quote(col.name);
+        auto& q = c.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                             .arg(cols.join(QLatin1Char(',')), c.quote(t->name), cols.join(QLatin1Char(','))));
+        while (q.next()) {
+            QStringList row{t->name};
+            for (int i = 0; i < t->columns.size(); ++i)
+                row << Dialect::typedValue(t->columns[i].type, q.value(i)).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+        q.finish();
+    }
+    return out;
+}
+
+class RecordingPrompter : public Prompter {
+public:
+    QStringList texts;
+    void info(const QString& t) override { texts << t; }
+    bool confirm(const QString& t) override { texts << t; return true; }
+    void error(const QString& t) override { texts << t; }
+};
+
+} // namespace
+
+class TestSchemaUpgrade : public QObject {
+    Q_OBJECT
+public:
+    explicit TestSchemaUpgrade(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void databaseOfTheFirstSchemaIsUpgradedWithEveryRow_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("business") << "business";
+        QTest::newRow("workstation") << "workstation";
+    }
+
+    void databaseOfTheFirstSchemaIsUpgradedWithEveryRow()
+    {
+        QFETCH(QString, database);
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        const Catalog first = firstSchema(database);
+        c->catalog() = first;
+        c->createMissingTables();  // as the first program made its databases
+        fillEveryTable(*c);
+        const QStringList before = snapshot(*c, first);
+        QVERIFY(!before.isEmpty());
+
+        if (database == u"business")
+            DatabaseCreation::createBusinessDatabase(*c);
+        else
+            DatabaseCreation::createWorkstationDatabase(*c);
+
+        QCOMPARE(snapshot(*c, first), before);
+        const Catalog& now = database == u"business" ? Schema::business() : Schema::workstation();
+        for (const TableDef* t : now.tables()) {
+            QVERIFY2(c->tableExists(t->name), qPrintable(t->name));
+            if (t->isView)
+                continue;
+            const QStringList have = c->existingColumns(t->name);
+            for (const ColumnDef& col : t->columns)
+                QVERIFY2(have.contains(c->dialect().foldIdentifier(col.name), Qt::CaseInsensitive),
+                         qPrintable(t->name + QLatin1Char('.') + col.name));
+        }
+        QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM %2").arg(c->quote(QStringLiteral("Version")), c->quote(QStringLiteral("SchemaVersion")))).toInt(),
+                 now.version);
+        // Opening it again finds nothing to do and changes nothing.
+        if (database == u"business")
+            DatabaseCreation::createBusinessDatabase(*c);
+        else
+            DatabaseCreation::createWorkstationDatabase(*c);
+        QCOMPARE(snapshot(*c, first), before);
+    }
+
+    // A later version that adds a table, columns with defaults and an index.
+    void newColumnsGetTheirDefaultsOnStoredRows()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        Catalog v1;
+        v1.version = 1;
+        Schema::parse(QStringLiteral("table Shelf key Shelf_Id\n    Shelf_Id autoinc\n    Name text 20\n"), QStringLiteral("v1"), v1);
+        DatabaseCreation::upgradeDatabase(*c, v1);
+        c->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES ('top'), ('low')").arg(c->quote(QStringLiteral("Shelf")), c->quote(QStringLiteral("Name")))).finish();
+
+        Catalog v2;
+        v2.version = 2;
+        Schema::parse(QStringLiteral("table Shelf key Shelf_Id\n    Shelf_Id autoinc\n    Name text 20\n"
+                                     "    Levels integer default 3\n    Colour text 10 default grey\n    Note memo\n"
+                                     "    Open bool default 1\n"
+                                     "table Bin key Bin_Id\n    Bin_Id autoinc\n    Shelf integer\n"
+                                     "index Shelf Colour\nindex Bin Shelf\n"),
+                      QStringLiteral("v2"), v2);
+        DatabaseCreation::upgradeDatabase(*c, v2);
+
+        auto& q = c->exec(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ORDER BY %7")
+                              .arg(c->quote(QStringLiteral("Name")), c->quote(QStringLiteral("Levels")), c->quote(QStringLiteral("Colour")),
+                                   c->quote(QStringLiteral("Note")), c->quote(QStringLiteral("Open")), c->quote(QStringLiteral("Shelf")),
+                                   c->quote(QStringLiteral("Shelf_Id"))));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4 %5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
+                        .arg(q.value(3).isNull() ? QStringLiteral("null") : q.value(3).toString())
+                        .arg(q.value(4).toBool());
+        q.finish();
+        QCOMPARE(rows, (QStringList{"top 3 grey null true", "low 3 grey null true"}));
+        QVERIFY(c->tableExists(QStringLiteral("Bin")));
+        c->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(c->quote(QStringLiteral("Bin")), c->quote(QStringLiteral("Shelf")))).finish();
+    }
+
+    void newerDatabaseIsRefusedWithAMessage()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c);
+        c->execWrite(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c->quote(QStringLiteral("SchemaVersion")), c->quote(QStringLiteral("Version"))),
+                     {Schema::business().version + 1})
+            .finish();
+        try {
+            DatabaseCreation::createBusinessDatabase(*c);
+            QFAIL("a newer database was opened");
+        } catch (const DatabaseCreation::SchemaTooNew& e) {
+            QVERIFY(e.message().contains(QStringLiteral("newer version of Storvane")));
+        }
+        // The connection code shows it instead of the network message.
+        if (backend_ == u"postgres") {
+            QTemporaryDir dir;
+            DataModule dm;
+            Connections::openWorkstation(dm, dir.path());
+            const ConnectionParams& p = db.params();
+            dm.CompanyLoc.edit();
+            dm.CompanyLoc.field(QStringLiteral("databasetype")).setValue(1);
+            dm.CompanyLoc.field(QStringLiteral("server")).setValue(p.host.startsWith(QLatin1Char('/')) ? p.host : QStringLiteral("%1:%2").arg(p.host).arg(p.port));
+            dm.CompanyLoc.field(QStringLiteral("database")).setValue(p.database);
+            dm.CompanyLoc.field(QStringLiteral("sqlusername")).setValue(p.user);
+            dm.CompanyLoc.field(QStringLiteral("password")).setValue(p.password);
+            QVERIFY(dm.CompanyLoc.post());
+            RecordingPrompter prompter;
+            QVERIFY(!Connections::openBusiness(dm, dir.path(), prompter));
+            QCOMPARE(prompter.texts.size(), 1);
+            QVERIFY(prompter.texts.first().contains(QStringLiteral("newer version of Storvane")));
+        }
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestSchemaUpgrade)
+#include "tst_schemaupgrade.moc"
