@@ -68,10 +68,11 @@ void fillEveryTable(Connection& c)
                 // Text keys must differ between the rows.
                 values << c.dialect().toDatabase(col.type, sampleValue(col, seed));
             }
-            c.execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(c.quote(t->name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                        values)
-                .finish();
+            const QString sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(c.quote(t->name))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(c.quote(t->name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            c.execWrite(sql, values).finish();
         }
     }
 }
@@ -194,7 +195,7 @@ private slots:
         while (q.next())
             rows << QStringLiteral("%1 %2 %3 %4 %5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
                         .arg(q.value(3).isNull() ? QStringLiteral("null") : q.value(3).toString())
-                        .arg(q.value(4).toBool());
+                        .arg(q.value(4).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
         q.finish();
         QCOMPARE(rows, (QStringList{"top 3 grey null true", "low 3 grey null true"}));
         QVERIFY(c->tableExists(QStringLiteral("Bin")));

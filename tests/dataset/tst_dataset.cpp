@@ -493,6 +493,8 @@ private slots:
     // between (a rule per row); the statement cache must not free it.
     void statementBeingReadSurvivesTheCache()
     {
+        if (backend_ == u"postgres")
+            QSKIP("the server's driver streams a statement's rows and cannot interleave other statements");
         for (int i = 1; i <= 5; ++i)
             insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("item %1").arg(i), i);
         QSqlQuery& rows = conn_->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(conn_->quote("Barcode"), conn_->quote("Stock")));
