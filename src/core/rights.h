@@ -10,7 +10,7 @@ class Dataset;
 // What a user's rights show, hide, enable and disable, kept as data: the
 // main window's menu entries and buttons, and a few controls of other
 // screens. The login applies them; a screen created later applies its own
-// share of the table when it is built (screens/screenrights.h).
+// share of the table when it is built (ui/screenrights.h).
 namespace Rights {
 
 enum class Effect { Show, Enable, ShowAndEnable };

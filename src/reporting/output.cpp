@@ -4,19 +4,12 @@
 #include "format.h"
 #include "renderer.h"
 
-#include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QToolBar>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -234,75 +227,35 @@ void saveCsv(const Report& report, const QString& path)
         throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
 }
 
-QString printerFor(const QString& name)
+namespace {
+
+ReportWindows*& installedWindows()
 {
-    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
-        return name;
-    return QPrinterInfo::defaultPrinterName();
+    static ReportWindows* windows = nullptr;
+    return windows;
+}
+
+ReportWindows& windows()
+{
+    ReportWindows* w = installedWindows();
+    if (!w)
+        throw ReportError(QStringLiteral("This program cannot show or print reports."));
+    return *w;
+}
+
+} // namespace
+
+void ReportWindows::install(ReportWindows* windows)
+{
+    installedWindows() = windows;
 }
 
 void printReport(const Report& report, const QString& printerName)
 {
-    const QString name = printerFor(printerName);
-    if (name.isEmpty())
-        throw ReportError(QStringLiteral("No printer is set up."));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(name);
-    printer.setDocName(report.title);
-    ReportRenderer(report).render(&printer);
-}
-
-QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent)
-{
-    auto shared = std::make_shared<Report>(report);
-    auto* dialog = new QPrintPreviewDialog(parent);
-    dialog->setWindowTitle(report.title);
-    QPrinter* printer = dialog->printer();
-    printer->setDocName(report.title);
-    printer->setFullPage(true);
-    printer->setPageLayout(ReportRenderer(*shared).pageLayout());
-
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [shared, dialog](QPrinter* p) {
-        try {
-            ReportRenderer(*shared).render(p);
-        } catch (const std::exception& e) {
-            QMessageBox::warning(dialog, QString(), QString::fromUtf8(e.what()));
-        }
-    });
-
-    auto addExport = [&](const QString& objectName, const QString& caption, const QString& suffix,
-                         void (*save)(const Report&, const QString&)) {
-        auto* action = new QAction(caption, dialog);
-        action->setObjectName(objectName);
-        QObject::connect(action, &QAction::triggered, dialog, [shared, dialog, suffix, save] {
-            const QString suggested =
-                QDir(QDir::homePath()).filePath((shared->title.isEmpty() ? QStringLiteral("Report") : shared->title)
-                                                + QLatin1Char('.') + suffix);
-            const QString path = QFileDialog::getSaveFileName(
-                dialog, QString(), suggested, QStringLiteral("*.%1").arg(suffix));
-            if (path.isEmpty())
-                return;
-            try {
-                save(*shared, path);
-            } catch (const std::exception& e) {
-                QMessageBox::warning(dialog, QString(), QString::fromUtf8(e.what()));
-            }
-        });
-        if (auto* bar = dialog->findChild<QToolBar*>())
-            bar->addAction(action);
-        else
-            dialog->addAction(action);
-    };
-    if (auto* bar = dialog->findChild<QToolBar*>())
-        bar->addSeparator();
-    addExport(QStringLiteral("ExportPdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), savePdf);
-    addExport(QStringLiteral("ExportExcel"), QStringLiteral("Excel"), QStringLiteral("xlsx"), saveXlsx);
-    addExport(QStringLiteral("ExportCsv"), QStringLiteral("CSV"), QStringLiteral("csv"), saveCsv);
-    return dialog;
+    windows().print(report, printerName);
 }
 
 void previewReport(const Report& report, QWidget* parent)
 {
-    std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(report, parent));
-    dialog->exec();
+    windows().preview(report, parent);
 }

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QVariantList>
 
-class QPrintPreviewDialog;
 class QWidget;
 
 // The detail rows as a table, for the exports the preview offers: one column
@@ -26,12 +25,20 @@ void savePdf(const Report& report, const QString& path);
 void saveXlsx(const Report& report, const QString& path);
 void saveCsv(const Report& report, const QString& path);
 
-// The printer a report goes to: the one of that name, or the default printer
-// when the name is empty or no such printer exists.
-QString printerFor(const QString& name);
-void printReport(const Report& report, const QString& printerName);
+// The preview window and the printers, which only the windows have. The
+// program installs them at start-up (installReportWindows()); logic that
+// prints hands its report to them through the two functions below.
+class ReportWindows {
+public:
+    virtual ~ReportWindows() = default;
+    virtual void preview(const Report& report, QWidget* parent) = 0;
+    // The printer of that name, or the default printer when the name is
+    // empty or no such printer exists.
+    virtual void print(const Report& report, const QString& printerName) = 0;
 
-// The preview window with print, PDF, Excel and CSV buttons; the caller shows
-// it (exec) and deletes it. The report is copied, its dataset must stay open.
-QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent = nullptr);
+    static void install(ReportWindows* windows);
+};
+
+// Through the installed windows; without them a ReportError.
+void printReport(const Report& report, const QString& printerName);
 void previewReport(const Report& report, QWidget* parent = nullptr);

@@ -6,7 +6,6 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QTextOption>
 #include <algorithm>
 #include <limits>
@@ -98,8 +97,6 @@ QPageLayout ReportRenderer::pageLayout()
 void ReportRenderer::render(QPagedPaintDevice* device)
 {
     layout();
-    if (auto* printer = dynamic_cast<QPrinter*>(device))
-        printer->setFullPage(true);  // the report keeps its own margins
     if (!device->setPageLayout(pageLayout()))
         throw ReportError(QStringLiteral("The printer does not take this paper size."));
     QPainter painter;

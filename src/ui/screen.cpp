@@ -1,6 +1,6 @@
 #include "ui/screen.h"
 
-#include "screens/screenrights.h"
+#include "ui/screenrights.h"
 #include "session.h"
 
 #include <QChildEvent>

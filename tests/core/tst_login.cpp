@@ -6,7 +6,7 @@
 #include "passwords.h"
 #include "prompter.h"
 #include "mainmenu.h"
-#include "screens/screenrights.h"
+#include "screens/mainwindowrights.h"
 #include "schema.h"
 #include "screens/branch.h"
 #include "screens/mainwindow.h"

@@ -1,7 +1,7 @@
 #include "corefixture.h"
 #include "functionkeys.h"
 #include "mainmenu.h"
-#include "screens/screenrights.h"
+#include "screens/mainwindowrights.h"
 #include "screens/mainwindow.h"
 
 #include <QAbstractButton>

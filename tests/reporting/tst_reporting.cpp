@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "output.h"
 #include "renderer.h"
+#include "reportwindows.h"
 #include "testdb.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "functionkeys.h"
 #include "mainmenu.h"
 #include "screens/branch.h"
-#include "screens/screenrights.h"
+#include "screens/mainwindowrights.h"
 #include "session.h"
 #include "watchdog.h"
 

@@ -1,7 +1,4 @@
-#include "screens/screenrights.h"
-
-#include "mainmenu.h"
-#include "screens/mainwindow.h"
+#include "ui/screenrights.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,22 +46,6 @@ void setEnabled(QObject* control, bool enabled)
         action->setEnabled(enabled);
     else if (auto* w = qobject_cast<QWidget*>(control))
         w->setEnabled(enabled);
-}
-
-void applyToMainWindow(TForm1& window, const UserRights& rights, bool ntSystem, bool smsSystem)
-{
-    for (const MainWindowControl& row : mainWindowTable()) {
-        QObject* c = window.control(QString::fromLatin1(row.control));
-        if (!c)
-            continue;
-        const bool on = has(rights, row.right);
-        if (row.effect != Effect::Enable)
-            setShown(c, on);
-        if (row.effect != Effect::Show)
-            setEnabled(c, on && MainMenu::usable(QString::fromLatin1(row.control)));
-    }
-    setShown(window.control(QStringLiteral("MenuNT")), ntSystem);
-    setShown(window.control(QStringLiteral("WhatsApp1")), smsSystem);
 }
 
 void applyToScreen(QWidget& screen)

@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "datamodule.h"
+#include "reportwindows.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
 #include "ui/messageboxprompter.h"
@@ -29,6 +30,7 @@ int runStorvane(int& argc, char** argv)
     applyAppearance(app);
     // Window titles carry no program name after them.
     QGuiApplication::setApplicationDisplayName(QString());
+    installReportWindows();
 
     auto splash = std::make_unique<TWelcome>();
     splash->show();

@@ -1,0 +1,101 @@
+#include "reportwindows.h"
+
+#include "renderer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+
+// The preview window and the printers of this desktop.
+class DesktopReportWindows : public ReportWindows {
+public:
+    void preview(const Report& report, QWidget* parent) override
+    {
+        std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(report, parent));
+        dialog->exec();
+    }
+
+    void print(const Report& report, const QString& printerName) override
+    {
+        const QString name = printerFor(printerName);
+        if (name.isEmpty())
+            throw ReportError(QStringLiteral("No printer is set up."));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(name);
+        printer.setDocName(report.title);
+        printer.setFullPage(true);  // the report keeps its own margins
+        ReportRenderer(report).render(&printer);
+    }
+};
+
+} // namespace
+
+void installReportWindows()
+{
+    static DesktopReportWindows windows;
+    ReportWindows::install(&windows);
+}
+
+QString printerFor(const QString& name)
+{
+    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
+        return name;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent)
+{
+    auto shared = std::make_shared<Report>(report);
+    auto* dialog = new QPrintPreviewDialog(parent);
+    dialog->setWindowTitle(report.title);
+    QPrinter* printer = dialog->printer();
+    printer->setDocName(report.title);
+    printer->setFullPage(true);
+    printer->setPageLayout(ReportRenderer(*shared).pageLayout());
+
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [shared, dialog](QPrinter* p) {
+        try {
+            ReportRenderer(*shared).render(p);
+        } catch (const std::exception& e) {
+            QMessageBox::warning(dialog, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+
+    auto addExport = [&](const QString& objectName, const QString& caption, const QString& suffix,
+                         void (*save)(const Report&, const QString&)) {
+        auto* action = new QAction(caption, dialog);
+        action->setObjectName(objectName);
+        QObject::connect(action, &QAction::triggered, dialog, [shared, dialog, suffix, save] {
+            const QString suggested =
+                QDir(QDir::homePath()).filePath((shared->title.isEmpty() ? QStringLiteral("Report") : shared->title)
+                                                + QLatin1Char('.') + suffix);
+            const QString path = QFileDialog::getSaveFileName(
+                dialog, QString(), suggested, QStringLiteral("*.%1").arg(suffix));
+            if (path.isEmpty())
+                return;
+            try {
+                save(*shared, path);
+            } catch (const std::exception& e) {
+                QMessageBox::warning(dialog, QString(), QString::fromUtf8(e.what()));
+            }
+        });
+        if (auto* bar = dialog->findChild<QToolBar*>())
+            bar->addAction(action);
+        else
+            dialog->addAction(action);
+    };
+    if (auto* bar = dialog->findChild<QToolBar*>())
+        bar->addSeparator();
+    addExport(QStringLiteral("ExportPdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), savePdf);
+    addExport(QStringLiteral("ExportExcel"), QStringLiteral("Excel"), QStringLiteral("xlsx"), saveXlsx);
+    addExport(QStringLiteral("ExportCsv"), QStringLiteral("CSV"), QStringLiteral("csv"), saveCsv);
+    return dialog;
+}
