@@ -579,6 +579,33 @@ private slots:
         for (const char* name : {"ExportPdf", "ExportExcel", "ExportCsv"})
             QVERIFY2(dialog->findChild<QAction*>(QLatin1String(name)), name);
     }
+
+    // Logic prints through the windows the program installed; without them
+    // it is told so instead of reaching for a printer.
+    void printingGoesThroughTheInstalledWindows()
+    {
+        struct Recorder : ReportWindows {
+            QStringList log;
+            void preview(const Report& r, QWidget*) override { log << QStringLiteral("preview ") + r.title; }
+            void print(const Report& r, const QString& printer) override
+            {
+                log << QStringLiteral("print %1 on %2").arg(r.title, printer);
+            }
+        };
+        Report report;
+        report.title = QStringLiteral("Sales");
+
+        ReportWindows::install(nullptr);
+        QVERIFY_THROWS_EXCEPTION(ReportError, previewReport(report));
+        QVERIFY_THROWS_EXCEPTION(ReportError, printReport(report, QStringLiteral("P1")));
+
+        Recorder windows;
+        ReportWindows::install(&windows);
+        previewReport(report);
+        printReport(report, QStringLiteral("P1"));
+        ReportWindows::install(nullptr);
+        QCOMPARE(windows.log, (QStringList{QStringLiteral("preview Sales"), QStringLiteral("print Sales on P1")}));
+    }
 };
 
 QTEST_MAIN(TestReporting)
