@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,8 +51,40 @@ void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode)
     bringUp(list);
 }
 
+namespace {
+
+// Gives a window back its own modality once it is hidden.
+class ModalWhileShown : public QObject {
+public:
+    ModalWhileShown(QWidget* window, Qt::WindowModality own) : QObject(window), own_(own) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            static_cast<QWidget*>(watched)->setWindowModality(own_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Qt::WindowModality own_;
+};
+
+} // namespace
+
 void bringUp(QWidget& window)
 {
+    // Opened from a modal screen, a window would be shown behind its modality
+    // and refuse every key and click; it is modal itself while it is shown.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != &window && !window.isVisible() && !window.isAncestorOf(modal)
+        && window.windowModality() == Qt::NonModal) {
+        window.setWindowModality(Qt::ApplicationModal);
+        window.installEventFilter(new ModalWhileShown(&window, Qt::NonModal));
+    }
     window.show();
     window.raise();
+    window.activateWindow();
 }

@@ -29,4 +29,6 @@ bool isEnter(int key);
 
 // Brings a list window to the front with the caller's code in its hidden box.
 void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode);
+// Shows a window in front. Opened while a modal screen runs, it is modal
+// itself until it is hidden, so that it takes input above that screen.
 void bringUp(QWidget& window);

@@ -4,11 +4,13 @@
 #include "itemscreens.h"
 #include "output.h"
 #include "rights.h"
+#include "screens/classifications.h"
 #include "screens/itemfilescreen.h"
 #include "screens/stocksearchscreen.h"
 #include "stocksearch.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -735,6 +738,60 @@ private slots:
         QVERIFY(!w.DBEdit5->isVisible());
         QVERIFY(w.DBGrid1->isColumnHidden(6));
         w.BtnExit->click();
+    }
+
+    // The item file is shown modally from the menu; the windows it opens
+    // (and the item file opened from the modal item search) take input
+    // above it rather than being blocked behind it.
+    void windowsOpenedFromModalScreen_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("categories") << QStringLiteral("categories");
+        QTest::newRow("manufacturers") << QStringLiteral("manufacturers");
+        QTest::newRow("item file from the item search") << QStringLiteral("item file");
+    }
+    void windowsOpenedFromModalScreen()
+    {
+        QFETCH(QString, opened);
+        QWidget* modal = nullptr;
+        QWidget* window = nullptr;
+        QLineEdit* box = nullptr;
+        if (opened == QLatin1String("item file")) {
+            TStock_Search& search = stock_Search();
+            modal = &search;
+            search.setWindowModality(Qt::ApplicationModal);
+            search.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&search));
+            search.BitBtn2->click();  // "Details"
+            window = &items();
+            box = items().DBEdit12;  // Remarks
+        } else {
+            TItems& file = items();
+            modal = &file;
+            file.setWindowModality(Qt::ApplicationModal);
+            file.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&file));
+            if (opened == QLatin1String("categories")) {
+                file.SpeedButton1->click();
+                window = &catagory();
+                box = catagory().Edit1;
+            } else {
+                file.SpeedButton2->click();
+                window = &mantufacturerfile();
+                box = mantufacturerfile().Edit2;
+            }
+        }
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isEnabled());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        box->clear();
+        box->setFocus();
+        for (const char key : {'x', 'y'})
+            QTest::keyClick(window->windowHandle(), key);
+        QCOMPARE(box->text().right(2).toLower(), QStringLiteral("xy"));
+        window->close();
+        modal->close();
+        modal->setWindowModality(Qt::NonModal);
     }
 };
 
