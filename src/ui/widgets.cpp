@@ -18,6 +18,12 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
+void setStyleIcons(std::initializer_list<std::pair<QAbstractButton*, QStyle::StandardPixmap>> buttons)
+{
+    for (const auto& [button, icon] : buttons)
+        button->setIcon(button->style()->standardIcon(icon));
+}
+
 QToolButton* dots(QWidget* parent, const char* name)
 {
     auto* b = new QToolButton(parent);

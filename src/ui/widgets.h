@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStyle>
+#include <initializer_list>
+#include <utility>
 
+class QAbstractButton;
 class QEvent;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +22,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 // The ":::" button beside a box that opens a list; it never takes the focus.
 QToolButton* dots(QWidget* parent, const char* name);
+
+// Style icons for buttons laid out in a .ui file (Designer names icons by
+// file or theme only), one call after setupUi.
+void setStyleIcons(std::initializer_list<std::pair<QAbstractButton*, QStyle::StandardPixmap>> buttons);
 
 // A hidden box the callers write their code into.
 QLineEdit* hiddenBox(QWidget* parent, const char* name, const QString& text = {});

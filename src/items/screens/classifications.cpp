@@ -28,15 +28,12 @@ constexpr Qt::WindowFlags listFlags = Qt::Dialog | Qt::WindowStaysOnTopHint;
 
 // The lists set their column widths themselves: the last column only
 // stretches, it keeps no width of its own.
-QTableView* listGrid(QWidget* parent, const char* name, DatasetModel* model)
+void setUpList(QTableView* grid, DatasetModel* model, QObject* keys)
 {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
     grid->setModel(model);
     followCursor(grid, model->dataset());
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->installEventFilter(parent);
-    return grid;
+    grid->installEventFilter(keys);
 }
 
 bool isKey(QEvent* event, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -54,35 +51,16 @@ bool isKey(QEvent* event, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 TCatagory::TCatagory(QWidget* parent)
     : Screen(parent, listFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("Catagory"));
-    setWindowTitle(QStringLiteral("Categories"));
+    setupUi(this);
     setModal(false);
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setPlaceholderText(QStringLiteral("Search/Add"));
-    Edit3 = hiddenBox(this, "Edit3");
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("Add New"), QStyle::SP_FileDialogNewFolder, 30);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView, 30);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, 30);
+    Edit3->hide();
+    setStyleIcons({{BitBtn1, QStyle::SP_FileDialogNewFolder},
+                   {BitBtn2, QStyle::SP_FileDialogDetailedView},
+                   {BitBtn3, QStyle::SP_DialogCloseButton}});
 
     model_ = new DatasetModel(&sdata().CatagoryT, this);
+    setUpList(DBGrid1, model_, this);
     setNameEditable(false);
-    DBGrid1 = listGrid(this, "DBGrid1", model_);
-    DBGrid1->setColumnWidth(0, 70);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(Edit1, 1);
-    top->addWidget(BitBtn1);
-    top->addWidget(BitBtn2);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtn3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(bottom);
-    resize(430, 460);
 
     connect(Edit1, &QLineEdit::textChanged, this, &TCatagory::Edit1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &TCatagory::BitBtn1Click);
@@ -97,12 +75,10 @@ void TCatagory::setNameEditable(bool on)
 {
     model_->setColumns({{QStringLiteral("Main_Catagory_Id"), QStringLiteral("Code"), 70, {}, true},
                         {QStringLiteral("Name_Arabic"), QStringLiteral("Categories"), 300, {}, !on}});
-    if (DBGrid1) {
-        DBGrid1->setColumnWidth(0, 70);
-        DBGrid1->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                          | QAbstractItemView::SelectedClicked
-                                    : QAbstractItemView::NoEditTriggers);
-    }
+    DBGrid1->setColumnWidth(0, 70);
+    DBGrid1->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                      | QAbstractItemView::SelectedClicked
+                                : QAbstractItemView::NoEditTriggers);
 }
 
 void TCatagory::showEvent(QShowEvent* event)
@@ -178,21 +154,15 @@ bool TCatagory::eventFilter(QObject* watched, QEvent* event)
 
 TUnits::TUnits(QWidget* parent) : Screen(parent, listFlags)
 {
-    setObjectName(QStringLiteral("Units"));
-    setWindowTitle(QStringLiteral("Units"));
+    setupUi(this);
     setModal(false);
+    setStyleIcons({{Panel1, QStyle::SP_DialogCloseButton}});
 
     model_ = new DatasetModel(&sdata().Units, this);
     model_->setColumns({{QStringLiteral("Name_Eng"), QStringLiteral("Unit Name"), 200, {}, false}});
-    DBGrid1 = listGrid(this, "DBGrid1", model_);
+    setUpList(DBGrid1, model_, this);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                              | QAbstractItemView::DoubleClicked);
-    Panel1 = makeButton(this, "Panel1", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, 30);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(Panel1);
-    resize(260, 380);
 
     connect(Panel1, &QPushButton::clicked, this, &TUnits::Panel1Click);
 }
@@ -241,43 +211,20 @@ bool TUnits::eventFilter(QObject* watched, QEvent* event)
 
 TMantufacturerfile::TMantufacturerfile(QWidget* parent) : Screen(parent, listFlags)
 {
-    setObjectName(QStringLiteral("Mantufacturerfile"));
-    setWindowTitle(QStringLiteral("Mantufacturer File"));
+    setupUi(this);
     setModal(false);
-
-    Edit1 = hiddenBox(this, "Edit1");
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setPlaceholderText(QStringLiteral("Search/Add"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    SpeedButton1->setToolTip(QStringLiteral("Add"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon, 30);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("&Delete"), QStyle::SP_TrashIcon, 30);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton, 30);
+    Edit1->hide();
+    setStyleIcons({{SpeedButton1, QStyle::SP_FileDialogNewFolder},
+                   {BitBtn1, QStyle::SP_FileIcon},
+                   {BitBtn2, QStyle::SP_TrashIcon},
+                   {BitBtn3, QStyle::SP_DialogCloseButton}});
 
     model_ = new DatasetModel(&sdata().Mantufacturer, this);
     model_->setColumns({{QStringLiteral("id"), QStringLiteral("Code"), 70, {}, true},
                         {QStringLiteral("menufacturername"), QStringLiteral("Manufacture Name/Brand"), 300, {}, false}});
-    DBGrid1 = listGrid(this, "DBGrid1", model_);
+    setUpList(DBGrid1, model_, this);
     DBGrid1->setColumnWidth(0, 70);
     DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Menufacture/Brand"), this));
-    top->addWidget(Edit2, 1);
-    top->addWidget(SpeedButton1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
-    resize(460, 460);
 
     connect(Edit2, &QLineEdit::textChanged, this, &TMantufacturerfile::Edit2Change);
     connect(Edit2, &QLineEdit::returnPressed, this, &TMantufacturerfile::SpeedButton1Click);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/screen.h"
+#include "ui_catagory.h"
+#include "ui_mantufacturerfile.h"
+#include "ui_units.h"
 
 #include <QDialog>
 #include <memory>
@@ -16,18 +19,14 @@ struct PickOutcome;
 // The category list "Categories", a picker for the item screens by the
 // caller code in the hidden `Edit3`. No title-bar buttons: it closes through
 // "Exit" or a double-click.
-class TCatagory : public Screen {
+class TCatagory : public Screen, public Ui::TCatagory {
     Q_OBJECT
 public:
     explicit TCatagory(QWidget* parent = nullptr);
     ~TCatagory() override;
 
-    QLineEdit* Edit1 = nullptr;  // search, "Search/Add"
-    QLineEdit* Edit3 = nullptr;  // hidden: the caller code
-    QPushButton* BitBtn1 = nullptr;  // "Add New"
-    QPushButton* BitBtn2 = nullptr;  // "Edit"
-    QPushButton* BitBtn3 = nullptr;  // "Exit"
-    QTableView* DBGrid1 = nullptr;
+    // Controls, from catagory.ui: Edit1 the search ("Search/Add"), Edit3
+    // (hidden) the caller code, BitBtn1-3 "Add New", "Edit", "Exit", DBGrid1.
 
     void Edit1Change();
     void BitBtn1Click();
@@ -47,14 +46,13 @@ private:
 };
 
 // The units list "Units", edited in place.
-class TUnits : public Screen {
+class TUnits : public Screen, public Ui::TUnits {
     Q_OBJECT
 public:
     explicit TUnits(QWidget* parent = nullptr);
     ~TUnits() override;
 
-    QTableView* DBGrid1 = nullptr;
-    QPushButton* Panel1 = nullptr;  // "Exit"
+    // Controls, from units.ui: DBGrid1, Panel1 "Exit".
 
     void Panel1Click();
 
@@ -69,19 +67,15 @@ private:
 
 // The manufacturer list "Mantufacturer File", a picker for the item screens
 // by the caller code in the hidden `Edit1`.
-class TMantufacturerfile : public Screen {
+class TMantufacturerfile : public Screen, public Ui::TMantufacturerfile {
     Q_OBJECT
 public:
     explicit TMantufacturerfile(QWidget* parent = nullptr);
     ~TMantufacturerfile() override;
 
-    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
-    QLineEdit* Edit2 = nullptr;  // "Menufacture/Brand", "Search/Add"
-    QToolButton* SpeedButton1 = nullptr;  // add
-    QPushButton* BitBtn1 = nullptr;  // "&New"
-    QPushButton* BitBtn2 = nullptr;  // "&Delete"
-    QPushButton* BitBtn3 = nullptr;  // "&Exit"
-    QTableView* DBGrid1 = nullptr;
+    // Controls, from mantufacturerfile.ui: Edit1 (hidden) the caller code,
+    // Edit2 "Menufacture/Brand" ("Search/Add") and SpeedButton1 adding it,
+    // BitBtn1-3 "&New", "&Delete", "&Exit", DBGrid1.
 
     void Edit2Change();
     void SpeedButton1Click();

@@ -54,91 +54,33 @@ bool inside(const QWidget* widget, const QWidget* area)
 
 TBranchfile::TBranchfile(QWidget* parent) : Screen(parent)
 {
-    setObjectName(QStringLiteral("Branchfile"));
-    setWindowTitle(QStringLiteral("Store File"));
+    setupUi(this);
     setModal(true);
+    Edit1->hide();
+    setStyleIcons({{Image1, QStyle::SP_FileDialogNewFolder},
+                   {BitBtn1, QStyle::SP_FileIcon},
+                   {BitBtn2, QStyle::SP_FileDialogDetailedView},
+                   {BitBtn3, QStyle::SP_TrashIcon},
+                   {BitBtn4, QStyle::SP_FileDialogContentsView},
+                   {BitBtn5, QStyle::SP_BrowserReload},
+                   {BitBtn6, QStyle::SP_DialogCloseButton}});
 
     DataModule& dm = sdata();
-    Edit1 = hiddenBox(this, "Edit1");
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setMaxLength(50);  // the width of a store's name
-    Image1 = new QToolButton(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    Image1->setAutoRaise(true);
-    Image1->setToolTip(QStringLiteral("Add Store"));
-
     stores_ = new DatasetModel(&dm.Branch, this);
-    DBGrid1 = makeGrid(this, "DBGrid1", stores_);
+    setUpGrid(DBGrid1, stores_);
     setNameEditable(false);
     stock_ = new DatasetModel(&dm.Branch_Stock, this);
     stock_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
                         {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
                         {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, quantity, true},
                         {QStringLiteral("location"), QStringLiteral("Location"), 100, {}, false}});
-    DBGrid2 = makeGrid(this, "DBGrid2", stock_);
+    setUpGrid(DBGrid2, stock_);
     DBGrid2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                              | QAbstractItemView::DoubleClicked);
     DBGrid2->horizontalHeader()->setSectionsClickable(true);
     serials_ = new DatasetModel(&dm.BranchStockSub, this);
     serials_->setColumns({{QStringLiteral("productid"), QStringLiteral("Serial/IME"), 180, {}, true}});
-    DBGrid3 = makeGrid(this, "DBGrid3", serials_);
-
-    CheckBox1 = new QCheckBox(QStringLiteral("Show QTY"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("Price"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(QStringLiteral("Amount"), this);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
-        box->setChecked(true);
-
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("&New"), QStyle::SP_FileIcon, 30);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView, 30);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("&Delete"), QStyle::SP_TrashIcon, 30);
-    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Print"), QStyle::SP_FileDialogContentsView, 30);
-    BitBtn5 = makeButton(this, "BitBtn5", QStringLiteral("Update Prices"), QStyle::SP_BrowserReload, 30);
-    BitBtn6 = makeButton(this, "BitBtn6", QStringLiteral("&Exit"), QStyle::SP_DialogCloseButton, 30);
-
-    auto* add = new QHBoxLayout;
-    add->addWidget(new QLabel(QStringLiteral("Add Store"), this));
-    add->addWidget(Edit3, 1);
-    add->addWidget(Image1);
-    auto* left = new QVBoxLayout;
-    left->addLayout(add);
-    left->addWidget(DBGrid1, 1);
-
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Search by Part No"), this));
-    search->addWidget(Edit2, 1);
-    auto* grids = new QHBoxLayout;
-    grids->addWidget(DBGrid2, 3);
-    grids->addWidget(DBGrid3, 1);
-    auto* report = new QHBoxLayout;
-    report->addWidget(CheckBox1);
-    report->addWidget(CheckBox2);
-    report->addWidget(CheckBox3);
-    report->addStretch(1);
-    auto* right = new QVBoxLayout;
-    right->addLayout(search);
-    right->addLayout(grids, 1);
-    right->addLayout(report);
-
-    auto* lists = new QHBoxLayout;
-    lists->addLayout(left, 1);
-    lists->addLayout(right, 3);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn6);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
-    resize(1060, 560);
+    setUpGrid(DBGrid3, serials_);
 
     connect(Edit2, &QLineEdit::textChanged, this, &TBranchfile::Edit2Change);
     connect(Image1, &QToolButton::clicked, this, &TBranchfile::Image1Click);
@@ -303,19 +245,18 @@ void TBranchfile::closeEvent(QCloseEvent* event)
 StoreListDialog::StoreListDialog(QWidget* parent, const QString& name, const QString& title, const QString& idleCode)
     : Screen(parent)
 {
+    setupUi(this);
     setObjectName(name);
     setWindowTitle(title);
     setModal(true);
-    Edit1 = hiddenBox(this, "Edit1", idleCode);
+    Edit1->hide();
+    Edit1->setText(idleCode);
 }
 
-void StoreListDialog::placeGrid(DatasetModel* model, QAbstractItemModel* shown, int width, int height)
+void StoreListDialog::setUpList(DatasetModel* model, QAbstractItemModel* shown, int width, int height)
 {
-    DBGrid1 = makeGrid(this, "DBGrid1", model, shown);
+    setUpGrid(DBGrid1, model, shown);
     DBGrid1->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1);
     resize(width, height);
 
     connect(DBGrid1, &QTableView::doubleClicked, this, &StoreListDialog::DBGrid1DblClick);
@@ -344,7 +285,7 @@ TStores::TStores(QWidget* parent)
                         {QStringLiteral("location"), QStringLiteral("Location"), 110, {}, true}});
     auto* shown = new NamesLeft(this);
     shown->setSourceModel(model_);
-    placeGrid(model_, shown, 470, 260);
+    setUpList(model_, shown, 470, 260);
 }
 
 // The list's model goes before the cursor it shows.
@@ -392,7 +333,7 @@ TFrmStoresSelection::TFrmStoresSelection(QWidget* parent)
     model_ = new DatasetModel(&selection_->stores, this);
     model_->setColumns({{QStringLiteral("Brachid"), QStringLiteral("Code"), 60, {}, true},
                         {QStringLiteral("name"), QStringLiteral("Name"), 220, {}, true}});
-    placeGrid(model_, nullptr, 330, 300);
+    setUpList(model_, nullptr, 330, 300);
 }
 
 TFrmStoresSelection::~TFrmStoresSelection()

@@ -3,6 +3,8 @@
 #include "ui/screen.h"
 
 #include "stores.h"
+#include "ui_branchfile.h"
+#include "ui_storelist.h"
 
 #include <QDialog>
 #include <QHash>
@@ -24,7 +26,7 @@ using StoreTaker = std::function<bool(const StoreChoice&)>;
 // The store file "Store File": the stores, the chosen store's stock and
 // serials; a store picker for the opening stock screen by the caller code
 // in the hidden `Edit1`. Shown modally.
-class TBranchfile : public Screen {
+class TBranchfile : public Screen, public Ui::TBranchfile {
     Q_OBJECT
 public:
     explicit TBranchfile(QWidget* parent = nullptr);
@@ -34,22 +36,11 @@ public:
     // with the store picked.
     void pickFor(const QString& callerCode, StoreTaker take);
 
-    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
-    QLineEdit* Edit2 = nullptr;  // "Search by Part No"
-    QLineEdit* Edit3 = nullptr;  // "Add Store"
-    QToolButton* Image1 = nullptr;  // adds the typed store
-    QTableView* DBGrid1 = nullptr;  // stores
-    QTableView* DBGrid2 = nullptr;  // the store's stock
-    QTableView* DBGrid3 = nullptr;  // the stock row's serials
-    QCheckBox* CheckBox1 = nullptr;  // "Show QTY"
-    QCheckBox* CheckBox2 = nullptr;  // "Price"
-    QCheckBox* CheckBox3 = nullptr;  // "Amount"
-    QPushButton* BitBtn1 = nullptr;  // "&New"
-    QPushButton* BitBtn2 = nullptr;  // "Edit"
-    QPushButton* BitBtn3 = nullptr;  // "&Delete"
-    QPushButton* BitBtn4 = nullptr;  // "Print"
-    QPushButton* BitBtn5 = nullptr;  // "Update Prices"
-    QPushButton* BitBtn6 = nullptr;  // "&Exit"
+    // Controls, from branchfile.ui: Edit1 (hidden: the caller code), Edit2
+    // "Search by Part No", Edit3 "Add Store" and Image1 adding it, DBGrid1
+    // the stores, DBGrid2 the store's stock, DBGrid3 the stock row's
+    // serials, CheckBox1-3 the print's columns, BitBtn1-6 "&New", "Edit",
+    // "&Delete", "Print", "Update Prices", "&Exit".
 
     void Edit2Change();
     void Image1Click();
@@ -80,11 +71,10 @@ private:
 
 // A store picker: a list of stores chosen by double-click or Enter, for the
 // caller whose code is in the hidden `Edit1`. Shown modally.
-class StoreListDialog : public Screen {
+class StoreListDialog : public Screen, public Ui::StoreList {
     Q_OBJECT
 public:
-    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
-    QTableView* DBGrid1 = nullptr;
+    // Controls, from storelist.ui: DBGrid1 the list, Edit1 (hidden) the caller code.
 
     virtual void DBGrid1DblClick() = 0;
 
@@ -95,7 +85,7 @@ public:
 protected:
     StoreListDialog(QWidget* parent, const QString& name, const QString& title, const QString& idleCode = {});
     // The list over the model (or over `shown`, a view of it), sized so.
-    void placeGrid(DatasetModel* model, QAbstractItemModel* shown, int width, int height);
+    void setUpList(DatasetModel* model, QAbstractItemModel* shown, int width, int height);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     DatasetModel* model_ = nullptr;
