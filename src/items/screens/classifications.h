@@ -9,11 +9,6 @@
 #include <memory>
 
 class DatasetModel;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-class QToolButton;
 struct PickOutcome;
 
 // The category list "Categories", a picker for the item screens by the

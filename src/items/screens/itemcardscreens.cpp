@@ -31,15 +31,11 @@
 
 namespace {
 
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
+// Enter and the arrows move between the boxes: the window sees their keys first.
+void watchKeys(QWidget* window, std::initializer_list<QWidget*> boxes)
 {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setReadOnly(readOnly);
-    if (readOnly)
-        b->setFocusPolicy(Qt::NoFocus);
-    b->installEventFilter(parent);
-    return b;
+    for (QWidget* b : boxes)
+        b->installEventFilter(window);
 }
 
 } // namespace
@@ -49,49 +45,13 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
 TFrmAddItem::TFrmAddItem(QWidget* parent)
     : Screen(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("FrmAddItem"));
-    setWindowTitle(QStringLiteral("Creat New Item"));
-
-    s = new QLabel(this);
-    s->setObjectName(QStringLiteral("s"));
+    setupUi(this);
     s->hide();
-    Edit1 = box(this, "Edit1");
-    Edit1->setPlaceholderText(QStringLiteral("Leav Blank for Auto Code"));
-    Edit2 = box(this, "Edit2");
-    Edit3 = box(this, "Edit3", true);
-    Edit4 = box(this, "Edit4", true);
-    Edit5 = box(this, "Edit5", true);
-    SpeedButton1 = dots(this, "SpeedButton1");
-    SpeedButton2 = dots(this, "SpeedButton2");
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("F2: Creat && Exit"), QStyle::SP_DialogSaveButton, 32);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("F3: Creat && Enter More Details"), QStyle::SP_FileDialogDetailedView, 32);
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Esc:Exit"), QStyle::SP_DialogCloseButton, 32);
-    Creat = new QPushButton(QStringLiteral("Creat"), this);
-    Creat->setObjectName(QStringLiteral("Creat"));
     Creat->hide();
-
-    auto withDots = [this](QLineEdit* e, QToolButton* b) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(e, 1);
-        row->addWidget(b);
-        return row;
-    };
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Barcode"), Edit1);
-    form->addRow(QStringLiteral("Item Name"), Edit2);
-    form->addRow(QStringLiteral("Catagory"), withDots(Edit3, SpeedButton1));
-    form->addRow(QStringLiteral("Manfacture"), withDots(Edit4, SpeedButton2));
-    form->addRow(QStringLiteral("VAT %"), Edit5);
-    Edit5->setMaximumWidth(90);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    resize(560, 240);
+    watchKeys(this, {Edit1, Edit2, Edit3, Edit4, Edit5});
+    setStyleIcons({{BitBtn1, QStyle::SP_DialogSaveButton},
+                   {BitBtn2, QStyle::SP_FileDialogDetailedView},
+                   {BitBtn3, QStyle::SP_DialogCloseButton}});
 
     connect(Creat, &QPushButton::clicked, this, [this] { CreatClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmAddItem::BitBtn1Click);
@@ -215,109 +175,27 @@ bool TFrmAddItem::eventFilter(QObject* watched, QEvent* event)
 
 TAdditme::TAdditme(QWidget* parent) : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("Additme"));
-    setWindowTitle(QStringLiteral("Add New Item"));
-    Dataset* item = &sdata().Stock;
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    setupUi(this);
     Edit1->hide();
-
-    struct Bound {
-        QLineEdit*& box;
-        const char* name;
-        const char* field;
-        bool readOnly;
-    };
-    const Bound bound[] = {{DBEdit1, "DBEdit1", "Sub_Catagory_Name", false}, {DBEdit2, "DBEdit2", "Barcode", true},
-                           {DBEdit3, "DBEdit3", "Sub_Catagory_id", true},    {DBEdit4, "DBEdit4", "menufacturer_name", false},
-                           {DBEdit5, "DBEdit5", "VAT", false},               {DBEdit6, "DBEdit6", "location", false},
-                           {DBEdit7, "DBEdit7", "Unit_Prince", false},       {DBEdit8, "DBEdit8", "Sales_Price", false},
-                           {DBEdit9, "DBEdit9", "wholesaleprice", false},    {DBEdit10, "DBEdit10", "Sprice1", false},
-                           {DBEdit11, "DBEdit11", "SPrice2", false},         {DBEdit12, "DBEdit12", "model", false},
-                           {DBEdit13, "DBEdit13", "weight", false},          {DBEdit14, "DBEdit14", "hscode", false},
-                           {DBEdit15, "DBEdit15", "specification", false},   {DBEdit16, "DBEdit16", "Dimention", false}};
-    for (const Bound& b : bound) {
-        b.box = box(this, b.name, b.readOnly);
-        bindField(b.box, item, QString::fromLatin1(b.field));
+    Button1->hide();
+    setStyleIcons({{BtnSave, QStyle::SP_DialogSaveButton}, {BitBtn2, QStyle::SP_DialogCloseButton}});
+    Dataset* item = &sdata().Stock;
+    const std::pair<QLineEdit*, const char*> bound[] = {
+        {DBEdit1, "Sub_Catagory_Name"}, {DBEdit2, "Barcode"},        {DBEdit3, "Sub_Catagory_id"}, {DBEdit4, "menufacturer_name"},
+        {DBEdit5, "VAT"},               {DBEdit6, "location"},       {DBEdit7, "Unit_Prince"},     {DBEdit8, "Sales_Price"},
+        {DBEdit9, "wholesaleprice"},    {DBEdit10, "Sprice1"},       {DBEdit11, "SPrice2"},        {DBEdit12, "model"},
+        {DBEdit13, "weight"},           {DBEdit14, "hscode"},        {DBEdit15, "specification"},  {DBEdit16, "Dimention"}};
+    for (const auto& [box, field] : bound) {
+        bindField(box, item, QString::fromLatin1(field));
+        box->installEventFilter(this);
     }
     const auto money = new QDoubleValidator(this);
     for (QLineEdit* e : {DBEdit5, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit13})
         e->setValidator(money);
-    DBCheckBox1 = new QCheckBox(QStringLiteral("Add to Item Name"), this);
-    DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
     bindField(DBCheckBox1, item, QStringLiteral("SpeShowinItemName"));
-    DBCheckBox2 = new QCheckBox(QStringLiteral("Add to Item Name"), this);
-    DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
     bindField(DBCheckBox2, item, QStringLiteral("DimShowinItemName"));
-    DBLookupComboBox1 = new QComboBox(this);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->installEventFilter(this);
-    EdQty = box(this, "EdQty");
+    watchKeys(this, {DBLookupComboBox1, EdQty});
     EdQty->setValidator(new QDoubleValidator(this));
-    EdQty->setText(QStringLiteral("0"));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFrameShape(QFrame::StyledPanel);
-    Label1->setStyleSheet(QStringLiteral("font-weight: bold; padding: 2px;"));
-    SpeedButton1 = dots(this, "SpeedButton1");
-    SpeedButton2 = dots(this, "SpeedButton2");
-    SpeedButton3 = dots(this, "SpeedButton3");
-    BtnSave = makeButton(this, "BtnSave", QStringLiteral("F2: Save"), QStyle::SP_DialogSaveButton, 32);
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("F12:  E&xit"), QStyle::SP_DialogCloseButton, 32);
-    Button1 = new QPushButton(QStringLiteral("Creat New Item"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->hide();
-
-    auto withButton = [this](QWidget* w, QWidget* b) {
-        auto* holder = new QWidget(this);
-        auto* row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(w, 1);
-        row->addWidget(b);
-        return holder;
-    };
-    auto* general = new QGroupBox(QStringLiteral("Item"), this);
-    auto* g = new QFormLayout(general);
-    g->addRow(QStringLiteral("Item Name"), DBEdit1);
-    g->addRow(QStringLiteral("Barcode"), DBEdit2);
-    g->addRow(QStringLiteral("Code"), DBEdit3);
-    auto* catagoryCaption = new QLabel(QStringLiteral("&Catagory"), this);
-    catagoryCaption->setBuddy(SpeedButton1);
-    g->addRow(catagoryCaption, withButton(Label1, SpeedButton1));
-    g->addRow(QStringLiteral("Manufacture"), withButton(DBEdit4, SpeedButton2));
-    g->addRow(QStringLiteral("Unit"), withButton(DBLookupComboBox1, SpeedButton3));
-    g->addRow(QStringLiteral("Location"), DBEdit6);
-    g->addRow(QStringLiteral("Model"), DBEdit12);
-    g->addRow(QStringLiteral("Weight (Kg)"), DBEdit13);
-    g->addRow(QStringLiteral("HS Code"), DBEdit14);
-    g->addRow(QStringLiteral("Specification"), withButton(DBEdit15, DBCheckBox1));
-    g->addRow(QStringLiteral("Dimension"), withButton(DBEdit16, DBCheckBox2));
-
-    auto* prices = new QGroupBox(QStringLiteral("Prices"), this);
-    auto* p = new QFormLayout(prices);
-    p->addRow(QStringLiteral("Cost Price"), DBEdit7);
-    p->addRow(QStringLiteral("Sale Price"), DBEdit8);
-    p->addRow(QStringLiteral("WS Price"), DBEdit9);
-    p->addRow(QStringLiteral("Special Prcie 1"), DBEdit10);
-    p->addRow(QStringLiteral("Special Prcie 2"), DBEdit11);
-    p->addRow(QStringLiteral("VAT"), DBEdit5);
-    p->addRow(QStringLiteral("Qty"), EdQty);
-
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(general, 3);
-    auto* right = new QVBoxLayout;
-    right->addWidget(prices);
-    right->addStretch(1);
-    columns->addLayout(right, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BitBtn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addLayout(buttons);
-    resize(820, 470);
 
     order_ = {DBEdit1, DBEdit4, DBLookupComboBox1, DBEdit6, DBEdit12, DBEdit13, DBEdit14, DBEdit15, DBEdit16,
               DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit5, EdQty};
@@ -472,48 +350,18 @@ bool TAdditme::eventFilter(QObject* watched, QEvent* event)
 TFrmSub::TFrmSub(QWidget* parent)
     : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), subs_(std::make_unique<Substitutes>(sdata()))
 {
-    setObjectName(QStringLiteral("FrmSub"));
-    setWindowTitle(QStringLiteral("Substiture"));
-
-    DBText1 = new QLabel(this);
-    DBText1->setObjectName(QStringLiteral("DBText1"));
-    DBText1->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11pt;"));
-    DBText2 = new QLabel(this);
-    DBText2->setObjectName(QStringLiteral("DBText2"));
+    setupUi(this);
+    setStyleIcons({{SpeedButton1, QStyle::SP_FileDialogNewFolder}, {BitBtn1, QStyle::SP_DialogCloseButton}});
     model_ = new DatasetModel(&subs_->list, this);
     model_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Part No."), 160, {}, true},
                         {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, {}, true},
                         {QStringLiteral("Purchase_Price"), QStringLiteral("Purchase Price"), 110, {}, true},
                         {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 110, {}, true}});
-    DBGrid6 = new QTableView(this);
-    DBGrid6->setObjectName(QStringLiteral("DBGrid6"));
     DBGrid6->setModel(model_);
     followCursor(DBGrid6, &subs_->list);
     DBGrid6->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < 3; ++c)
         DBGrid6->setColumnWidth(c, model_->columns()[c].width);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    SpeedButton1->setToolTip(QStringLiteral("Add"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, 32);
-
-    auto* head = new QFormLayout;
-    head->addRow(QStringLiteral("Item"), DBText1);
-    head->addRow(QStringLiteral("Barcode"), DBText2);
-    auto* add = new QHBoxLayout;
-    add->addWidget(new QLabel(QStringLiteral("Part No."), this));
-    add->addWidget(Edit1, 1);
-    add->addWidget(SpeedButton1);
-    add->addStretch(1);
-    add->addWidget(BitBtn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(head);
-    layout->addWidget(DBGrid6, 1);
-    layout->addLayout(add);
-    resize(560, 400);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmSub::SpeedButton1Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFrmSub::SpeedButton1Click);

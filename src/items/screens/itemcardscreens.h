@@ -2,40 +2,30 @@
 
 #include "itemcard.h"
 #include "ui/screen.h"
+#include "ui_additme.h"
+#include "ui_frmadditem.h"
+#include "ui_frmsub.h"
 
 #include <QDialog>
 #include <memory>
 
 class DatasetModel;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-class QToolButton;
 class Substitutes;
 
 // The quick item creation dialog "Creat New Item": a barcode (or none) and a
 // name, in the current category and manufacturer. No title-bar buttons.
-class TFrmAddItem : public Screen {
+class TFrmAddItem : public Screen, public Ui::TFrmAddItem {
     Q_OBJECT
 public:
     explicit TFrmAddItem(QWidget* parent = nullptr);
     ~TFrmAddItem() override;
 
-    QLabel* s = nullptr;            // hidden: "Stock" when the item file asked
-    QLineEdit* Edit1 = nullptr;     // Barcode, "Leav Blank for Auto Code"
-    QLineEdit* Edit2 = nullptr;     // Item Name
-    QLineEdit* Edit3 = nullptr;     // Catagory (read-only)
-    QLineEdit* Edit4 = nullptr;     // Manfacture (read-only)
-    QLineEdit* Edit5 = nullptr;     // VAT % (read-only)
-    QToolButton* SpeedButton1 = nullptr;  // ":::" beside Catagory
-    QToolButton* SpeedButton2 = nullptr;  // ":::" beside Manfacture
-    QPushButton* BitBtn1 = nullptr;  // "F2: Creat && Exit"
-    QPushButton* BitBtn2 = nullptr;  // "F3: Creat && Enter More Details"
-    QPushButton* BitBtn3 = nullptr;  // "Esc:Exit"
-    QPushButton* Creat = nullptr;    // hidden: the create step
+    // Controls, from frmadditem.ui: s (hidden: "Stock" when the item file
+    // asked), Edit1 Barcode ("Leav Blank for Auto Code"), Edit2 Item Name,
+    // Edit3-5 Catagory, Manfacture, VAT % (read-only), SpeedButton1-2 the
+    // ":::" beside Catagory and Manfacture, BitBtn1 "F2: Creat && Exit",
+    // BitBtn2 "F3: Creat && Enter More Details", BitBtn3 "Esc:Exit", Creat
+    // (hidden: the create step).
 
     // True when the item was made; a refusal leaves the dialog as it is.
     bool CreatClick();
@@ -52,40 +42,17 @@ protected:
 
 // The item card "Add New Item": the current item's details; "F2: Save"
 // stores it and adds a line for it to the document named by `Edit1`.
-class TAdditme : public Screen {
+class TAdditme : public Screen, public Ui::TAdditme {
     Q_OBJECT
 public:
     explicit TAdditme(QWidget* parent = nullptr);
     ~TAdditme() override;
 
-    QLineEdit* Edit1 = nullptr;  // hidden: the caller code
-    QLineEdit* DBEdit1 = nullptr;   // Item Name
-    QLineEdit* DBEdit2 = nullptr;   // Barcode
-    QLineEdit* DBEdit3 = nullptr;   // code
-    QLineEdit* DBEdit4 = nullptr;   // Manufacture
-    QLineEdit* DBEdit5 = nullptr;   // VAT
-    QLineEdit* DBEdit6 = nullptr;   // Location
-    QLineEdit* DBEdit7 = nullptr;   // Cost Price
-    QLineEdit* DBEdit8 = nullptr;   // Sale Price
-    QLineEdit* DBEdit9 = nullptr;   // WS Price
-    QLineEdit* DBEdit10 = nullptr;  // Special Prcie 1
-    QLineEdit* DBEdit11 = nullptr;  // Special Prcie 2
-    QLineEdit* DBEdit12 = nullptr;  // Model
-    QLineEdit* DBEdit13 = nullptr;  // Weight (Kg)
-    QLineEdit* DBEdit14 = nullptr;  // HS Code
-    QLineEdit* DBEdit15 = nullptr;  // Specification
-    QLineEdit* DBEdit16 = nullptr;  // Dimension
-    QCheckBox* DBCheckBox1 = nullptr;  // Specification: "Add to Item Name"
-    QCheckBox* DBCheckBox2 = nullptr;  // Dimension: "Add to Item Name"
-    QComboBox* DBLookupComboBox1 = nullptr;  // Unit
-    QLineEdit* EdQty = nullptr;
-    QLabel* Label1 = nullptr;       // "&Catagory": the current category
-    QToolButton* SpeedButton1 = nullptr;  // beside "&Catagory"
-    QToolButton* SpeedButton2 = nullptr;  // ":::" beside Manufacture
-    QToolButton* SpeedButton3 = nullptr;  // ":::" beside Unit
-    QPushButton* BtnSave = nullptr;   // "F2: Save"
-    QPushButton* BitBtn2 = nullptr;   // "F12:  E&xit"
-    QPushButton* Button1 = nullptr;   // hidden: "Creat New Item"
+    // Controls, from additme.ui: Edit1 (hidden: the caller code), DBEdit1-16
+    // the item's fields, DBCheckBox1-2 "Add to Item Name", DBLookupComboBox1
+    // the unit, EdQty, Label1 the current category, SpeedButton1-3 beside
+    // "&Catagory", Manufacture and Unit, BtnSave "F2: Save", BitBtn2
+    // "F12:  E&xit", Button1 (hidden: "Creat New Item").
 
     // Before showing it for a document: the caller's code and how the
     // document takes the new item's line (`cursors`: the document's
@@ -116,18 +83,15 @@ private:
 };
 
 // The substitutes window "Substiture" of the current item.
-class TFrmSub : public Screen {
+class TFrmSub : public Screen, public Ui::TFrmSub {
     Q_OBJECT
 public:
     explicit TFrmSub(QWidget* parent = nullptr);
     ~TFrmSub() override;
 
-    QLabel* DBText1 = nullptr;  // the item's name
-    QLabel* DBText2 = nullptr;  // its barcode
-    QTableView* DBGrid6 = nullptr;
-    QLineEdit* Edit1 = nullptr;  // part number
-    QToolButton* SpeedButton1 = nullptr;  // add
-    QPushButton* BitBtn1 = nullptr;  // "Exit"
+    // Controls, from frmsub.ui: DBText1 the item's name, DBText2 its
+    // barcode, DBGrid6, Edit1 the part number and SpeedButton1 adding it,
+    // BitBtn1 "Exit".
 
     Substitutes& substitutes() { return *subs_; }
     void SpeedButton1Click();

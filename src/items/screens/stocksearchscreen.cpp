@@ -39,24 +39,6 @@ QString s(const char* text)
     return QString::fromLatin1(text);
 }
 
-QLineEdit* box(QWidget* owner, const char* name, const char* hint)
-{
-    auto* b = new QLineEdit(owner);
-    b->setObjectName(s(name));
-    b->setPlaceholderText(s(hint));
-    b->installEventFilter(owner);
-    return b;
-}
-
-QLabel* text(QWidget* owner, const char* name)
-{
-    auto* l = new QLabel(owner);
-    l->setObjectName(s(name));
-    l->setMinimumWidth(80);
-    l->setStyleSheet(s("font-weight: bold;"));
-    return l;
-}
-
 // Lines of documents not posted are painted red.
 PaintedModel::Painter unposted(Dataset* lines)
 {
@@ -70,37 +52,22 @@ PaintedModel::Painter unposted(Dataset* lines)
 TStock_Search::TStock_Search(QWidget* parent)
     : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint), search_(std::make_unique<StockSearch>(sdata()))
 {
-    setObjectName(s("Stock_Search"));
-    setWindowTitle(s("Item Search "));
+    setupUi(this);
+    Edit2->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, DBGrid1})
+        w->installEventFilter(this);
+    Edit6->setValidator(new QDoubleValidator(this));
+    setStyleIcons({{BitBtn1, QStyle::SP_DialogApplyButton},
+                   {BitBtn2, QStyle::SP_FileDialogDetailedView},
+                   {BitBtn5, QStyle::SP_BrowserReload},
+                   {BitBtn3, QStyle::SP_FileDialogListView},
+                   {BitBtn4, QStyle::SP_FileLinkIcon},
+                   {BitBtn6, QStyle::SP_DialogCloseButton},
+                   {SpeedButton2, QStyle::SP_FileDialogContentsView}});
     DataModule& dm = sdata();
     Dataset* item = &dm.Stock;
     StockSearch& ss = *search_;
 
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(s("Edit2"));
-    Edit2->hide();
-    Edit1 = box(this, "Edit1", "Item Code");
-    Edit3 = box(this, "Edit3", "Item name");
-    Edit4 = box(this, "Edit4", "Part No./Barcode");
-    CheckBox1 = new QCheckBox(s("Partial"), this);
-    CheckBox1->setObjectName(s("CheckBox1"));
-    CheckBox1->setChecked(true);
-    Edit5 = box(this, "Edit5", "Substitute");
-    Edit6 = box(this, "Edit6", "Less Qty");
-    Edit6->setValidator(new QDoubleValidator(this));
-    Edit6->setMaximumWidth(80);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(s("SpeedButton1"));
-    SpeedButton1->setText(s(":::"));
-    StaticText1 = text(this, "StaticText1");
-    CheckBox2 = new QCheckBox(this);
-    CheckBox2->setObjectName(s("CheckBox2"));
-    CheckBox2->setChecked(true);
-    CheckBox2->setToolTip(s("P-Price"));
-
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(s("DBGrid1"));
-    DBGrid1->installEventFilter(this);
     items_ = new DatasetModel(item, this);
     items_->setColumns({{s("Barcode"), s("Item Code"), 140, {}, true},
                         {s("Arabic_Name"), s("Item Name"), 360, {}, true},
@@ -113,21 +80,9 @@ TStock_Search::TStock_Search(QWidget* parent)
                         {s("QtyNet"), s("QtyNet"), 70, {}, true}});
     setUpGrid(DBGrid1, items_);
 
-    BitBtn1 = makeButton(this, "BitBtn1", s("Select"), QStyle::SP_DialogApplyButton);
-    BitBtn2 = makeButton(this, "BitBtn2", s("Details"), QStyle::SP_FileDialogDetailedView);
-    BitBtn5 = makeButton(this, "BitBtn5", s("Refresh"), QStyle::SP_BrowserReload);
-    BitBtn3 = makeButton(this, "BitBtn3", s("Item Flow"), QStyle::SP_FileDialogListView);
-    BitBtn4 = makeButton(this, "BitBtn4", s("Substitute"), QStyle::SP_FileLinkIcon);
-    BitBtn6 = makeButton(this, "BitBtn6", s("Exit"), QStyle::SP_DialogCloseButton);
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(s("SpeedButton2"));
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    SpeedButton2->setToolTip(s("Print"));
-
     // History grids.
     struct History {
-        QTableView*& view;
-        const char* name;
+        QTableView* view;
         Dataset* data;
         QList<DatasetModel::Column> columns;
         bool painted;
@@ -135,42 +90,42 @@ TStock_Search::TStock_Search(QWidget* parent)
     const auto date = masked("dd/mm/yyyy");
     const auto price = masked("#,##0.00");
     const History histories[] = {
-        {DBGrid2, "DBGrid2", &ss.Purlist,
+        {DBGrid2, &ss.Purlist,
          {{s("date"), s("Date"), 80, date, true}, {s("Purchase_Main_ID"), s("Inv. No."), 60, {}, true},
           {s("Suplier_Name"), s("Supplier Name"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
           {s("Unit_Prince"), s("Price"), 70, price, true}, {s("costprice"), s("W-Cost"), 70, price, true}},
          true},
-        {DBGrid3, "DBGrid3", &ss.SalesList,
+        {DBGrid3, &ss.SalesList,
          {{s("date"), s("Date"), 80, date, true}, {s("Sales_Main_Id"), s("Inv. No."), 60, {}, true},
           {s("Demand_id"), s("Ord #"), 50, {}, true}, {s("Costumer_Name"), s("Customer Name"), 150, {}, true},
           {s("Qty"), s("Qty"), 50, {}, true}, {s("Unit_Prince"), s("Price"), 70, price, true}},
          true},
-        {DBGrid4, "DBGrid4", &ss.PurRet,
+        {DBGrid4, &ss.PurRet,
          {{s("date"), s("Date"), 80, date, true}, {s("Purchase_Main_Return_ID"), s("Ref #"), 60, {}, true},
           {s("Suplier_name"), s("Supplier Name"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
           {s("Unit_Prince"), s("Price"), 70, price, true}},
          false},
-        {DBGrid5, "DBGrid5", &ss.SalesRet,
+        {DBGrid5, &ss.SalesRet,
          {{s("date"), s("Date"), 80, date, true}, {s("Sales_Main_Return_Id"), s("Inv. No."), 60, {}, true},
           {s("Costumer_Name"), s("Customer Name"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
           {s("Unit_Prince"), s("Unit Price"), 70, price, true}},
          false},
-        {DBGrid6, "DBGrid6", &ss.PurListNT,
+        {DBGrid6, &ss.PurListNT,
          {{s("date"), s("Date"), 80, date, true}, {s("Purchase_Main_ID"), s("Inv. No."), 60, {}, true},
           {s("Suplier_Name"), s("Supplier Name (NT)"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
           {s("Unit_Prince"), s("Price"), 70, price, true}, {s("costprice"), s("W-Cost"), 70, price, true}},
          true},
-        {DBGrid7, "DBGrid7", &ss.SalesListNT,
+        {DBGrid7, &ss.SalesListNT,
          {{s("date"), s("Date"), 80, date, true}, {s("Sales_Main_Id"), s("Inv. No."), 60, {}, true},
           {s("Demand_id"), s("Ord #"), 50, {}, true}, {s("Costumer_Name"), s("Customer Name"), 150, {}, true},
           {s("Qty"), s("Qty"), 50, {}, true}, {s("Unit_Prince"), s("Price"), 70, price, true}},
          true},
-        {DBGrid8, "DBGrid8", &ss.Orderslist,
+        {DBGrid8, &ss.Orderslist,
          {{s("date"), s("Date"), 80, date, true}, {s("Demand_Main_ID"), s("REF #"), 60, {}, true},
           {s("Costumer_Name"), s("CUSTOMER NAME"), 150, {}, true}, {s("Qty"), s("Qty"), 50, {}, true},
           {s("Unit_Prince"), s("Price"), 70, price, true}},
          false},
-        {DBGrid9, "DBGrid9", &ss.Stores,
+        {DBGrid9, &ss.Stores,
          {{s("storename"), s("Store"), 120, {}, true}, {s("Qty"), s("Qty"), 60, masked("#.###"), true},
           {s("Qty2"), s("Qty2"), 60, {}, true}, {s("location"), s("Location"), 90, {}, true}},
          false},
@@ -178,99 +133,8 @@ TStock_Search::TStock_Search(QWidget* parent)
     for (const History& h : histories) {
         auto* model = h.painted ? new PaintedModel(h.data, unposted(h.data), this) : new DatasetModel(h.data, this);
         model->setColumns(h.columns);
-        h.view = makeGrid(this, h.name, model);
+        setUpGrid(h.view, model);
     }
-    Edit7 = box(this, "Edit7", "Search Supplier");
-    Edit8 = box(this, "Edit8", "Search Customer");
-
-    DBText1 = text(this, "DBText1");
-    DBText2 = text(this, "DBText2");
-    DBText3 = text(this, "DBText3");
-    DBText4 = text(this, "DBText4");
-    DBText5 = text(this, "DBText5");
-
-    // Layout: boxes, the item list with its buttons, the histories under it.
-    auto* boxes = new QHBoxLayout;
-    auto labelled = [this, boxes](const char* caption, QWidget* w, int stretch) {
-        boxes->addWidget(new QLabel(s(caption), this));
-        boxes->addWidget(w, stretch);
-    };
-    labelled("Item Code", Edit1, 1);
-    labelled("Part No./Barcode", Edit4, 2);
-    boxes->addWidget(CheckBox1);
-    labelled("Item name", Edit3, 3);
-    labelled("Substitute", Edit5, 1);
-    labelled("Less Qty", Edit6, 0);
-    boxes->addWidget(SpeedButton1);
-    auto* buttons = new QVBoxLayout;
-    for (QWidget* w : {BitBtn1, BitBtn2, BitBtn5, BitBtn3, BitBtn4})
-        buttons->addWidget(w);
-    buttons->addStretch(1);
-    buttons->addWidget(SpeedButton2);
-    buttons->addWidget(BitBtn6);
-    auto* itemRow = new QHBoxLayout;
-    itemRow->addWidget(DBGrid1, 1);
-    itemRow->addLayout(buttons);
-
-    auto pair = [this](QLineEdit* search, QTableView* left, QTableView* right) {
-        auto* page = new QWidget(this);
-        auto* l = new QHBoxLayout(page);
-        l->setContentsMargins(2, 2, 2, 2);
-        auto* a = new QVBoxLayout;
-        if (search)
-            a->addWidget(search);
-        a->addWidget(left, 1);
-        l->addLayout(a, 1);
-        l->addWidget(right, 1);
-        return page;
-    };
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(s("PageControl1"));
-    auto* sales = new QWidget(this);
-    {
-        auto* l = new QHBoxLayout(sales);
-        l->setContentsMargins(2, 2, 2, 2);
-        auto* a = new QVBoxLayout;
-        a->addWidget(Edit7);
-        a->addWidget(DBGrid2, 1);
-        auto* b = new QVBoxLayout;
-        b->addWidget(Edit8);
-        b->addWidget(DBGrid3, 1);
-        l->addLayout(a, 1);
-        l->addLayout(b, 1);
-    }
-    PageControl1->addTab(sales, s("Purchase and Sales "));
-    PageControl1->addTab(pair(nullptr, DBGrid4, DBGrid5), s("Purchase Return and Sales Return"));
-    PageControl1->addTab(pair(nullptr, DBGrid6, DBGrid7), s("Purcahse/Sales NT"));
-    auto* orders = new QGroupBox(s("Orders"), this);
-    (new QVBoxLayout(orders))->addWidget(DBGrid8);
-    auto* stores = new QGroupBox(s("Stores"), this);
-    stores->setObjectName(s("GroupStores"));
-    (new QVBoxLayout(stores))->addWidget(DBGrid9);
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(CheckBox2, 0, Qt::AlignTop);
-    lower->addWidget(PageControl1, 3);
-    lower->addWidget(orders, 1);
-    lower->addWidget(stores, 1);
-    auto* details = new QHBoxLayout;
-    const std::pair<const char*, QLabel*> shown[] = {{"OB Qty", DBText1}, {"Substitute1", DBText2},
-                                                     {"Menufacture/Brand", DBText3}, {"Location", DBText4},
-                                                     {"Catagory", DBText5}};
-    for (const auto& [caption, label] : shown) {
-        details->addWidget(new QLabel(s(caption), this));
-        details->addWidget(label);
-    }
-    details->addStretch(1);
-    details->addWidget(new QLabel(s("Last barcode"), this));
-    details->addWidget(StaticText1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addLayout(itemRow, 3);
-    layout->addLayout(lower, 2);
-    layout->addLayout(details);
-    resize(1260, 760);
-
     // Handlers.
     auto guard = [this](auto fn) { return [this, fn] { guarded(prompter(), fn); }; };
     connect(Edit1, &QLineEdit::textEdited, this, guard([this] { search_->itemCodeChanged(Edit1->text()); }));
@@ -330,7 +194,7 @@ void TStock_Search::showEvent(QShowEvent* event)
     PageControl1->setCurrentIndex(0);
     const bool stores = RuleUtil::currentValue(dm.Company, s("stores")).toBool();
     const bool nt = RuleUtil::currentValue(dm.Company, s("NTSystem")).toBool();
-    findChild<QGroupBox*>(s("GroupStores"))->setVisible(stores);
+    GroupStores->setVisible(stores);
     DBGrid1->setColumnHidden(3, !nt);
     DBGrid1->setColumnHidden(4, !nt);
     PageControl1->setTabVisible(2, nt);

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "ui/screen.h"
+#include "ui_stocksearch.h"
 
 #include <QDialog>
 #include <memory>
 
 class DatasetModel;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QTableView;
-class QToolButton;
 class StockSearch;
 
 // The item search "Item Search ": the stock enquiry and the shared item
 // picker. A caller writes its code into the hidden `Edit2` before showing
 // it; "Select" then writes the chosen item back by that code.
-class TStock_Search : public Screen {
+class TStock_Search : public Screen, public Ui::TStock_Search {
     Q_OBJECT
 public:
     explicit TStock_Search(QWidget* parent = nullptr);
@@ -26,40 +20,17 @@ public:
 
     StockSearch& search() { return *search_; }
 
-    QLineEdit* Edit2 = nullptr;   // hidden: the caller code
-    QLineEdit* Edit1 = nullptr;   // "Item Code"
-    QLineEdit* Edit3 = nullptr;   // "Item name"
-    QLineEdit* Edit4 = nullptr;   // "Part No./Barcode"
-    QCheckBox* CheckBox1 = nullptr;  // "Partial"
-    QLineEdit* Edit5 = nullptr;   // "Substitute"
-    QLineEdit* Edit6 = nullptr;   // "Less Qty"
-    QToolButton* SpeedButton1 = nullptr;  // ":::" beside Less Qty
-    QLabel* StaticText1 = nullptr;  // the last barcode entered
-    QCheckBox* CheckBox2 = nullptr;  // shows the cost columns
-    QTableView* DBGrid1 = nullptr;   // items
-    QPushButton* BitBtn1 = nullptr;  // "Select"
-    QPushButton* BitBtn2 = nullptr;  // "Details"
-    QPushButton* BitBtn5 = nullptr;  // "Refresh"
-    QPushButton* BitBtn3 = nullptr;  // "Item Flow"
-    QPushButton* BitBtn4 = nullptr;  // "Substitute"
-    QPushButton* BitBtn6 = nullptr;  // "Exit"
-    QToolButton* SpeedButton2 = nullptr;  // prints the item list
-    QTabWidget* PageControl1 = nullptr;   // the history tabs
-    QLineEdit* Edit7 = nullptr;   // supplier search above the purchases
-    QLineEdit* Edit8 = nullptr;   // customer search above the sales
-    QTableView* DBGrid2 = nullptr;  // purchases
-    QTableView* DBGrid3 = nullptr;  // sales
-    QTableView* DBGrid4 = nullptr;  // purchase returns
-    QTableView* DBGrid5 = nullptr;  // sales returns
-    QTableView* DBGrid6 = nullptr;  // tax-free purchases
-    QTableView* DBGrid7 = nullptr;  // tax-free sales
-    QTableView* DBGrid8 = nullptr;  // open orders
-    QTableView* DBGrid9 = nullptr;  // stores
-    QLabel* DBText1 = nullptr;  // OB Qty
-    QLabel* DBText2 = nullptr;  // Substitute1
-    QLabel* DBText3 = nullptr;  // Menufacture/Brand
-    QLabel* DBText4 = nullptr;  // Location
-    QLabel* DBText5 = nullptr;  // Catagory
+    // Controls, from stocksearch.ui: Edit2 (hidden: the caller code); the
+    // boxes Edit1 "Item Code", Edit4 "Part No./Barcode" with CheckBox1
+    // "Partial", Edit3 "Item name", Edit5 "Substitute", Edit6 "Less Qty" with
+    // SpeedButton1 ":::"; DBGrid1 the items, BitBtn1 "Select", BitBtn2
+    // "Details", BitBtn5 "Refresh", BitBtn3 "Item Flow", BitBtn4 "Substitute",
+    // BitBtn6 "Exit", SpeedButton2 printing the list; CheckBox2 the cost
+    // columns; PageControl1 the histories: DBGrid2 purchases (Edit7 supplier
+    // search), DBGrid3 sales (Edit8 customer search), DBGrid4-5 returns,
+    // DBGrid6-7 tax-free purchases and sales; DBGrid8 open orders, DBGrid9
+    // stores; DBText1-5 OB Qty, Substitute1, Menufacture/Brand, Location,
+    // Catagory; StaticText1 the last barcode entered.
 
     void BitBtn1Click();
     void BitBtn2Click();

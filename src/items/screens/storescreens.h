@@ -13,11 +13,6 @@
 
 class DatasetModel;
 class QAbstractItemModel;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-class QToolButton;
 
 // Writes a picked store into the caller's own document; false when the
 // caller has nothing to write it into (the picker then stays open).
