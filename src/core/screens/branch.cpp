@@ -7,7 +7,6 @@
 #include "login.h"
 #include "prompter.h"
 #include "screens/mainwindow.h"
-#include "ui/messageboxprompter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,19 +35,14 @@ void showPostDatedCheques() {}
 } // namespace
 
 TBranch::TBranch(TForm1& mainWindow, Prompter& prompter, const QString& folder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , main_(mainWindow)
-    , prompter_(prompter)
-    , folder_(folder)
+    : TBranch(mainWindow, folder, parent)
 {
-    build();
+    setPrompter(prompter);
 }
 
 TBranch::TBranch(TForm1& mainWindow, const QString& folder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : Screen(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , main_(mainWindow)
-    , ownPrompter_(std::make_unique<MessageBoxPrompter>(this))
-    , prompter_(*ownPrompter_)
     , folder_(folder)
 {
     build();
@@ -58,71 +52,14 @@ TBranch::~TBranch() = default;
 
 void TBranch::build()
 {
-    setObjectName(QStringLiteral("Branch"));
-    setWindowTitle(QStringLiteral("Login"));
+    setupUi(this);
     setModal(true);
-
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Box);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-
-    Image1 = new QLabel(frame);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(460, 295);
-    Image1->setScaledContents(true);
-    Image1->setFrameShape(QFrame::StyledPanel);
-
-    DBLookupComboBox1 = new QComboBox(frame);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->installEventFilter(this);
-
-    Edit1 = new QLineEdit(frame);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-
-    Button2 = new QPushButton(QStringLiteral("Login"), frame);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button1 = new QPushButton(QStringLiteral("Exit"), frame);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-
-    LinkLabel1 = new QLabel(QStringLiteral("<a href=\"#\">Contact Us</a>"), frame);
-    LinkLabel1->setObjectName(QStringLiteral("LinkLabel1"));
-    LinkLabel1->setTextFormat(Qt::RichText);
-
-    ProgressBar1 = new QProgressBar(frame);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(14);
-    ProgressBar1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #2e9e3e; }"));
     // Keeps its place in the layout while hidden, so the dialog does not jump.
     QSizePolicy keep = ProgressBar1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     ProgressBar1->setSizePolicy(keep);
     ProgressBar1->hide();
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("User Name"), frame), 0, 0);
-    fields->addWidget(DBLookupComboBox1, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Password"), frame), 1, 0);
-    fields->addWidget(Edit1, 1, 1);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(LinkLabel1);
-    buttons->addStretch(1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
-
-    auto* layout = new QVBoxLayout(frame);
-    layout->addWidget(Image1, 0, Qt::AlignHCenter);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->addWidget(ProgressBar1);
 
     connect(Button2, &QPushButton::clicked, this, &TBranch::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TBranch::Button1Click);
@@ -147,7 +84,7 @@ void TBranch::showEvent(QShowEvent* event)
 void TBranch::FormShow()
 {
     DataModule& dm = sdata();
-    const QImage picture = loadCompanyPicture(folder_, prompter_);
+    const QImage picture = loadCompanyPicture(folder_, prompter());
     if (picture.isNull())
         return;  // only "Exit" is left
     Image1->setPixmap(QPixmap::fromImage(picture));
@@ -157,12 +94,12 @@ void TBranch::FormShow()
     main_.Timer3.stop();
 
     try {
-        if (!Login::open(dm, folder_, prompter_)) {
+        if (!Login::open(dm, folder_, prompter())) {
             finish(Outcome::NoConnection);
             return;
         }
     } catch (const DbError& e) {
-        prompter_.error(e.message());
+        prompter().error(e.message());
         return;
     }
     fillUserList();
@@ -201,10 +138,10 @@ void TBranch::Button2Click()
 
     Login::Result result;
     try {
-        result = Login::login(sdata(), main_, folder_, Edit1->text(), prompter_, steps);
+        result = Login::login(sdata(), main_, folder_, Edit1->text(), prompter(), steps);
     } catch (const DbError& e) {
         ProgressBar1->hide();
-        prompter_.error(e.message());
+        prompter().error(e.message());
         return;
     }
     if (result != Login::Result::LoggedIn) {
@@ -233,7 +170,7 @@ bool TBranch::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBLookupComboBox1) {
         if (event->type() == QEvent::MouseButtonPress && Button2->isEnabled())
-            Login::reconnect(sdata(), folder_, prompter_);
+            Login::reconnect(sdata(), folder_, prompter());
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/screen.h"
+#include "ui_branch.h"
+
 #include <QString>
 
-#include <memory>
-
 class Prompter;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class TForm1;
 
 // The login dialog `TBranch`, shown modally when the main window is first
@@ -21,7 +16,7 @@ bool showLoginDialog(TForm1& mainWindow);
 
 // Borderless, always on top and centred. Showing it connects the databases
 // and lists the users; "Login" logs the chosen user in.
-class TBranch : public QDialog {
+class TBranch : public Screen, public Ui::TBranch {
     Q_OBJECT
 public:
     enum class Outcome { Open, LoggedIn, Exit, NoConnection };
@@ -38,13 +33,9 @@ public:
     void Button2Click();  // "Login"
     void Button1Click();  // "Exit"
 
-    QLabel* Image1 = nullptr;
-    QComboBox* DBLookupComboBox1 = nullptr;  // the users
-    QLineEdit* Edit1 = nullptr;              // the password
-    QPushButton* Button2 = nullptr;          // "Login"
-    QPushButton* Button1 = nullptr;          // "Exit"
-    QLabel* LinkLabel1 = nullptr;            // "Contact Us"
-    QProgressBar* ProgressBar1 = nullptr;
+    // Controls, from branch.ui: Image1 the company picture,
+    // DBLookupComboBox1 the users, Edit1 the password, Button2 "Login",
+    // Button1 "Exit", LinkLabel1 "Contact Us", ProgressBar1.
 
     // Escape does not leave the dialog: only "Exit" does.
     void reject() override {}
@@ -61,8 +52,6 @@ private:
     void build();
 
     TForm1& main_;
-    std::unique_ptr<Prompter> ownPrompter_;
-    Prompter& prompter_;
     QString folder_;
     Outcome outcome_ = Outcome::Open;
 };

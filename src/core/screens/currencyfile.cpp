@@ -1,10 +1,10 @@
 #include "screens/currencyfile.h"
+#include "screens/currencygrid.h"
 
 #include "currencies.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "dberror.h"
-#include "ui/messageboxprompter.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>
@@ -60,8 +60,7 @@ public:
 
 } // namespace
 
-CurrencyGrid::CurrencyGrid(Prompter& prompter, QWidget* parent)
-    : QTableView(parent), prompter_(prompter)
+CurrencyGrid::CurrencyGrid(QWidget* parent) : QTableView(parent)
 {
     Dataset& list = sdata().CurrencyList;
     model_ = new DatasetModel(&list, this);
@@ -107,7 +106,7 @@ void CurrencyGrid::rowLeft(const QModelIndex& current, const QModelIndex& previo
     Dataset& list = sdata().CurrencyList;
     if (list.state() == DatasetState::Insert && current.row() == list.recordCount())
         return;
-    if (!Currencies::storePending(sdata(), prompter_)) {
+    if (!Currencies::storePending(sdata(), *prompter_)) {
         // The row could not be stored: stay on it with the user's typing.
         QMetaObject::invokeMethod(this, &CurrencyGrid::followDataset, Qt::QueuedConnection);
         return;
@@ -134,11 +133,11 @@ void CurrencyGrid::keyPressEvent(QKeyEvent* event)
     if (state() != QAbstractItemView::EditingState && list.isActive()) {
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
         if (event->key() == Qt::Key_Insert && !ctrl) {
-            Currencies::insertRow(sdata(), prompter_);
+            Currencies::insertRow(sdata(), *prompter_);
             return;
         }
         if (event->key() == Qt::Key_Delete && ctrl) {
-            Currencies::deleteCurrent(sdata(), prompter_);
+            Currencies::deleteCurrent(sdata(), *prompter_);
             return;
         }
         if (event->key() == Qt::Key_Escape && list.state() != DatasetState::Browse) {
@@ -150,12 +149,12 @@ void CurrencyGrid::keyPressEvent(QKeyEvent* event)
             // Down from the last row adds one; from a new row nobody typed
             // into it does nothing, from a typed one it stores it and adds the next.
             if (list.state() == DatasetState::Insert) {
-                if (list.modified() && Currencies::storePending(sdata(), prompter_))
-                    Currencies::insertRow(sdata(), prompter_);
+                if (list.modified() && Currencies::storePending(sdata(), *prompter_))
+                    Currencies::insertRow(sdata(), *prompter_);
                 return;
             }
             if (list.isEmpty() || currentIndex().row() == list.recordCount() - 1) {
-                Currencies::insertRow(sdata(), prompter_);
+                Currencies::insertRow(sdata(), *prompter_);
                 return;
             }
         }
@@ -163,17 +162,14 @@ void CurrencyGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-TCurrencyFile::TCurrencyFile(QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , ownPrompter_(std::make_unique<MessageBoxPrompter>(this))
-    , prompter_(*ownPrompter_)
+TCurrencyFile::TCurrencyFile(QWidget* parent) : Screen(parent, Qt::Window)
 {
     build();
 }
 
-TCurrencyFile::TCurrencyFile(Prompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window), prompter_(prompter)
+TCurrencyFile::TCurrencyFile(Prompter& prompter, QWidget* parent) : Screen(parent, Qt::Window)
 {
+    setPrompter(prompter);
     build();
 }
 
@@ -181,24 +177,9 @@ TCurrencyFile::~TCurrencyFile() = default;
 
 void TCurrencyFile::build()
 {
-    setObjectName(QStringLiteral("CurrencyFile"));
-    setWindowTitle(QStringLiteral("Currency File"));
-
-    DBGrid1 = new CurrencyGrid(prompter_, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    BitBtn1 = new QPushButton(QStringLiteral("Exit"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
-
+    setupUi(this);
+    DBGrid1->setPrompter(prompter());
     connect(BitBtn1, &QPushButton::clicked, this, &TCurrencyFile::BitBtn1Click);
-    resize(480, 320);
 }
 
 void TCurrencyFile::showEvent(QShowEvent* event)
@@ -213,7 +194,7 @@ void TCurrencyFile::FormShow()
     try {
         Currencies::reopen(sdata());
     } catch (const DbError& e) {
-        prompter_.error(e.message());
+        prompter().error(e.message());
     }
     DBGrid1->setFocus();
 }
@@ -227,7 +208,7 @@ void TCurrencyFile::BitBtn1Click()
 void TCurrencyFile::closeEvent(QCloseEvent* event)
 {
     DBGrid1->commitEditor();
-    if (!Currencies::storePending(sdata(), prompter_)) {
+    if (!Currencies::storePending(sdata(), prompter())) {
         event->ignore();
         return;
     }

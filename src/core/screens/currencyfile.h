@@ -1,39 +1,12 @@
 #pragma once
 
-#include <QTableView>
-#include <QWidget>
+#include "ui/screen.h"
+#include "ui_currencyfile.h"
 
-#include <memory>
-
-class DatasetModel;
 class Prompter;
-class QPushButton;
-
-// The grid of the currency list. It keeps the shared dataset's current row
-// and the grid's in step and edits the rows as a data grid does: typing
-// edits, Insert or Down past the last row adds one, Ctrl+Delete deletes
-// after a confirmation, Esc drops the row's changes, and leaving a row stores it.
-class CurrencyGrid : public QTableView {
-    Q_OBJECT
-public:
-    CurrencyGrid(Prompter& prompter, QWidget* parent = nullptr);
-    // Hands the text of an open cell editor to the row.
-    void commitEditor();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void rowLeft(const QModelIndex& current, const QModelIndex& previous);
-    void followDataset();
-
-    Prompter& prompter_;
-    DatasetModel* model_ = nullptr;
-    bool following_ = false;
-};
 
 // "Currency File": the currencies of `CurrencyList`, kept in one grid.
-class TCurrencyFile : public QWidget {
+class TCurrencyFile : public Screen, public Ui::TCurrencyFile {
     Q_OBJECT
 public:
     explicit TCurrencyFile(QWidget* parent = nullptr);
@@ -44,8 +17,11 @@ public:
     void FormShow();
     void BitBtn1Click();  // "Exit"
 
-    CurrencyGrid* DBGrid1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    // Controls, from currencyfile.ui: DBGrid1 the currencies, BitBtn1 "Exit".
+
+    // Esc belongs to the grid, which drops the row's changes; the window
+    // closes through "Exit" or its title bar only.
+    void reject() override {}
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,7 +29,4 @@ protected:
 
 private:
     void build();
-
-    std::unique_ptr<Prompter> ownPrompter_;
-    Prompter& prompter_;
 };

@@ -2,7 +2,6 @@
 
 #include "datamodule.h"
 #include "screens/mainwindow.h"
-#include "ui/messageboxprompter.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,18 +20,14 @@ constexpr Qt::WindowFlags chooserFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 
 } // namespace
 
-TInvoiceType::TInvoiceType(QWidget* parent)
-    : QDialog(parent, chooserFlags)
-    , ownPrompter_(std::make_unique<MessageBoxPrompter>(this))
-    , prompter_(*ownPrompter_)
-    , choice_(sdata())
+TInvoiceType::TInvoiceType(QWidget* parent) : Screen(parent, chooserFlags), choice_(sdata())
 {
     build();
 }
 
-TInvoiceType::TInvoiceType(Prompter& prompter, QWidget* parent)
-    : QDialog(parent, chooserFlags), prompter_(prompter), choice_(sdata())
+TInvoiceType::TInvoiceType(Prompter& prompter, QWidget* parent) : Screen(parent, chooserFlags), choice_(sdata())
 {
+    setPrompter(prompter);
     build();
 }
 
@@ -40,31 +35,16 @@ TInvoiceType::~TInvoiceType() = default;
 
 void TInvoiceType::build()
 {
-    setObjectName(QStringLiteral("InvoiceType"));
-    setWindowTitle(QStringLiteral("InvoiceType"));
+    setupUi(this);
     setModal(false);
-
-    DBRadioGroup1 = new QGroupBox(QStringLiteral("Sales Invoice Type"), this);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
+    // The group's items are the layouts the program prints, by number.
     layouts = new QButtonGroup(this);
-    auto* items = new QVBoxLayout(DBRadioGroup1);
     const QStringList& captions = InvoiceLayout::captions();
     for (int i = 0; i < captions.size(); ++i) {
         auto* item = new QRadioButton(captions[i], DBRadioGroup1);
         layouts->addButton(item, i);
-        items->addWidget(item);
+        layoutLayouts->addWidget(item);
     }
-
-    BitBtn1 = new QPushButton(QStringLiteral("Exit"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBRadioGroup1);
-    layout->addLayout(buttons);
 
     connect(layouts, &QButtonGroup::idClicked, this, &TInvoiceType::layoutClicked);
     connect(BitBtn1, &QPushButton::clicked, this, &TInvoiceType::BitBtn1Click);
@@ -92,7 +72,7 @@ void TInvoiceType::showChoice()
 
 void TInvoiceType::layoutClicked(int layout)
 {
-    if (!choice_.choose(layout, prompter_))
+    if (!choice_.choose(layout, prompter()))
         showChoice();
 }
 
@@ -113,7 +93,7 @@ void TInvoiceType::showEvent(QShowEvent* event)
 
 void TInvoiceType::BitBtn1Click()
 {
-    if (choice_.confirm(prompter_))
+    if (choice_.confirm(prompter()))
         hide();
 }
 

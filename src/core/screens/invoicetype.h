@@ -1,20 +1,16 @@
 #pragma once
 
 #include "currencies.h"
-
-#include <QDialog>
-
-#include <memory>
+#include "ui/screen.h"
+#include "ui_invoicetype.h"
 
 class Prompter;
 class QButtonGroup;
-class QGroupBox;
-class QPushButton;
 
 // "InvoiceType": chooses this workstation's sales invoice layout. Stays on
 // top, centred on the main window, without title-bar buttons; shown
 // without blocking the screen that opened it.
-class TInvoiceType : public QDialog {
+class TInvoiceType : public Screen, public Ui::TInvoiceType {
     Q_OBJECT
 public:
     explicit TInvoiceType(QWidget* parent = nullptr);
@@ -26,9 +22,9 @@ public:
     // Esc: closes without storing.
     void reject() override;
 
-    QGroupBox* DBRadioGroup1 = nullptr;  // "Sales Invoice Type"
-    QButtonGroup* layouts = nullptr;     // its items, by layout number
-    QPushButton* BitBtn1 = nullptr;
+    // Controls, from invoicetype.ui: DBRadioGroup1 "Sales Invoice Type",
+    // BitBtn1 "Exit".
+    QButtonGroup* layouts = nullptr;  // the group's items, by layout number
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,7 +35,5 @@ private:
     void showChoice();
     void layoutClicked(int layout);
 
-    std::unique_ptr<Prompter> ownPrompter_;
-    Prompter& prompter_;
     InvoiceLayout::Choice choice_;
 };
