@@ -54,14 +54,6 @@ void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown)
             view->setColumnWidth(c, model->columns()[c].width);
 }
 
-QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    setUpGrid(grid, model, shown);
-    return grid;
-}
-
 std::function<QString(const QVariant&)> masked(const char* mask)
 {
     const QString m = QString::fromLatin1(mask);

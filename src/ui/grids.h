@@ -20,10 +20,6 @@ void followCursor(QTableView* view, Dataset* dataset);
 // grid displays. A grid laid out in a .ui file is set up by this one call.
 void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown = nullptr);
 
-// A named read-only grid over the model (see setUpGrid), or over `shown`, a
-// view of it that keeps its rows.
-QTableView* makeGrid(QWidget* parent, const char* name, DatasetModel* model, QAbstractItemModel* shown = nullptr);
-
 // A grid whose rows are painted by what they hold (items out of stock,
 // lines of documents not posted).
 class PaintedModel : public DatasetModel {

@@ -6,39 +6,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon,
-                        int minHeight)
-{
-    auto* b = icon == QStyle::SP_CustomBase ? new QPushButton(caption, parent)
-                                            : new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (minHeight > 0)
-        b->setMinimumHeight(minHeight);
-    return b;
-}
-
 void setStyleIcons(std::initializer_list<std::pair<QAbstractButton*, QStyle::StandardPixmap>> buttons)
 {
     for (const auto& [button, icon] : buttons)
         button->setIcon(button->style()->standardIcon(icon));
-}
-
-QToolButton* dots(QWidget* parent, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral(":::"));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QLineEdit* hiddenBox(QWidget* parent, const char* name, const QString& text)
-{
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->hide();
-    return box;
 }
 
 int keyOf(QEvent* event)
