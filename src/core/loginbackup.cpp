@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "connections.h"
+#include "privatefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,9 @@ bool copyTo(Connection& c, const QString& target)
 {
     const QString temp = target + QStringLiteral(".tmp");
     QFile::remove(temp);
+    // Made empty and private first: SQLite fills an empty file as it is.
+    if (!PrivateFile::create(temp))
+        return false;
     try {
         c.exec(QStringLiteral("VACUUM INTO ?"), {temp}).finish();
     } catch (const DbError&) {

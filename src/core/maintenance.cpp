@@ -321,6 +321,10 @@ bool rebuildStockAndStores(DataModule& dm)
     Connection& c = dm.VaredizovADO;
     {
         Transaction tx = c.transaction();
+        // Whole tables are rewritten: they are taken first, in the order the
+        // postings take their rows (items, then store rows), so a posting
+        // holding a row finishes first and none waits on this one's rows.
+        c.lockTables({QStringLiteral("Stock"), QStringLiteral("Branch_stock")});
         rebuildItems(c);
         write(c, QStringLiteral("DELETE FROM {Branch_stock}"));
         if (storesOn(c))
@@ -337,6 +341,7 @@ void applyTransfersToStores(DataModule& dm)
 {
     Connection& c = dm.VaredizovADO;
     Transaction tx = c.transaction();
+    c.lockTables({QStringLiteral("Branch_stock")});
     applyTransfers(c);
     tx.commit();
     refreshShown(dm, {QStringLiteral("Branch_stock")});

@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "privatefile.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -101,6 +103,13 @@ void Connection::open(const ConnectionParams& params)
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(params.connectTimeoutSeconds));
     } else {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.statementTimeoutSeconds * 1000));
+        // SQLite would create a missing file readable by everyone; its
+        // journal files take the database file's mode.
+        const QString& file = params.database;
+        if (!file.isEmpty() && file != QLatin1String(":memory:") && !file.startsWith(QLatin1String("file:"))) {
+            PrivateFile::create(file);
+            PrivateFile::restrict(file);
+        }
     }
     if (!db.open())
         throw DbError(driverError(db.lastError()));
@@ -205,7 +214,7 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
     QSqlQuery& q = prepared(sql);
     q.finish();
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
+        q.bindValue(i, dialect_->bindable(params.at(i)));
     if (!q.exec()) {
         const QString err = driverError(q.lastError());
         q.finish();
@@ -347,6 +356,20 @@ QStringList Connection::existingColumns(const QString& canonical) const
     for (int i = 0; i < rec.count(); ++i)
         out << rec.fieldName(i);
     return out;
+}
+
+void Connection::lockTables(const QStringList& tables)
+{
+    QStringList quoted;
+    for (const QString& t : tables)
+        quoted << quote(table(t).name);
+    const QString sql = dialect_->lockTablesSql(quoted);
+    if (sql.isEmpty())
+        return;
+    // Not a statement the server prepares.
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw DbError(driverError(q.lastError()));
 }
 
 Transaction Connection::transaction()

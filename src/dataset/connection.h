@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -94,6 +95,10 @@ public:
     // Expires when the connection object is destroyed (for subscribers that
     // may outlive it).
     std::weak_ptr<void> lifetime() const { return alive_; }
+
+    // Inside a transaction: the tables (any letter case) are taken against
+    // other writers until it ends, where the engine locks single tables.
+    void lockTables(const QStringList& tables);
 
     // Starts a transaction, or a savepoint inside one that is already open.
     Transaction transaction();

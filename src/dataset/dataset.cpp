@@ -1135,7 +1135,12 @@ bool Dataset::post()
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
         return false;  // a handler cancelled the change
     checkFinite();
+    guarded(state_ == DatasetState::Insert ? Write::Insert : Write::Update, [this] { storeRow(); });
+    return true;
+}
 
+void Dataset::storeRow()
+{
     const bool inserting = state_ == DatasetState::Insert;
     if (inserting)
         writeInsert();
@@ -1155,7 +1160,37 @@ bool Dataset::post()
     for (Dataset* d : details_)
         d->masterChanged();
     run(afterPost_);
-    return true;
+}
+
+template <typename F>
+void Dataset::guarded(Write w, F&& write)
+{
+    std::vector<WriteGuard> guards;
+    for (const GuardDef& g : writeGuards_)
+        if (w != Write::Insert || g.guardsInserts)
+            guards.push_back(g.guard);
+    if (guards.empty()) {
+        write();
+        return;
+    }
+    try {
+        Transaction tx = conn_->transaction();
+        for (const WriteGuard& g : guards)
+            g(*this, w);
+        write();
+        tx.commit();
+    } catch (...) {
+        // Rolled back after the row was written: what the cursor shows is
+        // read again, so that it shows what the database holds. A row whose
+        // own write failed is still in edit and keeps the user's values.
+        if (isActive() && state_ == DatasetState::Browse) {
+            try {
+                refresh();
+            } catch (const DbError&) {
+            }
+        }
+        throw;
+    }
 }
 
 void Dataset::cancel()
@@ -1177,12 +1212,30 @@ void Dataset::cancel()
 
 void Dataset::remove()
 {
+    if (!prepareRemove())
+        return;
+    guarded(Write::Delete, [this] { deleteRow(QString(), {}); });
+}
+
+bool Dataset::removeIf(const QString& conditionSql, const QVariantList& params)
+{
+    if (!prepareRemove())
+        return true;
+    bool removed = false;
+    guarded(Write::Delete, [&] { removed = deleteRow(conditionSql, params); });
+    if (!removed)
+        refresh();
+    return removed;
+}
+
+bool Dataset::prepareRemove()
+{
     checkActive();
     if (isReadOnly())
         throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
     if (state_ == DatasetState::Insert) {
         cancel();
-        return;
+        return false;
     }
     if (state_ == DatasetState::Edit)
         cancel();
@@ -1190,14 +1243,17 @@ void Dataset::remove()
         throw DbError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
     run(beforeDelete_);
     ensureLoaded(cur_);
+    return true;
+}
+
+bool Dataset::deleteRow(const QString& extraCondition, const QVariantList& extraParams)
+{
+    QStringList conds;
+    QVariantList params;
     if (keyed_) {
-        conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                             .arg(conn_->quote(table_->name), conn_->quote(fields_[keyIndex_]->name())),
-                         {conn_->dialect().toDatabase(fields_[keyIndex_]->type(), keys_[cur_])})
-            .finish();
+        conds << conn_->quote(fields_[keyIndex_]->name()) + QStringLiteral(" = ?");
+        params << conn_->dialect().toDatabase(fields_[keyIndex_]->type(), keys_[cur_]);
     } else {
-        QStringList conds;
-        QVariantList params;
         const Record* rec = rows_[cur_].get();
         for (int i = 0; i < dataFieldCount_; ++i) {
             if (fields_[i]->type() == FieldType::Blob)
@@ -1210,11 +1266,18 @@ void Dataset::remove()
                 params << conn_->dialect().toDatabase(fields_[i]->type(), rec->original[i]);
             }
         }
-        conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2")
-                             .arg(conn_->quote(table_->name), conds.join(QStringLiteral(" AND "))),
-                         params)
-            .finish();
     }
+    if (!extraCondition.isEmpty()) {
+        conds << QStringLiteral("(%1)").arg(conn_->dialect().expandNames(extraCondition));
+        params += extraParams;
+    }
+    QSqlQuery& q = conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                        .arg(conn_->quote(table_->name), conds.join(QStringLiteral(" AND "))),
+                                    params);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0 && !extraCondition.isEmpty())
+        return false;
     if (rows_[cur_])
         --loaded_;
     keys_.erase(keys_.begin() + cur_);
@@ -1227,6 +1290,7 @@ void Dataset::remove()
     emitReset();
     run(afterDelete_);
     fireScroll();
+    return true;
 }
 
 void Dataset::masterChanged()

@@ -65,6 +65,10 @@ class Dataset : public QObject {
 public:
     using Event = std::function<void(Dataset&)>;
     using FieldEvent = std::function<void(Dataset&, Field&)>;
+    // What a guard is asked to allow; the row is the dataset's current one
+    // (the edit buffer while storing).
+    enum class Write { Insert, Update, Delete };
+    using WriteGuard = std::function<void(Dataset&, Write)>;
 
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
 
@@ -145,6 +149,10 @@ public:
     bool post();
     void cancel();
     void remove();
+    // Deletes the current row only while the condition (SQL on the row's own
+    // columns, "?" parameters) holds in the database; false when it does not,
+    // and the row is read again.
+    bool removeIf(const QString& conditionSql, const QVariantList& params = {});
 
     // Value of a field in any row without moving the cursor (grids, totals).
     QVariant valueAt(int row, const QString& field);
@@ -166,6 +174,17 @@ public:
     void onAfterScroll(Event e) { afterScroll_.push_back(std::move(e)); }
     void onCalcFields(Event e) { calcFields_.push_back(std::move(e)); }
     void onFieldChange(const QString& field, FieldEvent e);
+
+    // With a guard, a store or delete runs in one transaction: the guards
+    // first (a DbError from one refuses the change, the edit is kept), then
+    // the write and the after-store or after-delete events, so that what
+    // those events write commits or rolls back with the row.
+    // A guard that leaves new rows alone (a new document has nothing to
+    // check) keeps their store out of a transaction.
+    void addWriteGuard(WriteGuard g, bool guardsInserts = true)
+    {
+        writeGuards_.push_back({std::move(g), guardsInserts});
+    }
 
 signals:
     void reset();              // rows read again, opened or closed
@@ -223,6 +242,10 @@ private:
     void checkFinite() const;
     void writeInsert();
     void writeUpdate();
+    void storeRow();
+    bool prepareRemove();
+    bool deleteRow(const QString& extraCondition, const QVariantList& extraParams);
+    template <typename F> void guarded(Write w, F&& write);
     void run(const std::vector<Event>& events);
 
     void subscribeChanges();
@@ -276,5 +299,10 @@ private:
     std::vector<Event> beforeInsert_, afterInsert_, beforePost_, afterPost_, beforeDelete_,
         afterDelete_, afterScroll_, calcFields_;
     QHash<int, std::vector<FieldEvent>> fieldChange_;
+    struct GuardDef {
+        WriteGuard guard;
+        bool guardsInserts;
+    };
+    std::vector<GuardDef> writeGuards_;
     QHash<QString, std::vector<FieldEvent>> pendingFieldChange_;
 };

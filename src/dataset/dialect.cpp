@@ -78,6 +78,11 @@ QVariant Dialect::typedValue(FieldType type, const QVariant& v)
     return v;
 }
 
+QString Dialect::lockTablesSql(const QStringList&) const
+{
+    return {};
+}
+
 QString Dialect::createTableSql(const TableDef& t) const
 {
     if (t.isView)
@@ -211,6 +216,20 @@ public:
         case FieldType::Text: return QVariant(QMetaType::fromType<QString>());
         }
         return QVariant();
+    }
+    // The driver sends a date-time with the workstation's offset, and a
+    // TIMESTAMP column keeps the server-zone reading of it: the wall-clock
+    // value typed here is sent without a zone instead, so that it is stored
+    // and read back as typed whatever the server's zone.
+    QVariant bindable(const QVariant& v) const override
+    {
+        if (v.typeId() == QMetaType::QDateTime && !v.isNull() && v.toDateTime().isValid())
+            return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        return v;
+    }
+    QString lockTablesSql(const QStringList& quotedTables) const override
+    {
+        return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quotedTables.join(QStringLiteral(", ")));
     }
     QString columnTypeSql(const ColumnDef& c) const override
     {

@@ -3,6 +3,7 @@
 #include "catalog.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -36,6 +37,14 @@ public:
 
     // The value as it must be bound for this engine.
     virtual QVariant toDatabase(FieldType type, const QVariant& value) const = 0;
+    // Any bound value as the driver must receive it (every statement's
+    // parameters pass through here).
+    virtual QVariant bindable(const QVariant& value) const { return value; }
+
+    // Locks the tables (quoted names) for the rest of the transaction against
+    // other writers; readers go on. Empty where one writer holds the whole
+    // database anyway.
+    virtual QString lockTablesSql(const QStringList& quotedTables) const;
 
     // DDL for one table (or view), with its auto-increment key.
     QString createTableSql(const TableDef& table) const;

@@ -279,18 +279,14 @@ bool deleteItem(DataModule& dm, Prompter& prompter)
     }
     if (!prompter.confirm(s("Are you Sure To Delete Item from Stock")))
         return false;
-    // Once more from the database: a posting may have moved it meanwhile.
-    const qint64 lineno = item.field(s("Lineno")).asInteger();
-    const auto now = RuleUtil::firstRow(dm.VaredizovADO, s("SELECT {Qty}, {Qty2} FROM {Stock} WHERE {Lineno} = ?"),
-                                        {lineno}, 2);
-    if (now && inStock(RuleUtil::num(now->at(0)), RuleUtil::num(now->at(1)))) {
-        rereadAt(item, lineno);
+    if (item.state() != DatasetState::Browse)
+        item.cancel();
+    // The condition is part of the delete: a posting may move the item
+    // between any check and the delete.
+    if (!item.removeIf(s("COALESCE({Qty}, 0) = 0 AND COALESCE({Qty2}, 0) = 0"))) {
         prompter.info(s("Only Zero Qty will be deleted"));
         return false;
     }
-    if (item.state() != DatasetState::Browse)
-        item.cancel();
-    item.remove();
     return true;
 }
 

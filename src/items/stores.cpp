@@ -150,7 +150,16 @@ bool remove(DataModule& dm, Prompter& prompter)
     }
     if (!prompter.confirm(QStringLiteral("Are you sure to delete ")))
         return false;
-    branch.remove();
+    // The condition is part of the delete: a posting may give the store a
+    // row between the check and the delete.
+    if (!store.isNull()
+        && !branch.removeIf(QStringLiteral("NOT EXISTS (SELECT 1 FROM {Branch_stock} WHERE {branchid} = ?)"),
+                            {store.toLongLong()})) {
+        prompter.info(QStringLiteral("Ther is som items in store "));
+        return false;
+    }
+    if (store.isNull())
+        branch.remove();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "dberror.h"
 #include "fieldtype.h"
 #include "prompter.h"
+#include "quantities.h"
 #include "ruleutil.h"
 #include "session.h"
 
@@ -22,6 +23,7 @@ using RuleUtil::num;
 
 const QString AlreadyPosted = QStringLiteral("Allrady saved");
 const QString NotInStock = QStringLiteral("Item Not Entered in Stock");
+const QString NoMoreInStock = QStringLiteral("No more quntity available in stock ");
 
 // A refusal found inside the posting's transaction: its message is shown
 // once everything written so far has been rolled back.
@@ -177,15 +179,22 @@ private:
             }
         }
 
+        // The stock is checked by the write itself: the screen's check ran
+        // before this transaction, and another workstation may have sold the
+        // same units since.
+        const auto right = s_.row(QStringLiteral("SELECT {Salesnostock} FROM {Users} WHERE {User_Id} = ?"),
+                                  {Session::userId()}, 1);
+        const bool beyondStock = right && toFieldValue(FieldType::Bool, right->at(0)).toBool();
         const QVariant date = s_.db(FieldType::DateTime, date_);
         for (const auto& [key, m] : items) {
-            QString sql = QStringLiteral("UPDATE {Stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ?");
-            QVariantList params{m.qty, date};
+            QuantityTake take{QStringLiteral("Stock"), QStringLiteral("Lineno"), key, b_.stockQty, m.qty, beyondStock,
+                              QStringLiteral("{Lastsalesdate} = ?"), {date}};
             if (priceUpdate_) {
-                sql += QStringLiteral(", {Sales_Price} = ?");
-                params << m.price;
+                take.extraSets += QStringLiteral(", {Sales_Price} = ?");
+                take.extraParams << m.price;
             }
-            s_.write(sql + QStringLiteral(" WHERE {Lineno} = ?"), params << key);
+            if (!takeQuantity(c_, take))
+                throw Refusal{NoMoreInStock};
         }
 
         const QVariant today = s_.db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -558,7 +567,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             for (const auto& [key, price] : std::as_const(itemLines)) {
                 const ItemCheck& check = items[key];
                 if (check.wanted > check.stock && !beyondStock)
-                    return refuse(QStringLiteral("No more quntity available in stock "));
+                    return refuse(NoMoreInStock);
                 if (price < check.cost && !belowCost)
                     return refuse(QStringLiteral("There is pricess which is below cost"));
             }

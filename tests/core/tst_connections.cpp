@@ -1,12 +1,24 @@
 #include "connections.h"
 #include "dberror.h"
 #include "datamodule.h"
+#include "loginbackup.h"
 #include "prompter.h"
 #include "schema.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static int fileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 class TestConnections : public QObject {
     Q_OBJECT
@@ -73,6 +85,40 @@ private slots:
             QVERIFY2(tables.contains(t->name), qPrintable(t->name));
         dm.openAtLogin();
         QVERIFY(dm.Finencialyear.isActive());
+    }
+
+    // The databases keep passwords: they and their copies are their owner's
+    // only, also a workstation file an earlier version left readable by all.
+    void filesAreTheOwnersOnly_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("leftReadableBefore");
+        QTest::newRow("workstation file") << "Company.db" << false;
+        QTest::newRow("workstation file left readable") << "Company.db" << true;
+        QTest::newRow("business database") << "Varedizov2.db" << false;
+        QTest::newRow("business database left readable") << "Varedizov2.db" << true;
+        QTest::newRow("latest copy") << "Backup/Varedizov2.db" << false;
+        QTest::newRow("daily copy") << "Backup/Backup-7.db" << false;
+    }
+
+    void filesAreTheOwnersOnly()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, leftReadableBefore);
+        QTemporaryDir dir;
+        if (leftReadableBefore) {
+            const int fd = ::open(QFile::encodeName(dir.filePath(file)).constData(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+            ::chmod(QFile::encodeName(dir.filePath(file)).constData(), 0644);
+            QCOMPARE(fileMode(dir.filePath(file)), 0644);
+        }
+        DataModule& dm = sdata();
+        ScriptedPrompter prompter;
+        Connections::openWorkstation(dm, dir.path());
+        QVERIFY(Connections::openBusiness(dm, dir.path(), prompter));
+        QVERIFY(LoginBackup::copyAtLogin(dm.VaredizovADO, dir.path(), QDate(2024, 3, 7)));
+        QCOMPARE(fileMode(dir.filePath(file)), 0600);
     }
 
     void unreachableServerEndsTheLogin()

@@ -290,6 +290,26 @@ private slots:
         QCOMPARE(stock(id, QStringLiteral("Qty2")).toDouble(), 1.0);
     }
 
+    // Another workstation's posting moves the item after every check and
+    // just before the delete: the item and its stock stay.
+    void deleteRacingAPosting()
+    {
+        auto other = f_->database().connect();
+        const qint64 id = item(QStringLiteral("DEL3"), QStringLiteral("OLD ITEM"), 42, {{QStringLiteral("Qty"), 0.0}});
+        reopen(dm().Stock);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), id));
+        dm().Stock.onBeforeDelete([&](Dataset&) {
+            other->execWrite(other->dialect().expandNames(QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty} - 2 WHERE {Lineno} = ?")),
+                             {id})
+                .finish();
+        });
+        f_->prompter().queueAnswer(true);
+        QVERIFY(!ItemFile::deleteItem(dm(), f_->prompter()));
+        QCOMPARE(infos(), QStringList{QStringLiteral("Only Zero Qty will be deleted")});
+        QCOMPARE(stock(id, QStringLiteral("Qty")).toDouble(), -2.0);
+        QCOMPARE(dm().Stock.field(QStringLiteral("Qty")).asDouble(), -2.0);  // the list shows it as it now stands
+    }
+
     // Open pack on the card's item (the sub item, 12 to the box).
     void openPack_data()
     {

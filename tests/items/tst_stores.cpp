@@ -247,6 +247,26 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Branch_stock}")), 3);
     }
 
+    // Another workstation's posting gives the empty store its first row
+    // after every check and just before the delete: the store stays.
+    void deleteRacingAPosting()
+    {
+        auto other = f_->database().connect();
+        StoreFile::prepare(dm());
+        goToStore(empty_);
+        dm().Branch.onBeforeDelete([&](Dataset&) {
+            other->execWrite(other->dialect().expandNames(QStringLiteral(
+                                 "INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Qty}) VALUES (?, 'NEW1', -2)")),
+                             {empty_})
+                .finish();
+        });
+        f_->prompter().queueAnswer(true);
+        QVERIFY(!StoreFile::remove(dm(), f_->prompter()));
+        QCOMPARE(texts(ScriptedPrompter::Kind::Info), QStringList{QStringLiteral("Ther is som items in store ")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Branch} WHERE {Brachid} = ?"), {empty_}), 1);
+        QCOMPARE(dm().Branch.field(QStringLiteral("Brachid")).asInteger(), empty_);
+    }
+
     void addAndNewStore()
     {
         StoreFile::prepare(dm());

@@ -1,5 +1,6 @@
 #include "datamodule.h"
 #include "fieldtype.h"
+#include "maintenance.h"
 #include "salesfixture.h"
 #include "salesposting.h"
 #include "session.h"
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -112,6 +114,40 @@ private:
     }
 
     int savedFlag(qint64 invoice, bool taxFree = false) { return headerValue(invoice, QStringLiteral("Save1"), taxFree).toInt(); }
+
+    // A checked cash invoice of `qty` units of "A1" at 100 (VAT 5), written
+    // as the screen leaves it for the posting; `also` adds a line of it.
+    qint64 plainInvoice(double qty, const QString& also = {})
+    {
+        const double amount = 100 * qty;
+        const qint64 id = f_->insertRow(QStringLiteral("Sales_Main"),
+                                        {{QStringLiteral("Date"), QDateTime::currentDateTime()}, {QStringLiteral("Save1"), 0},
+                                         {QStringLiteral("Cash"), 0}, {QStringLiteral("Costumer_Id"), 0},
+                                         {QStringLiteral("Costumer_Name"), QStringLiteral("Cash Customer")},
+                                         {QStringLiteral("AccNo"), acc_["Counter"]}, {QStringLiteral("Net_Amount"), amount * 1.05},
+                                         {QStringLiteral("Paid"), amount * 1.05}, {QStringLiteral("Salestext"), amount * 0.05},
+                                         {QStringLiteral("Total_Cost"), 60.0 * qty}, {QStringLiteral("OrdAmount"), 0.0}});
+        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), id}, {QStringLiteral("barcode"), QStringLiteral("A1")},
+                                                       {QStringLiteral("Qty"), qty}, {QStringLiteral("Unit_Prince"), 100.0},
+                                                       {QStringLiteral("T_Prince"), amount}, {QStringLiteral("profit"), 45.0 * qty},
+                                                       {QStringLiteral("sotreid"), store1_}});
+        if (!also.isEmpty())
+            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), id}, {QStringLiteral("barcode"), also},
+                                                           {QStringLiteral("Qty"), 1.0}, {QStringLiteral("sotreid"), store1_}});
+        return id;
+    }
+
+    // Another workstation posting the invoices first to last, as the user
+    // logged in here; its messages come on its error channel.
+    QProcess* startWorker(qint64 first, qint64 last)
+    {
+        const ConnectionParams& p = f_->database().params();
+        auto* proc = new QProcess(this);
+        proc->start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--posting-worker"), p.host, QString::number(p.port), p.user, p.database,
+                     QString::number(first), QString::number(last), QString::number(Session::userId())});
+        return proc;
+    }
 
 private slots:
     void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
@@ -452,30 +488,11 @@ private slots:
         const int perProcess = 200;
         f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 1000 WHERE {Barcode} = 'A1'"));
         QList<qint64> invoices;
-        for (int i = 0; i < 2 * perProcess; ++i) {
-            const qint64 id = f_->insertRow(QStringLiteral("Sales_Main"),
-                                            {{QStringLiteral("Date"), QDateTime::currentDateTime()}, {QStringLiteral("Save1"), 0},
-                                             {QStringLiteral("Cash"), 0}, {QStringLiteral("Costumer_Id"), 0},
-                                             {QStringLiteral("Costumer_Name"), QStringLiteral("Cash Customer")},
-                                             {QStringLiteral("AccNo"), acc_["Counter"]}, {QStringLiteral("Net_Amount"), 105.0},
-                                             {QStringLiteral("Paid"), 105.0}, {QStringLiteral("Salestext"), 5.0},
-                                             {QStringLiteral("Total_Cost"), 60.0}, {QStringLiteral("OrdAmount"), 0.0}});
-            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), id}, {QStringLiteral("barcode"), QStringLiteral("A1")},
-                                                           {QStringLiteral("Qty"), 1.0}, {QStringLiteral("Unit_Prince"), 100.0},
-                                                           {QStringLiteral("T_Prince"), 100.0}, {QStringLiteral("profit"), 45.0},
-                                                           {QStringLiteral("sotreid"), store1_}});
-            invoices << id;
-        }
-        const ConnectionParams& p = f_->database().params();
+        for (int i = 0; i < 2 * perProcess; ++i)
+            invoices << plainInvoice(1);
         QList<QProcess*> workers;
-        for (int w = 0; w < 2; ++w) {
-            auto* proc = new QProcess(this);
-            proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            proc->start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--posting-worker"), p.host, QString::number(p.port), p.user, p.database,
-                         QString::number(invoices[w * perProcess]), QString::number(invoices[(w + 1) * perProcess - 1])});
-            workers << proc;
-        }
+        for (int w = 0; w < 2; ++w)
+            workers << startWorker(invoices[w * perProcess], invoices[(w + 1) * perProcess - 1]);
         for (QProcess* proc : std::as_const(workers)) {
             QVERIFY(proc->waitForFinished(300000));
             QCOMPARE(proc->exitStatus(), QProcess::NormalExit);
@@ -492,6 +509,81 @@ private slots:
                         {acc_["Sales"]}),
                  2.0 * perProcess);
         QCOMPARE(number(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {Transection}")), 0.0);
+    }
+
+    // Four workstations sell 50 each of the last 100 units at once, without
+    // the right to sell beyond stock: two sales post, two are refused.
+    void fourProcessesSellTheLastUnits()
+    {
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 100 WHERE {Barcode} = 'A1'"));
+        QList<qint64> invoices;
+        for (int i = 0; i < 4; ++i)
+            invoices << plainInvoice(50);
+        QList<QProcess*> workers;
+        for (qint64 id : std::as_const(invoices))
+            workers << startWorker(id, id);
+        int refused = 0;
+        for (QProcess* proc : std::as_const(workers)) {
+            QVERIFY(proc->waitForFinished(300000));
+            QCOMPARE(proc->exitStatus(), QProcess::NormalExit);
+            const QByteArray messages = proc->readAllStandardError();
+            QVERIFY2(proc->exitCode() <= 1, messages.constData());
+            if (proc->exitCode() == 1) {
+                ++refused;
+                QVERIFY2(messages.contains("No more quntity available in stock "), messages.constData());
+            }
+        }
+        QCOMPARE(refused, 2);
+        QCOMPARE(itemQty(QStringLiteral("A1")), 0.0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Main} WHERE {Save1} = 1")), 2.0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Tran_Type} = 'SI' AND {CR} = 5000")), 2.0);
+        QCOMPARE(number(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {Transection}")), 0.0);
+    }
+
+    // The stock rebuild runs again and again while two workstations post
+    // invoices of two items each: nobody waits on anybody for good, every
+    // posting and every rebuild goes through, and the stock ends as a
+    // rebuild computes it.
+    void rebuildWhilePosting()
+    {
+        f_->setRight(QStringLiteral("Salesnostock"), true);  // a rebuild counts stock from the documents alone
+        const int perProcess = 60;
+        QList<qint64> invoices;
+        for (int i = 0; i < 2 * perProcess; ++i)
+            invoices << plainInvoice(1, i % 2 ? QStringLiteral("S5") : QStringLiteral("S2"));
+        QList<QProcess*> workers;
+        for (int w = 0; w < 2; ++w)
+            workers << startWorker(invoices[w * perProcess], invoices[(w + 1) * perProcess - 1]);
+        auto running = [&] {
+            return std::any_of(workers.cbegin(), workers.cend(), [](QProcess* p) {
+                p->waitForFinished(1);
+                return p->state() != QProcess::NotRunning;
+            });
+        };
+        int rebuilds = 0;
+        for (; rebuilds < 200 && running(); ++rebuilds) {
+            try {
+                QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+            } catch (const DbError& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        for (QProcess* proc : std::as_const(workers)) {
+            QVERIFY(proc->state() == QProcess::NotRunning || proc->waitForFinished(300000));
+            QCOMPARE(proc->exitStatus(), QProcess::NormalExit);
+            const QByteArray messages = proc->readAllStandardError();
+            QVERIFY2(proc->exitCode() == 0, messages.constData());
+        }
+        QVERIFY(rebuilds > 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Main} WHERE {Save1} = 1")), 2.0 * perProcess);
+        const QStringList quantities{QStringLiteral("Stock"), QStringLiteral("Branch_stock")};
+        // The shortfall below the reorder level is the item rule's, which
+        // postings do not run.
+        const QHash<QString, QStringList> without{{QStringLiteral("Stock"), {QStringLiteral("Lastsalesdate"), QStringLiteral("lesqtydef")}},
+                                                {QStringLiteral("Branch_stock"), {QStringLiteral("Lineno"), QStringLiteral("Lastsalesdate")}}};
+        const QStringList now = snapshot(quantities, without);
+        QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+        QCOMPARE(snapshot(quantities, without), now);
     }
 
     // ------------------------------------------------------------ all or nothing
@@ -572,14 +664,15 @@ private slots:
     }
 };
 
-// Run as a second workstation by twoProcesses: posts a range of invoices on
-// its own connection and exits with the number that did not post.
+// Run as another workstation: posts a range of invoices on its own
+// connection (to the SQLite file when no host is given) and exits with the
+// number that did not post.
 static int postingWorker(const QStringList& args)
 {
     if (args.size() < 8)
         return 100;
     ConnectionParams p;
-    p.type = ConnectionParams::Type::Postgres;
+    p.type = args[2].isEmpty() ? ConnectionParams::Type::Sqlite : ConnectionParams::Type::Postgres;
     p.host = args[2];
     p.port = args[3].toInt();
     p.user = args[4];
@@ -591,7 +684,7 @@ static int postingWorker(const QStringList& args)
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 101;
     }
-    Session::setUser(1, QStringLiteral("Admin 2"));
+    Session::setUser(args.value(8, QStringLiteral("1")).toLongLong(), QStringLiteral("Admin 2"));
     ScriptedPrompter prompter;
     int failed = 0;
     for (qint64 id = args[6].toLongLong(); id <= args[7].toLongLong(); ++id) {

@@ -1,6 +1,7 @@
 #include "order_rules.h"
 
 #include "datamodule.h"
+#include "postedguard.h"
 #include "ruleutil.h"
 
 #include <QDate>
@@ -268,4 +269,13 @@ void registerOrderRules(DataModule& dm)
     dm.S_Return_Details.onBeforePost(S_Return_DetailsBeforePost);
     dm.S_Return_Details.onAfterPost(S_Return_DetailsAfterPost);
     dm.S_Return_Details.onCalcFields(S_Return_DetailsCalcFields);
+
+    // A saved return changes only after it is un-posted.
+    const PostedDocument ret{QStringLiteral("Sales_Main_Return"), QStringLiteral("Sales_Main_Return_ID"),
+                             QStringLiteral("Save1"), QStringLiteral("sales return")};
+    PostedGuard::guard(dm.S_Return_Main, ret, QStringLiteral("Sales_Main_Return_ID"));
+    for (Dataset* ds : {&dm.S_Return_Details, &dm.S_Return_Details1})
+        PostedGuard::guard(*ds, ret, QStringLiteral("Sales_Main_Return_Id"));
+    for (Dataset* ds : {&dm.StockSubSReturn, &dm.StockSubSReturnAll})
+        PostedGuard::guard(*ds, ret, QStringLiteral("SRMainId"));
 }

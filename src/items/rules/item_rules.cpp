@@ -1,6 +1,7 @@
 #include "item_rules.h"
 
 #include "datamodule.h"
+#include "postedguard.h"
 #include "dberror.h"
 #include "prompter.h"
 #include "session.h"
@@ -217,4 +218,15 @@ void registerItemRules(DataModule& dm)
     dm.Enventory_Detaisl.onBeforePost(Enventory_DetaislBeforePost);
     dm.Enventory_Detaisl.onCalcFields(Enventory_DetaislCalcFields);
     dm.Sales_QTY.onCalcFields(Sales_QTYCalcFields);
+
+    // Saved transfers and opening stock change only after they are un-posted.
+    const PostedDocument transfer{QStringLiteral("Transfer_Main"), QStringLiteral("Transfer_Main_Id"),
+                                  QStringLiteral("Save1"), QStringLiteral("transfer")};
+    for (Dataset* ds : {&dm.Transfer_Main, &dm.Transfer_Details, &dm.Transfer_Details1})
+        PostedGuard::guard(*ds, transfer, QStringLiteral("Transfer_Main_Id"));
+    const PostedDocument opening{QStringLiteral("Enventorymain"), QStringLiteral("Enverntoryid"), QStringLiteral("save"),
+                                 QStringLiteral("opening stock")};
+    PostedGuard::guard(dm.Enventory_Main, opening, QStringLiteral("Enverntoryid"));
+    for (Dataset* ds : {&dm.Enventory_Detaisl, &dm.EnventoryDetails1})
+        PostedGuard::guard(*ds, opening, QStringLiteral("Enventorymain"));
 }

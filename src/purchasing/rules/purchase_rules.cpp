@@ -1,6 +1,7 @@
 #include "purchase_rules.h"
 
 #include "datamodule.h"
+#include "postedguard.h"
 #include "purchasebook.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -419,4 +420,36 @@ void registerPurchaseRules(DataModule& dm)
     dm.P_Main_Return.onBeforePost(bound(dm, P_Main_ReturnBeforePost));
     dm.P_Return_Detials.onBeforePost(bound(dm, P_Return_DetialsBeforePost));
     dm.P_Return_Detials.onAfterPost(bound(dm, P_Return_DetialsAfterPost));
+
+    // Saved documents change only after they are un-posted.
+    auto doc = [](const char* table, const char* key, const char* noun) {
+        return PostedDocument{QString::fromLatin1(table), QString::fromLatin1(key), QStringLiteral("Save1"),
+                              QString::fromLatin1(noun)};
+    };
+    const PostedDocument purchase = doc("Purchase_Main", "Purchase_Main_Id", "purchase invoice");
+    const PostedDocument purchaseNT = doc("Purchase_MainNT", "Purchase_Main_Id", "purchase invoice");
+    const PostedDocument order = doc("PurchaseOrderMain", "Purchase_Main_Id", "purchase order");
+    const PostedDocument ret = doc("Purchase_Main_Return", "Purchase_Main_Return_Id", "purchase return");
+    PostedGuard::guard(dm.Purchase_Main, purchase, QStringLiteral("Purchase_Main_Id"));
+    for (Dataset* ds : {&dm.Purchases, &dm.Purchases1})
+        PostedGuard::guard(*ds, purchase, QStringLiteral("Purchase_Main_ID"));
+    PostedGuard::guard(dm.Purchase_MainNT, purchaseNT, QStringLiteral("Purchase_Main_Id"));
+    for (Dataset* ds : {&dm.PurchasesNT, &dm.Purchases1NT})
+        PostedGuard::guard(*ds, purchaseNT, QStringLiteral("Purchase_Main_ID"));
+    // Both purchase books keep their serial numbers in one table.
+    for (Dataset* ds : {&dm.StockSubPurchase, &dm.StockSubPurchaseAll}) {
+        PostedGuard::guardThroughLine(*ds, purchase, QStringLiteral("PurchaseMainId"), QStringLiteral("PurchaseDetailID"),
+                                      QStringLiteral("Purchase_Detial"), QStringLiteral("Lineno"),
+                                      QStringLiteral("Purchase_Main_ID"));
+        PostedGuard::guardThroughLine(*ds, purchaseNT, QStringLiteral("PurchaseMainId"), QStringLiteral("PurchaseDetailID"),
+                                      QStringLiteral("Purchase_DetialNT"), QStringLiteral("Lineno"),
+                                      QStringLiteral("Purchase_Main_ID"));
+    }
+    PostedGuard::guard(dm.PO_MAIN, order, QStringLiteral("Purchase_Main_Id"));
+    for (Dataset* ds : {&dm.PO_Details, &dm.PODetials1})
+        PostedGuard::guard(*ds, order, QStringLiteral("Purchase_Main_ID"));
+    PostedGuard::guard(dm.P_Main_Return, ret, QStringLiteral("Purchase_Main_Return_Id"));
+    for (Dataset* ds : {&dm.P_Return_Detials, &dm.PurchaseReturnDetails1})
+        PostedGuard::guard(*ds, ret, QStringLiteral("Purchase_Main_Return_ID"));
+    PostedGuard::guard(dm.StockSubPReturn, ret, QStringLiteral("PRMainId"));
 }

@@ -4,6 +4,7 @@
 #include "ruleutil.h"
 #include "salesbook.h"
 #include "dberror.h"
+#include "postedguard.h"
 #include "prompter.h"
 #include "session.h"
 
@@ -431,6 +432,16 @@ void registerBook(const Book& b, DataModule& dm)
     sets.lines.onBeforePost(on(Sales_DetailsBeforePost));
     sets.lines.onAfterPost(on(Sales_DetailsAfterPost));
     sets.lines.onCalcFields(on(Sales_DetailsCalcFields));
+
+    // A posted invoice stays as it was posted: its header, lines and sold
+    // serial numbers change only after it is un-posted.
+    const PostedDocument invoice{b.header, QStringLiteral("Sales_Main_Id"), QStringLiteral("Save1"), QStringLiteral("invoice")};
+    for (Dataset* ds : {&sets.header, &sets.lines, &sets.lastLines})
+        PostedGuard::guard(*ds, invoice, QStringLiteral("Sales_Main_Id"));
+    // Both books keep their serial numbers in one table.
+    for (Dataset* ds : {&dm.StockSubSales, &dm.StockSubSalesAll})
+        PostedGuard::guardThroughLine(*ds, invoice, QStringLiteral("SalesMainId"), QStringLiteral("SalesDetailId"), b.lines,
+                                      QStringLiteral("Sales_id"), QStringLiteral("Sales_Main_Id"));
 }
 
 } // namespace
