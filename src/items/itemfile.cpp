@@ -433,9 +433,29 @@ ItemLists::ItemLists(DataModule& dm) : items(&dm.VaredizovADO, s("StockReport"))
 {
     items.setTableName(s("Stock"));
     items.setReadOnly(true);
-    items.addCalculatedField(s("totalcost"), FieldType::Float);
+    for (const char* f : {"TQty", "totalcost", "total", "costtotal", "salestotal", "wsaletotal", "retailprice", "whprice"})
+        items.addCalculatedField(s(f), FieldType::Float);
+    items.addCalculatedField(s("pdays"), FieldType::Integer);
+    items.addCalculatedField(s("sdays"), FieldType::Integer);
     items.onCalcFields([](Dataset& ds) {
-        ds.field(s("totalcost")).setValue(ds.field(s("Qty")).asDouble() * ds.field(s("Unit_Prince")).asDouble());
+        auto num = [&ds](const char* f) { return ds.field(s(f)).asDouble(); };
+        const double qty = num("Qty");
+        const double both = qty + num("Qty2");
+        ds.field(s("TQty")).setValue(both);
+        ds.field(s("totalcost")).setValue(both * num("Unit_Prince"));
+        ds.field(s("total")).setValue(qty * num("Unit_Prince"));
+        ds.field(s("costtotal")).setValue(qty * num("Unit_Prince"));
+        ds.field(s("salestotal")).setValue(qty * num("Sales_Price"));
+        ds.field(s("wsaletotal")).setValue(qty * num("wholesaleprice"));
+        // The price list raises or lowers by no percentage here.
+        ds.field(s("retailprice")).setValue(num("Sales_Price"));
+        ds.field(s("whprice")).setValue(num("wholesaleprice"));
+        // Days since the last purchase and sale; none for a date never set.
+        const QDate today = QDate::currentDate();
+        for (const auto& [date, days] : {std::pair{"Lastpurchasedate", "pdays"}, {"Lastsalesdate", "sdays"}}) {
+            const QDate d = ds.field(s(date)).asDate();
+            ds.field(s(days)).setValue(d.isValid() && d > QDate(2000, 1, 1) ? QVariant(d.daysTo(today)) : QVariant());
+        }
     });
 }
 
@@ -457,28 +477,34 @@ struct Column {
     double width;  // 0: what is left
     ReportValue value;
     QString mask;
-    QString sumField;  // summed at the end (and per group) when set
+    QString sumField;  // summed at the end (and per group, see table()) when set
 };
 
 const TextStyle headStyle{.size = 8.5, .bold = true};
 
-void titleBand(Report& r, DataModule& dm, const QString& title)
+ReportValue lineNumber()
+{
+    return [](const RenderContext& c) { return QVariant(c.lineNo()); };
+}
+
+// The shop's name and the list's title over the first page; the page number
+// (`pages`: "%1" the page, "%2" their number) and the day at every foot.
+void titleBand(Report& r, const QString& company, const QString& title, const QString& pages = s("Page %1 of %2"))
 {
     const double W = r.pageSizeMm().width();
-    const QString company = RuleUtil::currentValue(dm.Company, s("Compnayname")).toString();
     r.titleBand = {16,
                    {rpt::text({0, 0, W, 7}, company, {.size = 13, .bold = true, .align = Qt::AlignHCenter}),
                     rpt::text({0, 8, W, 6}, title, {.size = 11, .bold = true, .align = Qt::AlignHCenter})}};
     r.pageFooter = {6,
-                    {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight}),
+                    {rpt::pageNumber({W - 50, 1, 50, 4.5}, pages, {.size = 7.5, .align = Qt::AlignRight}),
                      rpt::expr({0, 1, 60, 4.5},
                                [](const RenderContext&) { return QVariant(QDate::currentDate()); },
                                {.size = 7.5, .mask = s("dd/mm/yyyy")})}};
 }
 
-// Column headings, the detail line, sums in the summary (and in the group
-// footers when the report has groups).
-void table(Report& r, std::vector<Column> cols)
+// Column headings, the detail line (long names wrap), sums in the summary
+// under "Total" and, with `groupSums`, in the group footers.
+void table(Report& r, std::vector<Column> cols, bool groupSums)
 {
     const double W = r.pageSizeMm().width();
     double fixed = 0;
@@ -491,11 +517,14 @@ void table(Report& r, std::vector<Column> cols)
         const bool number = !c.mask.isEmpty();
         const Qt::Alignment align = number ? Qt::AlignRight : Qt::Alignment{};
         r.columnHeader.items.push_back(rpt::text({x, 0, w, h}, c.caption, {.size = 8.5, .bold = true, .align = align}));
-        r.detail.items.push_back(rpt::expr({x, 0.5, w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask}));
+        r.detail.items.push_back(
+            rpt::stretch(rpt::expr({x, 0.5, w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask})));
         if (!c.sumField.isEmpty()) {
             r.summary.items.push_back(rpt::sum({x, 1, w - 1, h}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
-            for (ReportGroup& g : r.groups)
-                g.footer.items.push_back(rpt::sum({x, 0.5, w - 1, h - 1}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
+            if (groupSums)
+                for (ReportGroup& g : r.groups)
+                    g.footer.items.push_back(
+                        rpt::sum({x, 0.5, w - 1, h - 1}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
         }
         x += w;
     }
@@ -505,45 +534,144 @@ void table(Report& r, std::vector<Column> cols)
     r.summary.items.push_back(rpt::line({0, 0.5}, {W, 0.5}));
     r.summary.items.push_back(rpt::text({0, 1, 30, h}, s("Total"), headStyle));
     r.summary.height = h + 2;
-    for (ReportGroup& g : r.groups)
-        g.footer.height = h;
+    if (groupSums)
+        for (ReportGroup& g : r.groups) {
+            g.footer.items.push_back(rpt::text({0, 0.5, 30, h - 1}, s("Total"), headStyle));
+            g.footer.height = h;
+        }
 }
 
-void catagoryGroup(Report& r, bool printDetail = true)
+// A group on `field` whose header prints `caption`.
+void group(Report& r, const QString& field, ReportValue caption)
 {
     const double W = r.pageSizeMm().width();
     ReportGroup g;
-    g.field = s("Main_Catagory_id");
-    g.header = {printDetail ? 6.0 : 0.0, {rpt::field({0, 0.5, W, 5}, s("Main_Catagory_name"), headStyle)}};
+    g.field = field;
+    g.header = {6.0, {rpt::expr({0, 0.5, W, 5}, std::move(caption), headStyle)}};
     r.groups.push_back(g);
 }
 
 } // namespace
 
-Report ItemLists::stockList(const QString& title, const QString& filter, const QString& order, const QString& qtyField,
-                            bool withCost)
+Report ItemLists::stockList(const QString& filter, bool taxFree, bool withCost)
 {
-    select(filter, order);
+    select(filter, s("BARCODE"));
     Report r;
-    r.title = title;
+    r.title = s("Stock Report");
     r.data = &items;
-    titleBand(r, dm_, title);
-    if (order.compare(s("Main_Catagory_id"), Qt::CaseInsensitive) == 0)
-        catagoryGroup(r);
-    std::vector<Column> cols{{s("S/No"), 12, [](const RenderContext& c) { return QVariant(c.lineNo()); }, {}, {}},
-                             {s("Item Code"), 32, rpt::value(s("Barcode")), {}, {}},
-                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
-                             {s("Location"), 22, rpt::value(s("location")), {}, {}},
-                             {s("Qty"), 18, rpt::value(qtyField), s("#,##0.###"), qtyField}};
-    if (withCost) {
-        cols.push_back({s("Cost Price"), 22, rpt::value(s("Unit_Prince")), s("#,##0.00"), {}});
-        cols.push_back({s("Total Cost"), 26,
-                        [qtyField](const RenderContext& c) {
-                            return QVariant(c.field(qtyField).toDouble() * c.field(s("Unit_Prince")).toDouble());
-                        },
-                        s("#,##0.00"), qtyField.compare(s("Qty"), Qt::CaseInsensitive) == 0 ? s("totalcost") : QString()});
+    titleBand(r, companyName(), r.title);
+    const QString qty = s("#,##0.###");
+    std::vector<Column> cols{{s("S/No"), 12, lineNumber(), {}, {}},
+                             {s("Barcode"), 32, rpt::value(s("Barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}}};
+    if (taxFree) {
+        cols.push_back({s("Qty"), 18, rpt::value(s("Qty")), qty, s("Qty")});
+        cols.push_back({s("Qty 2"), 18, rpt::value(s("Qty2")), qty, s("Qty2")});
+        cols.push_back({s("T-Qty"), 18, rpt::value(s("TQty")), qty, s("TQty")});
+    } else {
+        cols.push_back({s("Qty"), 18, rpt::value(s("TQty")), qty, s("Qty")});
+        if (withCost) {
+            cols.push_back({s("Cost Price"), 22, rpt::value(s("Unit_Prince")), s("###,##.00"), {}});
+            cols.push_back({s("Total"), 26, rpt::value(s("totalcost")), s("###,##.00"), s("totalcost")});
+        }
+        cols.push_back({s("P-Days"), 14, rpt::value(s("pdays")), s("0"), {}});
+        cols.push_back({s("S-Days"), 14, rpt::value(s("sdays")), s("0"), {}});
     }
-    table(r, cols);
+    table(r, cols, false);
+    return r;
+}
+
+Report ItemLists::catagoryList(const QString& filter, bool withCost)
+{
+    select(filter, s("Main_Catagory_id"));
+    Report r;
+    r.title = s("Stock Report by Catagory");
+    r.data = &items;
+    titleBand(r, companyName(), r.title);
+    group(r, s("Main_Catagory_id"), rpt::value(s("Main_Catagory_Name")));
+    const QString qty = s("#,##0.###");
+    std::vector<Column> cols{{s("S/No"), 11, lineNumber(), {}, {}},
+                             {s("Part No."), 28, rpt::value(s("Barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
+                             {s("Qty"), 15, rpt::value(s("Qty")), qty, s("Qty")},
+                             {s("Qty 2"), 15, rpt::value(s("Qty2")), qty, s("Qty2")},
+                             {s("T-Qty"), 15, rpt::value(s("TQty")), qty, s("TQty")}};
+    if (withCost)
+        cols.push_back({s("C-Price"), 18, rpt::value(s("Unit_Prince")), s("##.##"), {}});
+    cols.push_back({s("Location"), 20, rpt::value(s("location")), {}, {}});
+    if (withCost)
+        cols.push_back({s("Total"), 22, rpt::value(s("totalcost")), s("##.##"), s("totalcost")});
+    table(r, cols, true);
+    return r;
+}
+
+Report ItemLists::catagoryTotals(bool withCost)
+{
+    select(QString(), s("Main_Catagory_id"));
+    Report r;
+    r.title = s("Rep All Catagories - Total");
+    r.data = &items;
+    titleBand(r, RuleUtil::currentValue(dm_.Company, s("branchname")).toString(), r.title);
+    ReportGroup g;
+    g.field = s("Main_Catagory_id");
+    r.groups.push_back(g);
+    const QString total = s("#.##");
+    std::vector<Column> cols{{s("Code"), 16, rpt::value(s("Main_Catagory_id")), {}, {}},
+                             {s("Catagory Name"), 0, rpt::value(s("Main_Catagory_name")), {}, {}},
+                             {s("Qty"), 22, rpt::value(s("Qty")), total, s("Qty")}};
+    if (withCost)
+        cols.push_back({s("Cost  Price"), 28, {}, total, s("costtotal")});
+    cols.push_back({s("Sale Price"), 28, {}, total, s("salestotal")});
+    cols.push_back({s("W -Sale Price"), 28, {}, total, s("wsaletotal")});
+    table(r, cols, true);
+    // One line per category: its footer carries the code, the name and the sums.
+    ReportGroup& line = r.groups.front();
+    std::erase_if(line.footer.items, [](const ReportItem& i) { return i.literal; });
+    line.footer.items.push_back(rpt::field({0, 0.5, 15, 4.5}, s("Main_Catagory_id"), {.size = 8.5}));
+    line.footer.items.push_back(rpt::stretch(rpt::field({16, 0.5, 60, 4.5}, s("Main_Catagory_name"), {.size = 8.5})));
+    r.detail.height = 0;
+    return r;
+}
+
+Report ItemLists::manufacturerList(const QString& filter, bool details, bool withCost)
+{
+    select(filter, s("menufacturer_id"));
+    Report r;
+    r.data = &items;
+    const QString qty = s("#,##0.###");
+    std::vector<Column> cols{{s("S/No"), 11, lineNumber(), {}, {}},
+                             {s("Item Code"), 28, rpt::value(s("Barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
+                             {s("Qty"), 15, rpt::value(s("Qty")), qty, s("Qty")}};
+    if (details) {
+        r.title = s("Store Report By Menufacturer");
+        titleBand(r, companyName(), r.title);
+        group(r, s("menufacturer_id"), rpt::value(s("menufacturer_name")));
+        const QString money = s("#,##0.00");
+        if (withCost)
+            cols.push_back({s("Cost Price"), 19, rpt::value(s("Unit_Prince")), money, {}});
+        cols.push_back({s("S Price"), 19, rpt::value(s("Sales_Price")), money, s("Sales_Price")});
+        cols.push_back({s("WS Price"), 19, rpt::value(s("wholesaleprice")), money, s("wholesaleprice")});
+        cols.push_back({s("Catagory"), 26, rpt::value(s("Main_Catagory_name")), {}, {}});
+        if (withCost)
+            cols.push_back({s("Total"), 22, rpt::value(s("total")), money, s("total")});
+    } else {
+        r.title = s("Stock Report by Menufacturer");
+        titleBand(r, companyName(), r.title, s("Page %1/%2"));
+        // The heading names the manufacturer as the manufacturer file has it now.
+        Connection& c = dm_.VaredizovADO;
+        group(r, s("menufacturer_id"), [&c](const RenderContext& ctx) {
+            return c.scalar(c.dialect().expandNames(s("SELECT {menufacturername} FROM {Menufacturer} WHERE {id} = ?")),
+                            {ctx.field(s("menufacturer_id"))});
+        });
+        const QString money = s("#.00");
+        if (withCost)
+            cols.push_back({s("Cost Price"), 20, rpt::value(s("Unit_Prince")), money, {}});
+        cols.push_back({s("S Price"), 20, rpt::value(s("Sales_Price")), money, s("Sales_Price")});
+        if (withCost)
+            cols.push_back({s("Total"), 22, rpt::value(s("total")), money, s("total")});
+    }
+    table(r, cols, false);
     return r;
 }
 
@@ -553,35 +681,24 @@ Report ItemLists::priceList(const QString& filter, const QString& order, const P
     Report r;
     r.title = s("Price List");
     r.data = &items;
-    titleBand(r, dm_, r.title);
-    std::vector<Column> cols{{s("Item Code"), 34, rpt::value(s("Barcode")), {}, {}},
-                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}}};
+    titleBand(r, companyName(), r.title);
+    group(r, s("Main_Catagory_id"), rpt::value(s("Main_Catagory_name")));
+    const QString mask = s("#.##");
+    std::vector<Column> cols{{s("S/No"), 11, lineNumber(), {}, {}},
+                             {s("Part No"), 28, rpt::value(s("Barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
+                             {s("Manufacture"), 30, rpt::value(s("menufacturer_name")), {}, {}}};
     if (columns.retail)
-        cols.push_back({s("Sales Price"), 24, rpt::value(s("Sales_Price")), s("#,##0.00"), s("Sales_Price")});
+        cols.push_back({s("Retial Price"), 22, rpt::value(s("retailprice")), mask, s("retailprice")});
     if (columns.wholesale)
-        cols.push_back({s("Wholesale Price"), 28, rpt::value(s("wholesaleprice")), s("#,##0.00"), s("wholesaleprice")});
+        cols.push_back({s("Wholesale Price"), 26, rpt::value(s("whprice")), mask, s("whprice")});
     if (columns.quantity)
-        cols.push_back({s("Qty"), 18, rpt::value(s("Qty")), s("#,##0.###"), s("Qty")});
-    table(r, cols);
+        cols.push_back({s("Quantity"), 18, rpt::value(s("Qty")), mask, s("Qty")});
+    table(r, cols, true);
     return r;
 }
 
-Report ItemLists::catagoryTotals(bool withCost)
+QString ItemLists::companyName() const
 {
-    select(QString(), s("Main_Catagory_id"));
-    Report r;
-    r.title = s("Stock Total");
-    r.data = &items;
-    titleBand(r, dm_, r.title);
-    catagoryGroup(r, false);
-    std::vector<Column> cols{{s("Catagory"), 0, rpt::value(s("Main_Catagory_name")), {}, {}},
-                             {s("Qty"), 30, rpt::value(s("Qty")), s("#,##0.###"), s("Qty")}};
-    if (withCost)
-        cols.push_back({s("Total Cost"), 34, rpt::value(s("totalcost")), s("#,##0.00"), s("totalcost")});
-    table(r, cols);
-    // One line per category: its footer carries the name and the sums.
-    ReportGroup& g = r.groups.front();
-    g.footer.items.push_back(rpt::field({0, 0.5, 80, 4.5}, s("Main_Catagory_name"), {.size = 8.5}));
-    r.detail.height = 0;
-    return r;
+    return RuleUtil::currentValue(dm_.Company, s("Compnayname")).toString();
 }

@@ -116,16 +116,24 @@ public:
         bool quantity = true;
     };
 
-    // A stock list of the items that `filter` selects in `order`, with the
-    // quantity column `qtyField` ("Qty" or "Qty2"); cost columns only for
-    // users who may see cost prices. Groups by category when ordered by it.
-    Report stockList(const QString& title, const QString& filter, const QString& order, const QString& qtyField,
-                     bool withCost);
-    Report priceList(const QString& filter, const QString& order, const PriceColumns& columns);
-    // Quantity and cost per category.
+    // The stock list (`TStockRepall`) of the items `filter` selects, by
+    // barcode: quantity, value and age; the tax-free layout shows both books'
+    // quantities instead. Cost columns only for users who may see cost prices.
+    Report stockList(const QString& filter, bool taxFree, bool withCost);
+    // The stock by category (`TStockrep_catagory`), each category summed.
+    Report catagoryList(const QString& filter, bool withCost);
+    // One line per category (`Tstocktotla`): quantity and its value at cost,
+    // sales and wholesale prices.
     Report catagoryTotals(bool withCost);
+    // The stock by manufacturer: the details (`TRep_stock_Menufacturer`) or
+    // the short list (`TRep_stock_Menufacturer2`).
+    Report manufacturerList(const QString& filter, bool details, bool withCost);
+    // The price list (`TRep_Pricelist`), grouped by category; each ticked
+    // column group prints with its sums.
+    Report priceList(const QString& filter, const QString& order, const PriceColumns& columns);
 
 private:
     void select(const QString& filter, const QString& order);
+    QString companyName() const;
     DataModule& dm_;
 };

@@ -213,6 +213,7 @@ Report stockReport(DataModule& dm, const ReportColumns& columns)
 
     Report r;
     r.title = QStringLiteral("Stores Report");
+    r.paper = PaperSize::Letter;
     r.data = &dm.Branch_Stock;
     r.titleBand = {30,
                    {picture({0, 0, 26, 26}, [&company](const RenderContext&) { return RuleUtil::currentValue(company, s("logo")); }),
@@ -230,7 +231,7 @@ Report stockReport(DataModule& dm, const ReportColumns& columns)
                                   text({48, 0, 62, 7}, QStringLiteral("Item Name"), head),
                                   text({110, 0, 22, 7}, QStringLiteral("Location"), head)};
     std::vector<ReportItem> cells{lineNo({1, 0, 10, 6}, {.align = Qt::AlignRight}), field({14, 0, 34, 6}, s("Barcode")),
-                                  field({48, 0, 62, 6}, s("Arabic_Name")), field({110, 0, 22, 6}, s("location"))};
+                                  stretch(field({48, 0, 62, 6}, s("Arabic_Name"))), field({110, 0, 22, 6}, s("location"))};
     std::vector<ReportItem> sums{line({0, 1}, {190, 1}, 0.5)};
     if (columns.qty) {
         heads.push_back(text({132, 0, 16, 7}, QStringLiteral("Qty"), headRight));

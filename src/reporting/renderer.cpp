@@ -83,6 +83,9 @@ QPageLayout ReportRenderer::pageLayout()
     case PaperSize::A5:
         size = QPageSize(QPageSize::A5);
         break;
+    case PaperSize::Letter:
+        size = QPageSize(QPageSize::Letter);
+        break;
     case PaperSize::Roll:
         layout();
         size = QPageSize(QSizeF(72.98, report_.margins.top() + contentHeight_ + report_.margins.bottom()),

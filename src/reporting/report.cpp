@@ -22,6 +22,9 @@ QSizeF Report::pageSizeMm() const
     case PaperSize::A5:
         paperMm = QPageSize(QPageSize::A5).size(QPageSize::Millimeter);
         break;
+    case PaperSize::Letter:
+        paperMm = QPageSize(QPageSize::Letter).size(QPageSize::Millimeter);
+        break;
     case PaperSize::Roll:
         return {72.98 - margins.left() - margins.right(), 0};
     }

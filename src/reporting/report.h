@@ -93,7 +93,7 @@ struct ReportGroup {
     Band footer;
 };
 
-enum class PaperSize { A4, A5, Roll };  // roll: 72.98 mm wide, as long as its content
+enum class PaperSize { A4, A5, Letter, Roll };  // roll: 72.98 mm wide, as long as its content
 
 // A band report: bands of items, the detail band printed once per row of
 // `data`, first to last. The dataset's current row is kept.

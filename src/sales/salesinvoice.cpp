@@ -11,6 +11,7 @@
 #include "salesunposting.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QSqlQuery>
 
 namespace {
@@ -636,6 +637,10 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
         set("VAT", item->at(Vat));
         set("hscode", item->at(HsCode));
         set("weight", item->at(Weight));
+        // One scan, one unit: a line never waits with no quantity; a
+        // quantity typed over it replaces it. A serial line counts its numbers.
+        if (!serialFlag_)
+            set("Qty", 1.0);
         set("Unit_Prince",
             priceFor(h.field(QStringLiteral("Costumer_Id")).asInteger(), barcode,
                      {item->at(SalesPrice), item->at(Wholesale), item->at(Special1), item->at(Special2), item->at(Cost)}));
@@ -1004,6 +1009,71 @@ SalesLinesResult SalesInvoice::deleteAll()
     return deleteAllSalesLines(dm_, SalesBook::Taxed, currentInvoice(), prompter_);
 }
 
+// ------------------------------------------------------------ line grid keys
+
+SalesInvoice::GridMove SalesInvoice::gridEnter(int row, int column, bool backwards, bool typed)
+{
+    Dataset& lines = dm_.Sales_Details;
+    auto f = [&lines](const char* name) -> Field& { return lines.field(QString::fromLatin1(name)); };
+    GridMove move{row, column};
+    if (!lines.isActive() || lines.isEmpty())
+        return move;
+    // The cell's value goes to the line before the grid moves off it.
+    storeLine();
+
+    const int last = lines.recordCount() - 1;
+    int r = std::clamp(row, 0, last);
+    int c = column + (backwards ? -1 : 1);
+    if (c >= LineColumns) {
+        c = 0;
+        r = std::min(r + 1, last);
+    } else if (c < 0) {
+        c = LineColumns - 1;
+        r = std::max(r - 1, 0);
+    }
+    if (lines.recNo() != std::clamp(row, 0, last))
+        lines.moveTo(std::clamp(row, 0, last));
+    // A quantity typed and entered finishes the line, as the way over Price
+    // and PW VAT to Total does: the next scan must reach the item search box,
+    // not a price cell.
+    if (typed && !backwards && column == ColQty && f("Qty").asDouble() != 0)
+        c = ColTotal;
+    if (lines.recNo() != r)
+        lines.moveTo(r);
+
+    move.row = r;
+    move.column = c;
+    const QString barcode = f("barcode").asString().trimmed();
+    const bool open = !posted();
+    if (barcode.isEmpty() || barcode == u"NULL")
+        move.column = ColBarcode;
+    else if (f("Qty").asDouble() == 0)
+        move.column = ColQty;
+    else if (open && f("Sub_Catagory_Name").asString().isEmpty())
+        move.column = ColName;
+    if (c == ColTotal) {
+        move.askStore = currentValue(dm_.Company, QStringLiteral("AskStores")).toBool();
+        move.itemSearch = true;
+    }
+    // On its barcode a line takes its item's name, code and prices; an
+    // account line's number is no item's barcode.
+    if (open && move.column == ColBarcode && !barcode.isEmpty() && f("AccountType").asInteger() != 1) {
+        if (const auto item = RuleUtil::itemByBarcode(db(), barcode,
+                                                      {QStringLiteral("Sub_Catagory_id"), QStringLiteral("Arabic_Name"),
+                                                       QStringLiteral("Sales_Price"), QStringLiteral("Unit_Prince")})) {
+            if (!editing(lines))
+                lines.edit();
+            f("Sub_Catagory_id").setValue(item->at(0));
+            f("Sub_Catagory_Name").setValue(item->at(1));
+            f("Unit_Prince").setValue(item->at(2));
+            f("p_price").setValue(item->at(3));
+        }
+    }
+    if (!barcode.isEmpty())
+        storeLine();
+    return move;
+}
+
 // ------------------------------------------------------------ F2, F12
 
 SalesSaveOutcome SalesInvoice::save()
@@ -1015,9 +1085,45 @@ SalesSaveOutcome SalesInvoice::save()
     return saveSalesInvoice(dm_, SalesBook::Taxed, invoice, prompter_);
 }
 
-void SalesInvoice::close()
+namespace {
+
+// The user has just said yes to posting again: the save's own question is
+// answered with that, every other message goes to him as it is.
+class PostAgainPrompter : public Prompter {
+public:
+    explicit PostAgainPrompter(Prompter& user) : user_(user) {}
+    void info(const QString& text) override { user_.info(text); }
+    bool confirm(const QString& text) override
+    {
+        return text == u"Are you Sure to Save Invoice" || user_.confirm(text);
+    }
+    void error(const QString& text) override { user_.error(text); }
+
+private:
+    Prompter& user_;
+};
+
+} // namespace
+
+const QString SalesInvoice::PostAgainQuestion =
+    QStringLiteral("This invoice was opened for editing and is not saved, so it is out of the books. Save it again now?");
+
+SalesInvoice::Closing SalesInvoice::close()
 {
+    Closing out;
     const qint64 invoice = currentInvoice();
+    if (invoice != 0 && hasLines() && !posted() && dm_.Sales_Main.field(QStringLiteral("Userid_Edit")).asInteger() >= 1) {
+        // Whether it is still open is the database's word, not this screen's row.
+        const QVariant flag = db().scalar(
+            db().dialect().expandNames(QStringLiteral("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?")), {invoice});
+        if (flag.toInt() != 1 && prompter_.confirm(PostAgainQuestion)) {
+            storeLine();
+            PostAgainPrompter answered(prompter_);
+            out.saved = saveSalesInvoice(dm_, SalesBook::Taxed, invoice, answered);
+            if (out.saved.result != SalesPostResult::Posted && out.saved.result != SalesPostResult::Stopped)
+                out.canClose = false;
+        }
+    }
     if (invoice != 0 && hasLines() && !posted()
         && currentValue(dm_.CompanyLoc, QStringLiteral("SalesInvoiceItemDelete")).toBool()
         && dm_.Sales_Main.field(QStringLiteral("Userid_Edit")).asInteger() < 1) {
@@ -1041,5 +1147,7 @@ void SalesInvoice::close()
             return true;
         });
     }
-    Connections::closeSerialWorkbook(dm_);
+    if (out.canClose)
+        Connections::closeSerialWorkbook(dm_);
+    return out;
 }

@@ -174,6 +174,22 @@ public:
     SalesEditStart startEdit();
     SalesUnpostResult unpost(const QString& password);
     SalesLinesResult deleteAll();
+    // ------------------------------------------------------------ line grid keys
+
+    // The line grid's columns, in order.
+    enum LineColumn { ColNo, ColBarcode, ColName, ColQty, ColPrice, ColPriceVat, ColTotal, ColVatPercent, ColVat, ColNet,
+                      ColStore, ColCostCenter, ColOrder, LineColumns };
+    struct GridMove {
+        int row = 0;
+        int column = 0;
+        bool askStore = false;    // the store picker opens first (`Company.AskStores`)
+        bool itemSearch = false;  // the line is done: the item search box, emptied, takes the next scan
+    };
+    // Enter in the line grid's cell at row/column (Shift+Enter: backwards).
+    // `typed`: the key ended typing into that cell. The cell the grid moves
+    // to, or the item search box; the line left and the line reached are
+    // stored, a line reached on its barcode takes its item's data.
+    GridMove gridEnter(int row, int column, bool backwards, bool typed);
 
     // The unit price of an item line for the invoice's customer: the price
     // list, then (with `Company.lastsalesprice`) his most recent price.
@@ -186,8 +202,16 @@ public:
 
     SalesSaveOutcome save();
     // Closing the screen: with `SalesInvoiceItemDelete` the lines of an open
-    // invoice that was never un-posted go, and its totals return to 0.
-    void close();
+    // invoice that was never un-posted go, and its totals return to 0. An
+    // invoice un-posted for editing and still open is out of the books: the
+    // user is asked whether to post it again, and the screen stays open when
+    // he said yes and the posting did not happen.
+    struct Closing {
+        bool canClose = true;
+        SalesSaveOutcome saved;  // of the posting the user asked for
+    };
+    static const QString PostAgainQuestion;
+    Closing close();
 
 private:
     DataModule& dm_;

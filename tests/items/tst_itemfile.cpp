@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 // The item file's search boxes, delete and open pack, its workbook, and the
@@ -553,12 +555,95 @@ private slots:
         QTemporaryDir temporary;
         const QString shots = qEnvironmentVariable("STORVANE_SHOTS");
         QDir dir(shots.isEmpty() || QTest::currentDataTag() != QLatin1String("every category") ? temporary.path() : shots);
-        savePdf(lists.stockList(QStringLiteral("Stock List"), filter, order, QStringLiteral("Qty"), true),
+        const bool byCatagory = order == u"Main_Catagory_id";
+        const bool byMaker = order == u"menufacturer_id";
+        savePdf(byCatagory ? lists.catagoryList(filter, true)
+                : byMaker  ? lists.manufacturerList(filter, true, true)
+                           : lists.stockList(filter, false, true),
                 dir.filePath(QStringLiteral("list.pdf")));
         QCOMPARE(barcodes(lists.items), rows);
         savePdf(lists.priceList(filter, order, {}), dir.filePath(QStringLiteral("prices.pdf")));
         savePdf(lists.catagoryTotals(true), dir.filePath(QStringLiteral("totals.pdf")));
         QCOMPARE(lists.items.recordCount(), 4);
+    }
+
+    void printedListPages_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("withCost");
+        QTest::addColumn<QStringList>("shown");   // captions and values on the page
+        QTest::addColumn<QStringList>("hidden");  // and what must not be there
+        // ZZ9: 7 + 3 tax-free at cost 2, sold at 5, bought 10 days ago; Q_1: 2 at cost 2.
+        QTest::newRow("stock list") << "stock" << true
+            << QStringList{"Stock Report", "S/No", "Barcode", "Item Name", "Qty", "Cost Price", "Total", "P-Days", "S-Days",
+                           "ZZ9", "STAR * WASHER", "20.00", "24.00", "10", "Page 1 of 1"}
+            << QStringList{"Qty 2"};
+        QTest::newRow("stock list without cost") << "stock" << false
+            << QStringList{"Stock Report", "P-Days"} << QStringList{"Cost Price", "20.00"};
+        QTest::newRow("tax-free stock list") << "stockNT" << true
+            << QStringList{"Qty 2", "T-Qty", "ZZ9", "10"} << QStringList{"P-Days", "Cost Price"};
+        QTest::newRow("by category") << "catagory" << true
+            << QStringList{"Stock Report by Catagory", "Part No.", "Qty 2", "T-Qty", "C-Price", "Location", "TOOLS", "24"}
+            << QStringList{};
+        QTest::newRow("category totals") << "totals" << true
+            << QStringList{"Rep All Catagories - Total", "MAIN BRANCH", "Code", "Catagory Name", "Cost", "Sale Price",
+                           "W -Sale Price", "TOOLS", "18", "45"}
+            << QStringList{"ZZ9", "STAR * WASHER"};
+        QTest::newRow("by manufacturer") << "maker" << true
+            << QStringList{"Store Report By Menufacturer", "Item Code", "S Price", "WS Price", "Catagory", "ACME", "14.00"}
+            << QStringList{};
+        QTest::newRow("by manufacturer, short") << "makerShort" << true
+            << QStringList{"Stock Report by Menufacturer", "ACME WORKS", "14.00", "Page 1/1"} << QStringList{"WS Price"};
+        QTest::newRow("price list") << "prices" << true
+            << QStringList{"Price List", "Part No", "Retial Price", "Wholesale Price", "Quantity", "TOOLS", "ACME"}
+            << QStringList{};
+    }
+
+    // Each printed list of the item file, its columns and sums read back
+    // from the PDF.
+    void printedListPages()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, withCost);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        const qint64 maker = f_->insertRow(QStringLiteral("Menufacturer"), {{QStringLiteral("menufacturername"), QStringLiteral("ACME WORKS")}});
+        f_->setCompany({{QStringLiteral("branchname"), QStringLiteral("MAIN BRANCH")}});
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0), {Qty2} = 0"));
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 3, {Unit_Prince} = 2, {Sales_Price} = 5, {wholesaleprice} = 4, "
+                                "{Main_Catagory_id} = 3, {Main_Catagory_name} = 'TOOLS', {menufacturer_id} = ?, "
+                                "{menufacturer_name} = 'ACME', {Lastpurchasedate} = ? WHERE {Barcode} = 'ZZ9'"),
+                 {maker, QDateTime(QDate::currentDate().addDays(-10), QTime(0, 0))});
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = 2, {Sales_Price} = 5, {wholesaleprice} = 4, "
+                                "{Main_Catagory_id} = 3, {Main_Catagory_name} = 'TOOLS' WHERE {Barcode} = 'Q_1'"));
+        ItemLists lists(dm());
+        const QString inStock = ItemFile::printFilter(false, QString());
+        Report r;
+        if (list == u"stock")
+            r = lists.stockList(inStock, false, withCost);
+        else if (list == u"stockNT")
+            r = lists.stockList(ItemFile::printFilter(true, QString()), true, withCost);
+        else if (list == u"catagory")
+            r = lists.catagoryList(ItemFile::catagoryFilter(true, 3, false, false, 0), withCost);
+        else if (list == u"totals")
+            r = lists.catagoryTotals(withCost);
+        else if (list == u"maker")
+            r = lists.manufacturerList(ItemFile::manufacturerFilter(true, maker, false), true, withCost);
+        else if (list == u"makerShort")
+            r = lists.manufacturerList(ItemFile::manufacturerFilter(true, maker, true), false, withCost);
+        else
+            r = lists.priceList(ItemFile::priceListFilter(3), QStringLiteral("Main_Catagory_id"), {});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        savePdf(r, pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& t : std::as_const(shown))
+            QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing:\n") + text));
+        for (const QString& t : std::as_const(hidden))
+            QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" shown:\n") + text));
     }
 
     // The histories follow a typed barcode only once the first item listed
@@ -706,6 +791,23 @@ private slots:
         QCOMPARE(barcodes(dm().Stock), QStringList{QStringLiteral("ZZ9")});
         QCOMPARE(w.DBGrid3->model()->rowCount(), 1);  // its sales follow
         shot(w, QStringLiteral("stock-search"));
+
+        // A print button beside each history list previews that list.
+        for (QTableView* grid : {w.DBGrid2, w.DBGrid3, w.DBGrid4, w.DBGrid5, w.DBGrid6, w.DBGrid7, w.DBGrid8}) {
+            auto* print = w.findChild<QToolButton*>(QStringLiteral("Print") + grid->objectName());
+            QVERIFY2(print, qPrintable(grid->objectName()));
+            QCOMPARE(print->parentWidget(), grid->parentWidget());
+        }
+        bool previewed = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                previewed = true;
+                preview->close();
+            }
+        });
+        w.findChild<QToolButton*>(QStringLiteral("PrintDBGrid3"))->click();
+        QVERIFY(previewed);
+        QCOMPARE(f_->prompter().messages().size(), 0);
 
         QTest::keyClick(&w, Qt::Key_F7);
         QCOMPARE(infos(), QStringList{QStringLiteral("You cannot enter to Item Details")});

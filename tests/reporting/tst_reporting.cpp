@@ -348,6 +348,7 @@ private slots:
         QTest::newRow("a4-landscape") << PaperSize::A4 << true << QSizeF(841.9, 595.3) << 3;
         QTest::newRow("a5") << PaperSize::A5 << false << QSizeF(419.5, 595.3) << 3;
         QTest::newRow("a5-landscape") << PaperSize::A5 << true << QSizeF(595.3, 419.5) << 4;
+        QTest::newRow("letter") << PaperSize::Letter << false << QSizeF(612, 792) << 2;
     }
 
     void paperSizesPaginate()

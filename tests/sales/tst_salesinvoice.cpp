@@ -6,6 +6,7 @@
 #include "salesfixture.h"
 #include "salesinvoice.h"
 #include "salesscreens.h"
+#include "salesunposting.h"
 #include "screens.h"
 #include "screens/itemcardscreens.h"
 #include "screens/mainwindow.h"
@@ -16,6 +17,7 @@
 #include "stocksearch.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -631,6 +633,205 @@ private slots:
         } else {
             QCOMPARE(net, 420.0 + 525.0);
         }
+    }
+
+    QStringList confirms() { return prompter().texts(ScriptedPrompter::Kind::Confirm); }
+
+    // An invoice posted and then un-posted for editing, as "&Edit Invoice" leaves it.
+    qint64 unpostedInvoice()
+    {
+        inv_->newInvoice();
+        const qint64 id = inv_->currentInvoice();
+        inv_->addByBarcode(QStringLiteral("A1"));
+        setQty(2);
+        prompter().queueAnswer(true);
+        prompter().queueAnswer(false);
+        if (inv_->save().result != SalesPostResult::Posted)
+            qFatal("invoice not posted");
+        f_->setRight(QStringLiteral("sedit"), true);
+        prompter().queueAnswer(true);
+        if (unpostSalesInvoice(dm(), SalesBook::Taxed, id, QString(), prompter()) != SalesUnpostResult::Unposted)
+            qFatal("invoice not un-posted");
+        prompter().clear();
+        return id;
+    }
+
+    void closingAnUnpostedInvoice_data()
+    {
+        QTest::addColumn<bool>("answer");           // to the question
+        QTest::addColumn<bool>("stockGone");        // A1 sold out meanwhile
+        QTest::addColumn<bool>("postedElsewhere");  // another workstation posted it meanwhile
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("canClose");
+        QTest::addColumn<int>("save1");
+        QTest::newRow("posted again when the user says yes") << true << false << false << true << true << 1;
+        QTest::newRow("left out of the books when he says no") << false << false << false << true << true << 0;
+        QTest::newRow("the screen stays open when the posting is refused") << true << true << false << true << false << 0;
+        QTest::newRow("no question once it is posted elsewhere") << true << false << true << false << true << 1;
+    }
+
+    // Closing the screen on an invoice un-posted for editing asks whether
+    // to post it again; nothing leaves the books without a word.
+    void closingAnUnpostedInvoice()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, stockGone);
+        QFETCH(bool, postedElsewhere);
+        QFETCH(bool, asked);
+        QFETCH(bool, canClose);
+        QFETCH(int, save1);
+        const qint64 id = unpostedInvoice();
+        if (stockGone) {
+            f_->setRight(QStringLiteral("Salesnostock"), false);
+            f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 1 WHERE {Barcode} = 'A1'"));
+        }
+        if (postedElsewhere)
+            f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ?"), {id});
+        prompter().queueAnswer(answer);
+        prompter().queueAnswer(false);  // "Print Invoice"
+        const SalesInvoice::Closing closing = inv_->close();
+        QCOMPARE(closing.canClose, canClose);
+        QCOMPARE(confirms().contains(SalesInvoice::PostAgainQuestion), asked);
+        QVERIFY(!confirms().contains(QStringLiteral("Are you Sure to Save Invoice")));
+        QCOMPARE(saved(id), save1);
+        if (stockGone)
+            QCOMPARE(infos(), QStringList{QStringLiteral("No more quntity available in stock ")});
+        if (save1 == 1 && !postedElsewhere)
+            QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 8.0);
+        // Kept, whatever the workstation's deletion setting: its lines are the invoice.
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
+    }
+
+    // ------------------------------------------------------------ line grid keys
+
+    void gridEnter_data()
+    {
+        using S = SalesInvoice;
+        QTest::addColumn<QList<QStringList>>("lines");  // barcode, qty, name, price
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QVariant>("typedQty");  // typed into the cell before Enter
+        QTest::addColumn<bool>("askStores");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        QTest::addColumn<bool>("itemSearch");
+        const QStringList a1{"A1", "2", "ITEM A1", "200"};
+        const QStringList b2{"B2", "1", "ITEM B2", "30"};
+        const QList<QStringList> one{a1}, two{a1, b2};
+        const QVariant none;
+        QTest::newRow("Enter moves to the next column") << one << 0 << int(S::ColName) << false << none << false << 0 << int(S::ColQty) << false;
+        QTest::newRow("Shift+Enter to the previous one") << one << 0 << int(S::ColPrice) << true << none << false << 0 << int(S::ColQty) << false;
+        QTest::newRow("Enter on Qty without typing goes on to Price") << one << 0 << int(S::ColQty) << false << none << false << 0 << int(S::ColPrice) << false;
+        QTest::newRow("from PW VAT onto Total: the item search box") << one << 0 << int(S::ColPriceVat) << false << none << false << 0 << int(S::ColTotal) << true;
+        QTest::newRow("a quantity typed and entered ends the line") << one << 0 << int(S::ColQty) << false << QVariant(3.0) << false << 0 << int(S::ColTotal) << true;
+        QTest::newRow("a typed quantity of 0 keeps the Qty column") << one << 0 << int(S::ColQty) << false << QVariant(0.0) << false << 0 << int(S::ColQty) << false;
+        QTest::newRow("a line without quantity keeps the Qty column")
+            << QList<QStringList>{{"A1", "0", "ITEM A1", "200"}} << 0 << int(S::ColPrice) << false << none << false << 0 << int(S::ColQty) << false;
+        QTest::newRow("a line without name gets the name column")
+            << QList<QStringList>{{"ZZ", "1", "", "5"}} << 0 << int(S::ColQty) << false << none << false << 0 << int(S::ColName) << false;
+        QTest::newRow("a line with barcode NULL gets the barcode column")
+            << QList<QStringList>{{"NULL", "1", "X", "5"}} << 0 << int(S::ColPrice) << false << none << false << 0 << int(S::ColBarcode) << false;
+        QTest::newRow("past the last column to the next line") << two << 0 << int(S::ColOrder) << false << none << false << 1 << int(S::ColNo) << false;
+        QTest::newRow("not beyond the last line") << two << 1 << int(S::ColOrder) << false << none << false << 1 << int(S::ColNo) << false;
+        QTest::newRow("before the first column to the previous line") << two << 1 << int(S::ColNo) << true << none << false << 0 << int(S::ColOrder) << false;
+        QTest::newRow("with AskStores the store is asked first") << one << 0 << int(S::ColPriceVat) << false << none << true << 0 << int(S::ColTotal) << true;
+    }
+
+    // The Enter-key rules of the line grid, run by the logic the window forwards keys to.
+    void gridEnter()
+    {
+        QFETCH(QList<QStringList>, lines);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, backwards);
+        QFETCH(QVariant, typedQty);
+        QFETCH(bool, askStores);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        QFETCH(bool, itemSearch);
+        f_->setCompany({{QStringLiteral("AskStores"), askStores}});
+        inv_->newInvoice();
+        Dataset& d = dm().Sales_Details;
+        for (const QStringList& l : lines) {
+            d.append();
+            d.field(QStringLiteral("barcode")).setValue(l[0]);
+            d.field(QStringLiteral("Qty")).setValue(l[1].toDouble());
+            d.field(QStringLiteral("Sub_Catagory_Name")).setValue(l[2]);
+            d.field(QStringLiteral("Unit_Prince")).setValue(l[3].toDouble());
+            QVERIFY(d.post());
+        }
+        // A line whose name the rule would fill from its item keeps the one given.
+        f_->exec(QStringLiteral("UPDATE {Sales_Detial} SET {Sub_Catagory_Name} = '' WHERE {barcode} = 'ZZ'"));
+        d.refresh();
+        d.moveTo(row);
+        if (typedQty.isValid()) {
+            d.edit();
+            d.field(QStringLiteral("Qty")).setValue(typedQty);
+        }
+        const SalesInvoice::GridMove move = inv_->gridEnter(row, column, backwards, typedQty.isValid());
+        QCOMPARE(move.row, toRow);
+        QCOMPARE(move.itemSearch, itemSearch);
+        if (!itemSearch)
+            QCOMPARE(move.column, toColumn);
+        QCOMPARE(move.askStore, askStores && itemSearch);
+        QCOMPARE(d.state(), DatasetState::Browse);  // the line is stored
+        if (typedQty.isValid())
+            QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = ?"), {lines[row][0]}),
+                     typedQty.toDouble());
+    }
+
+    // On its barcode column a line takes its item's name, code and prices;
+    // an account line with the same number takes nothing.
+    void gridEnterOnBarcodeTakesTheItem_data()
+    {
+        QTest::addColumn<int>("accountType");
+        QTest::newRow("item line") << 0;
+        QTest::newRow("account line") << 1;
+    }
+    void gridEnterOnBarcodeTakesTheItem()
+    {
+        QFETCH(int, accountType);
+        inv_->newInvoice();
+        Dataset& d = dm().Sales_Details;
+        d.append();
+        d.field(QStringLiteral("barcode")).setValue(QStringLiteral("B2"));
+        d.field(QStringLiteral("Qty")).setValue(1.0);
+        d.field(QStringLiteral("Sub_Catagory_Name")).setValue(QStringLiteral("TYPED NAME"));
+        d.field(QStringLiteral("Unit_Prince")).setValue(99.0);
+        d.field(QStringLiteral("AccountType")).setValue(accountType);
+        QVERIFY(d.post());
+        const SalesInvoice::GridMove move = inv_->gridEnter(0, SalesInvoice::ColNo, false, false);
+        QCOMPARE(move.column, int(SalesInvoice::ColBarcode));
+        const bool item = accountType == 0;
+        QCOMPARE(d.field(QStringLiteral("Sub_Catagory_Name")).asString(), item ? QStringLiteral("ITEM B2") : QStringLiteral("TYPED NAME"));
+        QCOMPARE(d.field(QStringLiteral("Unit_Prince")).asDouble(), item ? 30.0 : 99.0);
+        QCOMPARE(number(QStringLiteral("SELECT {Unit_Prince} FROM {Sales_Detial} WHERE {barcode} = 'B2'")), item ? 30.0 : 99.0);
+    }
+
+    // Scan, type the quantity, Enter, scan again: no scan is lost and each
+    // scanned line carries a quantity.
+    void windowScanQuantityScan()
+    {
+        TSales& w = openScreen();
+        startInvoice(w, {QStringLiteral("A1")});
+        auto* search = child<QLineEdit>(w, "ItemSearch");
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        QCOMPARE(grid->currentIndex().column(), int(SalesInvoice::ColQty));
+        QCOMPARE(dm().Sales_Details.field(QStringLiteral("Qty")).asDouble(), 1.0);
+        grid->setFocus();
+        QTest::keyClicks(grid, QStringLiteral("3"));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), search);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = 'A1'")), 3.0);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = 'B2'")), 1.0);
+        QCOMPARE(number(QStringLiteral("SELECT {TotalQty} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->currentInvoice()}), 4.0);
+        QCOMPARE(infos(), QStringList());
     }
 
     // ------------------------------------------------------------ the window

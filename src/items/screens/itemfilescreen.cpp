@@ -419,9 +419,7 @@ void TItems::BtnPrintClick(bool taxFree)
 {
     const bool cost = Session::hasRight(s("pprice"));
     guarded(prompter(), [&] {
-        const Report r = lists_->stockList(s("Stock List"), ItemFile::printFilter(taxFree, Edit2->text()), s("Arabic_Name"),
-                                           taxFree ? s("Qty2") : s("Qty"), cost);
-        preview(r);
+        preview(lists_->stockList(ItemFile::printFilter(taxFree, Edit2->text()), taxFree, cost));
     });
 }
 
@@ -487,8 +485,7 @@ void TItems::BtnCatPrintClick(bool taxFree)
                                                     Edit11->text().toDouble());
     const bool cost = Session::hasRight(s("pprice"));
     guarded(prompter(), [&] {
-        preview(lists_->stockList(s("Stock List by Catagory"), filter, s("Main_Catagory_id"),
-                                  taxFree ? s("Qty2") : s("Qty"), cost));
+        preview(lists_->catagoryList(filter, cost));
     });
 }
 
@@ -518,8 +515,7 @@ void TItems::BtnManPrintClick(bool details)
     const QString filter = ItemFile::manufacturerFilter(CheckBox7->isChecked(), id, !details);
     const bool cost = Session::hasRight(s("pprice"));
     guarded(prompter(), [&] {
-        preview(lists_->stockList(details ? s("Stock by Manufacture") : s("Stock by Manufacture (Short)"), filter,
-                                  s("menufacturer_id"), s("Qty"), cost));
+        preview(lists_->manufacturerList(filter, details, cost));
     });
 }
 

@@ -47,6 +47,21 @@ PaintedModel::Painter unposted(Dataset* lines)
     };
 }
 
+// The box layout that holds `w`, however deep in `layout`.
+QBoxLayout* layoutHolding(QLayout* layout, QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return qobject_cast<QBoxLayout*>(layout);
+        if (QBoxLayout* inner = layoutHolding(item->layout(), w))
+            return inner;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TStock_Search::TStock_Search(QWidget* parent)
@@ -134,6 +149,20 @@ TStock_Search::TStock_Search(QWidget* parent)
         auto* model = h.painted ? new PaintedModel(h.data, unposted(h.data), this) : new DatasetModel(h.data, this);
         model->setColumns(h.columns);
         setUpGrid(h.view, model);
+    }
+    // A print button beside each history list previews that list.
+    const std::pair<QTableView*, const char*> printed[] = {
+        {DBGrid2, "Purchase History"},    {DBGrid3, "Sales History"},      {DBGrid4, "Purchase Return History"},
+        {DBGrid5, "Sales Return History"}, {DBGrid6, "Purchase History NT"}, {DBGrid7, "Sales History NT"},
+        {DBGrid8, "Orders History"}};
+    for (const auto& [view, title] : printed) {
+        auto* print = new QToolButton(view->parentWidget());
+        print->setObjectName(s("Print") + view->objectName());
+        print->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        print->setToolTip(s("Print"));
+        connect(print, &QToolButton::clicked, this, [this, view, caption = s(title)] { printGrid(caption, view); });
+        if (QBoxLayout* box = layoutHolding(view->parentWidget()->layout(), view))
+            box->insertWidget(box->indexOf(view), print, 0, Qt::AlignRight);
     }
     // Handlers.
     auto guard = [this](auto fn) { return [this, fn] { guarded(prompter(), fn); }; };

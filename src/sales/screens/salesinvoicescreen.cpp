@@ -36,8 +36,7 @@ using RuleUtil::num;
 const QString Money = QStringLiteral("#,##0.00");
 
 // Line grid columns, in order.
-enum LineColumn { ColNo, ColBarcode, ColName, ColQty, ColPrice, ColPriceVat, ColTotal, ColVatPercent, ColVat, ColNet,
-                  ColStore, ColCostCenter, ColOrder };
+using enum SalesInvoice::LineColumn;
 
 QString money(const QVariant& v)
 {
@@ -497,16 +496,25 @@ void TSales::FormShow()
 
 void TSales::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
     Screen::closeEvent(event);
 }
 
-void TSales::FormClose()
+bool TSales::FormClose()
 {
-    guarded([&] { logic_->close(); });
+    SalesInvoice::Closing closing;
+    guarded([&] { closing = logic_->close(); });
+    if (closing.saved.print)
+        Button4Click();
+    if (!closing.canClose)
+        return false;
     for (DropPanel* p : {customerPanel_, itemPanel_, serialPanel_, accountPanel_})
         p->close();
     hidePasswordBox();
+    return true;
 }
 
 // ------------------------------------------------------------ keys
@@ -542,6 +550,19 @@ bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
         return true;
     const int k = key->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (enter && receiver != ui->DBGrid1 && ui->DBGrid1->isAncestorOf(receiver)) {
+        // Enter in a cell being typed into: the value goes to the line and
+        // the grid moves on, with one key.
+        QWidget* editor = receiver;
+        while (editor && editor->parentWidget() != ui->DBGrid1->viewport())
+            editor = editor->parentWidget();
+        if (editor) {
+            emit ui->DBGrid1->itemDelegate()->commitData(editor);
+            emit ui->DBGrid1->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        gridEnter(key->modifiers() & Qt::ShiftModifier, true);
+        return true;
+    }
     if (receiver == ui->DBGrid1)
         return linesKey(key);
     if (receiver == ui->ItemSearch) {
@@ -619,35 +640,25 @@ bool TSales::linesKey(QKeyEvent* key)
     }
 }
 
-// Enter in the line grid: the next cell (Shift: the previous); landing on
-// "Total" ends the line and the item search box takes the next scan.
-void TSales::gridEnter(bool backwards)
+// Enter in the line grid: the logic says where the grid goes next, or
+// that the line is done and the item search box takes the next scan.
+void TSales::gridEnter(bool backwards, bool typed)
 {
     auto* lines = ui->DBGrid1;
-    Dataset& d = sdata().Sales_Details;
     lines->setFocus();
     const QModelIndex at = lines->currentIndex();
-    if (!at.isValid() || d.isEmpty())
+    if (!at.isValid())
         return;
-    const int columns = lines->model()->columnCount();
-    int row = at.row();
-    int col = at.column() + (backwards ? -1 : 1);
-    if (col >= columns) {
-        col = 0;
-        row = qMin(row + 1, d.recordCount() - 1);
-    } else if (col < 0) {
-        col = columns - 1;
-        row = qMax(row - 1, 0);
-    }
-    guarded([&] { logic_->storeLine(); });
-    if (!backwards && col == ColTotal) {
-        if (currentValue(sdata().Company, QStringLiteral("AskStores")).toBool())
-            showStorePicker();
+    SalesInvoice::GridMove move{at.row(), at.column()};
+    guarded([&] { move = logic_->gridEnter(at.row(), at.column(), backwards, typed); });
+    if (move.askStore)
+        showStorePicker();
+    if (move.itemSearch) {
         ui->ItemSearch->clear();
         ui->ItemSearch->setFocus();
         return;
     }
-    lines->setCurrentIndex(lines->model()->index(row, col));
+    lines->setCurrentIndex(lines->model()->index(move.row, move.column));
 }
 
 void TSales::focusQtyColumn()

@@ -82,13 +82,13 @@ protected:
 private:
     void bind();
     void FormShow();
-    void FormClose();
+    bool FormClose();  // false: the screen stays open
     void refreshHeader();
     void refreshItemBox();
     void applyState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
     void focusQtyColumn();
-    void gridEnter(bool backwards);
+    void gridEnter(bool backwards, bool typed = false);
     void hidePasswordBox();
     void showGridMenu(const QPoint& at);
     void typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (SalesInvoice::*filter)(const QString&));
