@@ -698,6 +698,39 @@ Report ItemLists::priceList(const QString& filter, const QString& order, const P
     return r;
 }
 
+Report ItemLists::catagoryPictures()
+{
+    Dataset& items = dm_.Stock2;
+    if (!items.isActive())
+        items.open();
+    Report r;
+    r.title = s("Items Pictues");
+    r.paper = PaperSize::Custom;
+    r.customPaperMm = {210, 270};
+    r.margins = {10, 10, 10, 10};
+    r.data = &items;
+    r.detailColumns = 2;
+    const double W = r.pageSizeMm().width();
+    const double half = W / r.detailColumns;
+    r.titleBand = {12, {rpt::text({0, 0, W, 9}, companyName(), {.size = 14, .bold = true, .align = Qt::AlignHCenter})}};
+    const double name = half - 60, price = 20, picture = 38;
+    for (int c = 0; c < r.detailColumns; ++c) {
+        const double x = c * half;
+        r.columnHeader.items.push_back(rpt::text({x + 1, 0, name, 6}, s("Item Code"), headStyle));
+        r.columnHeader.items.push_back(rpt::text({x + name + 1, 0, price, 6}, s("Price"), {.size = 8.5, .bold = true, .align = Qt::AlignRight}));
+        r.columnHeader.items.push_back(rpt::text({x + name + price + 2, 0, picture, 6}, s("Picture"), headStyle));
+    }
+    r.columnHeader.items.push_back(rpt::line({0, 6.5}, {W, 6.5}));
+    r.columnHeader.height = 7;
+    r.detail = {42,
+                {rpt::field({1, 1, name - 1, 40}, s("Arabic_Name"), {.size = 8.5, .align = Qt::AlignLeft | Qt::AlignTop}),
+                 rpt::field({name + 1, 1, price, 6}, s("Sales_Price"), {.size = 8.5, .align = Qt::AlignRight | Qt::AlignTop, .mask = s("#,##0.00")}),
+                 rpt::picture({name + price + 2, 1, picture, 40}, rpt::value(s("picture"))),
+                 rpt::box({0, 0, half - 1, 42}, 0.1)}};
+    r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight})}};
+    return r;
+}
+
 QString ItemLists::companyName() const
 {
     return RuleUtil::currentValue(dm_.Company, s("Compnayname")).toString();

@@ -131,6 +131,9 @@ public:
     // The price list (`TRep_Pricelist`), grouped by category; each ticked
     // column group prints with its sums.
     Report priceList(const QString& filter, const QString& order, const PriceColumns& columns);
+    // "Report with Pictures": the current category's items (`Stock2`) two
+    // to a line, each with its picture, name and sales price.
+    Report catagoryPictures();
 
 private:
     void select(const QString& filter, const QString& order);

@@ -20,6 +20,8 @@ struct ReportRenderer::Pass {
     bool bodyStarted = false;   // a band other than the headers is on this page
     QHash<QString, double> totals;
     std::vector<QHash<QString, double>> groupSums;
+    int detailColumn = 0;     // where the next detail row goes across the page
+    double detailTop = 0;     // top of the detail row being filled across
 };
 
 // A band's stretching items as they print this time: their lines and how far
@@ -86,6 +88,9 @@ QPageLayout ReportRenderer::pageLayout()
     case PaperSize::Letter:
         size = QPageSize(QPageSize::Letter);
         break;
+    case PaperSize::Custom:
+        size = QPageSize(report_.customPaperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        break;
     case PaperSize::Roll:
         layout();
         size = QPageSize(QSizeF(72.98, report_.margins.top() + contentHeight_ + report_.margins.bottom()),
@@ -147,6 +152,7 @@ void ReportRenderer::run(Pass& pass)
                 }
             for (int l = starts; l < levels; ++l) {
                 pass.groupSums[l].clear();
+                pass.detailColumn = 0;
                 place(pass, r.groups[l].header, &pass.groupSums[l]);
             }
 
@@ -157,7 +163,7 @@ void ReportRenderer::run(Pass& pass)
                 for (auto& g : pass.groupSums)
                     g[f] += v;
             }
-            place(pass, r.detail, &pass.totals);
+            placeDetail(pass);
 
             const bool last = row + 1 >= ds.recordCount();
             int ends = levels;
@@ -166,11 +172,14 @@ void ReportRenderer::run(Pass& pass)
                     ends = l;
                     break;
                 }
-            for (int l = levels - 1; l >= ends; --l)
+            for (int l = levels - 1; l >= ends; --l) {
+                pass.detailColumn = 0;
                 place(pass, r.groups[l].footer, &pass.groupSums[l]);
+            }
         });
     }
 
+    pass.detailColumn = 0;
     place(pass, r.summary, &pass.totals);
     endPage(pass);
 }
@@ -220,6 +229,27 @@ ReportRenderer::Grown ReportRenderer::measure(const Pass& pass, const Band& band
         g.texts.push_back(std::move(t));
     }
     return g;
+}
+
+// A detail row in the first column goes down the page as any band; the
+// following columns print beside it on the same line.
+void ReportRenderer::placeDetail(Pass& pass)
+{
+    const Band& detail = report_.detail;
+    const int columns = std::max(1, report_.detailColumns);
+    if (columns == 1 || pass.detailColumn == 0) {
+        place(pass, detail, &pass.totals);
+        pass.detailTop = pass.y - detail.height;
+        pass.detailColumn = columns == 1 ? 0 : 1;
+        return;
+    }
+    if (pass.painter && detail.height > 0) {
+        pass.ctx.sums_ = &pass.totals;
+        const double dx = pass.detailColumn * report_.pageSizeMm().width() / columns;
+        for (const ReportItem& item : detail.items)
+            paintItem(pass, item, item.rect.translated(report_.margins.left() + dx, pass.detailTop));
+    }
+    pass.detailColumn = (pass.detailColumn + 1) % columns;
 }
 
 void ReportRenderer::breakPage(Pass& pass)

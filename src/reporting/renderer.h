@@ -27,6 +27,7 @@ private:
     void layout();
     struct Grown;
     void place(Pass& pass, const Band& band, const QHash<QString, double>* sums);
+    void placeDetail(Pass& pass);
     Grown measure(const Pass& pass, const Band& band) const;
     void breakPage(Pass& pass);
     void startPage(Pass& pass);

@@ -25,6 +25,9 @@ QSizeF Report::pageSizeMm() const
     case PaperSize::Letter:
         paperMm = QPageSize(QPageSize::Letter).size(QPageSize::Millimeter);
         break;
+    case PaperSize::Custom:
+        paperMm = customPaperMm;
+        break;
     case PaperSize::Roll:
         return {72.98 - margins.left() - margins.right(), 0};
     }

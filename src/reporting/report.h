@@ -93,13 +93,15 @@ struct ReportGroup {
     Band footer;
 };
 
-enum class PaperSize { A4, A5, Letter, Roll };  // roll: 72.98 mm wide, as long as its content
+// Roll: 72.98 mm wide, as long as its content; Custom: the report's customPaperMm.
+enum class PaperSize { A4, A5, Letter, Custom, Roll };
 
 // A band report: bands of items, the detail band printed once per row of
 // `data`, first to last. The dataset's current row is kept.
 struct Report {
     QString title;  // document name in the print queue, the preview and exports
     PaperSize paper = PaperSize::A4;
+    QSizeF customPaperMm;  // width x height of PaperSize::Custom
     bool landscape = false;
     QMarginsF margins{10, 10, 10, 10};  // millimetres
     QString fontFamily = QStringLiteral("DejaVu Sans");
@@ -110,6 +112,7 @@ struct Report {
     Band columnHeader;  // under the page header on every page
     std::vector<ReportGroup> groups;  // outermost first
     Band detail;
+    int detailColumns = 1;  // rows side by side across the page, left to right (fixed-height detail)
     Band summary;       // after the last row
     Band pageFooter;    // bottom of every page; on roll paper after the summary
 

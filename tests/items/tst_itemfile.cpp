@@ -10,7 +10,6 @@
 #include "stocksearch.h"
 #include "testdb.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +22,6 @@
 #include <QToolButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -594,6 +592,8 @@ private slots:
             << QStringList{};
         QTest::newRow("by manufacturer, short") << "makerShort" << true
             << QStringList{"Stock Report by Menufacturer", "ACME WORKS", "14.00", "Page 1/1"} << QStringList{"WS Price"};
+        QTest::newRow("report with pictures") << "pictures" << true
+            << QStringList{"Item Code", "Price", "Picture", "STAR * WASHER", "5.00", "PLAIN \\ PIN"} << QStringList{"O'NEIL BOLT"};
         QTest::newRow("price list") << "prices" << true
             << QStringList{"Price List", "Part No", "Retial Price", "Wholesale Price", "Quantity", "TOOLS", "ACME"}
             << QStringList{};
@@ -629,7 +629,15 @@ private slots:
             r = lists.catagoryTotals(withCost);
         else if (list == u"maker")
             r = lists.manufacturerList(ItemFile::manufacturerFilter(true, maker, false), true, withCost);
-        else if (list == u"makerShort")
+        else if (list == u"pictures") {
+            // The category list stands on category 3.
+            const qint64 cat = f_->insertRow(QStringLiteral("Main_Catagory"), {{QStringLiteral("Name_Arabic"), QStringLiteral("TOOLS")}});
+            f_->exec(QStringLiteral("UPDATE {Stock} SET {Main_Catagory_id} = ? WHERE {Barcode} IN ('ZZ9', 'Q_1')"), {cat});
+            reopen(dm().CatagoryT);
+            QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), cat));
+            reopen(dm().Stock2);
+            r = lists.catagoryPictures();
+        } else if (list == u"makerShort")
             r = lists.manufacturerList(ItemFile::manufacturerFilter(true, maker, true), false, withCost);
         else
             r = lists.priceList(ItemFile::priceListFilter(3), QStringLiteral("Main_Catagory_id"), {});
@@ -798,16 +806,16 @@ private slots:
             QVERIFY2(print, qPrintable(grid->objectName()));
             QCOMPARE(print->parentWidget(), grid->parentWidget());
         }
-        bool previewed = false;
-        QTimer::singleShot(0, [&] {
-            if (QWidget* preview = QApplication::activeModalWidget()) {
-                previewed = true;
-                preview->close();
-            }
-        });
+        struct Previews : ReportWindows {
+            QList<int> rows;
+            void preview(const Report& report, QWidget*) override { rows << (report.data ? report.data->recordCount() : -1); }
+            void print(const Report&, const QString&) override {}
+        } previews;
+        ReportWindows::install(&previews);
         w.findChild<QToolButton*>(QStringLiteral("PrintDBGrid3"))->click();
-        QVERIFY(previewed);
+        ReportWindows::install(nullptr);
         QCOMPARE(f_->prompter().messages().size(), 0);
+        QCOMPARE(previews.rows, QList<int>{1});  // the one sales line of the item
 
         QTest::keyClick(&w, Qt::Key_F7);
         QCOMPARE(infos(), QStringList{QStringLiteral("You cannot enter to Item Details")});

@@ -349,6 +349,7 @@ private slots:
         QTest::newRow("a5") << PaperSize::A5 << false << QSizeF(419.5, 595.3) << 3;
         QTest::newRow("a5-landscape") << PaperSize::A5 << true << QSizeF(595.3, 419.5) << 4;
         QTest::newRow("letter") << PaperSize::Letter << false << QSizeF(612, 792) << 2;
+        QTest::newRow("210 x 270 mm") << PaperSize::Custom << false << QSizeF(595.3, 765.4) << 2;
     }
 
     void paperSizesPaginate()
@@ -363,6 +364,7 @@ private slots:
         Report r;
         r.data = lines_.get();
         r.paper = paper;
+        r.customPaperMm = {210, 270};
         r.landscape = landscape;
         r.detail = {10, {rpt::field({0, 0, 100, 10}, QStringLiteral("Item_Name"))}};
         const QString pdf = dir_.filePath(QStringLiteral("paper.pdf"));
@@ -441,6 +443,26 @@ private slots:
         // The column captions head every page the row runs over.
         for (const QString& page : pageTexts)
             QVERIFY(page.contains(QStringLiteral("HEADING")));
+    }
+
+    // Rows side by side: two to a line, in reading order, the line counting as one.
+    void detailInColumns()
+    {
+        for (int i = 1; i <= 5; ++i)
+            addLine("Drinks", QStringLiteral("ROW%1").arg(i), QString(), i, 1);
+        openLines();
+        Report r;
+        r.data = lines_.get();
+        r.detailColumns = 2;
+        r.detail = {10, {rpt::field({0, 0, 60, 10}, QStringLiteral("Item_Name"))}};
+        r.summary = {6, {rpt::text({0, 0, 60, 6}, QStringLiteral("THE END"))}};
+        const QString pdf = dir_.filePath(QStringLiteral("columns.pdf"));
+        savePdf(r, pdf);
+        QStringList lines;
+        for (const QString& l : pdfText(pdf).split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                lines << l.simplified();
+        QCOMPARE(lines, (QStringList{"ROW1 ROW2", "ROW3 ROW4", "ROW5", "THE END"}));
     }
 
     // A band that starts a page of its own: after the rows, on the next page.

@@ -153,7 +153,6 @@ TItems::TItems(QWidget* parent)
                                 {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
     setUpGrid(DBGrid4, catagoryItems_);
     Edit11->setValidator(numbers);
-    BtnCatPictures->setEnabled(false);  // its layout is not built yet
 
     // ------------------------------------------------------------ Manufacture
     makers_ = new DatasetModel(&dm.Mantufacturer, this);
@@ -200,6 +199,8 @@ TItems::TItems(QWidget* parent)
     connect(BtnCatPrint, &QPushButton::clicked, this, [this] { BtnCatPrintClick(false); });
     connect(BtnCatPrintNT, &QPushButton::clicked, this, [this] { BtnCatPrintClick(true); });
     connect(BtnCatTotal, &QPushButton::clicked, this, &TItems::BtnCatTotalClick);
+    connect(BtnCatPictures, &QPushButton::clicked, this,
+            [this] { guarded(prompter(), [&] { preview(lists_->catagoryPictures()); }); });
     connect(Edit12, &QLineEdit::textChanged, this, &TItems::Edit12Change);
     connect(DBGrid5, &QTableView::clicked, this, &TItems::DBGrid5Click);
     connect(BtnManDetails, &QPushButton::clicked, this, [this] { BtnManPrintClick(true); });
