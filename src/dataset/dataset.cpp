@@ -1241,7 +1241,11 @@ bool Dataset::prepareRemove()
         cancel();
     if (isEmpty())
         throw DbError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
-    run(beforeDelete_);
+    try {
+        run(beforeDelete_);
+    } catch (const AbortOperation&) {
+        return;  // a rule refused the delete: the row stays
+    }
     ensureLoaded(cur_);
     return true;
 }

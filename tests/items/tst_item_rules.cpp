@@ -232,19 +232,24 @@ private slots:
     {
         QTest::addColumn<double>("sourceHolds");  // negative: the source store has no row
         QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("earlier");      // the item's lines already on the transfer
         QTest::addColumn<bool>("mayExceed");      // right Salesnostock
         QTest::addColumn<bool>("stored");
 
-        QTest::newRow("beyond the source's stock") << 3.0 << 5.0 << false << false;
-        QTest::newRow("beyond, user may sell without stock") << 3.0 << 5.0 << true << true;
-        QTest::newRow("all the source holds") << 3.0 << 3.0 << false << true;
-        QTest::newRow("source never held the item") << -1.0 << 5.0 << false << true;
+        QTest::newRow("beyond the source's stock") << 3.0 << 5.0 << 0.0 << false << false;
+        QTest::newRow("beyond, user may sell without stock") << 3.0 << 5.0 << 0.0 << true << true;
+        QTest::newRow("all the source holds") << 3.0 << 3.0 << 0.0 << false << true;
+        QTest::newRow("source never held the item: holds nothing") << -1.0 << 5.0 << 0.0 << false << false;
+        QTest::newRow("source never held the item, user may") << -1.0 << 5.0 << 0.0 << true << true;
+        QTest::newRow("3 + 3 against a holding of 5") << 5.0 << 3.0 << 3.0 << false << false;
+        QTest::newRow("2 + 3 against a holding of 5") << 5.0 << 3.0 << 2.0 << false << true;
     }
 
     void transferLineStockCheck()
     {
         QFETCH(double, sourceHolds);
         QFETCH(double, qty);
+        QFETCH(double, earlier);
         QFETCH(bool, mayExceed);
         QFETCH(bool, stored);
 
@@ -257,6 +262,10 @@ private slots:
         // Another screen's view of the shared store cursor hides nothing.
         dm.Branch_Stock.setFilter("branchid = 99");
         openTransfer();
+        const int before = earlier > 0 ? 1 : 0;
+        if (earlier > 0)
+            f_->insertRow("Transfer_Details", {{"Transfer_Main_Id", dm.Transfer_Main.field("Transfer_Main_Id").value()},
+                                               {"barcode", "ab12"}, {"Qty", earlier}});
 
         Dataset& line = dm.Transfer_Details;
         line.insert();
@@ -268,13 +277,13 @@ private slots:
 
         const int rows = f_->scalar("SELECT COUNT(*) FROM {Transfer_Details}").toInt();
         if (stored) {
-            QCOMPARE(rows, 1);
+            QCOMPARE(rows, before + 1);
             QVERIFY(f_->prompter().messages().isEmpty());
-            QCOMPARE(f_->scalar("SELECT {Qty} FROM {Transfer_Details}").toDouble(), qty);
-            QCOMPARE(f_->scalar("SELECT {storeIdFrom} FROM {Transfer_Details}").toInt(), 1);
-            QCOMPARE(f_->scalar("SELECT {Branch_ID} FROM {Transfer_Details}").toInt(), 2);
+            QCOMPARE(f_->scalar("SELECT {Qty} FROM {Transfer_Details} ORDER BY {Transfer_Id} DESC").toDouble(), qty);
+            QCOMPARE(f_->scalar("SELECT {storeIdFrom} FROM {Transfer_Details} ORDER BY {Transfer_Id} DESC").toInt(), 1);
+            QCOMPARE(f_->scalar("SELECT {Branch_ID} FROM {Transfer_Details} ORDER BY {Transfer_Id} DESC").toInt(), 2);
         } else {
-            QCOMPARE(rows, 0);
+            QCOMPARE(rows, before);
             QCOMPARE(f_->prompter().messages(), (QList<Msg>{{Kind::Info, "Qty Not Available"}}));
             QCOMPARE(line.state(), DatasetState::Insert);
             QCOMPARE(line.field("Qty").asDouble(), 0.0);

@@ -31,6 +31,28 @@ std::optional<QVariantList> firstRow(Connection& c, const QString& sqlWithBraces
     return row;
 }
 
+QList<QVariantList> allRows(Connection& c, const QString& sqlWithBraces, const QVariantList& params, int columns)
+{
+    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
+    QList<QVariantList> out;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < columns; ++i)
+            r << q.value(i);
+        out << r;
+    }
+    q.finish();
+    return out;
+}
+
+int write(Connection& c, const QString& sqlWithBraces, const QVariantList& params)
+{
+    QSqlQuery& q = c.execWrite(c.dialect().expandNames(sqlWithBraces), params);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
 std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns)
 {
     QStringList cols;

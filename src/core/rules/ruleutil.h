@@ -30,6 +30,12 @@ std::optional<QVariantList> firstRow(Connection& c, const QString& sqlWithBraces
 // it stands now (not from a screen's filter or from rows read before another
 // workstation added the item). Barcodes are stored in upper case, so one
 // typed in lower case still finds its item.
+// Every row of such a statement.
+QList<QVariantList> allRows(Connection& c, const QString& sqlWithBraces, const QVariantList& params, int columns);
+
+// A write written the same way; the number of rows it changed.
+int write(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {});
+
 std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns);
 
 // Keeps a grid still while a rule walks its rows, even when a store fails

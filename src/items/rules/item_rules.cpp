@@ -4,6 +4,7 @@
 #include "postedguard.h"
 #include "dberror.h"
 #include "prompter.h"
+#include "ruleutil.h"
 #include "session.h"
 
 #include <QDate>
@@ -149,12 +150,23 @@ void Transfer_DetailsBeforePost(Dataset& ds)
     ds.field(QStringLiteral("Branch_ID")).setValue(header.field(QStringLiteral("Branch_ID")).value());
     ds.field(QStringLiteral("storeIdFrom")).setValue(header.field(QStringLiteral("FromId")).value());
 
+    // A store without a row for the item holds nothing, and the transfer's
+    // other lines of the item take from the same holding.
     const QVariant held = storeQuantity(dm, ds.field(QStringLiteral("storeIdFrom")).value(),
                                         ds.field(QStringLiteral("barcode")).value());
-    if (held.isNull())
-        return;  // the source store has never held the item: nothing to check
+    Connection& c = dm.VaredizovADO;
+    const auto others = RuleUtil::firstRow(
+        c,
+        QStringLiteral("SELECT COALESCE(SUM({Qty}), 0) FROM {Transfer_Details} WHERE {Transfer_Main_Id} = ? "
+                       "AND %1 AND {Transfer_Id} <> ?")
+            .arg(c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("barcode")), QStringLiteral("="),
+                                                        QStringLiteral("?"))),
+        {ds.field(QStringLiteral("Transfer_Main_Id")).asInteger(), ds.field(QStringLiteral("barcode")).asString(),
+         ds.field(QStringLiteral("Transfer_Id")).isNull() ? qint64(0) : ds.field(QStringLiteral("Transfer_Id")).asInteger()},
+        1);
     Field& qty = ds.field(QStringLiteral("Qty"));
-    if (held.toDouble() < qty.asDouble() && !Session::hasRight(QStringLiteral("Salesnostock"))) {
+    const double wanted = qty.asDouble() + (others ? RuleUtil::num(others->at(0)) : 0.0);
+    if (RuleUtil::num(held) < wanted && !Session::hasRight(QStringLiteral("Salesnostock"))) {
         Session::prompter().info(QStringLiteral("Qty Not Available"));
         // The line stays open with nothing to move, for the user to correct.
         qty.setValue(0.0);
@@ -181,8 +193,37 @@ void Enventory_MainAfterPost(Dataset& ds)
     ds.refresh();
 }
 
+// A closed opening stock document refuses every change to its rows,
+// whichever screen or routine tries it.
+bool documentClosed(const QVariant& document)
+{
+    const auto h = RuleUtil::firstRow(sdata().VaredizovADO,
+                                      QStringLiteral("SELECT {save} FROM {Enventorymain} WHERE {Enverntoryid} = ?"),
+                                      {document.isNull() ? qint64(0) : document.toLongLong()}, 1);
+    return h && h->at(0).toInt() == 1;
+}
+
+void Enventory_MainBeforeChange(Dataset& ds)
+{
+    if (ds.state() != DatasetState::Insert && documentClosed(ds.field(QStringLiteral("Enverntoryid")).value()))
+        throw AbortOperation();
+}
+
+void Enventory_DetaislBeforeChange(Dataset& ds)
+{
+    if (documentClosed(ds.field(QStringLiteral("Enventorymain")).value()))
+        throw AbortOperation();
+}
+
+void StockSubInventoryBeforeChange(Dataset& ds)
+{
+    if (documentClosed(ds.field(QStringLiteral("InventoryMainId")).value()))
+        throw AbortOperation();
+}
+
 void Enventory_DetaislBeforePost(Dataset& ds)
 {
+    Enventory_DetaislBeforeChange(ds);
     // The document's store applies to all its lines.
     Dataset& header = sdata().Enventory_Main;
     ds.field(QStringLiteral("StoreId")).setValue(header.field(QStringLiteral("StoreId")).value());
@@ -215,7 +256,12 @@ void registerItemRules(DataModule& dm)
     dm.Transfer_Details.onAfterPost(Transfer_DetailsAfterPost);
     dm.Enventory_Main.onAfterInsert(Enventory_MainAfterInsert);
     dm.Enventory_Main.onAfterPost(Enventory_MainAfterPost);
+    dm.Enventory_Main.onBeforePost(Enventory_MainBeforeChange);
+    dm.Enventory_Main.onBeforeDelete(Enventory_MainBeforeChange);
     dm.Enventory_Detaisl.onBeforePost(Enventory_DetaislBeforePost);
+    dm.Enventory_Detaisl.onBeforeDelete(Enventory_DetaislBeforeChange);
+    dm.StockSubInventory.onBeforePost(StockSubInventoryBeforeChange);
+    dm.StockSubInventory.onBeforeDelete(StockSubInventoryBeforeChange);
     dm.Enventory_Detaisl.onCalcFields(Enventory_DetaislCalcFields);
     dm.Sales_QTY.onCalcFields(Sales_QTYCalcFields);
 

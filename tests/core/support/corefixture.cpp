@@ -5,7 +5,10 @@
 #include "families.h"
 #include "session.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 
 CoreFixture::CoreFixture(const QString& backend)
     : database_(std::make_unique<TestDatabase>(backend)), prompter_(true)
@@ -101,4 +104,48 @@ QVariant CoreFixture::store(Dataset& ds, const QVariantMap& values, const QStrin
     if (!ds.post())
         return {};
     return ds.field(key).value();
+}
+
+QStringList snapshot(Connection& db, const QStringList& tables, const QHash<QString, QStringList>& without)
+{
+    QStringList out;
+    for (const QString& name : tables) {
+        const TableDef& t = db.table(name);
+        QStringList skip;
+        for (const QString& col : without.value(name))
+            skip << col.toLower();
+        QSqlQuery& q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db.quote(t.name), db.quote(t.key)));
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (!skip.contains(q.record().fieldName(i).toLower()))
+                    values << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
+            rows << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
+        }
+        q.finish();
+        if (skip.contains(t.key.toLower()))
+            std::sort(rows.begin(), rows.end());
+        out << rows;
+    }
+    return out;
+}
+
+int failEveryWrite(Connection& db, const QStringList& tables, const std::function<bool()>& failed)
+{
+    const QStringList before = snapshot(db, tables);
+    for (int n = 1;; ++n) {
+        db.failNthWrite(n);
+        const bool f = failed();
+        const bool unchanged = snapshot(db, tables) == before;
+        if (!f) {
+            db.failNthWrite(0);
+            return n - 1;
+        }
+        if (db.transactionDepth() != 0 || !unchanged) {
+            db.failNthWrite(0);
+            QTest::qFail(qPrintable(QStringLiteral("write %1: tables changed by a failed action").arg(n)), __FILE__, __LINE__);
+            return 0;
+        }
+    }
 }

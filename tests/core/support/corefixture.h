@@ -4,7 +4,9 @@
 #include "prompter.h"
 #include "testdb.h"
 
+#include <QHash>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // A data module on a fresh business database (the backend under test) and a
@@ -41,3 +43,14 @@ private:
     QTemporaryDir workdir_;
     ScriptedPrompter prompter_;
 };
+
+// Every row of the tables in key order, without the columns named for a
+// table. A table whose key is left out is compared as a set of rows: rows
+// put back get new keys.
+QStringList snapshot(Connection& db, const QStringList& tables, const QHash<QString, QStringList>& without = {});
+
+// Runs an action with a write failure injected at its first, second ...
+// write until it gets through. After each failure the action must have said
+// so (`failed` returns true) and the tables must be as they were; the
+// number of failures is returned (0 when a check failed).
+int failEveryWrite(Connection& db, const QStringList& tables, const std::function<bool()>& failed);

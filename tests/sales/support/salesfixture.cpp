@@ -54,31 +54,6 @@ void setStation(CoreFixture& f, const QVariantMap& values)
     f.dm().CompanyLoc.refresh();
 }
 
-QStringList snapshot(Connection& db, const QStringList& tables, const QHash<QString, QStringList>& without)
-{
-    QStringList out;
-    for (const QString& name : tables) {
-        const TableDef& t = db.table(name);
-        QStringList skip;
-        for (const QString& col : without.value(name))
-            skip << col.toLower();
-        QSqlQuery& q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db.quote(t.name), db.quote(t.key)));
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                if (!skip.contains(q.record().fieldName(i).toLower()))
-                    values << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
-            rows << name + QLatin1Char(':') + values.join(QLatin1Char('|'));
-        }
-        q.finish();
-        if (skip.contains(t.key.toLower()))
-            std::sort(rows.begin(), rows.end());
-        out << rows;
-    }
-    return out;
-}
-
 // ------------------------------------------------------------ the two books
 
 void SalesBookTest::setUpBooks(const QVariantMap& customer)

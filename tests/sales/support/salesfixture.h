@@ -30,11 +30,6 @@ QHash<QString, qint64> addPostingAccounts(CoreFixture& f, std::initializer_list<
 // stores them); the data module reads the row again.
 void setStation(CoreFixture& f, const QVariantMap& values);
 
-// Every row of the tables in key order, without the columns named for a
-// table. A table whose key is left out is compared as a set of rows: rows
-// put back get new keys.
-QStringList snapshot(Connection& db, const QStringList& tables, const QHash<QString, QStringList>& without = {});
-
 // ------------------------------------------------------------ the two books
 
 // One invoice line as the screen enters it. An account line (barcode

@@ -1,0 +1,214 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "maintenance.h"
+#include "testdb.h"
+#include "transfers.h"
+
+#include <QTest>
+#include <memory>
+
+using Kind = ScriptedPrompter::Kind;
+using Result = Transfers::Result;
+
+Q_DECLARE_METATYPE(QList<double>)
+
+// Transfers between stores: the stock check, saving, the reversal.
+class TestTransfers : public QObject {
+    Q_OBJECT
+public:
+    explicit TestTransfers(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    const QStringList tables{"Branch_stock", "Transfer_Main", "Transfer_Details", "Stock"};
+
+    qint64 transfer(qint64 from, qint64 to)
+    {
+        return f_->insertRow("Transfer_Main", {{"FromId", from}, {"Branch_ID", to}, {"Save1", 0},
+                                               {"Date", QDateTime(QDate(2026, 3, 1), QTime(0, 0))}});
+    }
+    void line(qint64 t, const QString& barcode, double qty, const QString& loc = "B7")
+    {
+        f_->insertRow("Transfer_Details", {{"Transfer_Main_Id", t}, {"barcode", barcode}, {"Qty", qty},
+                                           {"Sub_Catagory_id", 7}, {"Sub_Catagory_Name", "ab thing"}, {"Remarks", loc}});
+    }
+    void holding(qint64 store, double qty)
+    {
+        f_->insertRow("Branch_stock", {{"branchid", store}, {"Barcode", "AB12"}, {"Qty", qty}});
+    }
+    // The store's quantity of AB12; null without a row.
+    QVariant held(qint64 store)
+    {
+        return f_->scalar("SELECT {Qty} FROM {Branch_stock} WHERE {branchid} = ? AND {Barcode} = 'AB12'", {store});
+    }
+    Result save(qint64 t, bool mayExceed = false) { return Transfers::save(f_->db(), t, mayExceed, f_->prompter()); }
+    Result reopen(qint64 t) { return Transfers::reopen(f_->db(), t, f_->prompter()); }
+
+private slots:
+    void init() { f_ = std::make_unique<CoreFixture>(backend_); }
+    void cleanup() { f_.reset(); }
+
+    void stockCheck_data()
+    {
+        QTest::addColumn<double>("sourceHolds");  // negative: the source has no row
+        QTest::addColumn<QList<double>>("lines");
+        QTest::addColumn<bool>("mayExceed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QVariant>("source");
+        QTest::addColumn<QVariant>("target");
+
+        QTest::newRow("5 of 8 to a store without a row") << 8.0 << QList<double>{5} << false << true << QVariant(3.0)
+                                                         << QVariant(5.0);
+        QTest::newRow("all the source holds") << 5.0 << QList<double>{5} << false << true << QVariant(0.0)
+                                              << QVariant(5.0);
+        QTest::newRow("beyond the holding") << 3.0 << QList<double>{5} << false << false << QVariant(3.0) << QVariant();
+        QTest::newRow("beyond, user may sell without stock") << 3.0 << QList<double>{5} << true << true << QVariant(-2.0)
+                                                             << QVariant(5.0);
+        QTest::newRow("source without a row holds nothing") << -1.0 << QList<double>{5} << false << false << QVariant()
+                                                            << QVariant();
+        QTest::newRow("source without a row, user may") << -1.0 << QList<double>{5} << true << true << QVariant(-5.0)
+                                                        << QVariant(5.0);
+        QTest::newRow("3 + 3 against a holding of 5") << 5.0 << QList<double>{3, 3} << false << false << QVariant(5.0)
+                                                      << QVariant();
+        QTest::newRow("2 + 3 against a holding of 5") << 5.0 << QList<double>{2, 3} << false << true << QVariant(0.0)
+                                                      << QVariant(5.0);
+    }
+    void stockCheck()
+    {
+        QFETCH(double, sourceHolds);
+        QFETCH(QList<double>, lines);
+        QFETCH(bool, mayExceed);
+        QFETCH(bool, saved);
+        QFETCH(QVariant, source);
+        QFETCH(QVariant, target);
+
+        if (sourceHolds >= 0)
+            holding(1, sourceHolds);
+        const qint64 t = transfer(1, 2);
+        for (double q : lines)
+            line(t, "ab12", q);
+        const double itemQty = 0;
+        f_->insertRow("Stock", {{"Barcode", "AB12"}, {"Qty", itemQty}});
+
+        QCOMPARE(save(t, mayExceed), saved ? Result::Done : Result::Refused);
+        QCOMPARE(f_->prompter().texts(Kind::Info),
+                 QStringList{saved ? "Items has been Transfered" : "Qty Not Available"});
+        QCOMPARE(held(1).isNull(), source.isNull());
+        if (!source.isNull())
+            QCOMPARE(held(1).toDouble(), source.toDouble());
+        QCOMPARE(held(2).isNull(), target.isNull());
+        if (!target.isNull())
+            QCOMPARE(held(2).toDouble(), target.toDouble());
+        QCOMPARE(f_->scalar("SELECT {Save1} FROM {Transfer_Main}").toInt(), saved ? 1 : 0);
+        // The item master is not touched.
+        QCOMPARE(f_->scalar("SELECT {Qty} FROM {Stock}").toDouble(), itemQty);
+        if (saved) {
+            QCOMPARE(f_->scalar("SELECT {Arabic_Name} FROM {Branch_stock} WHERE {branchid} = 2").toString(),
+                     QString("AB THING"));
+            QCOMPARE(f_->scalar("SELECT {location} FROM {Branch_stock} WHERE {branchid} = 2").toString(), QString("B7"));
+            QCOMPARE(f_->scalar("SELECT COUNT(*) FROM {Transfer_Details} WHERE {storeIdFrom} = 1 AND {Branch_ID} = 2")
+                         .toInt(),
+                     int(lines.size()));
+        }
+    }
+
+    void sameStoreBothSides()
+    {
+        holding(1, 4);
+        const qint64 t = transfer(1, 1);
+        line(t, "AB12", 3);
+        QCOMPARE(save(t), Result::Done);
+        QCOMPARE(held(1).toDouble(), 4.0);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no lines") << qint64(1) << qint64(2) << false << true << int(Result::Refused)
+                                  << "You are not Enter any Item to be transfer";
+        QTest::newRow("no source") << qint64(0) << qint64(2) << true << true << int(Result::Refused)
+                                   << "Please Select the Source Store";
+        QTest::newRow("no target") << qint64(1) << qint64(0) << true << true << int(Result::Refused)
+                                   << "Please Select the Traget Store";
+        QTest::newRow("not confirmed") << qint64(1) << qint64(2) << true << false << int(Result::Cancelled) << "";
+    }
+    void refusals()
+    {
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(bool, withLines);
+        QFETCH(bool, answer);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        holding(1, 10);
+        const qint64 t = transfer(from, to);
+        if (withLines)
+            line(t, "AB12", 1);
+        f_->prompter().setDefaultAnswer(answer);
+        const QStringList before = snapshot(f_->db(), tables);
+        QCOMPARE(int(save(t)), result);
+        QCOMPARE(snapshot(f_->db(), tables), before);
+        QCOMPARE(f_->prompter().texts(Kind::Info), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void reversalReturnsTheQuantities()
+    {
+        holding(1, 8);
+        const qint64 t = transfer(1, 2);
+        line(t, "AB12", 5);
+        QCOMPARE(save(t), Result::Done);
+        QCOMPARE(save(t), Result::Stopped);  // saved once only
+        QCOMPARE(held(1).toDouble(), 3.0);
+
+        QCOMPARE(reopen(t), Result::Done);
+        QCOMPARE(f_->prompter().texts(Kind::Confirm), (QStringList{"Are you sure to save", "Are you sure to Edit"}));
+        QCOMPARE(f_->prompter().texts(Kind::Info).last(), QString("Ready for Editing"));
+        QCOMPARE(held(1).toDouble(), 8.0);
+        QCOMPARE(held(2).toDouble(), 0.0);  // the row created stays
+        QCOMPARE(f_->scalar("SELECT {Save1} FROM {Transfer_Main}").toInt(), 0);
+
+        const QStringList open = snapshot(f_->db(), tables);
+        QCOMPARE(reopen(t), Result::Stopped);
+        QCOMPARE(snapshot(f_->db(), tables), open);
+    }
+
+    // A saved transfer is what the store rebuild applies, so both agree.
+    void rebuildAgreesWithTheSave()
+    {
+        f_->setCompany({{"stores", true}});
+        f_->insertRow("Stock", {{"Barcode", "AB12"}, {"Qty", 8.0}});
+        const qint64 doc = f_->insertRow("Enventorymain", {{"save", 1}, {"StoreId", 1}});
+        f_->insertRow("Enventorydetails", {{"Enventorymain", doc}, {"barcode", "AB12"}, {"Qty", 8.0}, {"StoreId", 1}});
+        holding(1, 8);
+        const qint64 t = transfer(1, 2);
+        line(t, "AB12", 5);
+        QCOMPARE(save(t), Result::Done);
+        const QStringList saved{held(1).toString(), held(2).toString()};
+        QVERIFY(Maintenance::rebuildStockAndStores(f_->dm()));
+        QCOMPARE((QStringList{held(1).toString(), held(2).toString()}), saved);
+    }
+
+    void failureAtEveryWriteLeavesEverything()
+    {
+        holding(1, 8);
+        f_->insertRow("Branch_stock", {{"branchid", 1}, {"Barcode", "CD34"}, {"Qty", 2.0}});
+        const qint64 t = transfer(1, 2);
+        line(t, "AB12", 5);
+        line(t, "CD34", 2);
+        QVERIFY(failEveryWrite(f_->db(), tables, [&] { return save(t) == Result::Failed; }) >= 4);
+        QCOMPARE(held(2).toDouble(), 5.0);
+        QVERIFY(failEveryWrite(f_->db(), tables, [&] { return reopen(t) == Result::Failed; }) >= 4);
+        QCOMPARE(held(1).toDouble(), 8.0);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestTransfers)
+
+#include "tst_transfers.moc"
