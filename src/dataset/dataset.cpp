@@ -1244,7 +1244,7 @@ bool Dataset::prepareRemove()
     try {
         run(beforeDelete_);
     } catch (const AbortOperation&) {
-        return;  // a rule refused the delete: the row stays
+        return false;  // a rule refused the delete: the row stays
     }
     ensureLoaded(cur_);
     return true;

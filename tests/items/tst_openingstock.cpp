@@ -3,7 +3,10 @@
 #include "openingstock.h"
 #include "testdb.h"
 
+#include "dberror.h"
+
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using Kind = ScriptedPrompter::Kind;
@@ -48,6 +51,15 @@ private:
                       {{"InventoryMainId", doc}, {"InventoryDetailID", ln}, {"barcode", barcode}, {"productid", number}});
     }
     Result close(qint64 doc) { return OpeningStock::updateStock(f_->db(), doc, f_->prompter()); }
+    // A store or delete refused, silently or with an error.
+    static bool refused(const std::function<bool()>& write)
+    {
+        try {
+            return !write();
+        } catch (const DbError&) {
+            return true;
+        }
+    }
 
 private slots:
     void init()
@@ -209,20 +221,25 @@ private slots:
 
         dm.Enventory_Detaisl.edit();
         dm.Enventory_Detaisl.field("Qty").setValue(99.0);
-        QVERIFY(!dm.Enventory_Detaisl.post());
+        QVERIFY(refused([&] { return dm.Enventory_Detaisl.post(); }));
         dm.Enventory_Detaisl.cancel();
-        dm.Enventory_Detaisl.remove();
-        QVERIFY(CoreFixture::store(dm.Enventory_Detaisl, {{"barcode", "AB12"}, {"Qty", 1.0}}, "lineno").isNull());
+        refused([&] { dm.Enventory_Detaisl.remove(); return true; });
+        QVERIFY(refused([&] {
+            return !CoreFixture::store(dm.Enventory_Detaisl, {{"barcode", "AB12"}, {"Qty", 1.0}}, "lineno").isNull();
+        }));
         dm.Enventory_Detaisl.cancel();
 
         dm.StockSubInventory.close();
         dm.StockSubInventory.open();
-        QVERIFY(CoreFixture::store(dm.StockSubInventory, {{"productid", "X2"}, {"InventoryMainId", doc}}, "Lineno").isNull());
+        QVERIFY(refused([&] {
+            return !CoreFixture::store(dm.StockSubInventory, {{"productid", "X2"}, {"InventoryMainId", doc}}, "Lineno")
+                        .isNull();
+        }));
         dm.StockSubInventory.cancel();
 
         dm.Enventory_Main.edit();
         dm.Enventory_Main.field("save").setValue(0);
-        QVERIFY(!dm.Enventory_Main.post());
+        QVERIFY(refused([&] { return dm.Enventory_Main.post(); }));
         dm.Enventory_Main.cancel();
 
         QCOMPARE(close(doc), Result::Stopped);

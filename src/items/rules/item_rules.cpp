@@ -193,26 +193,14 @@ void Enventory_MainAfterPost(Dataset& ds)
     ds.refresh();
 }
 
-// A closed opening stock document refuses every change to its rows,
-// whichever screen or routine tries it.
+// The serial numbers of a closed opening stock document stay as they were
+// counted (its header and lines are guarded as posted documents).
 bool documentClosed(const QVariant& document)
 {
     const auto h = RuleUtil::firstRow(sdata().VaredizovADO,
                                       QStringLiteral("SELECT {save} FROM {Enventorymain} WHERE {Enverntoryid} = ?"),
                                       {document.isNull() ? qint64(0) : document.toLongLong()}, 1);
     return h && h->at(0).toInt() == 1;
-}
-
-void Enventory_MainBeforeChange(Dataset& ds)
-{
-    if (ds.state() != DatasetState::Insert && documentClosed(ds.field(QStringLiteral("Enverntoryid")).value()))
-        throw AbortOperation();
-}
-
-void Enventory_DetaislBeforeChange(Dataset& ds)
-{
-    if (documentClosed(ds.field(QStringLiteral("Enventorymain")).value()))
-        throw AbortOperation();
 }
 
 void StockSubInventoryBeforeChange(Dataset& ds)
@@ -223,7 +211,6 @@ void StockSubInventoryBeforeChange(Dataset& ds)
 
 void Enventory_DetaislBeforePost(Dataset& ds)
 {
-    Enventory_DetaislBeforeChange(ds);
     // The document's store applies to all its lines.
     Dataset& header = sdata().Enventory_Main;
     ds.field(QStringLiteral("StoreId")).setValue(header.field(QStringLiteral("StoreId")).value());
@@ -256,10 +243,7 @@ void registerItemRules(DataModule& dm)
     dm.Transfer_Details.onAfterPost(Transfer_DetailsAfterPost);
     dm.Enventory_Main.onAfterInsert(Enventory_MainAfterInsert);
     dm.Enventory_Main.onAfterPost(Enventory_MainAfterPost);
-    dm.Enventory_Main.onBeforePost(Enventory_MainBeforeChange);
-    dm.Enventory_Main.onBeforeDelete(Enventory_MainBeforeChange);
     dm.Enventory_Detaisl.onBeforePost(Enventory_DetaislBeforePost);
-    dm.Enventory_Detaisl.onBeforeDelete(Enventory_DetaislBeforeChange);
     dm.StockSubInventory.onBeforePost(StockSubInventoryBeforeChange);
     dm.StockSubInventory.onBeforeDelete(StockSubInventoryBeforeChange);
     dm.Enventory_Detaisl.onCalcFields(Enventory_DetaislCalcFields);
