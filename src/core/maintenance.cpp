@@ -37,19 +37,26 @@ void refreshShown(DataModule& dm, const QStringList& tables)
     }
 }
 
+enum class LedgerRows { All, OfTableOnly };
+
 // Sets the columns of every row of a table from the DR and CR sums of the
 // ledger rows posted to the account in accountColumn: first every row as if
 // it had no ledger rows (zeroSets), then the rows that have some (sumSets,
-// which read the sums as s.sdr and s.scr). One pass over the ledger.
+// which read the sums as s.sdr and s.scr). The sums come from the ledger's
+// (Sub_Account, DR, CR) index alone. A table holding a few of the accounts
+// (OfTableOnly) sums only their rows instead of grouping the whole ledger.
 void fillFromLedger(Connection& c, const QString& table, const QString& accountColumn, const QString& zeroSets,
-                    const QString& sumSets)
+                    const QString& sumSets, LedgerRows rows = LedgerRows::All)
 {
     write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
+    const QString only = rows == LedgerRows::OfTableOnly
+        ? QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table)
+        : QString();
     write(c, QStringLiteral("UPDATE {%1} SET %2 "
                             "FROM (SELECT {Sub_Account} AS acc, COALESCE(SUM({DR}), 0) AS sdr, "
-                            "COALESCE(SUM({CR}), 0) AS scr FROM {Transection} GROUP BY {Sub_Account}) s "
+                            "COALESCE(SUM({CR}), 0) AS scr FROM {Transection}%4 GROUP BY {Sub_Account}) s "
                             "WHERE s.acc = {%1}.{%3}")
-                 .arg(table, sumSets, accountColumn));
+                 .arg(table, sumSets, accountColumn, only));
 }
 
 // The document lines that move stock, one row per line of a saved document
@@ -309,7 +316,8 @@ void updateCashAccountTotals(DataModule& dm)
     fillFromLedger(c, QStringLiteral("Cash_Accounts"), QStringLiteral("accno"),
                    QStringLiteral("{DR} = 0, {CR} = 0, {Balance} = COALESCE({ODR}, 0) - COALESCE({OCR}, 0)"),
                    QStringLiteral("{DR} = s.sdr, {CR} = s.scr, "
-                                  "{Balance} = COALESCE({ODR}, 0) + s.sdr - (COALESCE({OCR}, 0) + s.scr)"));
+                                  "{Balance} = COALESCE({ODR}, 0) + s.sdr - (COALESCE({OCR}, 0) + s.scr)"),
+                   LedgerRows::OfTableOnly);
     tx.commit();
     refreshShown(dm, {QStringLiteral("Cash_Accounts")});
 }
