@@ -5,12 +5,17 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 
 constexpr int PageSize = 100;
 constexpr int MaxLoadedRows = 20000;
+// Keys read at a time from a large selection.
+constexpr int WindowRows = 2000;
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -369,7 +374,7 @@ SqlCondition Dataset::whereCondition() const
     return where;
 }
 
-QString Dataset::orderSql() const
+QString Dataset::orderSql(bool reversed) const
 {
     QStringList parts;
     bool hasKey = false;
@@ -390,11 +395,11 @@ QString Dataset::orderSql() const
             throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, item));
         if (i == keyIndex_)
             hasKey = true;
-        parts << conn_->quote(fields_[i]->name()) + (desc ? QStringLiteral(" DESC") : QString());
+        parts << conn_->quote(fields_[i]->name()) + (desc != reversed ? QStringLiteral(" DESC") : QString());
     }
     // Rows that sort equal keep their stored order.
     if (keyed_ && !hasKey)
-        parts << conn_->quote(fields_[keyIndex_]->name());
+        parts << conn_->quote(fields_[keyIndex_]->name()) + (reversed ? QStringLiteral(" DESC") : QString());
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
@@ -406,7 +411,25 @@ void Dataset::fetch()
     const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
     std::vector<QVariant> keys;
     std::vector<std::unique_ptr<Record>> rows;
-    if (keyed_) {
+    if (keyed_ && conn_->params().type != ConnectionParams::Type::Odbc) {
+        // One window more than fits tells a large selection, which is then
+        // counted and read window by window.
+        keys = selectKeys(false, WindowRows + 1, 0);
+        if (static_cast<int>(keys.size()) > WindowRows) {
+            keys.pop_back();
+            const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(from, whereSql), where.params).toInt();
+            setAllRows({}, {});
+            count_ = std::max(count, WindowRows);
+            windowRows_ = WindowRows;
+            windows_.resize(static_cast<size_t>((count_ + WindowRows - 1) / WindowRows));
+            windows_[0] = std::make_unique<Window>();
+            windows_[0]->rows.resize(keys.size());
+            windows_[0]->keys = std::move(keys);
+            loaded_ = 0;
+            return;
+        }
+        rows.resize(keys.size());
+    } else if (keyed_) {
         QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
                                       .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
                                   where.params);
@@ -424,10 +447,114 @@ void Dataset::fetch()
         }
         q.finish();
     }
-    keys_ = std::move(keys);
-    rows_ = std::move(rows);
+    const int loaded = keyed_ ? 0 : static_cast<int>(rows.size());
+    setAllRows(std::move(keys), std::move(rows));
+    loaded_ = loaded;
+}
+
+void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows)
+{
+    windows_.clear();
+    auto all = std::make_unique<Window>();
+    all->keys = std::move(keys);
+    all->rows = std::move(rows);
+    count_ = static_cast<int>(all->keys.size());
+    windows_.push_back(std::move(all));
+    windowRows_ = 0;
     keyPosValid_ = false;
-    loaded_ = keyed_ ? 0 : static_cast<int>(rows_.size());
+    loaded_ = 0;
+}
+
+// Keys of the selection in the dataset's order (or the reverse), limit from offset.
+std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) const
+{
+    const SqlCondition where = whereCondition();
+    const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+    QVariantList params = where.params;
+    params << limit << offset;
+    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ? OFFSET ?")
+                                  .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name), whereSql,
+                                       orderSql(reversed)),
+                              params);
+    std::vector<QVariant> keys;
+    const FieldType kt = fields_[keyIndex_]->type();
+    while (q.next())
+        keys.push_back(toFieldValue(kt, q.value(0)));
+    q.finish();
+    return keys;
+}
+
+Dataset::Window& Dataset::windowOf(int row) const
+{
+    if (windowRows_ == 0)
+        return *windows_[0];
+    const int w = row / windowRows_;
+    if (!windows_[w]) {
+        // Read from whichever end is nearer, so that the last rows cost as
+        // little as the first.
+        const int first = w * windowRows_;
+        const int size = std::min(windowRows_, count_ - first);
+        const int fromEnd = count_ - first - size;
+        std::vector<QVariant> keys = fromEnd < first ? selectKeys(true, size, fromEnd) : selectKeys(false, size, first);
+        if (fromEnd < first)
+            std::reverse(keys.begin(), keys.end());
+        // Rows deleted meanwhile by another workstation read as empty rows.
+        keys.resize(static_cast<size_t>(size));
+        auto window = std::make_unique<Window>();
+        window->keys = std::move(keys);
+        window->rows.resize(static_cast<size_t>(size));
+        windows_[w] = std::move(window);
+    }
+    return *windows_[w];
+}
+
+const QVariant& Dataset::keyAt(int row) const
+{
+    Window& w = windowOf(row);
+    return w.keys[static_cast<size_t>(windowRows_ == 0 ? row : row % windowRows_)];
+}
+
+std::unique_ptr<Dataset::Record>& Dataset::rowAt(int row)
+{
+    Window& w = windowOf(row);
+    return w.rows[static_cast<size_t>(windowRows_ == 0 ? row : row % windowRows_)];
+}
+
+// Makes a large selection one window again: every key read at once, the
+// rows already read kept, the cursor on the row it was on.
+void Dataset::readAllKeys()
+{
+    if (windowRows_ == 0)
+        return;
+    const QVariant current = cur_ >= 0 && cur_ < count_ ? keyAt(cur_) : QVariant();
+    std::unordered_map<QString, std::unique_ptr<Record>> read;
+    for (auto& w : windows_) {
+        if (!w)
+            continue;
+        for (size_t i = 0; i < w->keys.size(); ++i)
+            if (w->rows[i] && !w->keys[i].isNull())
+                read.emplace(keyText(w->keys[i]), std::move(w->rows[i]));
+    }
+    std::vector<QVariant> keys = selectKeys(false, std::numeric_limits<int>::max(), 0);
+    std::vector<std::unique_ptr<Record>> rows(keys.size());
+    int loaded = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto it = read.find(keyText(keys[i]));
+        if (it != read.end()) {
+            rows[i] = std::move(it->second);
+            read.erase(it);
+            ++loaded;
+        }
+    }
+    setAllRows(std::move(keys), std::move(rows));
+    loaded_ = loaded;
+    if (!current.isNull()) {
+        const int row = findKey(current);
+        if (row >= 0)
+            cur_ = row;
+        else
+            cur_ = count_ == 0 ? -1 : std::min(cur_, count_ - 1);
+    }
 }
 
 std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) const
@@ -447,50 +574,61 @@ std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) co
 
 void Dataset::ensureLoaded(int row)
 {
-    if (!keyed_ || row < 0 || row >= static_cast<int>(rows_.size()) || rows_[row])
+    if (!keyed_ || row < 0 || row >= count_ || rowAt(row))
         return;
     if (loaded_ > MaxLoadedRows) {
-        for (size_t i = 0; i < rows_.size(); ++i)
-            if (static_cast<int>(i) != cur_ && rows_[i]) {
-                rows_[i].reset();
-                --loaded_;
-            }
+        const Record* keep = cur_ >= 0 && cur_ < count_ ? rowAt(cur_).get() : nullptr;
+        for (auto& w : windows_) {
+            if (!w)
+                continue;
+            for (auto& r : w->rows)
+                if (r && r.get() != keep) {
+                    r.reset();
+                    --loaded_;
+                }
+        }
     }
-    const int end = std::min(static_cast<int>(rows_.size()), row + PageSize);
+    const int end = std::min(count_, row + PageSize);
     QHash<QString, int> wanted;
     QVariantList params;
     const FieldType kt = fields_[keyIndex_]->type();
     for (int i = row; i < end; ++i) {
-        if (rows_[i])
+        if (rowAt(i))
             continue;
-        wanted.insert(keyText(keys_[i]), i);
-        params << conn_->dialect().toDatabase(kt, keys_[i]);
-    }
-    QStringList marks;
-    for (int i = 0; i < params.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                  .arg(columnsSql(), conn_->quote(table_->name),
-                                       conn_->quote(fields_[keyIndex_]->name()), marks.join(QLatin1Char(','))),
-                              params);
-    while (q.next()) {
-        auto rec = recordFromQuery(q);
-        const int at = wanted.value(keyText(rec->original[keyIndex_]), -1);
-        if (at >= 0 && !rows_[at]) {
-            rows_[at] = std::move(rec);
-            ++loaded_;
+        if (keyAt(i).isNull()) {
+            wanted.insert(QStringLiteral("\n%1").arg(i), i);
+            continue;
         }
+        wanted.insert(keyText(keyAt(i)), i);
+        params << conn_->dialect().toDatabase(kt, keyAt(i));
     }
-    q.finish();
+    if (!params.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < params.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                      .arg(columnsSql(), conn_->quote(table_->name),
+                                           conn_->quote(fields_[keyIndex_]->name()), marks.join(QLatin1Char(','))),
+                                  params);
+        while (q.next()) {
+            auto rec = recordFromQuery(q);
+            const int at = wanted.value(keyText(rec->original[keyIndex_]), -1);
+            if (at >= 0 && !rowAt(at)) {
+                rowAt(at) = std::move(rec);
+                ++loaded_;
+            }
+        }
+        q.finish();
+    }
     // A row deleted by another workstation meanwhile reads as an empty row.
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (!rows_[it.value()]) {
+        if (!rowAt(it.value())) {
             auto rec = std::make_unique<Record>();
             rec->values.resize(static_cast<int>(fields_.size()));
             rec->original.resize(dataFieldCount_);
             rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
-            rec->values[keyIndex_] = rec->original[keyIndex_] = keys_[it.value()];
-            rows_[it.value()] = std::move(rec);
+            rec->values[keyIndex_] = rec->original[keyIndex_] = keyAt(it.value());
+            rowAt(it.value()) = std::move(rec);
             ++loaded_;
         }
     }
@@ -533,10 +671,7 @@ void Dataset::close()
         return;
     state_ = DatasetState::Inactive;
     buffer_.reset();
-    keys_.clear();
-    keyPosValid_ = false;
-    rows_.clear();
-    loaded_ = 0;
+    setAllRows({}, {});
     cur_ = -1;
     eof_ = bof_ = true;
     modified_ = false;
@@ -581,12 +716,12 @@ void Dataset::checkBrowseMode()
 
 bool Dataset::isEmpty() const
 {
-    return keys_.empty();
+    return count_ == 0;
 }
 
 int Dataset::recordCount() const
 {
-    return static_cast<int>(keys_.size());
+    return count_;
 }
 
 void Dataset::setCurrent(int row, bool fireScrollEvent)
@@ -667,15 +802,52 @@ void Dataset::moveTo(int row)
     setCurrent(row, true);
 }
 
-int Dataset::findKey(const QVariant& key) const
+bool Dataset::orderedByKeyOnly(bool* descending) const
+{
+    QString o = order_.trimmed();
+    *descending = false;
+    if (o.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
+        *descending = true;
+        o.chop(5);
+    } else if (o.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive)) {
+        o.chop(4);
+    }
+    o = o.trimmed();
+    if (o.startsWith(QLatin1Char('[')) && o.endsWith(QLatin1Char(']')))
+        o = o.mid(1, o.size() - 2);
+    return o.isEmpty() || fieldIndex_.value(o.toLower(), -1) == keyIndex_;
+}
+
+int Dataset::findKey(const QVariant& key)
 {
     if (key.isNull())
         return -1;
+    if (windowRows_ != 0) {
+        // In key order a key's position is the number of selected keys
+        // before it, which the key's index counts.
+        bool descending = false;
+        if (orderedByKeyOnly(&descending)) {
+            SqlCondition where = whereCondition();
+            const FieldType kt = fields_[keyIndex_]->type();
+            QString cond = conn_->quote(fields_[keyIndex_]->name()) + (descending ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+            if (!where.sql.isEmpty())
+                cond = where.sql + QStringLiteral(" AND ") + cond;
+            where.params << conn_->dialect().toDatabase(kt, key);
+            const int row = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(conn_->quote(table_->name), cond),
+                                          where.params)
+                                .toInt();
+            if (row < count_ && sameValue(keyAt(row), key))
+                return row;
+        }
+        // Rows added or removed meanwhile, or another order: every key.
+        readAllKeys();
+    }
     if (!keyPosValid_) {
+        const std::vector<QVariant>& keys = windows_[0]->keys;
         keyPos_.clear();
-        keyPos_.reserve(static_cast<qsizetype>(keys_.size()));
-        for (size_t i = 0; i < keys_.size(); ++i)
-            keyPos_.insert(keyText(keys_[i]), static_cast<int>(i));
+        keyPos_.reserve(static_cast<qsizetype>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            keyPos_.insert(keyText(keys[i]), static_cast<int>(i));
         keyPosValid_ = true;
     }
     return keyPos_.value(keyText(key), -1);
@@ -803,7 +975,7 @@ Dataset::Record* Dataset::currentRecord()
     if (cur_ < 0 || cur_ >= recordCount())
         return nullptr;
     ensureLoaded(cur_);
-    return rows_[cur_].get();
+    return rowAt(cur_).get();
 }
 
 const Dataset::Record* Dataset::currentRecord() const
@@ -815,7 +987,7 @@ QVariant Dataset::currentKey() const
 {
     if (!keyed_ || cur_ < 0 || cur_ >= recordCount())
         return {};
-    return keys_[cur_];
+    return keyAt(cur_);
 }
 
 QVariant Dataset::fieldValue(int index)
@@ -846,7 +1018,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
     if (row < 0 || row >= recordCount())
         return {};
     ensureLoaded(row);
-    Record* rec = rows_[row].get();
+    Record* rec = rowAt(row).get();
     const FieldKind kind = fields_[fieldIndex]->kind();
     if (kind == FieldKind::Calculated && !rec->calcDone)
         computeCalculated(rec);
@@ -989,7 +1161,7 @@ void Dataset::edit()
         return;
     }
     ensureLoaded(cur_);
-    buffer_ = std::make_unique<Record>(*rows_[cur_]);
+    buffer_ = std::make_unique<Record>(*rowAt(cur_));
     state_ = DatasetState::Edit;
     modified_ = false;
 }
@@ -1008,6 +1180,8 @@ void Dataset::checkFinite() const
 
 void Dataset::writeInsert()
 {
+    // The new row goes after every row this dataset holds.
+    readAllKeys();
     QStringList cols;
     QStringList marks;
     QVariantList params;
@@ -1044,16 +1218,18 @@ void Dataset::writeInsert()
     stored->calcDone = false;
     stored->lookupDone.fill(false, static_cast<int>(fields_.size()));
     buffer_.reset();
-    keys_.push_back(keyed_ ? key : QVariant(static_cast<qlonglong>(keys_.size())));
-    rows_.push_back(std::move(stored));
+    Window& all = *windows_[0];
+    all.keys.push_back(keyed_ ? key : QVariant(static_cast<qlonglong>(all.keys.size())));
+    all.rows.push_back(std::move(stored));
+    count_ = static_cast<int>(all.keys.size());
     if (keyPosValid_)
-        keyPos_.insert(keyText(keys_.back()), static_cast<int>(keys_.size()) - 1);
+        keyPos_.insert(keyText(all.keys.back()), count_ - 1);
     ++loaded_;
 }
 
 void Dataset::writeUpdate()
 {
-    Record* orig = rows_[cur_].get();
+    Record* orig = rowAt(cur_).get();
     QStringList sets;
     QStringList conds;
     QVariantList setParams;
@@ -1086,7 +1262,7 @@ void Dataset::writeUpdate()
     }
     if (keyed_) {
         conds.prepend(conn_->quote(fields_[keyIndex_]->name()) + QStringLiteral(" = ?"));
-        whereParams.prepend(d.toDatabase(fields_[keyIndex_]->type(), keys_[cur_]));
+        whereParams.prepend(d.toDatabase(fields_[keyIndex_]->type(), keyAt(cur_)));
     } else {
         conds.clear();
         whereParams.clear();
@@ -1111,14 +1287,14 @@ void Dataset::writeUpdate()
     if (affected == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 
-    std::unique_ptr<Record> stored = keyed_ ? readRowByKey(keys_[cur_]) : nullptr;
+    std::unique_ptr<Record> stored = keyed_ ? readRowByKey(keyAt(cur_)) : nullptr;
     if (!stored) {
         stored = std::move(buffer_);
         stored->original = stored->values.mid(0, dataFieldCount_);
     }
     stored->calcDone = false;
     stored->lookupDone.fill(false, static_cast<int>(fields_.size()));
-    rows_[cur_] = std::move(stored);
+    rowAt(cur_) = std::move(stored);
     buffer_.reset();
 }
 
@@ -1246,6 +1422,7 @@ bool Dataset::prepareRemove()
     } catch (const AbortOperation&) {
         return false;  // a rule refused the delete: the row stays
     }
+    readAllKeys();
     ensureLoaded(cur_);
     return true;
 }
@@ -1256,9 +1433,9 @@ bool Dataset::deleteRow(const QString& extraCondition, const QVariantList& extra
     QVariantList params;
     if (keyed_) {
         conds << conn_->quote(fields_[keyIndex_]->name()) + QStringLiteral(" = ?");
-        params << conn_->dialect().toDatabase(fields_[keyIndex_]->type(), keys_[cur_]);
+        params << conn_->dialect().toDatabase(fields_[keyIndex_]->type(), keyAt(cur_));
     } else {
-        const Record* rec = rows_[cur_].get();
+        const Record* rec = rowAt(cur_).get();
         for (int i = 0; i < dataFieldCount_; ++i) {
             if (fields_[i]->type() == FieldType::Blob)
                 continue;
@@ -1282,10 +1459,12 @@ bool Dataset::deleteRow(const QString& extraCondition, const QVariantList& extra
     q.finish();
     if (affected == 0 && !extraCondition.isEmpty())
         return false;
-    if (rows_[cur_])
+    Window& all = *windows_[0];
+    if (all.rows[static_cast<size_t>(cur_)])
         --loaded_;
-    keys_.erase(keys_.begin() + cur_);
-    rows_.erase(rows_.begin() + cur_);
+    all.keys.erase(all.keys.begin() + cur_);
+    all.rows.erase(all.rows.begin() + cur_);
+    count_ = static_cast<int>(all.keys.size());
     keyPosValid_ = false;
     const int row = isEmpty() ? -1 : std::min(cur_, recordCount() - 1);
     cur_ = -2;

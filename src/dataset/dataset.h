@@ -199,6 +199,16 @@ private:
         QVector<bool> lookupDone;
         bool calcDone = false;
     };
+    // The selected rows' keys and the rows read so far, by position. A small
+    // selection is one window holding every key. A large one is cut into
+    // windows of a fixed number of keys, each read when a row in it is first
+    // wanted, so that opening a large table reads only what is shown; it
+    // becomes one window again when a row is added or removed, or a key's
+    // position cannot be counted.
+    struct Window {
+        std::vector<QVariant> keys;
+        std::vector<std::unique_ptr<Record>> rows;
+    };
     struct LookupDef {
         int fieldIndex;
         int keyIndex;
@@ -219,8 +229,14 @@ private:
     void buildFields();
     QString columnsSql() const;
     SqlCondition whereCondition() const;
-    QString orderSql() const;
+    QString orderSql(bool reversed = false) const;
     void fetch();
+    void setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows);
+    Window& windowOf(int row) const;
+    const QVariant& keyAt(int row) const;
+    std::unique_ptr<Record>& rowAt(int row);
+    void readAllKeys();
+    std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
     void ensureLoaded(int row);
     std::unique_ptr<Record> recordFromQuery(const QSqlQuery& q) const;
     std::unique_ptr<Record> readRowByKey(const QVariant& key);
@@ -238,7 +254,8 @@ private:
     void masterChanged();
     void emitReset();
     void emitRowChanged(int row);
-    int findKey(const QVariant& key) const;
+    int findKey(const QVariant& key);
+    bool orderedByKeyOnly(bool* descending) const;
     void checkFinite() const;
     void writeInsert();
     void writeUpdate();
@@ -278,11 +295,12 @@ private:
     int keyIndex_ = -1;
 
     bool keyed_ = false;
-    std::vector<QVariant> keys_;
+    mutable std::vector<std::unique_ptr<Window>> windows_;
+    int count_ = 0;
+    int windowRows_ = 0;  // 0: one window holds everything
     // Position of each key, built when first needed and dropped when rows move.
     mutable QHash<QString, int> keyPos_;
     mutable bool keyPosValid_ = false;
-    std::vector<std::unique_ptr<Record>> rows_;
     int loaded_ = 0;
 
     DatasetState state_ = DatasetState::Inactive;

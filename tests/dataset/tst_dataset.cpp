@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -275,6 +276,111 @@ private slots:
         ds.setFilter("Qty = 0");
         QVERIFY(!ds.locate("Barcode", "B123"));
         QVERIFY(ds.locate("Barcode", "B126"));
+    }
+
+    // A selection larger than what is read at once behaves as a small one:
+    // the same rows in the same order from either end, locate, refresh,
+    // store and delete.
+    void largeSelectionReadsLikeASmallOne_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("key order") << QString() << QString();
+        QTest::newRow("key descending") << QStringLiteral("Lineno DESC") << QString();
+        QTest::newRow("text column") << QStringLiteral("Barcode") << QString();
+        QTest::newRow("ties broken by key, filtered") << QStringLiteral("Qty;Barcode DESC") << QStringLiteral("Qty <> 3");
+    }
+
+    void largeSelectionReadsLikeASmallOne()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, filter);
+        struct Row {
+            qint64 key;
+            QString barcode;
+            int qty;
+        };
+        const int n = 4500;
+        std::vector<Row> rows;
+        {
+            Transaction tx = conn_->transaction();
+            for (int i = 1; i <= n; ++i) {
+                // Barcodes out of key order, quantities with many ties.
+                const QString barcode = QStringLiteral("B%1").arg((i * 7919) % 10007, 5, 10, QLatin1Char('0'));
+                insertItem(barcode, QStringLiteral("Item %1").arg(i), i % 7);
+                rows.push_back({i, barcode, i % 7});
+            }
+            tx.commit();
+        }
+        std::vector<Row> shown;
+        for (const Row& r : rows)
+            if (filter.isEmpty() || r.qty != 3)
+                shown.push_back(r);
+        std::stable_sort(shown.begin(), shown.end(), [&order](const Row& a, const Row& b) {
+            if (order == u"Lineno DESC")
+                return a.key > b.key;
+            if (order == u"Barcode")
+                return a.barcode < b.barcode;
+            if (order == u"Qty;Barcode DESC")
+                return a.qty != b.qty ? a.qty < b.qty : a.barcode > b.barcode;
+            return a.key < b.key;
+        });
+        QList<qint64> expected;
+        for (const Row& r : shown)
+            expected << r.key;
+
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder(order);
+        ds.setFilter(filter);
+        ds.setFiltered(!filter.isEmpty());
+        ds.open();
+        QCOMPARE(ds.recordCount(), int(expected.size()));
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.first());
+        ds.last();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.last());
+        ds.prior();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(expected.size() - 2));
+        ds.moveTo(2345);
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(2345));
+        QCOMPARE(keysOf(ds, "Lineno"), expected);
+
+        // Locate, then refresh on the same row.
+        const qint64 target = expected.at(3001);
+        QVERIFY(ds.locate("Barcode", shown[3001].barcode));
+        QCOMPARE(ds.recNo(), 3001);
+        QCOMPARE(ds.field("Lineno").asInteger(), target);
+        ds.refresh();
+        QCOMPARE(ds.recNo(), 3001);
+        QCOMPARE(ds.field("Lineno").asInteger(), target);
+
+        // Store a change, delete the row, add one.
+        ds.edit();
+        ds.field("Arabic_Name").setValue(QStringLiteral("Changed"));
+        QVERIFY(ds.post());
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(conn_->quote("Arabic_Name"), conn_->quote("Stock"), conn_->quote("Lineno")),
+                               {target})
+                     .toString(),
+                 QStringLiteral("Changed"));
+        Dataset again(conn_.get(), "Stock2");
+        again.setTableName("Stock");
+        again.setOrder(order);
+        again.setFilter(filter);
+        again.setFiltered(!filter.isEmpty());
+        again.open();
+        again.moveTo(3001);
+        again.remove();
+        QCOMPARE(again.recordCount(), int(expected.size()) - 1);
+        QCOMPARE(again.field("Lineno").asInteger(), expected.at(3002));
+        QCOMPARE(countRows("Stock"), n - 1);
+        again.insert();
+        again.field("Barcode").setValue(QStringLiteral("NEW"));
+        again.field("Qty").setValue(1);
+        QVERIFY(again.post());
+        QCOMPARE(again.recNo(), again.recordCount() - 1);
+        QCOMPARE(again.field("Barcode").asString(), QStringLiteral("NEW"));
+        QCOMPARE(countRows("Stock"), n);
     }
 
     void nullsReadAsTheRulesExpect()
