@@ -213,6 +213,7 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
 {
     QSqlQuery& q = prepared(sql);
     q.finish();
+    ++counts_.statements;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, dialect_->bindable(params.at(i)));
     if (!q.exec()) {
@@ -228,6 +229,8 @@ QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
     ++writeCount_;
     if (failCountdown_ > 0 && --failCountdown_ == 0)
         throw DbError(QStringLiteral("Simulated write failure."));
+    if (depth_ == 0)
+        ++counts_.commits;
     QSqlQuery& q = exec(sql, params);
     noteWrite(sql);
     if (depth_ == 0)
@@ -398,6 +401,7 @@ void Connection::commit()
     QSqlDatabase db = database();
     --depth_;
     if (depth_ == 0) {
+        ++counts_.commits;
         if (!db.commit()) {
             const QString err = driverError(db.lastError());
             db.rollback();

@@ -109,6 +109,14 @@ public:
     void failNthWrite(int n) { failCountdown_ = n; }
     int writesSinceHookSet() const { return writeCount_; }
 
+    // What a piece of work cost the database, for the benchmarks: statements
+    // run, and commits (a write outside any transaction commits on its own).
+    struct Counts {
+        qint64 statements = 0;
+        qint64 commits = 0;
+    };
+    Counts counts() const { return counts_; }
+
 private:
     friend class Transaction;
     void begin();
@@ -143,6 +151,7 @@ private:
     int depth_ = 0;
     int failCountdown_ = 0;
     int writeCount_ = 0;
+    Counts counts_;
 };
 
 // Rolls back on destruction unless commit() was called. Nested guards use
