@@ -26,6 +26,7 @@ struct TableDef {
     bool isView = false;
     QString viewSql;           // SELECT text of a view; identifiers written {Name}
     QList<QStringList> indexes;  // columns of each index for the program's look-ups
+    QStringList searchColumns;   // text columns searched for what they contain
 
     const ColumnDef* column(const QString& anyCase) const;
     int columnIndex(const QString& anyCase) const;

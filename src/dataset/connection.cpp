@@ -309,6 +309,7 @@ void Connection::createMissingTables()
     for (const TableDef* t : catalog_.tables())
         if (!tableExists(t->name))
             createTable(*t);
+    createSearchIndexes();
     tx.commit();
 }
 
@@ -335,7 +336,30 @@ void Connection::addMissingSchema()
         for (const QString& sql : dialect_->createIndexSql(*t))
             runDdl(sql, t->name);
     }
+    createSearchIndexes();
     tx.commit();
+}
+
+void Connection::createSearchIndexes()
+{
+    // A search index the engine cannot make leaves the search reading the
+    // whole table; the rest stands.
+    for (const TableDef* t : catalog_.tables()) {
+        const QStringList statements = dialect_->createSearchIndexSql(*t);
+        if (statements.isEmpty())
+            continue;
+        try {
+            Transaction search(*this);
+            for (const QString& sql : statements) {
+                QSqlQuery q(database());
+                if (!q.exec(sql))
+                    throw DbError(driverError(q.lastError()));
+            }
+            search.commit();
+        } catch (const DbError&) {
+        }
+    }
+    searchReady_.clear();
 }
 
 void Connection::createTable(const TableDef& t)
@@ -373,6 +397,17 @@ void Connection::lockTables(const QStringList& tables)
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw DbError(driverError(q.lastError()));
+}
+
+bool Connection::searchIndexReady(const TableDef& table)
+{
+    const QString proof = dialect_->searchIndexTable(table);
+    if (proof.isEmpty())
+        return false;
+    auto it = searchReady_.find(proof);
+    if (it == searchReady_.end())
+        it = searchReady_.insert(proof, tableExists(proof));
+    return *it;
 }
 
 Transaction Connection::transaction()

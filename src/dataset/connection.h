@@ -76,10 +76,12 @@ public:
     // A single value (first column of the first row), null when no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
-    // Creates the catalog's tables that the database does not have yet.
+    // Creates the catalog's tables that the database does not have yet, and
+    // the search indexes of every table that has search columns.
     void createMissingTables();
     // Brings the database up to the catalog in one transaction: missing tables
-    // and views, missing columns (with their defaults), missing indexes.
+    // and views, missing columns (with their defaults), missing indexes and
+    // search indexes.
     // Nothing is dropped or narrowed, so no stored row is lost.
     void addMissingSchema();
     bool tableExists(const QString& canonical) const;
@@ -95,6 +97,8 @@ public:
     // Expires when the connection object is destroyed (for subscribers that
     // may outlive it).
     std::weak_ptr<void> lifetime() const { return alive_; }
+    // Whether contains-searches of the table can be narrowed by its search index.
+    bool searchIndexReady(const TableDef& table);
 
     // Inside a transaction: the tables (any letter case) are taken against
     // other writers until it ends, where the engine locks single tables.
@@ -146,8 +150,10 @@ private:
     };
     static constexpr int CacheLimit = 256;
     void trimCache();
+    void createSearchIndexes();
     QHash<QString, Cached> cache_;
     quint64 tick_ = 0;
+    QHash<QString, bool> searchReady_;
     int depth_ = 0;
     int failCountdown_ = 0;
     int writeCount_ = 0;

@@ -61,6 +61,16 @@ public:
 
     // CREATE INDEX statements for a table's indexes.
     QStringList createIndexSql(const TableDef& table) const;
+    // What makes a table's contains-searches of its search columns use an
+    // index, created when missing. Each statement may fail where the server
+    // lacks what it needs; the search then reads the whole table.
+    virtual QStringList createSearchIndexSql(const TableDef& table) const = 0;
+    // The table that proves the search index exists; empty when the index
+    // needs no rewriting of the search.
+    virtual QString searchIndexTable(const TableDef& table) const = 0;
+    // The searchSql of a filter column (see FilterColumn), for one of the
+    // table's search columns; empty when the search needs no help.
+    virtual QString searchCandidatesSql(const TableDef& table, const QString& column) const = 0;
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
 

@@ -471,8 +471,15 @@ public:
             const FilterColumn c = column(n.field);
             if (c.type == FieldType::Blob)
                 fail(filter_, QStringLiteral("field \"%1\" cannot be searched with like").arg(n.field));
-            params_.append(dialect_.toDatabase(FieldType::Text, likePattern(n.value.text)));
-            return dialect_.likeCaseInsensitive(c.sql, c.type, QStringLiteral("?"));
+            const QString pattern = likePattern(n.value.text);
+            params_.append(dialect_.toDatabase(FieldType::Text, pattern));
+            const QString like = dialect_.likeCaseInsensitive(c.sql, c.type, QStringLiteral("?"));
+            if (c.searchSql.isEmpty() || !indexSearchable(pattern))
+                return like;
+            // The index narrows the rows down; the pattern itself still
+            // decides, so the rows are exactly those of the plain scan.
+            params_.append(dialect_.toDatabase(FieldType::Text, pattern));
+            return QStringLiteral("(%1 AND %2)").arg(like, c.searchSql);
         }
         case Node::Compare: {
             const FilterColumn c = column(n.field);
@@ -505,6 +512,19 @@ private:
 
     // * and % match any run of characters; \* \% \\ stand for the character
     // itself; everything else (including _ and ?) is literal.
+    // A search index finds "contains" patterns of three characters or more
+    // that hold no other wildcard and nothing escaped.
+    static bool indexSearchable(const QString& pattern)
+    {
+        if (pattern.size() < 5 || !pattern.startsWith(u'%') || !pattern.endsWith(u'%'))
+            return false;
+        const QStringView inner = QStringView(pattern).mid(1, pattern.size() - 2);
+        for (const QChar c : inner)
+            if (c == u'%' || c == u'_' || c == u'\\')
+                return false;
+        return true;
+    }
+
     static QString likePattern(const QString& typed)
     {
         QString out;

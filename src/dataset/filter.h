@@ -14,6 +14,10 @@ class Dialect;
 struct FilterColumn {
     QString sql;
     FieldType type = FieldType::Text;
+    // A condition with one "?" (a LIKE pattern without escapes) that selects
+    // at least every row the column's contains-search matches, through a
+    // search index; empty when there is none to use.
+    QString searchSql;
 };
 
 // Maps a name written in a filter ("Sales_Main_Id", "[Arabic_Name]", "qty")

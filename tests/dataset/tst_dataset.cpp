@@ -77,9 +77,24 @@ TableDef keylessTable()
     return t;
 }
 
+// The same names in two tables, one searched through its search index.
+TableDef namesTable(const QString& name, bool searched)
+{
+    TableDef t;
+    t.name = name;
+    t.key = QStringLiteral("Lineno");
+    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Arabic_Name"), FieldType::Text, 200},
+                 {QStringLiteral("Barcode"), FieldType::Text, 50}};
+    if (searched)
+        t.searchColumns = {QStringLiteral("Arabic_Name"), QStringLiteral("Barcode")};
+    return t;
+}
+
 void addTables(Connection& c)
 {
-    for (const TableDef& t : {mainTable(), lineTable(), itemTable(), awkwardTable(), keylessTable()})
+    for (const TableDef& t : {mainTable(), lineTable(), itemTable(), awkwardTable(), keylessTable(),
+                              namesTable(QStringLiteral("Searched"), true), namesTable(QStringLiteral("Plain"), false)})
         c.catalog().add(t);
 }
 
@@ -381,6 +396,60 @@ private slots:
         QCOMPARE(again.recNo(), again.recordCount() - 1);
         QCOMPARE(again.field("Barcode").asString(), QStringLiteral("NEW"));
         QCOMPARE(countRows("Stock"), n);
+    }
+
+    // A contains-search narrowed by the search index finds the rows of the
+    // plain scan, in the same order, also after rows change.
+    void searchIndexFindsWhatTheScanFinds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"café", "CAFÉ", "Café", "abc", "ABC", "123", "0123", "item 12", "ÜNÏ", "ünï",
+                                  "ab", "é", "a%b", "a_c", "x*y", "zzzz", "ç", "12 "})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+    }
+
+    void searchIndexFindsWhatTheScanFinds()
+    {
+        QFETCH(QString, typed);
+        const QStringList names{QStringLiteral("Café crème"), QStringLiteral("CAFÉ NOIR"), QStringLiteral("cafe plain"),
+                                QStringLiteral("ABC soap 123"), QStringLiteral("abcdef"), QStringLiteral("xAbCx"),
+                                QStringLiteral("Item 12"), QStringLiteral("ITEM 120"), QStringLiteral("item 0123"),
+                                QStringLiteral("Ünïcode"), QStringLiteral("ünïcode"), QStringLiteral("a%b 100%"),
+                                QStringLiteral("abc_def"), QStringLiteral("x*y"), QStringLiteral("Façade"),
+                                QStringLiteral("FAÇADE"), QString(), QStringLiteral("12 eggs")};
+        auto fill = [&](const QString& table) {
+            int i = 0;
+            for (const QString& n : names)
+                conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                     .arg(conn_->quote(table), conn_->quote("Arabic_Name"), conn_->quote("Barcode")),
+                                 {n.isNull() ? conn_->dialect().toDatabase(FieldType::Text, QVariant()) : QVariant(n),
+                                  QStringLiteral("B%1").arg(++i * 37 % 100, 3, 10, QLatin1Char('0'))});
+        };
+        fill(QStringLiteral("Searched"));
+        fill(QStringLiteral("Plain"));
+        conn_->createMissingTables();  // a second start: the index is filled only once
+        if (backend_ == u"sqlite")
+            QVERIFY(conn_->searchIndexReady(*conn_->catalog().table(QStringLiteral("Searched"))));
+
+        auto found = [&](const QString& table) {
+            Dataset ds(conn_.get(), table);
+            ds.setTableName(table);
+            ds.setOrder(QStringLiteral("Arabic_Name DESC"));
+            ds.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
+                         + FilterText::contains(QStringLiteral("Barcode"), typed));
+            ds.setFiltered(true);
+            ds.open();
+            return keysOf(ds, QStringLiteral("Lineno"));
+        };
+        QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
+
+        // Renamed and deleted rows are searched as they now are.
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")}) {
+            conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = 2").arg(conn_->quote(table), conn_->quote("Arabic_Name"), conn_->quote("Lineno")),
+                             {QStringLiteral("renamed 123 café")});
+            conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = 1").arg(conn_->quote(table), conn_->quote("Lineno")));
+        }
+        QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
     }
 
     void nullsReadAsTheRulesExpect()

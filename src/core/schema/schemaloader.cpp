@@ -84,6 +84,7 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
 {
     std::optional<TableDef> current;
     QList<std::pair<QString, QStringList>> indexes;
+    QList<std::pair<QString, QStringList>> searches;
     int lineNo = 0;
     auto fail = [&](const QString& why) {
         throw DbError(QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNo).arg(why));
@@ -132,6 +133,10 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
                 if (w.size() < 3)
                     fail(QStringLiteral("expected: index TABLE COLUMN..."));
                 indexes.append({w[1], w.mid(2)});
+            } else if (kw == u"search") {
+                if (w.size() < 3)
+                    fail(QStringLiteral("expected: search TABLE COLUMN..."));
+                searches.append({w[1], w.mid(2)});
             } else {
                 fail(QStringLiteral("unknown line \"%1\"").arg(line));
             }
@@ -200,6 +205,19 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
             canonical << col->name;
         }
         copy.indexes.append(canonical);
+        into.add(copy);
+    }
+    for (const auto& [tableName, cols] : searches) {
+        const TableDef* t = into.table(tableName);
+        if (!t || t->key.isEmpty())
+            throw DbError(QStringLiteral("%1: search on unknown or keyless table %2").arg(fileName, tableName));
+        TableDef copy = *t;
+        for (const QString& c : cols) {
+            const ColumnDef* col = copy.column(c);
+            if (!col || col->type != FieldType::Text)
+                throw DbError(QStringLiteral("%1: search on unknown or non-text column %2.%3").arg(fileName, tableName, c));
+            copy.searchColumns.append(col->name);
+        }
         into.add(copy);
     }
 }
