@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -859,8 +860,11 @@ private slots:
 
         prompter().clear();
         search->setFocus();
+        // A scanner's burst: the item list is not searched per character.
+        QSignalSpy itemListRead(&dm().Stock, &Dataset::reset);
         QTest::keyClicks(search, QStringLiteral("A1"));
         QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(itemListRead.count(), 0);
         QCOMPARE(search->text(), QString());
         auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -1042,7 +1046,7 @@ private slots:
         auto* search = child<QLineEdit>(w, "ItemSearch");
         search->setFocus();
         QTest::keyClicks(search, QStringLiteral("B2"));
-        QVERIFY(child<QFrame>(w, "ItemPanel")->isVisible());
+        QTRY_VERIFY(child<QFrame>(w, "ItemPanel")->isVisible());
         prompter().clear();
         prompter().queueAnswer(true);
         emit child<QLabel>(w, "Label44")->linkActivated(QStringLiteral("#"));

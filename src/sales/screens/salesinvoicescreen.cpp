@@ -27,6 +27,7 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -150,8 +151,23 @@ TSales::~TSales()
 template <class Fn>
 void TSales::guarded(Fn fn)
 {
+    // One action changes the invoice and its lines many times over; the
+    // screen shows them once, when it is done.
+    ++acting_;
     Screen::guarded(fn);
+    if (--acting_ == 0 && refreshPending_) {
+        refreshPending_ = false;
+        refreshHeader();
+    }
     applyState();
+}
+
+void TSales::requestRefresh()
+{
+    if (acting_ > 0)
+        refreshPending_ = true;
+    else
+        refreshHeader();
 }
 
 void TSales::bind()
@@ -265,7 +281,19 @@ void TSales::bind()
         });
     });
 
-    typeAhead(ui->ItemSearch, *itemPanel_, {560, 260}, &SalesInvoice::filterItems);
+    itemSearchPause_ = new QTimer(this);
+    itemSearchPause_->setSingleShot(true);
+    itemSearchPause_->setTimerType(Qt::PreciseTimer);
+    itemSearchPause_->setInterval(ItemSearchPauseMs);
+    connect(itemSearchPause_, &QTimer::timeout, this, &TSales::filterItemList);
+    connect(ui->ItemSearch, &QLineEdit::textEdited, this, [this] {
+        if (ui->ItemSearch->text().isEmpty()) {
+            itemSearchPause_->stop();
+            filterItemList();
+        } else {
+            itemSearchPause_->start();
+        }
+    });
     typeAhead(ui->Edit10, *serialPanel_, {440, 240}, &SalesInvoice::filterSerials);
     typeAhead(ui->AccountSearch, *accountPanel_, {440, 240}, &SalesInvoice::filterAccounts);
 
@@ -323,6 +351,7 @@ void TSales::bind()
 
     // ------------------------------------------------ search boxes
     connect(ui->ItemSearch, &QLineEdit::returnPressed, this, [this] {
+        itemSearchPause_->stop();
         guarded([&] {
             const QString t = ui->ItemSearch->text();
             if (t.isEmpty())
@@ -346,9 +375,9 @@ void TSales::bind()
 
     // The screen follows the invoice and its lines.
     for (Dataset* ds : {&dm.Sales_Main, &dm.Sales_Details}) {
-        connect(ds, &Dataset::reset, this, [this] { refreshHeader(); });
-        connect(ds, &Dataset::currentChanged, this, [this] { refreshHeader(); });
-        connect(ds, &Dataset::rowChanged, this, [this] { refreshHeader(); });
+        connect(ds, &Dataset::reset, this, &TSales::requestRefresh);
+        connect(ds, &Dataset::currentChanged, this, &TSales::requestRefresh);
+        connect(ds, &Dataset::rowChanged, this, &TSales::requestRefresh);
     }
     refreshHeader();
 }
@@ -365,6 +394,25 @@ void TSales::typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (Sales
                 panel.close();
         });
     });
+}
+
+void TSales::filterItemList()
+{
+    guarded([&] {
+        if (logic_->filterItems(ui->ItemSearch->text()))
+            itemPanel_->dropUnder({560, 260});
+        else
+            itemPanel_->close();
+    });
+}
+
+// What acts on the item list's row sees the list of what is typed now.
+void TSales::flushItemSearch()
+{
+    if (itemSearchPause_ && itemSearchPause_->isActive()) {
+        itemSearchPause_->stop();
+        filterItemList();
+    }
 }
 
 // ------------------------------------------------------------ display
@@ -567,6 +615,7 @@ bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
         return linesKey(key);
     if (receiver == ui->ItemSearch) {
         if (k == Qt::Key_Down && !ui->ItemSearch->text().isEmpty()) {
+            flushItemSearch();
             ui->DBGrid5->setFocus();
             return true;
         }
@@ -762,6 +811,7 @@ void TSales::DBGrid3DblClick()
 
 void TSales::DBGrid5DblClick()
 {
+    flushItemSearch();
     guarded([&] {
         const auto added = logic_->addChosenItem();
         if (!added)
@@ -891,6 +941,7 @@ void TSales::BitBtn6Click()
 
 void TSales::Label44Click()
 {
+    flushItemSearch();
     SalesLinesResult result = SalesLinesResult::Stopped;
     guarded([&] { result = logic_->replaceWithChosenItem(); });
     if (result != SalesLinesResult::Done)

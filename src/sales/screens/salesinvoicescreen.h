@@ -12,6 +12,7 @@ class TSales;
 class DatasetModel;
 class DropPanel;
 class QLineEdit;
+class QTimer;
 
 // The sales invoice screen "Sales Invoice": the header of the current
 // invoice of `Sales_Main`, its lines, the customer, item, serial and account
@@ -70,6 +71,11 @@ public:
     void showSerialEnquiry();     // the button beside the serial box
     void showNewCustomer();       // "Add New Customer"
 
+    // The item list follows the item search box once typing pauses this
+    // long: a scanner types a whole barcode faster and ends it with Enter,
+    // so its burst runs no search per character.
+    static constexpr int ItemSearchPauseMs = 50;
+
     // The window's own keys (F1, F2, F3, F10, F12), wherever the focus is.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
@@ -84,6 +90,9 @@ private:
     void FormShow();
     bool FormClose();  // false: the screen stays open
     void refreshHeader();
+    void requestRefresh();
+    void filterItemList();
+    void flushItemSearch();
     void refreshItemBox();
     void applyState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
@@ -106,6 +115,9 @@ private:
     DropPanel* serialPanel_ = nullptr;
     DropPanel* accountPanel_ = nullptr;
     DropPanel* passwordBox_ = nullptr;
+    QTimer* itemSearchPause_ = nullptr;
+    int acting_ = 0;  // handlers under way (guarded)
+    bool refreshPending_ = false;
     bool costShown_ = true;
     InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
     QString printTarget_;
