@@ -499,9 +499,11 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         }
 
         // Every line once more through the line rule, so that all lines get
-        // the same VAT basis and the cost of now.
+        // the same VAT basis and the cost of now; stored together, in one
+        // commit.
         {
             RuleMessagesMuted quiet;
+            Transaction restore = c.transaction();
             QList<QVariant> ids;
             QList<QVariant> empty;
             for (int row = 0; row < lines.recordCount(); ++row) {
@@ -538,6 +540,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 if (!lines.post())
                     lines.cancel();
             }
+            restore.commit();
         }
 
         // Stock and price, first failing line first. An item's lines are
@@ -597,6 +600,11 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
     } catch (const DbError& e) {
         prompter.error(e.message());
         out.result = SalesPostResult::Failed;
+        // What was undone is shown as it is stored.
+        try {
+            relocate(dm, ds, invoice, LinesAfter::Open);
+        } catch (const DbError&) {
+        }
         return out;
     }
 
