@@ -1,0 +1,692 @@
+// The paths a cashier uses all day, through what the screens call, on a
+// large shop's database: 100k items, 200k invoice lines, a million ledger
+// rows. Each path is set beside the bare statements it cannot avoid, in the
+// same run. The engine is SQLite unless STORVANE_BENCH_ENGINE=postgres, in
+// which case STORVANE_BENCH_PGHOST/PGPORT/PGUSER name the server
+// (scripts/bench starts one and runs this program once per engine).
+
+#include "generator.h"
+#include "connections.h"
+#include "corecommands.h"
+#include "itemcommands.h"
+#include "salescommands.h"
+#include "databasecreation.h"
+#include "datamodule.h"
+#include "dberror.h"
+#include "login.h"
+#include "maintenance.h"
+#include "passwords.h"
+#include "prompter.h"
+#include "salesinvoice.h"
+#include "salesscreens.h"
+#include "screens/mainwindow.h"
+#include "screens/salesinvoicescreen.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+// Raise when the shop's data changes, so that the cached copies are made again.
+constexpr int ShopVersion = 1;
+constexpr int Items = 100000;
+constexpr int InvoiceLines = 20;
+// Items from here on carry serial numbers in stock; the benchmarks scan the others.
+constexpr int SerialItemsFrom = 95000;
+const QString UserName = QStringLiteral("Bench");
+
+bool onPostgres()
+{
+    return qEnvironmentVariable("STORVANE_BENCH_ENGINE") == u"postgres";
+}
+
+const char* engineName()
+{
+    return onPostgres() ? "postgres" : "sqlite";
+}
+
+QString benchDir()
+{
+    const QString dir = qEnvironmentVariable("STORVANE_BENCH_DIR", QStringLiteral("/tmp/storvane-bench"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+ConnectionParams pgParams(const QString& database)
+{
+    ConnectionParams p;
+    p.type = ConnectionParams::Type::Postgres;
+    p.host = qEnvironmentVariable("STORVANE_BENCH_PGHOST");
+    p.port = qEnvironmentVariableIntValue("STORVANE_BENCH_PGPORT");
+    if (p.port == 0)
+        p.port = 5432;
+    p.user = qEnvironmentVariable("STORVANE_BENCH_PGUSER", QStringLiteral("postgres"));
+    p.database = database;
+    return p;
+}
+
+void adminExec(const QString& sql)
+{
+    Connection admin(QStringLiteral("bench_admin"));
+    admin.open(pgParams(QStringLiteral("postgres")));
+    QSqlQuery q(admin.database());
+    if (!q.exec(sql))
+        throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
+}
+
+bool pgDatabaseExists(const QString& name)
+{
+    Connection admin(QStringLiteral("bench_admin"));
+    admin.open(pgParams(QStringLiteral("postgres")));
+    return admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() > 0;
+}
+
+void write(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {})
+{
+    c.execWrite(c.dialect().expandNames(sqlWithBraces), params).finish();
+}
+
+// The rows the generator does not make: a store with a row per item, the
+// counter's cash account, 2000 parties on the ledger's accounts, serial
+// numbers in stock and sold, a user who may post and sell below cost.
+void addShopRows(Connection& c)
+{
+    Transaction tx = c.transaction();
+    write(c, QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));
+    write(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}, {location}) "
+                            "SELECT 1, {Barcode}, {Arabic_Name}, 1000000, 'A-1' FROM {Stock} ORDER BY {Barcode}"));
+    write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = 1000000, {Unit_Prince} = 1"));
+    write(c, QStringLiteral("UPDATE {Sales_Main} SET {Cash} = 1, {AccNo} = {Costumer_Id} * 2"));
+    write(c, QStringLiteral("UPDATE {Sales_Detial} SET {sotreid} = 1, {freeqty} = 0, {AccountType} = 0"));
+    write(c, QStringLiteral("INSERT INTO {AccountsList} ({AccTpey}, {AccNo}, {AccountName}) "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                            "SELECT 2 - i % 2, i, 'Party ' || i FROM n"));
+    write(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (5000, 'Cash')"));
+    write(c, QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('Cash', 5000)"));
+    write(c, QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 5000"));
+    // Serials: ten in stock for each of the last items, one sold on each
+    // line of every tenth invoice.
+    write(c, QStringLiteral("INSERT INTO {StockSub} ({barcode}, {ProductId}) "
+                            "SELECT s.{Barcode}, s.{Barcode} || '-' || n.i FROM {Stock} s, "
+                            "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+                            "SELECT i FROM n) n WHERE s.{Lineno} > ?"),
+          {SerialItemsFrom});
+    write(c, QStringLiteral("INSERT INTO {StockSubSales} ({barcode}, {productid}, {SalesMainId}, {SalesDetailId}) "
+                            "SELECT {barcode}, 'S' || {Sales_id}, {Sales_Main_Id}, {Sales_id} FROM {Sales_Detial} "
+                            "WHERE {Sales_Main_Id} % 10 = 0"));
+    write(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Password}, {Sales}, {Postsales}, {Salesnostock}, "
+                            "{salesbelowcost}) VALUES (?, ?, ?, ?, ?, ?)"),
+          {UserName, Passwords::hash(QString()), true, true, true, true});
+    write(c, QStringLiteral("UPDATE {Company} SET {stores} = 1"));
+    tx.commit();
+}
+
+void fillShop(Connection& c)
+{
+    DatabaseCreation::createBusinessDatabase(c);
+    GeneratorSize size;
+    size.items = Items;
+    size.invoices = 200000 / InvoiceLines;
+    size.linesPerInvoice = InvoiceLines;
+    size.ledgerRows = 1000000;
+    generateDatabase(c, size);
+    addShopRows(c);
+    QSqlQuery(c.database()).exec(QStringLiteral("ANALYZE"));
+}
+
+// The cached SQLite shop, made once.
+QString sqliteShop()
+{
+    const QString path = QDir(benchDir()).filePath(QStringLiteral("shop-v%1.sqlite").arg(ShopVersion));
+    if (QFile::exists(path))
+        return path;
+    const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(tmp);
+    std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
+    {
+        Connection c(QStringLiteral("shopgen"));
+        c.open(ConnectionParams::sqlite(tmp));
+        fillShop(c);
+        c.close();
+    }
+    if (!QFile::rename(tmp, path))
+        throw DbError(QStringLiteral("Cannot rename %1").arg(tmp));
+    return path;
+}
+
+// The PostgreSQL shop is made once as a template database; every run works
+// on a fresh copy of it.
+QString pgShop()
+{
+    const QString tpl = QStringLiteral("storvane_shop_v%1").arg(ShopVersion);
+    if (!pgDatabaseExists(tpl)) {
+        const QString tmp = tpl + QStringLiteral("_tmp");
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(tmp));
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(tmp));
+        std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(tpl));
+        {
+            Connection c(QStringLiteral("shopgen"));
+            c.open(pgParams(tmp));
+            fillShop(c);
+            c.close();
+        }
+        adminExec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(tmp, tpl));
+    }
+    const QString run = QStringLiteral("storvane_shop_run");
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(run));
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(run, tpl));
+    return run;
+}
+
+// A working folder whose workstation file points at a business database:
+// the shop, or an empty one.
+struct Workplace {
+    QTemporaryDir dir;
+
+    explicit Workplace(bool shop)
+    {
+        DataModule& dm = sdata();
+        Connections::openWorkstation(dm, dir.path());
+        Dataset& loc = dm.CompanyLoc;
+        loc.edit();
+        loc.field(QStringLiteral("POSName")).setValue(1);
+        loc.field(QStringLiteral("defualtsotre")).setValue(1);
+        if (onPostgres()) {
+            QString database = QStringLiteral("storvane_empty_run");
+            if (shop) {
+                database = pgShop();
+            } else {
+                adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+                adminExec(QStringLiteral("CREATE DATABASE %1").arg(database));
+            }
+            const ConnectionParams p = pgParams(database);
+            loc.field(QStringLiteral("databasetype")).setValue(1);
+            loc.field(QStringLiteral("server")).setValue(p.host.startsWith(QLatin1Char('/')) ? p.host
+                                                           : QStringLiteral("%1:%2").arg(p.host).arg(p.port));
+            loc.field(QStringLiteral("database")).setValue(p.database);
+            loc.field(QStringLiteral("sqlusername")).setValue(p.user);
+        } else if (shop) {
+            QFile::copy(sqliteShop(), dir.filePath(QStringLiteral("Varedizov2.db")));
+        }
+        loc.post();
+        destroyDataModule();
+    }
+    QString path() const { return dir.path(); }
+};
+
+// Start to logged-in main window: the data module, the main window, the
+// login dialog's opening and the login with the user's password.
+std::unique_ptr<TForm1> logIn(const QString& folder, Prompter& prompter)
+{
+    destroyDataModule();
+    auto window = std::make_unique<TForm1>();
+    DataModule& dm = sdata();
+    if (!Login::open(dm, folder, prompter))
+        throw DbError(QStringLiteral("the database did not open"));
+    if (!dm.Users.locate(QStringLiteral("User_Name"), UserName))
+        dm.Users.first();
+    if (Login::login(dm, *window, folder, QString(), prompter) != Login::Result::LoggedIn)
+        throw DbError(QStringLiteral("the login failed"));
+    return window;
+}
+
+long peakKilobytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The peak memory of a process that starts and logs in, measured in a
+// child of this program so that nothing else this run did is counted.
+double loginPeakMegabytes(bool shop)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {shop ? QStringLiteral("--login-peak=shop") : QStringLiteral("--login-peak=empty")});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+}
+
+int loginPeakChild(bool shop)
+{
+    try {
+        Workplace place(shop);
+        ScriptedPrompter prompter(true);
+        Session::setPrompter(&prompter);
+        auto window = logIn(place.path(), prompter);
+        std::printf("%ld\n", peakKilobytes());
+        window.reset();
+        destroyDataModule();
+        return 0;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+// The shop, logged in once for the benchmarks after the login's own.
+struct Shop {
+    Workplace place{true};
+    ScriptedPrompter prompter{true};
+    std::unique_ptr<TForm1> window;
+    std::unique_ptr<SalesInvoice> invoice;
+
+    Shop()
+    {
+        Session::setPrompter(&prompter);
+        window = logIn(place.path(), prompter);
+    }
+    Connection& db() { return sdata().VaredizovADO; }
+};
+
+std::unique_ptr<Shop> shopInstance;
+
+Shop& shop()
+{
+    if (!shopInstance)
+        shopInstance = std::make_unique<Shop>();
+    return *shopInstance;
+}
+
+void setEngineLabel(benchmark::State& state)
+{
+    state.SetLabel(engineName());
+}
+
+template <class Fn>
+void guarded(benchmark::State& state, Fn fn)
+{
+    try {
+        setEngineLabel(state);
+        fn();
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// Reads every row of a query, as a caller of the bare statement would.
+long long readAll(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {})
+{
+    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
+    long long rows = 0;
+    while (q.next()) {
+        benchmark::DoNotOptimize(q.value(0));
+        ++rows;
+    }
+    q.finish();
+    return rows;
+}
+
+// ------------------------------------------------------------ login
+
+void loginBench(benchmark::State& state, bool shopData)
+{
+    guarded(state, [&] {
+        Workplace place(shopData);
+        ScriptedPrompter prompter(true);
+        Session::setPrompter(&prompter);
+        for (auto _ : state) {
+            auto window = logIn(place.path(), prompter);
+            state.PauseTiming();
+            window.reset();
+            destroyDataModule();
+            state.ResumeTiming();
+        }
+        Session::setPrompter(nullptr);
+        state.counters["peak_MB"] = loginPeakMegabytes(shopData);
+    });
+}
+
+void BM_LoginEmpty(benchmark::State& state) { loginBench(state, false); }
+void BM_LoginShop(benchmark::State& state) { loginBench(state, true); }
+
+// ------------------------------------------------------------ scanning
+
+TSales& openSalesScreen(Shop& s)
+{
+    TSales& w = sales();
+    w.setPrompter(s.prompter);
+    w.showFromMainMenu();
+    return w;
+}
+
+QLineEdit* itemSearchBox(TSales& w)
+{
+    return w.findChild<QLineEdit*>(QStringLiteral("ItemSearch"));
+}
+
+void startInvoice(TSales& w)
+{
+    QLineEdit* search = itemSearchBox(w);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_F1);
+    if (auto* customer = w.findChild<QLineEdit*>(QStringLiteral("CustomerName")); customer && customer->isVisible())
+        QTest::keyClick(customer, Qt::Key_Escape);
+    search->setFocus();
+}
+
+// A scanner's burst into the invoice's item search box: the 13 digits of a
+// barcode, then Enter, as key events to the screen. The time is the whole
+// burst; enter_ms is Enter alone (the line stored and shown).
+void BM_ScanBarcode(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        TSales& w = openSalesScreen(s);
+        QLineEdit* search = itemSearchBox(w);
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
+        int lines = InvoiceLines;
+        double enterMs = 0, statements = 0, commits = 0;
+        long long scans = 0;
+        for (auto _ : state) {
+            if (lines == InvoiceLines) {
+                state.PauseTiming();
+                startInvoice(w);
+                lines = 0;
+                state.ResumeTiming();
+            }
+            const Connection::Counts before = s.db().counts();
+            QTest::keyClicks(search, benchBarcode(pick(random)));
+            QElapsedTimer enter;
+            enter.start();
+            QTest::keyClick(search, Qt::Key_Return);
+            enterMs += enter.nsecsElapsed() / 1e6;
+            statements += s.db().counts().statements - before.statements;
+            commits += s.db().counts().commits - before.commits;
+            ++lines;
+            ++scans;
+        }
+        state.counters["enter_ms"] = enterMs / double(scans);
+        state.counters["statements"] = statements / double(scans);
+        state.counters["commits"] = commits / double(scans);
+        w.close();
+    });
+}
+
+// ------------------------------------------------------------ a typed name
+
+// An item name typed into the invoice's item search box, one key at a
+// time as a person types, each followed by the item list the screen shows
+// once typing pauses; then the box emptied. A key's time is the key and its
+// search, without the pause. The counters give the keys' median and 90th
+// percentile.
+void BM_TypeName(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        TSales& w = openSalesScreen(s);
+        startInvoice(w);
+        QLineEdit* search = itemSearchBox(w);
+        const QString typed = QStringLiteral("صنف رقم 4711");
+        std::vector<double> keys;
+        for (auto _ : state) {
+            for (const QChar ch : typed) {
+                QSignalSpy listed(&sdata().Stock, &Dataset::reset);
+                QElapsedTimer t;
+                t.start();
+                QTest::keyClicks(search, QString(ch));
+                if (listed.isEmpty() && !listed.wait(5000)) {
+                    state.SkipWithError("the item list did not follow the typed text");
+                    return;
+                }
+                keys.push_back(t.nsecsElapsed() / 1e6 - TSales::ItemSearchPauseMs);
+            }
+            state.PauseTiming();
+            search->clear();
+            QTest::keyClick(search, Qt::Key_Escape);
+            state.ResumeTiming();
+        }
+        std::sort(keys.begin(), keys.end());
+        if (!keys.empty()) {
+            state.counters["key_median_ms"] = keys[keys.size() / 2];
+            state.counters["key_p90_ms"] = keys[keys.size() * 9 / 10];
+        }
+        w.close();
+    });
+}
+
+// ------------------------------------------------------------ F2
+
+// Enters an invoice of 20 lines through the logic the screen calls,
+// outside the timing.
+qint64 enterInvoice(Shop& s, std::mt19937& random)
+{
+    if (!s.invoice) {
+        s.invoice = std::make_unique<SalesInvoice>(sdata(), s.prompter);
+        s.invoice->openWorkstationList();
+    }
+    s.invoice->newInvoice();
+    std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
+    for (int i = 0; i < InvoiceLines; ++i)
+        if (s.invoice->addByBarcode(benchBarcode(pick(random))) != SalesInvoice::Added::Added)
+            throw DbError(QStringLiteral("a line was not added"));
+    return s.invoice->currentInvoice();
+}
+
+void BM_F2SaveInvoice(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        std::mt19937 random(11);
+        double statements = 0, commits = 0;
+        long long saves = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            enterInvoice(s, random);
+            s.prompter.clear();
+            s.prompter.queueAnswer(true);   // "Are you Sure to Save Invoice"
+            s.prompter.queueAnswer(false);  // "Print Invoice"
+            const Connection::Counts before = s.db().counts();
+            state.ResumeTiming();
+            if (s.invoice->save().result != SalesPostResult::Posted) {
+                state.SkipWithError("the invoice was not posted");
+                break;
+            }
+            state.PauseTiming();
+            statements += s.db().counts().statements - before.statements;
+            commits += s.db().counts().commits - before.commits;
+            ++saves;
+            state.ResumeTiming();
+        }
+        state.counters["statements"] = statements / double(std::max(saves, 1LL));
+        state.counters["commits"] = commits / double(std::max(saves, 1LL));
+    });
+}
+
+// The posting's statements for such an invoice written out by hand, in one
+// transaction: the reference for F2.
+void BM_F2RawPosting(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        Connection& c = s.db();
+        std::mt19937 random(13);
+        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
+            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
+            QVariantList first;
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    first << q.value(i);
+            while (q.next()) {
+            }
+            q.finish();
+            return first;
+        };
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 invoice = enterInvoice(s, random);
+            state.ResumeTiming();
+            Transaction tx = c.transaction();
+            read(QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
+            write(c, QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"), {invoice});
+            read(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company}"));
+            read(QStringLiteral("SELECT {SalesAcc}, {CounterCash} FROM {AccountsSetup}"));
+            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                                      "SELECT {barcode}, {Qty} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}")),
+                                  {invoice});
+            QStringList barcodes;
+            while (q.next())
+                barcodes << q.value(0).toString();
+            q.finish();
+            for (const QString& barcode : std::as_const(barcodes)) {
+                const QVariant item = read(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = ?"), {barcode}).value(0);
+                write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
+                      {now, item});
+                const QVariant row = read(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = 1 AND {Barcode} = ?"),
+                                          {barcode})
+                                         .value(0);
+                write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? "
+                                        "WHERE {Lineno} = ?"),
+                      {now, row});
+            }
+            read(QStringLiteral("SELECT {barcode} FROM {StockSubSales} WHERE {SalesMainId} = ?"), {invoice});
+            write(c, QStringLiteral("UPDATE {Sales_Main} SET {profit} = 900, {Username_Edit} = 'Bench 1' WHERE {Sales_Main_Id} = ?"),
+                  {invoice});
+            write(c, QStringLiteral("UPDATE {AccountsList} SET {dr} = COALESCE({dr}, 0) + 100 WHERE {AccNo} = 5000"));
+            for (int row = 0; row < 5; ++row)
+                write(c, QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                                        "{Description}, {DR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
+                                        "VALUES (?, ?, 1, 1, 1, 'Cash Customer', 100, ?, 'SI', 'TRN', 1, 'Bench 1')"),
+                      {now, row + 1, invoice});
+            tx.commit();
+        }
+    });
+}
+
+// ------------------------------------------------------------ F1
+
+void BM_F1NewInvoice(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        std::mt19937 random(17);
+        if (!s.invoice) {
+            s.invoice = std::make_unique<SalesInvoice>(sdata(), s.prompter);
+            s.invoice->openWorkstationList();
+        }
+        for (auto _ : state) {
+            // F1 makes a new header only when the last one has lines.
+            state.PauseTiming();
+            if (!s.invoice->hasLines())
+                s.invoice->addByBarcode(benchBarcode(std::uniform_int_distribution<int>(0, SerialItemsFrom - 2)(random)));
+            state.ResumeTiming();
+            if (s.invoice->newInvoice() != SalesInvoice::NewInvoice::Created) {
+                state.SkipWithError("no new invoice");
+                break;
+            }
+        }
+    });
+}
+
+// ------------------------------------------------------------ rebuilds
+
+void BM_AccUpdate(benchmark::State& state)
+{
+    guarded(state, [&] {
+        shop();
+        for (auto _ : state)
+            Maintenance::updatePartyBalances(sdata());
+    });
+}
+
+// The ledger's sums per account that the party balances are made of.
+void BM_AccUpdateRawGroupBy(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Connection& c = shop().db();
+        long long rows = 0;
+        for (auto _ : state)
+            rows = readAll(c, QStringLiteral("SELECT {Sub_Account}, SUM({DR}), SUM({CR}) FROM {Transection} "
+                                             "GROUP BY {Sub_Account}"));
+        state.counters["rows"] = double(rows);
+    });
+}
+
+void BM_StockRebuild(benchmark::State& state)
+{
+    guarded(state, [&] {
+        shop();
+        for (auto _ : state)
+            Maintenance::rebuildStockAndStores(sdata());
+    });
+}
+
+// What the stock rebuild cannot avoid: the sold quantity per store and item
+// over the saved invoices, and writing every item and store row once.
+void BM_StockRebuildRawStatements(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Connection& c = shop().db();
+        for (auto _ : state) {
+            Transaction tx = c.transaction();
+            readAll(c, QStringLiteral("SELECT d.{sotreid}, d.{barcode}, SUM(d.{Qty}) FROM {Sales_Detial} d "
+                                      "JOIN {Sales_Main} h ON h.{Sales_Main_Id} = d.{Sales_Main_Id} "
+                                      "WHERE h.{Save1} = 1 GROUP BY d.{sotreid}, d.{barcode}"));
+            write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty}"));
+            write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty}"));
+            tx.commit();
+        }
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_LoginEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoginShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ScanBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_TypeName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_F1NewInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_F2SaveInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_F2RawPosting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_AccUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AccUpdateRawGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StockRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StockRebuildRawStatements)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    // The menu learns which screens this program has, as the program's own start does.
+    registerCoreCommands();
+    registerItemCommands();
+    registerSalesCommands();
+    // A child that only measures the peak memory of a login.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--login-peak=")) {
+            QApplication app(argc, argv);
+            return loginPeakChild(a.endsWith("shop"));
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    shopInstance.reset();
+    destroyDataModule();
+    benchmark::Shutdown();
+    return 0;
+}
