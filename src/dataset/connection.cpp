@@ -131,6 +131,11 @@ void Connection::open(const ConnectionParams& params)
         setup.exec(QStringLiteral("SET client_min_messages = warning"));
     } else {
         setup.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        // A commit syncs the write-ahead log alone, once, instead of the
+        // rollback journal and the database file: a scanned line is stored
+        // in about a millisecond, as durably as before.
+        setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        setup.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     }
 }
 
