@@ -355,7 +355,11 @@ SqlCondition Dataset::whereCondition() const
             const int i = fieldIndex_.value(n.toLower(), -1);
             if (i < 0 || i >= dataFieldCount_ || fields_[i]->kind() != FieldKind::Data)
                 return std::nullopt;
-            return FilterColumn{conn_->quote(fields_[i]->name()), fields_[i]->type()};
+            FilterColumn c{conn_->quote(fields_[i]->name()), fields_[i]->type(), {}};
+            if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)
+                && conn_->searchIndexReady(*table_))
+                c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
+            return c;
         };
         where = compileFilter(filter_, resolve, conn_->dialect());
         if (!where.sql.isEmpty())
@@ -412,16 +416,16 @@ void Dataset::fetch()
     std::vector<QVariant> keys;
     std::vector<std::unique_ptr<Record>> rows;
     if (keyed_ && conn_->params().type != ConnectionParams::Type::Odbc) {
-        // One window more than fits tells a large selection, which is then
-        // counted and read window by window.
+        // One window more than fits tells a large selection, which is read
+        // window by window and counted only when its size is asked for: a
+        // grid shows the first window without it.
         keys = selectKeys(false, WindowRows + 1, 0);
         if (static_cast<int>(keys.size()) > WindowRows) {
             keys.pop_back();
-            const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(from, whereSql), where.params).toInt();
             setAllRows({}, {});
-            count_ = std::max(count, WindowRows);
+            count_ = WindowRows;
+            countKnown_ = false;
             windowRows_ = WindowRows;
-            windows_.resize(static_cast<size_t>((count_ + WindowRows - 1) / WindowRows));
             windows_[0] = std::make_unique<Window>();
             windows_[0]->rows.resize(keys.size());
             windows_[0]->keys = std::move(keys);
@@ -459,6 +463,7 @@ void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr
     all->keys = std::move(keys);
     all->rows = std::move(rows);
     count_ = static_cast<int>(all->keys.size());
+    countKnown_ = true;
     windows_.push_back(std::move(all));
     windowRows_ = 0;
     keyPosValid_ = false;
@@ -484,12 +489,47 @@ std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) 
     return keys;
 }
 
+// The index narrows a search down when it finds fewer rows than a window:
+// a text that most rows hold is found faster by reading the table in order
+// until a window is full.
+QString Dataset::narrowingSql(const QString& column, const QString& pattern) const
+{
+    const QString key = column + QLatin1Char('\n') + pattern;
+    auto it = narrows_.find(key);
+    if (it == narrows_.end()) {
+        if (narrows_.size() > 200)
+            narrows_.clear();
+        const int found = conn_->scalar(conn_->dialect().searchProbeSql(*table_, column), {pattern, WindowRows}).toInt();
+        it = narrows_.insert(key, found < WindowRows);
+    }
+    return *it ? conn_->dialect().searchCandidatesSql(*table_, column) : QString();
+}
+
+// The size of a large selection, counted when first needed.
+void Dataset::countRows() const
+{
+    if (countKnown_)
+        return;
+    const SqlCondition where = whereCondition();
+    const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+    const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(conn_->quote(table_->name), whereSql),
+                                    where.params)
+                          .toInt();
+    const int before = count_;
+    count_ = std::max(count, count_);
+    countKnown_ = true;
+    windows_.resize(static_cast<size_t>((count_ + windowRows_ - 1) / windowRows_));
+    if (count_ > before)
+        emit const_cast<Dataset*>(this)->rowsCounted(before, count_);
+}
+
 Dataset::Window& Dataset::windowOf(int row) const
 {
     if (windowRows_ == 0)
         return *windows_[0];
     const int w = row / windowRows_;
     if (!windows_[w]) {
+        countRows();
         // Read from whichever end is nearer, so that the last rows cost as
         // little as the first.
         const int first = w * windowRows_;
@@ -721,6 +761,7 @@ bool Dataset::isEmpty() const
 
 int Dataset::recordCount() const
 {
+    countRows();
     return count_;
 }
 
@@ -769,7 +810,7 @@ void Dataset::next()
 {
     checkActive();
     checkBrowseMode();
-    if (cur_ + 1 >= recordCount()) {
+    if (cur_ + 1 >= count_ && cur_ + 1 >= recordCount()) {
         eof_ = true;
         return;
     }
@@ -797,7 +838,7 @@ void Dataset::moveTo(int row)
     checkBrowseMode();
     if (isEmpty())
         return;
-    row = std::clamp(row, 0, recordCount() - 1);
+    row = std::clamp(row, 0, (row < count_ ? count_ : recordCount()) - 1);
     bof_ = eof_ = false;
     setCurrent(row, true);
 }
@@ -836,7 +877,7 @@ int Dataset::findKey(const QVariant& key)
             const int row = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(conn_->quote(table_->name), cond),
                                           where.params)
                                 .toInt();
-            if (row < count_ && sameValue(keyAt(row), key))
+            if (row < recordCount() && sameValue(keyAt(row), key))
                 return row;
         }
         // Rows added or removed meanwhile, or another order: every key.
@@ -972,7 +1013,7 @@ Dataset::Record* Dataset::currentRecord()
         return calcTarget_;
     if (buffer_)
         return buffer_.get();
-    if (cur_ < 0 || cur_ >= recordCount())
+    if (cur_ < 0 || cur_ >= count_)
         return nullptr;
     ensureLoaded(cur_);
     return rowAt(cur_).get();
@@ -985,7 +1026,7 @@ const Dataset::Record* Dataset::currentRecord() const
 
 QVariant Dataset::currentKey() const
 {
-    if (!keyed_ || cur_ < 0 || cur_ >= recordCount())
+    if (!keyed_ || cur_ < 0 || cur_ >= count_)
         return {};
     return keyAt(cur_);
 }
@@ -1013,9 +1054,9 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
     if (!isActive() || fieldIndex < 0 || fieldIndex >= static_cast<int>(fields_.size()))
         return {};
     if (buffer_ && ((state_ == DatasetState::Edit && row == cur_)
-                    || (state_ == DatasetState::Insert && row == recordCount())))
+                    || (state_ == DatasetState::Insert && row == count_)))
         return fieldValue(fieldIndex);
-    if (row < 0 || row >= recordCount())
+    if (row < 0 || row >= count_)
         return {};
     ensureLoaded(row);
     Record* rec = rowAt(row).get();
@@ -1122,7 +1163,7 @@ void Dataset::setFieldValue(int index, const QVariant& v)
         for (const FieldEvent& h : handlers)
             h(*this, f);
     }
-    emitRowChanged(state_ == DatasetState::Insert ? recordCount() : cur_);
+    emitRowChanged(state_ == DatasetState::Insert ? count_ : cur_);
 }
 
 void Dataset::insert()
@@ -1131,6 +1172,7 @@ void Dataset::insert()
     if (isReadOnly())
         throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
     checkBrowseMode();
+    countRows();  // the new row goes after all of them
     run(beforeInsert_);
     auto rec = std::make_unique<Record>();
     rec->values.resize(static_cast<int>(fields_.size()));

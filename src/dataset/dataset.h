@@ -128,6 +128,10 @@ public:
     bool bof() const { return bof_; }
     bool isEmpty() const;
     int recordCount() const;
+    // Rows a grid may show before the selection is counted; a large
+    // selection is counted (recordCount) only when asked.
+    int countedSoFar() const { return count_; }
+    bool hasUncountedRows() const { return !countKnown_; }
     int recNo() const { return cur_; }  // 0-based, -1 when empty
 
     // Moves to the first row (in the dataset's order) whose fields equal the values.
@@ -190,6 +194,7 @@ signals:
     void reset();              // rows read again, opened or closed
     void rowChanged(int row);  // values of one row changed
     void currentChanged(int row);
+    void rowsCounted(int before, int after);  // rows beyond the first window, counted now
 
 private:
     friend class Field;
@@ -236,6 +241,8 @@ private:
     const QVariant& keyAt(int row) const;
     std::unique_ptr<Record>& rowAt(int row);
     void readAllKeys();
+    void countRows() const;
+    QString narrowingSql(const QString& column, const QString& pattern) const;
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
     void ensureLoaded(int row);
     std::unique_ptr<Record> recordFromQuery(const QSqlQuery& q) const;
@@ -296,7 +303,9 @@ private:
 
     bool keyed_ = false;
     mutable std::vector<std::unique_ptr<Window>> windows_;
-    int count_ = 0;
+    mutable int count_ = 0;
+    mutable bool countKnown_ = true;
+    mutable QHash<QString, bool> narrows_;  // column and pattern: the search index narrows it
     int windowRows_ = 0;  // 0: one window holds everything
     // Position of each key, built when first needed and dropped when rows move.
     mutable QHash<QString, int> keyPos_;

@@ -11,6 +11,11 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
         beginResetModel();
         endResetModel();
     });
+    // The rows were there; the view learns of them now.
+    connect(ds_, &Dataset::rowsCounted, this, [this](int before, int after) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        endInsertRows();
+    });
     connect(ds_, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -28,7 +33,21 @@ int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !ds_ || !ds_->isActive())
         return 0;
-    return ds_->recordCount() + (ds_->state() == DatasetState::Insert ? 1 : 0);
+    if (ds_->state() == DatasetState::Insert)
+        return ds_->recordCount() + 1;
+    return ds_->countedSoFar();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && ds_ && ds_->isActive() && ds_->hasUncountedRows();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    ds_->recordCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const

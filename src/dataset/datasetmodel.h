@@ -27,6 +27,10 @@ public:
     Dataset* dataset() const { return ds_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // A large selection is shown before it is counted; the view asks for
+    // the rest when it scrolls to the end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

@@ -226,6 +226,11 @@ public:
         return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4 LIKE ?)")
             .arg(quote(t.name), quote(t.key), quote(searchIndexTable(t)), quote(column));
     }
+    QString searchProbeSql(const TableDef& t, const QString& column) const override
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIKE ? LIMIT ?) p")
+            .arg(quote(searchIndexTable(t)), quote(column));
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -313,6 +318,7 @@ public:
         return out;
     }
     QString searchCandidatesSql(const TableDef&, const QString&) const override { return QString(); }
+    QString searchProbeSql(const TableDef&, const QString&) const override { return QString(); }
 };
 
 } // namespace

@@ -71,6 +71,9 @@ public:
     // The searchSql of a filter column (see FilterColumn), for one of the
     // table's search columns; empty when the search needs no help.
     virtual QString searchCandidatesSql(const TableDef& table, const QString& column) const = 0;
+    // How many rows the search index finds for a pattern ("?"), counted up
+    // to a limit ("?"); empty when searchCandidatesSql is.
+    virtual QString searchProbeSql(const TableDef& table, const QString& column) const = 0;
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
 

@@ -474,12 +474,13 @@ public:
             const QString pattern = likePattern(n.value.text);
             params_.append(dialect_.toDatabase(FieldType::Text, pattern));
             const QString like = dialect_.likeCaseInsensitive(c.sql, c.type, QStringLiteral("?"));
-            if (c.searchSql.isEmpty() || !indexSearchable(pattern))
+            const QString narrow = c.searchSql && indexSearchable(pattern) ? c.searchSql(pattern) : QString();
+            if (narrow.isEmpty())
                 return like;
             // The index narrows the rows down; the pattern itself still
             // decides, so the rows are exactly those of the plain scan.
             params_.append(dialect_.toDatabase(FieldType::Text, pattern));
-            return QStringLiteral("(%1 AND %2)").arg(like, c.searchSql);
+            return QStringLiteral("(%1 AND %2)").arg(like, narrow);
         }
         case Node::Compare: {
             const FilterColumn c = column(n.field);

@@ -14,10 +14,11 @@ class Dialect;
 struct FilterColumn {
     QString sql;
     FieldType type = FieldType::Text;
-    // A condition with one "?" (a LIKE pattern without escapes) that selects
-    // at least every row the column's contains-search matches, through a
-    // search index; empty when there is none to use.
-    QString searchSql;
+    // For a contains-pattern (no escapes, three characters or more): a
+    // condition with one "?" (the pattern) that selects at least every row
+    // the pattern matches, through a search index; empty when there is no
+    // index or it would not narrow the rows down.
+    std::function<QString(const QString& pattern)> searchSql;
 };
 
 // Maps a name written in a filter ("Sales_Main_Id", "[Arabic_Name]", "qty")

@@ -37,7 +37,7 @@ void followCursor(QTableView* view, Dataset* dataset)
     QObject::connect(dataset, &Dataset::reset, view, select);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                      [dataset](const QModelIndex& now) {
-                         if (now.isValid() && dataset->isActive() && now.row() < dataset->recordCount()
+                         if (now.isValid() && dataset->isActive() && now.row() < dataset->countedSoFar()
                              && dataset->recNo() != now.row() && dataset->state() != DatasetState::Insert)
                              dataset->moveTo(now.row());
                      });

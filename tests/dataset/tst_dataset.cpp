@@ -350,6 +350,15 @@ private slots:
         ds.setFilter(filter);
         ds.setFiltered(!filter.isEmpty());
         ds.open();
+        // A grid shows the first rows before the selection is counted.
+        DatasetModel grid(&ds);
+        QVERIFY(grid.rowCount() < int(expected.size()));
+        QVERIFY(grid.canFetchMore({}));
+        QSignalSpy added(&grid, &QAbstractItemModel::rowsInserted);
+        grid.fetchMore({});
+        QCOMPARE(grid.rowCount(), int(expected.size()));
+        QCOMPARE(added.count(), 1);
+        QVERIFY(!grid.canFetchMore({}));
         QCOMPARE(ds.recordCount(), int(expected.size()));
         QCOMPARE(ds.field("Lineno").asInteger(), expected.first());
         ds.last();
