@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -248,6 +249,15 @@ std::unique_ptr<TForm1> logIn(const QString& folder, Prompter& prompter)
     return window;
 }
 
+// This process's CPU time: on a busy machine the steadier figure for work
+// done in the process (on PostgreSQL the server's share is not in it).
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 long peakKilobytes()
 {
     rusage u{};
@@ -388,7 +398,8 @@ void startInvoice(TSales& w)
 
 // A scanner's burst into the invoice's item search box: the 13 digits of a
 // barcode, then Enter, as key events to the screen. The time is the whole
-// burst; enter_ms is Enter alone (the line stored and shown).
+// burst; enter_ms is Enter alone (the line stored and shown), stored_ms the
+// time from Enter until the line is stored.
 void BM_ScanBarcode(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -398,7 +409,7 @@ void BM_ScanBarcode(benchmark::State& state)
         std::mt19937 random(7);
         std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
         int lines = InvoiceLines;
-        double enterMs = 0, statements = 0, commits = 0;
+        double enterMs = 0, storedMs = 0, statements = 0, commits = 0;
         long long scans = 0;
         for (auto _ : state) {
             if (lines == InvoiceLines) {
@@ -410,15 +421,24 @@ void BM_ScanBarcode(benchmark::State& state)
             const Connection::Counts before = s.db().counts();
             QTest::keyClicks(search, benchBarcode(pick(random)));
             QElapsedTimer enter;
+            double stored = -1;
+            // The line is stored when the lines show it.
+            const QMetaObject::Connection watch = QObject::connect(&sdata().Sales_Details, &Dataset::reset, [&] {
+                if (stored < 0)
+                    stored = enter.nsecsElapsed() / 1e6;
+            });
             enter.start();
             QTest::keyClick(search, Qt::Key_Return);
             enterMs += enter.nsecsElapsed() / 1e6;
+            QObject::disconnect(watch);
+            storedMs += stored;
             statements += s.db().counts().statements - before.statements;
             commits += s.db().counts().commits - before.commits;
             ++lines;
             ++scans;
         }
         state.counters["enter_ms"] = enterMs / double(scans);
+        state.counters["stored_ms"] = storedMs / double(scans);
         state.counters["statements"] = statements / double(scans);
         state.counters["commits"] = commits / double(scans);
         w.close();
@@ -431,7 +451,7 @@ void BM_ScanBarcode(benchmark::State& state)
 // time as a person types, each followed by the item list the screen shows
 // once typing pauses; then the box emptied. A key's time is the key and its
 // search, without the pause. The counters give the keys' median and 90th
-// percentile.
+// percentile, and the 90th percentile of the CPU time a key takes.
 void BM_TypeName(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -440,18 +460,20 @@ void BM_TypeName(benchmark::State& state)
         startInvoice(w);
         QLineEdit* search = itemSearchBox(w);
         const QString typed = QStringLiteral("صنف رقم 4711");
-        std::vector<double> keys;
+        std::vector<double> keys, keysCpu;
         for (auto _ : state) {
             for (const QChar ch : typed) {
                 QSignalSpy listed(&sdata().Stock, &Dataset::reset);
+                const double cpuBefore = processCpuMs();
                 QElapsedTimer t;
                 t.start();
-                QTest::keyClicks(search, QString(ch));
+                QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(ch), Qt::NoModifier);
                 if (listed.isEmpty() && !listed.wait(5000)) {
                     state.SkipWithError("the item list did not follow the typed text");
                     return;
                 }
                 keys.push_back(t.nsecsElapsed() / 1e6 - TSales::ItemSearchPauseMs);
+                keysCpu.push_back(processCpuMs() - cpuBefore);
             }
             state.PauseTiming();
             search->clear();
@@ -459,9 +481,11 @@ void BM_TypeName(benchmark::State& state)
             state.ResumeTiming();
         }
         std::sort(keys.begin(), keys.end());
+        std::sort(keysCpu.begin(), keysCpu.end());
         if (!keys.empty()) {
             state.counters["key_median_ms"] = keys[keys.size() / 2];
             state.counters["key_p90_ms"] = keys[keys.size() * 9 / 10];
+            state.counters["key_cpu_p90_ms"] = keysCpu[keysCpu.size() * 9 / 10];
         }
         w.close();
     });
