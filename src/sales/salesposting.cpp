@@ -501,8 +501,32 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         // Every line once more through the line rule, so that all lines get
         // the same VAT basis and the cost of now; stored together, in one
         // commit.
+        // Each item is read once for the lines and the stock check.
+        QHash<QString, std::optional<QVariantList>> items;
+        auto itemOf = [&](const QString& barcode) -> const std::optional<QVariantList>& {
+            auto it = items.find(barcode);
+            if (it == items.end())
+                it = items.insert(barcode, RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Unit_Id"), QStringLiteral("Lineno"),
+                                                                                b.stockQty, QStringLiteral("Unit_Prince")}));
+            return *it;
+        };
         {
             RuleMessagesMuted quiet;
+            // The serial list follows the line cursor; it is read once, after.
+            struct ShutWhile {
+                Dataset& ds;
+                const bool wasOpen;
+                explicit ShutWhile(Dataset& d) : ds(d), wasOpen(d.isActive()) { ds.close(); }
+                ~ShutWhile()
+                {
+                    try {
+                        if (wasOpen)
+                            ds.open();
+                    } catch (const DbError&) {
+                        // Left closed; the screen reads it again when it shows the invoice.
+                    }
+                }
+            } serials(dm.StockSubSales);
             Transaction restore = c.transaction();
             QList<QVariant> ids;
             QList<QVariant> empty;
@@ -517,15 +541,18 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             for (const QVariant& id : std::as_const(empty))
                 if (lines.locate(QStringLiteral("Sales_id"), id))
                     lines.remove();
-            for (const QVariant& id : std::as_const(ids)) {
-                if (!lines.locate(QStringLiteral("Sales_id"), id))
+            for (int i = 0; i < ids.size(); ++i) {
+                // The lines keep their places while they are stored again.
+                const QVariant& id = ids.at(i);
+                if (i < lines.recordCount() && lines.valueAt(i, QStringLiteral("Sales_id")) == id)
+                    lines.moveTo(i);
+                else if (!lines.locate(QStringLiteral("Sales_id"), id))
                     continue;
                 const QString barcode = field(lines, "barcode").asString();
                 // An account line's number may equal an item's barcode: it takes nothing from the item.
                 const bool accountLine = field(lines, "AccountType").asInteger() == 1;
                 lines.edit();
-                if (const auto item = accountLine ? std::nullopt
-                                                  : RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Unit_Id")}))
+                if (const auto item = accountLine ? std::nullopt : itemOf(barcode))
                     field(lines, "units_id").setValue(item->at(0));
                 if (const auto store = accountLine ? std::nullopt : RuleUtil::firstRow(
                         c,
@@ -549,26 +576,25 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             struct ItemCheck {
                 double stock = 0, cost = 0, wanted = 0;
             };
-            QHash<qint64, ItemCheck> items;
+            QHash<qint64, ItemCheck> checks;
             QList<std::pair<qint64, double>> itemLines;  // item, price
             for (int row = 0; row < lines.recordCount(); ++row) {
                 if (num(lines.valueAt(row, QStringLiteral("AccountType"))) == 1)
                     continue;
-                const auto item = RuleUtil::itemByBarcode(c, lines.valueAt(row, QStringLiteral("barcode")).toString(),
-                                                          {QStringLiteral("Lineno"), b.stockQty, QStringLiteral("Unit_Prince")});
+                const auto& item = itemOf(lines.valueAt(row, QStringLiteral("barcode")).toString());
                 if (!item)
                     continue;
-                const qint64 key = item->at(0).toLongLong();
-                ItemCheck& check = items[key];
-                check.stock = num(item->at(1));
-                check.cost = num(item->at(2));
+                const qint64 key = item->at(1).toLongLong();
+                ItemCheck& check = checks[key];
+                check.stock = num(item->at(2));
+                check.cost = num(item->at(3));
                 check.wanted += num(lines.valueAt(row, QStringLiteral("Qty"))) + num(lines.valueAt(row, QStringLiteral("freeqty")));
                 itemLines.append({key, num(lines.valueAt(row, QStringLiteral("Unit_Prince")))});
             }
             const bool beyondStock = Session::hasRight(QStringLiteral("Salesnostock"));
             const bool belowCost = Session::hasRight(QStringLiteral("salesbelowcost"));
             for (const auto& [key, price] : std::as_const(itemLines)) {
-                const ItemCheck& check = items[key];
+                const ItemCheck& check = checks[key];
                 if (check.wanted > check.stock && !beyondStock)
                     return refuse(NoMoreInStock);
                 if (price < check.cost && !belowCost)
