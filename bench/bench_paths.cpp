@@ -463,7 +463,7 @@ void BM_TypeName(benchmark::State& state)
         std::vector<double> keys, keysCpu;
         for (auto _ : state) {
             for (const QChar ch : typed) {
-                QSignalSpy listed(&sdata().Stock, &Dataset::reset);
+                QSignalSpy listed(&w.logic().itemChoices, &Dataset::reset);
                 const double cpuBefore = processCpuMs();
                 QElapsedTimer t;
                 t.start();

@@ -861,7 +861,7 @@ private slots:
         prompter().clear();
         search->setFocus();
         // A scanner's burst: the item list is not searched per character.
-        QSignalSpy itemListRead(&dm().Stock, &Dataset::reset);
+        QSignalSpy itemListRead(&w.logic().itemChoices, &Dataset::reset);
         QTest::keyClicks(search, QStringLiteral("A1"));
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(itemListRead.count(), 0);
