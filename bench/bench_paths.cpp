@@ -150,7 +150,10 @@ void fillShop(Connection& c)
     size.ledgerRows = 1000000;
     generateDatabase(c, size);
     addShopRows(c);
-    QSqlQuery(c.database()).exec(QStringLiteral("ANALYZE"));
+    // Statistics for the planner; on PostgreSQL also the visibility map that
+    // lets an index answer alone, as it would on a shop's server after its
+    // routine vacuum.
+    QSqlQuery(c.database()).exec(onPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 // The cached SQLite shop, made once.
