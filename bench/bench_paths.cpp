@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <ctime>
@@ -110,6 +111,7 @@ void write(Connection& c, const QString& sqlWithBraces, const QVariantList& para
 // numbers in stock and sold, a user who may post and sell below cost.
 void addShopRows(Connection& c)
 {
+    const QVariant yes = c.dialect().toDatabase(FieldType::Bool, true);
     Transaction tx = c.transaction();
     write(c, QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));
     write(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}, {location}) "
@@ -135,8 +137,8 @@ void addShopRows(Connection& c)
                             "WHERE {Sales_Main_Id} % 10 = 0"));
     write(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Password}, {Sales}, {Postsales}, {Salesnostock}, "
                             "{salesbelowcost}) VALUES (?, ?, ?, ?, ?, ?)"),
-          {UserName, Passwords::hash(QString()), true, true, true, true});
-    write(c, QStringLiteral("UPDATE {Company} SET {stores} = 1"));
+          {UserName, Passwords::hash(QString()), yes, yes, yes, yes});
+    write(c, QStringLiteral("UPDATE {Company} SET {stores} = ?"), {yes});
     tx.commit();
 }
 
@@ -679,6 +681,69 @@ void BM_StockRebuildRawStatements(benchmark::State& state)
     });
 }
 
+// Keeps what each benchmark measured, for the table at the end.
+class PathReporter : public benchmark::ConsoleReporter {
+public:
+    struct Result {
+        double ms = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Result> results;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            Result& out = results[r.run_name.function_name];
+            out.ms = r.GetAdjustedRealTime();
+            for (const auto& [name, counter] : r.counters)
+                out.counters[name] = counter.value;
+        }
+    }
+
+    // The paths as the cashier meets them, each with its measure and target.
+    void printTable() const
+    {
+        auto ms = [this](const char* name) {
+            auto it = results.find(name);
+            return it == results.end() ? -1.0 : it->second.ms;
+        };
+        auto counter = [this](const char* name, const char* c) {
+            auto it = results.find(name);
+            if (it == results.end())
+                return -1.0;
+            auto ct = it->second.counters.find(c);
+            return ct == it->second.counters.end() ? -1.0 : ct->second;
+        };
+        auto ratio = [&](const char* path, const char* raw) {
+            return ms(path) > 0 && ms(raw) > 0 ? ms(path) / ms(raw) : -1.0;
+        };
+        std::printf("\n%s: path | measured | target\n", engineName());
+        std::printf("login to main window | %.0f ms, peak %.1f MB (empty database %.0f ms, %.1f MB) | < 500 ms, peak within 20 %%\n",
+                    ms("BM_LoginShop"), counter("BM_LoginShop", "peak_MB"), ms("BM_LoginEmpty"),
+                    counter("BM_LoginEmpty", "peak_MB"));
+        std::printf("scanned barcode | burst %.1f ms, Enter %.1f ms, line stored %.2f ms after Enter, %.0f statements, "
+                    "%.0f commit | no search per character; stored within 5 ms\n",
+                    ms("BM_ScanBarcode"), counter("BM_ScanBarcode", "enter_ms"), counter("BM_ScanBarcode", "stored_ms"),
+                    counter("BM_ScanBarcode", "statements"), counter("BM_ScanBarcode", "commits"));
+        std::printf("typed name | median %.1f ms, 90th percentile %.1f ms a key (CPU %.1f ms) | < 20 ms at the 90th percentile\n",
+                    counter("BM_TypeName", "key_median_ms"), counter("BM_TypeName", "key_p90_ms"),
+                    counter("BM_TypeName", "key_cpu_p90_ms"));
+        std::printf("F2 on 20 lines | %.1f ms, %.1f x its posting's raw statements (%.1f ms), %.0f statements, %.0f commits | "
+                    "within 3 x\n",
+                    ms("BM_F2SaveInvoice"), ratio("BM_F2SaveInvoice", "BM_F2RawPosting"), ms("BM_F2RawPosting"),
+                    counter("BM_F2SaveInvoice", "statements"), counter("BM_F2SaveInvoice", "commits"));
+        std::printf("F1 new invoice | %.0f ms | < 150 ms\n", ms("BM_F1NewInvoice"));
+        std::printf("AccUpdate | %.0f ms, %.2f x the raw GROUP BY (%.0f ms) | within 1.5 x\n", ms("BM_AccUpdate"),
+                    ratio("BM_AccUpdate", "BM_AccUpdateRawGroupBy"), ms("BM_AccUpdateRawGroupBy"));
+        std::printf("stock and store rebuild | %.0f ms, %.2f x its raw statements (%.0f ms) | within 2 x\n",
+                    ms("BM_StockRebuild"), ratio("BM_StockRebuild", "BM_StockRebuildRawStatements"),
+                    ms("BM_StockRebuildRawStatements"));
+    }
+};
+
 } // namespace
 
 BENCHMARK(BM_LoginEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -711,7 +776,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    PathReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
     shopInstance.reset();
     destroyDataModule();
     benchmark::Shutdown();

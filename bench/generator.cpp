@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 #include <algorithm>
@@ -143,8 +145,12 @@ void createIndex(Connection& conn, const QString& table, const QStringList& colu
     for (const QString& c : columns)
         quoted << conn.quote(c);
     const QString name = QStringLiteral("ix_%1_%2").arg(table, columns.join(QLatin1Char('_')));
-    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                  .arg(conn.quote(name), conn.quote(table), quoted.join(QStringLiteral(", "))));
+    // Run directly: PostgreSQL cannot prepare DDL.
+    QSqlQuery q(conn.database());
+    const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(conn.quote(name), conn.quote(table), quoted.join(QStringLiteral(", ")));
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
 }
 
 } // namespace
