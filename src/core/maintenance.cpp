@@ -302,7 +302,8 @@ void updatePartyBalances(DataModule& dm)
     fillFromLedger(c, QStringLiteral("AccountsList"), QStringLiteral("AccNo"),
                    QStringLiteral("{dr} = 0, {cr} = 0, {netbalance} = 0"),
                    QStringLiteral("{dr} = s.sdr, {cr} = s.scr, {netbalance} = CASE {AccTpey} "
-                                  "WHEN 2 THEN s.sdr - s.scr WHEN 1 THEN s.scr - s.sdr ELSE 0 END"));
+                                  "WHEN 2 THEN s.sdr - s.scr WHEN 1 THEN s.scr - s.sdr ELSE 0 END"),
+                   LedgerRows::OfTableOnly);
     tx.commit();
     refreshShown(dm, {QStringLiteral("AccountsList")});
 }
