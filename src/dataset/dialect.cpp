@@ -242,8 +242,11 @@ public:
     QString likeCaseInsensitive(const QString& col, FieldType type, const QString& param) const override
     {
         const QString lhs = type == FieldType::Text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
-        return QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(lhs, param);
+        return QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(likeOperand(lhs), param);
     }
+    // The text column as the pattern match reads it; the search index is
+    // made on the same expression, so that the match uses it.
+    static QString likeOperand(const QString& col) { return col; }
     QString compareTextCaseInsensitive(const QString& col, const QString& op,
                                        const QString& param) const override
     {
@@ -313,8 +316,7 @@ public:
         QStringList out{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
         for (const QString& c : t.searchColumns)
             out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin ((%3) gin_trgm_ops)")
-                       .arg(quote(QStringLiteral("ix_%1_%2_search").arg(t.name, c)), quote(t.name),
-                            caseFoldedIndexExpression(quote(c)));
+                       .arg(quote(QStringLiteral("ix_%1_%2_search").arg(t.name, c)), quote(t.name), likeOperand(quote(c)));
         return out;
     }
     QString searchCandidatesSql(const TableDef&, const QString&) const override { return QString(); }
