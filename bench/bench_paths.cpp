@@ -199,6 +199,13 @@ QString pgShop()
     const QString run = QStringLiteral("storvane_shop_run");
     adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(run));
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(run, tpl));
+    // The generated rows were given their keys: new rows number after them.
+    Connection c(QStringLiteral("shopkeys"));
+    c.open(pgParams(run));
+    for (const auto& [table, key] : {std::pair{"sales_main", "sales_main_id"}, std::pair{"sub_accounts", "lineno"}})
+        c.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT MAX(%2) FROM %1))")
+                     .arg(QString::fromLatin1(table), QString::fromLatin1(key)));
+    c.close();
     return run;
 }
 
@@ -220,8 +227,14 @@ struct Workplace {
             if (shop) {
                 database = pgShop();
             } else {
+                // An empty shop's server database holds the tables, as the
+                // database set-up makes them.
                 adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
                 adminExec(QStringLiteral("CREATE DATABASE %1").arg(database));
+                Connection c(QStringLiteral("emptyshop"));
+                c.open(pgParams(database));
+                DatabaseCreation::createBusinessDatabase(c);
+                c.close();
             }
             const ConnectionParams p = pgParams(database);
             loc.field(QStringLiteral("databasetype")).setValue(1);
