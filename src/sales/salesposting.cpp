@@ -498,9 +498,6 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                     return refuse(QStringLiteral("Please Select Store "));
         }
 
-        // Every line once more through the line rule, so that all lines get
-        // the same VAT basis and the cost of now; stored together, in one
-        // commit.
         // Each item is read once for the lines and the stock check.
         QHash<QString, std::optional<QVariantList>> items;
         auto itemOf = [&](const QString& barcode) -> const std::optional<QVariantList>& {
@@ -510,6 +507,9 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                                                                                 b.stockQty, QStringLiteral("Unit_Prince")}));
             return *it;
         };
+        // Every line once more through the line rule, so that all lines get
+        // the same VAT basis and the cost of now; stored together, in one
+        // commit.
         {
             RuleMessagesMuted quiet;
             // The serial list follows the line cursor; it is read once, after.
