@@ -3,7 +3,9 @@
 #include "databasecreation.h"
 #include "datamodule.h"
 #include "prompter.h"
+#include "opendocuments.h"
 #include "schema.h"
+#include "startfiles.h"
 #include "xlsreader.h"
 
 #include <QDir>
@@ -38,10 +40,17 @@ ConnectionParams businessParams(Dataset& companyLoc, const QString& folder)
 bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter)
 {
     const ConnectionParams params = businessParams(dm.CompanyLoc, folder);
+    const bool local = params.type == ConnectionParams::Type::Sqlite;
+    if (local && !StartFiles::checkLocalBusiness(params.database, prompter))
+        return false;
+    QList<Dataset*> datasets;
+    for (const QString& name : dm.datasetNames())
+        datasets.append(dm.dataset(name));
+    OpenDocuments::remember(dm.VaredizovADO, datasets);
     try {
         dm.closeDatasetsOf(dm.VaredizovADO);
         dm.VaredizovADO.open(params);
-        if (params.type == ConnectionParams::Type::Sqlite) {
+        if (local) {
             // A new workstation starts on an empty database of its own.
             DatabaseCreation::createBusinessDatabase(dm.VaredizovADO);
         } else {
@@ -51,8 +60,13 @@ bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter)
         dm.VaredizovADO.close();
         prompter.error(e.message());
         return false;
-    } catch (const DbError&) {
-        prompter.error(QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
+    } catch (const DbError& e) {
+        // A local file has no network to check: say what is wrong with it.
+        if (local)
+            prompter.error(e.message());
+        else
+            prompter.error(QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
+        dm.VaredizovADO.close();
         return false;
     }
     return true;

@@ -4,10 +4,12 @@
 #include "datamodule.h"
 #include "loginbackup.h"
 #include "maintenance.h"
+#include "opendocuments.h"
 #include "passwords.h"
 #include "prompter.h"
 #include "rights.h"
 #include "session.h"
+#include "startfiles.h"
 
 #include <QSqlQuery>
 
@@ -53,6 +55,8 @@ QString userNameLabel(const QString& userName, int workstation)
 
 bool open(DataModule& dm, const QString& folder, Prompter& prompter)
 {
+    if (!StartFiles::checkWorkstation(folder, prompter))
+        return false;
     Connections::openWorkstation(dm, folder);
     if (!Connections::openBusiness(dm, folder, prompter))
         return false;
@@ -148,6 +152,8 @@ Result login(DataModule& dm, Window& window, const QString& folder, const QStrin
         if (steps.showPostDatedCheques)
             steps.showPostDatedCheques();
     }
+    // After a re-login the open screens stand on the documents they showed.
+    OpenDocuments::restore(prompter);
     return Result::LoggedIn;
 }
 

@@ -13,7 +13,9 @@ class Prompter;
 // user and the default counter cash account.
 namespace Login {
 
-// The dialog's opening once the company picture is shown: connects the
+// The dialog's opening once the company picture is shown: checks the
+// workstation file (a missing one is set up only when the user confirms; an
+// empty or damaged one is refused, naming it), connects the
 // workstation file and the business database named by the workstation row
 // (built again at every opening, whatever the type), reopens the user list
 // and creates the user "Admin" when there is none. Returns false after

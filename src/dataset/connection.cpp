@@ -96,7 +96,14 @@ void Connection::open(const ConnectionParams& params)
         db.setPort(params.port);
         db.setUserName(params.user);
         db.setPassword(params.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
+        // Without these a pulled cable leaves a statement waiting until the
+        // operating system gives the connection up, a quarter of an hour:
+        // keepalives find an idle connection dead within about 10 s, the
+        // user timeout one whose data goes unanswered.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=4;keepalives_interval=2;"
+                                            "keepalives_count=3;tcp_user_timeout=%2")
+                                 .arg(params.connectTimeoutSeconds)
+                                 .arg(ConnectionParams::UnansweredDataMs));
     } else if (params.type == ConnectionParams::Type::Odbc) {
         db.setUserName(params.user);
         db.setPassword(params.password);

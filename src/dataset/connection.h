@@ -27,6 +27,9 @@ struct ConnectionParams {
     QString password;
     int connectTimeoutSeconds = 10;
     int statementTimeoutSeconds = 600;
+    // A PostgreSQL connection whose sent data stays unacknowledged this long
+    // is given up.
+    static constexpr int UnansweredDataMs = 10000;
 
     // "host" or "host:port" as the workstation row keeps it.
     static ConnectionParams postgres(const QString& server, const QString& database,

@@ -1,4 +1,6 @@
 #include "connections.h"
+#include "login.h"
+#include "startfiles.h"
 #include "dberror.h"
 #include "datamodule.h"
 #include "loginbackup.h"
@@ -6,6 +8,8 @@
 #include "schema.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +140,117 @@ private slots:
         QCOMPARE(prompter.messages().size(), 1);
         QCOMPARE(prompter.messages().first().text,
                  QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
+    }
+
+    // What start-up finds in the working directory. "settings" is a proper
+    // workstation file, "norow" one whose settings row is gone, "garbage" a
+    // file of another program, "folder" a directory where the file belongs.
+    void startupFiles_data()
+    {
+        QTest::addColumn<QString>("workstation");
+        QTest::addColumn<QString>("business");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");  // the start of the one message shown, naming the file
+        QTest::addColumn<QString>("named");
+
+        const QString none;
+        QTest::newRow("first-start-confirmed") << "missing" << "missing" << true << true
+                                               << "No workstation settings in" << none;
+        QTest::newRow("first-start-declined") << "missing" << "missing" << false << false
+                                              << "No workstation settings in" << none;
+        QTest::newRow("workstation-missing-business-kept") << "missing" << "settings" << true << true
+                                                           << "No workstation settings in" << none;
+        QTest::newRow("workstation-empty") << "empty" << "missing" << true << false
+                                           << "The database file \"Company.db\" in" << "is empty.";
+        QTest::newRow("workstation-damaged") << "garbage" << "missing" << true << false
+                                             << "The database file \"Company.db\" in" << "is damaged";
+        QTest::newRow("workstation-without-row") << "norow" << "missing" << true << false
+                                                 << "The database file \"Company.db\" in" << "holds no workstation settings";
+        QTest::newRow("workstation-not-a-file") << "folder" << "missing" << true << false
+                                                << "The database file \"Company.db\" in" << "cannot be read or written";
+        QTest::newRow("business-empty") << "settings" << "empty" << true << false
+                                        << "The database file \"Varedizov2.db\" in" << "is empty.";
+        QTest::newRow("business-damaged") << "settings" << "garbage" << true << false
+                                          << "The database file \"Varedizov2.db\" in" << "is damaged";
+        QTest::newRow("business-not-a-file") << "settings" << "folder" << true << false
+                                             << "The database file \"Varedizov2.db\" in" << "cannot be read or written";
+        QTest::newRow("business-missing-is-created") << "settings" << "missing" << true << true << QString() << none;
+    }
+
+    void startupFiles()
+    {
+        QFETCH(QString, workstation);
+        QFETCH(QString, business);
+        QFETCH(bool, answer);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+
+        QTemporaryDir dir;
+        const QString ws = dir.filePath("Company.db");
+        const QString biz = dir.filePath("Varedizov2.db");
+        // Proper files are made by the program itself, then let go.
+        if (workstation == u"settings" || workstation == u"norow" || business == u"settings") {
+            DataModule& dm = sdata();
+            Connections::openWorkstation(dm, dir.path());
+            if (business == u"settings") {
+                ScriptedPrompter quiet;
+                QVERIFY(Connections::openBusiness(dm, dir.path(), quiet));
+            }
+            if (workstation == u"norow")
+                dm.CompanyADO.execWrite(QStringLiteral("DELETE FROM \"Company\"")).finish();
+            destroyDataModule();
+            if (workstation == u"missing")
+                QVERIFY(QFile::remove(ws));
+        }
+        auto make = [](const QString& path, const QString& kind) {
+            if (kind == u"empty" || kind == u"garbage") {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                if (kind == u"garbage")
+                    f.write(QByteArray("Quarterly figures\r\n").repeated(300));
+            } else if (kind == u"folder") {
+                QVERIFY(QDir().mkpath(path));
+            }
+        };
+        make(ws, workstation);
+        make(biz, business);
+        auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        const QByteArray wsBefore = bytes(ws);
+        const QByteArray bizBefore = bytes(biz);
+
+        ScriptedPrompter prompter(answer);
+        const bool opened = Login::open(sdata(), dir.path(), prompter);
+        QCOMPARE(opened, opens);
+
+        const auto& shown = prompter.messages();
+        if (message.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().text.startsWith(message), qPrintable(shown.first().text));
+            QVERIFY2(shown.first().text.contains(QDir::toNativeSeparators(dir.path())), qPrintable(shown.first().text));
+            QVERIFY2(shown.first().text.contains(named), qPrintable(shown.first().text));
+            QCOMPARE(shown.first().kind, workstation == u"missing" ? ScriptedPrompter::Kind::Confirm
+                                                                   : ScriptedPrompter::Kind::Error);
+        }
+
+        if (opens) {
+            QVERIFY(sdata().Users.locate(QStringLiteral("User_Name"), QStringLiteral("Admin")));
+            QVERIFY(QFileInfo(ws).size() > 0);
+            QVERIFY(QFileInfo(biz).size() > 0);
+        } else {
+            // Nothing made or replaced without the user's word.
+            QCOMPARE(bytes(ws), wsBefore);
+            QCOMPARE(bytes(biz), bizBefore);
+            QVERIFY(!sdata().VaredizovADO.isOpen());
+        }
+        if (business == u"settings")
+            QCOMPARE(bytes(biz).left(16), QByteArray("SQLite format 3\0", 16));
     }
 
     void serialWorkbookIsReadAsATable()

@@ -9,6 +9,7 @@
 #include "datasetmodel.h"
 #include "format.h"
 #include "itemscreens.h"
+#include "opendocuments.h"
 #include "pickedlines.h"
 #include "report.h"
 #include "ruleutil.h"
@@ -141,6 +142,8 @@ TSales::TSales(QWidget* parent)
     logic_ = std::make_unique<SalesInvoice>(sdata(), prompter());
     bind();
     SalesRules::setSalesQtyCaption([this](const QString& text) { ui->qty->setText(text); });
+    OpenDocuments::watch(sdata().Sales_Main, this, QStringLiteral("Invoice"), [this] { return isVisible(); },
+                         [this] { close(); });
 }
 
 TSales::~TSales()
