@@ -114,6 +114,13 @@ private slots:
             const int fd = ::open(QFile::encodeName(dir.filePath(file)).constData(), O_WRONLY | O_CREAT, 0644);
             QVERIFY(fd >= 0);
             ::close(fd);
+            // An earlier version's file holds a database: an empty file is
+            // refused, never built over.
+            {
+                Connection earlier(QStringLiteral("earlier"));
+                earlier.open(ConnectionParams::sqlite(dir.filePath(file)));
+                earlier.execWrite(QStringLiteral("CREATE TABLE earlier (x integer)")).finish();
+            }
             ::chmod(QFile::encodeName(dir.filePath(file)).constData(), 0644);
             QCOMPARE(fileMode(dir.filePath(file)), 0644);
         }
