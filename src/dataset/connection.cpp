@@ -1,6 +1,8 @@
 #include "connection.h"
 
+#include "dbfailure.h"
 #include "privatefile.h"
+#include "textfold.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -60,14 +62,9 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(name_);
 }
 
-static QString driverError(const QSqlError& e)
+DbError Connection::failure(const QSqlError& e, const QString& sql) const
 {
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    if (text.isEmpty())
-        text = e.driverText().trimmed();
-    return text;
+    return DbFailures::translate(e, sql, name_);
 }
 
 void Connection::open(const ConnectionParams& params)
@@ -118,8 +115,14 @@ void Connection::open(const ConnectionParams& params)
             PrivateFile::restrict(file);
         }
     }
-    if (!db.open())
-        throw DbError(driverError(db.lastError()));
+    if (!db.open()) {
+        const DbError e = failure(db.lastError(), {});
+        if (e.kind() == DbFailure::Damaged || e.kind() == DbFailure::ReadOnly || e.kind() == DbFailure::DiskFull)
+            throw e;
+        throw DbError(QStringLiteral("The database cannot be opened. Check that the server is running and reachable "
+                                     "and that the database name, the user and the password are right."),
+                      DbFailure::ConnectionLost);
+    }
 
     Dialect::Kind kind = Dialect::Kind::Sqlite;
     if (params.type == ConnectionParams::Type::Postgres) {
@@ -130,12 +133,14 @@ void Connection::open(const ConnectionParams& params)
         kind = probe.exec(QStringLiteral("SELECT sqlite_version()")) ? Dialect::Kind::Sqlite
                                                                      : Dialect::Kind::Postgres;
     }
-    dialect_ = Dialect::create(kind);
-
     QSqlQuery setup(db);
+    QString foldCollation;
     if (kind == Dialect::Kind::Postgres) {
         setup.exec(QStringLiteral("SET statement_timeout = %1").arg(params.statementTimeoutSeconds * 1000));
         setup.exec(QStringLiteral("SET client_min_messages = warning"));
+        if (setup.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) && setup.next())
+            foldCollation = QStringLiteral("und-x-icu");
+        setup.finish();
     } else {
         setup.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         // A commit syncs the write-ahead log alone, once, instead of the
@@ -143,7 +148,11 @@ void Connection::open(const ConnectionParams& params)
         // in about a millisecond, as durably as before.
         setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         setup.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        if (params.type == ConnectionParams::Type::Sqlite && !registerSqliteTextFolding(db))
+            throw DbError(QStringLiteral("The SQLite database driver cannot be prepared for searching. "
+                                         "Reinstall the program."));
     }
+    dialect_ = Dialect::create(kind, foldCollation);
 }
 
 void Connection::close()
@@ -197,9 +206,9 @@ QSqlQuery& Connection::prepared(const QString& sql)
     auto* q = new QSqlQuery(database());
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        const QString err = driverError(q->lastError());
+        const QSqlError err = q->lastError();
         delete q;
-        throw DbError(err + QStringLiteral("\n") + sql);
+        throw failure(err, sql);
     }
     if (cache_.size() >= CacheLimit)
         trimCache();
@@ -223,15 +232,17 @@ void Connection::trimCache()
 
 QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
 {
+    for (const QVariant& p : params)
+        refuseNul(p);
     QSqlQuery& q = prepared(sql);
     q.finish();
     ++counts_.statements;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, dialect_->bindable(params.at(i)));
     if (!q.exec()) {
-        const QString err = driverError(q.lastError());
+        const QSqlError err = q.lastError();
         q.finish();
-        throw DbError(err);
+        throw failure(err, sql);
     }
     return q;
 }
@@ -296,6 +307,14 @@ int Connection::subscribe(TablesChanged listener)
 void Connection::unsubscribe(int id)
 {
     listeners_.remove(id);
+}
+
+void Connection::refuseNul(const QVariant& value)
+{
+    // SQLite reads a text only up to a NUL (a search for it finds every row)
+    // and PostgreSQL refuses the statement; neither can keep one.
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        throw DbError(DbFailures::message(DbFailure::BadText), DbFailure::BadText);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
@@ -384,8 +403,10 @@ void Connection::createTable(const TableDef& t)
 void Connection::runDdl(const QString& sql, const QString& table)
 {
     QSqlQuery q(database());
-    if (!q.exec(sql))
-        throw DbError(QStringLiteral("Cannot change the table \"%1\": %2").arg(table, driverError(q.lastError())));
+    if (!q.exec(sql)) {
+        const DbError e = failure(q.lastError(), sql);
+        throw DbError(QStringLiteral("The table \"%1\" cannot be brought up to date. %2").arg(table, e.message()), e.kind());
+    }
 }
 
 QStringList Connection::existingColumns(const QString& canonical) const
@@ -408,7 +429,7 @@ void Connection::lockTables(const QStringList& tables)
     // Not a statement the server prepares.
     QSqlQuery q(database());
     if (!q.exec(sql))
-        throw DbError(driverError(q.lastError()));
+        throw failure(q.lastError(), sql);
 }
 
 bool Connection::searchIndexReady(const TableDef& table)
@@ -434,11 +455,11 @@ void Connection::begin()
     QSqlDatabase db = database();
     if (depth_ == 0) {
         if (!db.transaction())
-            throw DbError(driverError(db.lastError()));
+            throw failure(db.lastError(), QStringLiteral("BEGIN"));
     } else {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SAVEPOINT sv_%1").arg(depth_)))
-            throw DbError(driverError(q.lastError()));
+            throw failure(q.lastError(), q.lastQuery());
     }
     ++depth_;
 }
@@ -450,16 +471,16 @@ void Connection::commit()
     if (depth_ == 0) {
         ++counts_.commits;
         if (!db.commit()) {
-            const QString err = driverError(db.lastError());
+            const QSqlError err = db.lastError();
             db.rollback();
             written_.clear();
-            throw DbError(err);
+            throw failure(err, QStringLiteral("COMMIT"));
         }
         announce();
     } else {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("RELEASE SAVEPOINT sv_%1").arg(depth_)))
-            throw DbError(driverError(q.lastError()));
+            throw failure(q.lastError(), q.lastQuery());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <functional>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Throws DbError with the driver's text when the database cannot be reached.
+    // Throws DbError when the database cannot be reached or opened.
     void open(const ConnectionParams& params);
     void close();
     bool isOpen() const;
@@ -66,7 +67,9 @@ public:
     const TableDef& table(const QString& anyCase) const;
     QString quote(const QString& canonical) const { return dialect().quote(canonical); }
 
-    // Runs a statement with positional "?" parameters; throws DbError.
+    // Runs a statement with positional "?" parameters; throws DbError in
+    // words the user understands (the driver's text goes to the error log).
+    // A text holding a NUL is refused before it reaches the driver.
     // The returned query is positioned before the first row. It is the
     // connection's prepared statement for this text, valid until the same
     // text runs again: read it, then finish() it. A statement that has not
@@ -135,6 +138,8 @@ private:
 
     void noteWrite(const QString& sql);
     void announce();
+    DbError failure(const QSqlError& e, const QString& sql) const;
+    static void refuseNul(const QVariant& value);
 
     QString name_;
     ConnectionParams params_;

@@ -1,5 +1,8 @@
 #include "dataset.h"
 
+#include "dbfailure.h"
+#include "typedinput.h"
+
 #include "filter.h"
 
 #include <QRegularExpression>
@@ -128,6 +131,11 @@ QDateTime Field::asDateTime() const
 void Field::setValue(const QVariant& v)
 {
     ds_->setFieldValue(index_, v);
+}
+
+int Field::maxLength() const
+{
+    return ds_->columnWidth(index_);
 }
 
 // ---------------------------------------------------------------- Dataset
@@ -1151,7 +1159,7 @@ void Dataset::setFieldValue(int index, const QVariant& v)
     if (f.kind() == FieldKind::Lookup)
         throw DbError(QStringLiteral("%1: Field '%2' cannot be modified").arg(name_, f.name()));
     Record* rec = buffer_.get();
-    rec->values[index] = toFieldValue(f.type(), v);
+    rec->values[index] = toFieldValue(f.type(), checkedNumber(f, v));
     rec->calcDone = false;
     for (const LookupDef& l : lookups_)
         if (l.keyIndex == index)
@@ -1206,6 +1214,40 @@ void Dataset::edit()
     buffer_ = std::make_unique<Record>(*rowAt(cur_));
     state_ = DatasetState::Edit;
     modified_ = false;
+}
+
+QVariant Dataset::checkedNumber(const Field& f, const QVariant& v) const
+{
+    if (f.type() != FieldType::Integer && f.type() != FieldType::Float)
+        return v;
+    // Text reaching a number field (a grid cell, a box) must be a number:
+    // letters never become a silent 0.
+    if (v.typeId() == QMetaType::QString)
+        return TypedInput::number(f.type(), v.toString());
+    if (!TypedInput::numberFits(f.type(), v))
+        throw DbError(DbFailures::message(DbFailure::OutOfRange), DbFailure::OutOfRange);
+    return v;
+}
+
+int Dataset::columnWidth(int index) const
+{
+    if (!table_ || index < 0 || index >= dataFieldCount_ || index >= table_->columns.size())
+        return 0;
+    const ColumnDef& c = table_->columns[index];
+    return c.type == FieldType::Text ? c.size : 0;
+}
+
+void Dataset::fitTextsToColumns()
+{
+    // A text copied from a wider column (a 255-character category name into
+    // a line's 50) is cut here, so both databases store the same thing:
+    // PostgreSQL would refuse it, SQLite would keep it whole.
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        const int width = columnWidth(i);
+        QVariant& v = buffer_->values[i];
+        if (width > 0 && !v.isNull() && v.toString().size() > width)
+            v = TypedInput::fitWidth(v.toString(), width);
+    }
 }
 
 void Dataset::checkFinite() const
@@ -1353,6 +1395,7 @@ bool Dataset::post()
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
         return false;  // a handler cancelled the change
     checkFinite();
+    fitTextsToColumns();
     guarded(state_ == DatasetState::Insert ? Write::Insert : Write::Update, [this] { storeRow(); });
     return true;
 }

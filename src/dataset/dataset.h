@@ -43,6 +43,8 @@ public:
     // Only in edit or insert state (calculated fields: inside the calculation).
     void setValue(const QVariant& v);
     void clear() { setValue(QVariant()); }
+    // The widest text the field's column takes, in characters; 0: no limit.
+    int maxLength() const;
 
 private:
     Dataset* ds_;
@@ -264,6 +266,9 @@ private:
     int findKey(const QVariant& key);
     bool orderedByKeyOnly(bool* descending) const;
     void checkFinite() const;
+    QVariant checkedNumber(const Field& f, const QVariant& v) const;
+    int columnWidth(int index) const;
+    void fitTextsToColumns();
     void writeInsert();
     void writeUpdate();
     void storeRow();

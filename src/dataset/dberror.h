@@ -3,16 +3,37 @@
 #include <QString>
 #include <stdexcept>
 
+// What kind of database failure a DbError reports, so that callers can react
+// (retry a conflict, reconnect after a lost connection) without reading text.
+enum class DbFailure {
+    General,         // the program's own checks, or a fault nobody can mend by retrying
+    ConnectionLost,  // the server or the file cannot be reached
+    Conflict,        // deadlock or serialisation failure with another workstation
+    Busy,            // locked or timed out while others work
+    Duplicate,       // a value that must be unique is already used
+    Missing,         // a required value is empty
+    TooLong,         // a text wider than its column
+    OutOfRange,      // a number the column cannot hold
+    BadText,         // a character that cannot be stored (NUL, broken encoding)
+    DiskFull,
+    ReadOnly,        // no right to write the file or the tables
+    Damaged,         // the database file is corrupt or not a database
+};
+
 // Raised by the dataset layer for every database or dataset failure; the text
-// is meant for the user and is shown as it is.
+// is meant for the user and is shown as it is. Failures reported by the
+// database itself are translated into words first (dbfailure.h); the
+// driver's own text goes to the error log, never into the message.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message, DbFailure kind = DbFailure::General)
+        : std::runtime_error(message.toStdString()), message_(message), kind_(kind) {}
     const QString& message() const { return message_; }
+    DbFailure kind() const { return kind_; }
 
 private:
     QString message_;
+    DbFailure kind_;
 };
 
 // A filter text that cannot be understood.

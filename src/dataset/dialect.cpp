@@ -17,9 +17,16 @@ QString Dialect::returningClause(const QString& keyCanonical) const
     return QStringLiteral(" RETURNING ") + quote(keyCanonical);
 }
 
-QStringList Dialect::createIndexSql(const TableDef& table) const
+QString Dialect::indexName(const TableDef& table, const QStringList& columns)
 {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
+    QString name = QStringLiteral("ix_%1_%2").arg(table.name, columns.join(QLatin1Char('_')));
+    name.replace(unsafe, QStringLiteral("_"));
+    return name;
+}
+
+QStringList Dialect::createIndexSql(const TableDef& table) const
+{
     QStringList out;
     for (const QStringList& cols : table.indexes) {
         QStringList exact;
@@ -32,15 +39,14 @@ QStringList Dialect::createIndexSql(const TableDef& table) const
             exact << quote(c);
             folded << (text ? caseFoldedIndexExpression(quote(c)) : quote(c));
         }
-        QString name = QStringLiteral("ix_%1_%2").arg(table.name, cols.join(QLatin1Char('_')));
-        name.replace(unsafe, QStringLiteral("_"));
+        const QString name = indexName(table, cols);
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                    .arg(quote(name), quote(table.name), exact.join(QStringLiteral(", ")));
         // Filters compare text without regard to case; give them an index too
         // where the engine needs a separate one for that.
         if (hasText && folded != exact)
             out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                       .arg(quote(name + QStringLiteral("_ci")), quote(table.name), folded.join(QStringLiteral(", ")));
+                       .arg(quote(name + QStringLiteral("_fold")), quote(table.name), folded.join(QStringLiteral(", ")));
     }
     return out;
 }
@@ -135,14 +141,16 @@ public:
 
     QString likeCaseInsensitive(const QString& col, FieldType, const QString& param) const override
     {
-        // SQLite's LIKE ignores the case of ASCII letters.
+        // like() is replaced on every connection by one that folds every
+        // letter (registerSqliteTextFolding).
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(col, param);
     }
     QString compareTextCaseInsensitive(const QString& col, const QString& op,
                                        const QString& param) const override
     {
-        // Text columns are declared COLLATE NOCASE, so the plain comparison
-        // already ignores case and can use the column's index.
+        // Text columns are declared COLLATE NOCASE (replaced, like like(), by
+        // one that folds every letter), so the plain comparison ignores case
+        // and can use the column's index.
         return QStringLiteral("%1 %2 %3").arg(col, op, param);
     }
     QString caseFoldedIndexExpression(const QString& col) const override { return col; }
@@ -235,27 +243,28 @@ public:
 
 class PostgresDialect final : public Dialect {
 public:
+    explicit PostgresDialect(const QString& foldCollation)
+        : collate_(foldCollation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + quoteName(foldCollation)) {}
     Kind kind() const override { return Kind::Postgres; }
     QString name() const override { return QStringLiteral("PostgreSQL"); }
     QString foldIdentifier(const QString& canonical) const override { return canonical.toLower(); }
 
+    // lower() folds only A to Z under the C locale a server may run with;
+    // under the ICU root collation it folds every letter.
     QString likeCaseInsensitive(const QString& col, FieldType type, const QString& param) const override
     {
         const QString lhs = type == FieldType::Text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
-        return QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(likeOperand(lhs), param);
+        return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(likeOperand(lhs), folded(QStringLiteral("CAST(%1 AS TEXT)").arg(param)));
     }
     // The text column as the pattern match reads it; the search index is
     // made on the same expression, so that the match uses it.
-    static QString likeOperand(const QString& col) { return col; }
+    QString likeOperand(const QString& col) const { return folded(col); }
     QString compareTextCaseInsensitive(const QString& col, const QString& op,
                                        const QString& param) const override
     {
-        return QStringLiteral("lower(%1) %2 lower(%3)").arg(col, op, param);
+        return QStringLiteral("%1 %2 %3").arg(folded(col), op, folded(QStringLiteral("CAST(%1 AS TEXT)").arg(param)));
     }
-    QString caseFoldedIndexExpression(const QString& col) const override
-    {
-        return QStringLiteral("lower(%1)").arg(col);
-    }
+    QString caseFoldedIndexExpression(const QString& col) const override { return folded(col); }
     QVariant toDatabase(FieldType type, const QVariant& v) const override
     {
         if (!v.isNull() && v.isValid())
@@ -316,18 +325,27 @@ public:
         QStringList out{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
         for (const QString& c : t.searchColumns)
             out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin ((%3) gin_trgm_ops)")
-                       .arg(quote(QStringLiteral("ix_%1_%2_search").arg(t.name, c)), quote(t.name), likeOperand(quote(c)));
+                       .arg(quote(QStringLiteral("ix_%1_%2_foldsearch").arg(t.name, c)), quote(t.name), likeOperand(quote(c)));
         return out;
     }
     QString searchCandidatesSql(const TableDef&, const QString&) const override { return QString(); }
     QString searchProbeSql(const TableDef&, const QString&) const override { return QString(); }
+private:
+    static QString quoteName(QString name)
+    {
+        name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    QString folded(const QString& sql) const { return QStringLiteral("lower(%1%2)").arg(sql, collate_); }
+
+    QString collate_;
 };
 
 } // namespace
 
-std::unique_ptr<Dialect> Dialect::create(Kind kind)
+std::unique_ptr<Dialect> Dialect::create(Kind kind, const QString& foldCollation)
 {
     if (kind == Kind::Postgres)
-        return std::make_unique<PostgresDialect>();
+        return std::make_unique<PostgresDialect>(foldCollation);
     return std::make_unique<SqliteDialect>();
 }

@@ -23,6 +23,7 @@ public:
     // must never reach SQL bare.
     QString quote(const QString& canonical) const;
 
+    // Letter case is ignored as TextFold::fold does, on every engine.
     // Case-insensitive pattern match of a column against a bound parameter
     // whose wildcards are % and _ and whose escape character is a backslash.
     virtual QString likeCaseInsensitive(const QString& columnSql, FieldType type,
@@ -59,6 +60,8 @@ public:
     // A value as the Qt type of its field type; null stays null.
     static QVariant typedValue(FieldType type, const QVariant& value);
 
+    // The name of the index over a table's columns (the folded one adds "_fold").
+    static QString indexName(const TableDef& table, const QStringList& columns);
     // CREATE INDEX statements for a table's indexes.
     QStringList createIndexSql(const TableDef& table) const;
     // What makes a table's contains-searches of its search columns use an
@@ -80,5 +83,7 @@ public:
     // Text appended to an INSERT so that it hands back the new key.
     QString returningClause(const QString& keyCanonical) const;
 
-    static std::unique_ptr<Dialect> create(Kind kind);
+    // foldCollation: on PostgreSQL, the collation under which lower() folds
+    // every letter ("und-x-icu"); empty uses the database's own.
+    static std::unique_ptr<Dialect> create(Kind kind, const QString& foldCollation = {});
 };

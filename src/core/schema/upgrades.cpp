@@ -1,6 +1,7 @@
 #include "databasecreation.h"
 
 #include "connection.h"
+#include "dialect.h"
 
 // Data changes that a new schema version needs beyond its new tables,
 // columns and indexes (which the upgrade adds by itself from the schema
@@ -8,10 +9,32 @@
 // passes from version - 1 to version. Version 1 is the first recorded one.
 namespace DatabaseCreation {
 
+namespace {
+
+// Version 2 ignores letter case for every alphabet, not only A to Z. On
+// SQLite the indexes of text columns were ordered by the engine's own NOCASE
+// and are put in the order of the one that replaces it; on PostgreSQL the
+// folded indexes are made again under the collation that folds every letter
+// (the upgrade has added them as "..._fold"), and the old ones go.
+void foldEveryLetter(Connection& c)
+{
+    if (c.dialect().kind() == Dialect::Kind::Sqlite) {
+        c.exec(QStringLiteral("REINDEX NOCASE")).finish();
+        return;
+    }
+    for (const TableDef* t : c.catalog().tables())
+        for (const QStringList& cols : t->indexes)
+            c.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
+                       .arg(c.quote(Dialect::indexName(*t, cols) + QStringLiteral("_ci"))))
+                .finish();
+}
+
+} // namespace
+
 void runUpgradeStep(Connection& connection, int version)
 {
-    Q_UNUSED(connection);
     switch (version) {
+    case 2: foldEveryLetter(connection); break;
     default: break;
     }
 }

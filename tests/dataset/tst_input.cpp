@@ -1,0 +1,456 @@
+// What the user types and what the database answers: failures in words, a
+// NUL or an impossible number refused, letters never a silent 0, texts cut
+// to their column, letter case ignored for every alphabet, alike on both
+// databases.
+#include "dataset.h"
+#include "dbfailure.h"
+#include "testdb.h"
+#include "textfold.h"
+#include "typedinput.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+TableDef itemTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Stock");
+    t.key = QStringLiteral("Lineno");
+    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Barcode"), FieldType::Text, 50},
+                 {QStringLiteral("Arabic_Name"), FieldType::Text, 0},
+                 {QStringLiteral("Sub_Catagory_Name"), FieldType::Text, 10},
+                 {QStringLiteral("Qty"), FieldType::Float},
+                 {QStringLiteral("Sub_Catagory_id"), FieldType::Integer}};
+    t.indexes = {{QStringLiteral("Barcode")}};
+    return t;
+}
+
+QString readLog()
+{
+    QFile f(ErrorLog::path());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Words of the drivers that a shop's staff must never read.
+const QStringList driverWords = {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("ERROR"),
+                                 QStringLiteral("syntax"), QStringLiteral("constraint"), QStringLiteral("bigint"),
+                                 QStringLiteral("stock"), QStringLiteral("QPSQL"), QStringLiteral("0x00")};
+
+} // namespace
+
+class TestInput : public QObject {
+    Q_OBJECT
+public:
+    explicit TestInput(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    QTemporaryDir workDir_;
+    QString oldDir_;
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Connection> conn_;
+
+    bool onPostgres() const { return backend_ == u"postgres"; }
+
+    void insertItem(const QString& barcode, const QString& name)
+    {
+        conn_->execWrite(conn_->dialect().expandNames(
+                             QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}) VALUES (?, ?)")),
+                         {barcode, name});
+    }
+    QStringList namesMatching(const QString& filter)
+    {
+        Dataset ds(conn_.get(), QStringLiteral("Stock"));
+        ds.setTableName(QStringLiteral("Stock"));
+        ds.setOrder(QStringLiteral("Lineno"));
+        ds.setFilter(filter);
+        ds.setFiltered(true);
+        ds.open();
+        QStringList out;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            out << ds.valueAt(i, QStringLiteral("Arabic_Name")).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qInfo("backend: %s", qPrintable(backend_));
+        // The error log is written to the working directory.
+        oldDir_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workDir_.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(oldDir_); }
+
+    void init()
+    {
+        db_ = std::make_unique<TestDatabase>(backend_);
+        conn_ = db_->connect();
+        conn_->catalog().add(itemTable());
+        conn_->createMissingTables();
+    }
+    void cleanup()
+    {
+        conn_.reset();
+        db_.reset();
+    }
+
+    void failureKinds_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        auto row = [](const char* name, const char* code, const char* text, DbFailure kind) {
+            QTest::newRow(name) << QString::fromLatin1(code) << QString::fromLatin1(text) << int(kind);
+        };
+        row("pg-deadlock", "40P01", "deadlock detected", DbFailure::Conflict);
+        row("pg-serialisation", "40001", "could not serialize access", DbFailure::Conflict);
+        row("pg-statement-timeout", "57014", "canceling statement due to statement timeout", DbFailure::Busy);
+        row("pg-duplicate", "23505", "duplicate key value violates unique constraint", DbFailure::Duplicate);
+        row("pg-bigint", "22003", "bigint out of range", DbFailure::OutOfRange);
+        row("pg-too-long", "22001", "value too long for type character varying(50)", DbFailure::TooLong);
+        row("pg-nul", "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", DbFailure::BadText);
+        row("pg-admin-shutdown", "57P01", "terminating connection due to administrator command",
+            DbFailure::ConnectionLost);
+        row("pg-syntax", "42601", "syntax error at or near \"SELEC\"", DbFailure::General);
+        row("pg-gone-no-code", "", "server closed the connection unexpectedly", DbFailure::ConnectionLost);
+        row("sqlite-busy", "5", "database is locked", DbFailure::Busy);
+        row("sqlite-unique", "19", "UNIQUE constraint failed: Stock.Barcode", DbFailure::Duplicate);
+        row("sqlite-not-null", "19", "NOT NULL constraint failed: Stock.Qty", DbFailure::Missing);
+        row("sqlite-corrupt", "11", "database disk image is malformed", DbFailure::Damaged);
+        row("sqlite-full", "13", "database or disk is full", DbFailure::DiskFull);
+        row("sqlite-syntax", "1", "near \"SELEC\": syntax error", DbFailure::General);
+    }
+    void failureKinds()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(int(DbFailures::classify(code, text)), kind);
+    }
+
+    void logTextLosesValues_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("typed-value") << QStringLiteral("invalid input syntax for type bigint: \"secret\"")
+                                     << QStringLiteral("SELECT CAST(? AS BIGINT)")
+                                     << QStringLiteral("invalid input syntax for type bigint: \"...\"");
+        QTest::newRow("detail-dropped")
+            << QStringLiteral("duplicate key value violates unique constraint \"stock_pkey\"\nDETAIL:  Key (lineno)=(7) already exists.")
+            << QStringLiteral("INSERT INTO \"stock\" (\"lineno\") VALUES (?)")
+            << QStringLiteral("duplicate key value violates unique constraint \"...\"");
+        QTest::newRow("identifier-kept") << QStringLiteral("column \"qty\" does not exist")
+                                         << QStringLiteral("SELECT \"qty\" FROM \"stock\"")
+                                         << QStringLiteral("column \"qty\" does not exist");
+    }
+    void logTextLosesValues()
+    {
+        QFETCH(QString, driverText);
+        QFETCH(QString, sql);
+        QFETCH(QString, logged);
+        QCOMPARE(DbFailures::withoutValues(driverText, sql), logged);
+    }
+
+    // Real refusals of each database reach the user as words; the log gets
+    // the statement, never the values.
+    void databaseRefusals_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("postgresOnly");
+        const QString secret = QStringLiteral("Secret-4711");
+        QTest::newRow("duplicate-key") << QStringLiteral("INSERT INTO {Stock} ({Lineno}, {Barcode}) VALUES (1, ?)")
+                                       << QVariantList{secret} << int(DbFailure::Duplicate) << false;
+        QTest::newRow("syntax") << QStringLiteral("SELEC {Barcode} FROM {Stock} WHERE {Barcode} = ?")
+                                << QVariantList{secret} << int(DbFailure::General) << false;
+        QTest::newRow("text-too-long") << QStringLiteral("UPDATE {Stock} SET {Barcode} = ?")
+                                       << QVariantList{secret.repeated(10)} << int(DbFailure::TooLong) << true;
+        QTest::newRow("twenty-digits") << QStringLiteral("SELECT CAST(CAST(? AS TEXT) AS BIGINT)")
+                                       << QVariantList{QStringLiteral("99999999999999999999")}
+                                       << int(DbFailure::OutOfRange) << true;
+        QTest::newRow("nul") << QStringLiteral("SELECT {Barcode} FROM {Stock} WHERE {Barcode} = ?")
+                             << QVariantList{QStringLiteral("A1") + QChar(0) + secret} << int(DbFailure::BadText)
+                             << false;
+    }
+    void databaseRefusals()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(int, kind);
+        QFETCH(bool, postgresOnly);
+        if (postgresOnly && !onPostgres())
+            QSKIP("SQLite takes it");
+        insertItem(QStringLiteral("A1"), QStringLiteral("first"));
+        const QString statement = conn_->dialect().expandNames(sql);
+        try {
+            conn_->execWrite(statement, params);
+            QFAIL("the database took it");
+        } catch (const DbError& e) {
+            QCOMPARE(int(e.kind()), kind);
+            QCOMPARE(e.message(), DbFailures::message(e.kind()));
+            for (const QString& w : driverWords)
+                QVERIFY2(!e.message().contains(w, Qt::CaseSensitive), qPrintable(e.message()));
+        }
+        const QString log = readLog();
+        QVERIFY(!log.contains(QStringLiteral("Secret-4711")));
+        QVERIFY(!log.contains(QStringLiteral("99999999999999999999")));
+        if (kind != int(DbFailure::BadText))  // refused before the driver saw it
+            QVERIFY2(log.contains(statement.simplified()), qPrintable(log.right(600)));
+    }
+
+    // A connection that cannot be made says so in words.
+    void unreachableDatabase()
+    {
+        ConnectionParams p = onPostgres() ? db_->params() : ConnectionParams::sqlite(QStringLiteral("/nonexistent/x/y.db"));
+        if (onPostgres())
+            p.database = QStringLiteral("no_such_database_here");
+        Connection c(QStringLiteral("unreachable"));
+        try {
+            c.open(p);
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbFailure::ConnectionLost);
+            QVERIFY2(!e.message().contains(QStringLiteral("no_such_database_here")), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QStringLiteral("FATAL")), qPrintable(e.message()));
+        }
+    }
+
+    void foldedComparisons_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascii") << QStringLiteral("Abc") << QStringLiteral("aBC") << 0;
+        QTest::newRow("umlaut") << QStringLiteral("ÜBER") << QStringLiteral("über") << 0;
+        QTest::newRow("cyrillic") << QStringLiteral("ЖУК") << QStringLiteral("жук") << 0;
+        QTest::newRow("greek") << QStringLiteral("ΑΒΓ") << QStringLiteral("αβγ") << 0;
+        QTest::newRow("prefix-first") << QStringLiteral("ab") << QStringLiteral("ABC") << -1;
+        QTest::newRow("ascii-order-as-nocase") << QStringLiteral("_x") << QStringLiteral("Ax") << -1;
+        QTest::newRow("beyond-ascii-after") << QStringLiteral("zz") << QStringLiteral("Äa") << -1;
+        QTest::newRow("astral") << QStringLiteral("𐐀") << QStringLiteral("𐐨") << 0;  // Deseret capital and small
+        QTest::newRow("empty-first") << QString() << QStringLiteral("a") << -1;
+    }
+    void foldedComparisons()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const QByteArray ua = a.toUtf8();
+        const QByteArray ub = b.toUtf8();
+        const int got = TextFold::compareUtf8({ua.constData(), size_t(ua.size())}, {ub.constData(), size_t(ub.size())});
+        QCOMPARE(got < 0 ? -1 : got > 0 ? 1 : 0, order);
+        QCOMPARE(TextFold::fold(a) == TextFold::fold(b), order == 0);
+    }
+
+    void likePatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("contains-umlaut") << QStringLiteral("%über%") << QStringLiteral("Das ÜBER Ding") << true;
+        QTest::newRow("one-char") << QStringLiteral("a_c") << QStringLiteral("AbC") << true;
+        QTest::newRow("one-char-is-one-letter") << QStringLiteral("_") << QStringLiteral("Ж") << true;
+        QTest::newRow("escaped-percent") << QStringLiteral("10\\%") << QStringLiteral("10%") << true;
+        QTest::newRow("escaped-percent-literal") << QStringLiteral("10\\%") << QStringLiteral("100") << false;
+        QTest::newRow("backtracking") << QStringLiteral("%ab%abc") << QStringLiteral("xxabyabxabc") << true;
+        QTest::newRow("anchored-end") << QStringLiteral("%abc") << QStringLiteral("abcx") << false;
+        QTest::newRow("empty-pattern") << QString() << QStringLiteral("a") << false;
+        QTest::newRow("only-run") << QStringLiteral("%%") << QString() << true;
+    }
+    void likePatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        const QByteArray p = pattern.toUtf8();
+        const QByteArray t = text.toUtf8();
+        QCOMPARE(TextFold::likeUtf8({p.constData(), size_t(p.size())}, {t.constData(), size_t(t.size())}, U'\\'),
+                 matches);
+    }
+
+    // The same rows on both databases, whatever the alphabet.
+    void searchIgnoresCaseOfEveryLetter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("contains-umlaut") << FilterText::contains(QStringLiteral("Arabic_Name"), QStringLiteral("ü"))
+                                         << QStringList{QStringLiteral("Übergröße"), QStringLiteral("müsli")};
+        QTest::newRow("contains-capital-umlaut")
+            << FilterText::contains(QStringLiteral("Arabic_Name"), QStringLiteral("Ü"))
+            << QStringList{QStringLiteral("Übergröße"), QStringLiteral("müsli")};
+        QTest::newRow("cyrillic-equal") << QStringLiteral("[Arabic_Name] = 'ЖУК'") << QStringList{QStringLiteral("жук")};
+        QTest::newRow("barcode-case") << QStringLiteral("[Barcode] = 'a1'") << QStringList{QStringLiteral("first")};
+        QTest::newRow("quote") << FilterText::contains(QStringLiteral("Arabic_Name"), QStringLiteral("o'b"))
+                               << QStringList{QStringLiteral("O'Brien")};
+        QTest::newRow("percent-literal") << FilterText::contains(QStringLiteral("Arabic_Name"), QStringLiteral("%"))
+                                         << QStringList{QStringLiteral("50% off")};
+        QTest::newRow("star-literal") << FilterText::contains(QStringLiteral("Arabic_Name"), QStringLiteral("*"))
+                                      << QStringList{QStringLiteral("5*star")};
+        QTest::newRow("ten-kilobytes") << FilterText::contains(QStringLiteral("Arabic_Name"), QString(10240, u'x'))
+                                       << QStringList{};
+    }
+    void searchIgnoresCaseOfEveryLetter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, found);
+        insertItem(QStringLiteral("A1"), QStringLiteral("first"));
+        for (const char* name : {"Übergröße", "müsli", "жук", "O'Brien", "50% off", "5*star", "plain"})
+            insertItem(QString::fromUtf8(name).left(3), QString::fromUtf8(name));
+        QCOMPARE(namesMatching(filter), found);
+    }
+
+    void nulInSearchIsRefusedInWords()
+    {
+        insertItem(QStringLiteral("A1"), QStringLiteral("first"));
+        try {
+            namesMatching(FilterText::contains(QStringLiteral("Arabic_Name"), QString(QChar(0))));
+            QFAIL("a NUL listed rows");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbFailure::BadText);
+        }
+    }
+
+    // Folding must not cost the barcode look-up its index.
+    void foldedComparisonUsesIndex()
+    {
+        const Dialect& d = conn_->dialect();
+        const QString where = d.compareTextCaseInsensitive(conn_->quote(QStringLiteral("Barcode")), QStringLiteral("="),
+                                                           QStringLiteral("?"));
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                .arg(conn_->quote(QStringLiteral("Lineno")), conn_->quote(QStringLiteral("Stock")), where);
+        // EXPLAIN cannot be prepared on PostgreSQL: the value goes in as a literal.
+        const QString explain = (onPostgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN "))
+                                + QString(sql).replace(QLatin1Char('?'), QStringLiteral("'a1'"));
+        QSqlQuery q(conn_->database());
+        if (onPostgres())
+            QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+        QVERIFY2(q.exec(explain), qPrintable(q.lastError().text()));
+        QString plan;
+        while (q.next())
+            plan += q.value(onPostgres() ? 0 : 3).toString() + u'\n';
+        if (onPostgres())
+            QVERIFY2(plan.contains(QStringLiteral("ix_stock_barcode_fold"), Qt::CaseInsensitive), qPrintable(plan));
+        else
+            QVERIFY2(plan.contains(QStringLiteral("INDEX")), qPrintable(plan));
+    }
+
+    // A text wider than its column is cut by the store, the same on both.
+    void storeCutsTextToColumn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("fits") << QStringLiteral("Tools") << QStringLiteral("Tools");
+        QTest::newRow("exact") << QStringLiteral("0123456789") << QStringLiteral("0123456789");
+        QTest::newRow("255-wide-copy") << QString(255, u'c') << QString(10, u'c');
+        QTest::newRow("letters-beyond-ascii") << QStringLiteral("ÄÖÜäöüßÄÖÜ-x") << QStringLiteral("ÄÖÜäöüßÄÖÜ");
+        QTest::newRow("astral-not-split") << QStringLiteral("😀").repeated(12) << QStringLiteral("😀").repeated(10);
+    }
+    void storeCutsTextToColumn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Dataset ds(conn_.get(), QStringLiteral("Stock"));
+        ds.setTableName(QStringLiteral("Stock"));
+        ds.open();
+        QCOMPARE(ds.field(QStringLiteral("Sub_Catagory_Name")).maxLength(), 10);
+        QCOMPARE(ds.field(QStringLiteral("Arabic_Name")).maxLength(), 0);
+        ds.insert();
+        ds.field(QStringLiteral("Barcode")).setValue(QStringLiteral("B1"));
+        ds.field(QStringLiteral("Sub_Catagory_Name")).setValue(text);
+        QVERIFY(ds.post());
+        QCOMPARE(ds.field(QStringLiteral("Sub_Catagory_Name")).asString(), stored);
+        QCOMPARE(conn_->scalar(conn_->dialect().expandNames(QStringLiteral("SELECT {Sub_Catagory_Name} FROM {Stock}")))
+                     .toString(),
+                 stored);
+    }
+
+    // Text arriving in a number field: a number or a refusal, never 0.
+    void numberFieldsTakeNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("stored");  // invalid: refused
+        QTest::addColumn<int>("kind");
+        QTest::newRow("amount") << "Qty" << QVariant(QStringLiteral("12.5")) << QVariant(12.5) << 0;
+        QTest::newRow("negative-whole") << "Sub_Catagory_id" << QVariant(QStringLiteral("-3")) << QVariant(-3LL) << 0;
+        QTest::newRow("blank-is-no-value") << "Qty" << QVariant(QStringLiteral(" ")) << QVariant(QMetaType::fromType<double>()) << 0;
+        QTest::newRow("letters") << "Qty" << QVariant(QStringLiteral("abc")) << QVariant() << int(DbFailure::General);
+        QTest::newRow("comma-decimal") << "Qty" << QVariant(QStringLiteral("1,5")) << QVariant() << int(DbFailure::General);
+        QTest::newRow("digits-then-letter") << "Qty" << QVariant(QStringLiteral("12x")) << QVariant() << int(DbFailure::General);
+        QTest::newRow("decimal-in-whole") << "Sub_Catagory_id" << QVariant(QStringLiteral("2.5")) << QVariant() << int(DbFailure::General);
+        QTest::newRow("twenty-digits-whole") << "Sub_Catagory_id" << QVariant(QStringLiteral("99999999999999999999"))
+                                             << QVariant() << int(DbFailure::OutOfRange);
+        QTest::newRow("twenty-digits-amount") << "Qty" << QVariant(QStringLiteral("99999999999999999999"))
+                                              << QVariant() << int(DbFailure::OutOfRange);
+        QTest::newRow("huge-double-as-whole") << "Sub_Catagory_id" << QVariant(1e20) << QVariant() << int(DbFailure::OutOfRange);
+        QTest::newRow("nul") << "Qty" << QVariant(QStringLiteral("1") + QChar(0)) << QVariant() << int(DbFailure::General);
+    }
+    void numberFieldsTakeNumbersOnly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, stored);
+        QFETCH(int, kind);
+        Dataset ds(conn_.get(), QStringLiteral("Stock"));
+        ds.setTableName(QStringLiteral("Stock"));
+        ds.open();
+        ds.insert();
+        ds.field(field).setValue(7);
+        if (!stored.isValid()) {
+            try {
+                ds.field(field).setValue(value);
+                QFAIL("taken");
+            } catch (const DbError& e) {
+                QCOMPARE(int(e.kind()), kind);
+            }
+            QCOMPARE(ds.field(field).asDouble(), 7.0);  // the field keeps what it had
+            return;
+        }
+        ds.field(field).setValue(value);
+        QVERIFY(ds.post());
+        QCOMPARE(ds.field(field).isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(ds.field(field).asDouble(), stored.toDouble());
+    }
+
+    void typedNumberVerdicts_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("verdict");
+        using V = TypedInput::Verdict;
+        QTest::newRow("empty") << false << QString() << int(V::Acceptable);
+        QTest::newRow("minus-alone") << false << QStringLiteral("-") << int(V::Incomplete);
+        QTest::newRow("point-last") << false << QStringLiteral("12.") << int(V::Incomplete);
+        QTest::newRow("amount") << false << QStringLiteral("-12.50") << int(V::Acceptable);
+        QTest::newRow("letter") << false << QStringLiteral("1a") << int(V::Refused);
+        QTest::newRow("two-points") << false << QStringLiteral("1.2.3") << int(V::Refused);
+        QTest::newRow("exponent") << false << QStringLiteral("1e5") << int(V::Refused);
+        QTest::newRow("fifteen-digits") << false << QStringLiteral("999999999999999") << int(V::Acceptable);
+        QTest::newRow("sixteen-digits") << false << QStringLiteral("1000000000000000") << int(V::Refused);
+        QTest::newRow("whole-point") << true << QStringLiteral("1.") << int(V::Refused);
+        QTest::newRow("whole-max") << true << QStringLiteral("9223372036854775807") << int(V::Acceptable);
+        QTest::newRow("whole-beyond") << true << QStringLiteral("9223372036854775808") << int(V::Refused);
+        QTest::newRow("nul") << true << QStringLiteral("1") + QChar(0) << int(V::Refused);
+    }
+    void typedNumberVerdicts()
+    {
+        QFETCH(bool, whole);
+        QFETCH(QString, typed);
+        QFETCH(int, verdict);
+        QCOMPARE(int(TypedInput::checkNumber(whole ? FieldType::Integer : FieldType::Float, typed)), verdict);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestInput)
+#include "tst_input.moc"
