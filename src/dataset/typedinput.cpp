@@ -43,14 +43,16 @@ QVariant number(FieldType type, const QString& typed)
     const Verdict v = checkNumber(type, t);
     if (v == Verdict::Refused) {
         // Digits alone that are refused are too many digits.
+        static const QRegularExpression wholeDigits(QStringLiteral("^[+-]?[0-9]+$"));
         static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]*\\.?[0-9]*$"));
-        if (digits.match(t).hasMatch())
+        const bool whole = type == FieldType::Integer;
+        if ((whole ? wholeDigits : digits).match(t).hasMatch())
             throw DbError(DbFailures::message(DbFailure::OutOfRange), DbFailure::OutOfRange);
         QString shown = t.left(30);
         shown.replace(QChar(0), QLatin1Char(' '));
-        throw DbError(QStringLiteral("\"%1\" is not a number. Type digits only, with a point before any decimals.")
-                          .arg(shown),
-                      DbFailure::General);
+        throw DbError(whole ? QStringLiteral("\"%1\" is not a whole number. Type digits only.").arg(shown)
+                            : QStringLiteral("\"%1\" is not a number. Type digits only, with a point before any "
+                                             "decimals.").arg(shown));
     }
     if (type == FieldType::Integer)
         return QVariant(t.toLongLong());
@@ -70,11 +72,10 @@ bool numberFits(FieldType type, const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return false;
+        // A whole-number column cannot take it (2^63 itself is out of range);
+        // an amount that is no number is refused by the store.
         if (type == FieldType::Integer)
-            // 2^63 itself is out of range; every double below it converts exactly.
-            return d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+            return std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
         return true;
     }
     default: return true;

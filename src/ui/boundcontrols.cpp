@@ -1,6 +1,8 @@
 #include "ui/boundcontrols.h"
 
 #include "dataset.h"
+#include "typedinput.h"
+#include "ui/fieldinput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,15 +55,23 @@ void bindField(QLineEdit* box, Dataset* dataset, const QString& field)
                 b->setText(text);
         },
         [](QLineEdit* b, Dataset* ds, const QString& name) {
+            // The box takes what the column takes; the field is known once open.
+            auto limit = [b, ds, name] {
+                if (Field* f = ds->isActive() ? ds->findField(name) : nullptr)
+                    limitToField(b, *f);
+            };
+            QObject::connect(ds, &Dataset::reset, b, limit);
+            limit();
             QObject::connect(b, &QLineEdit::textEdited, b, [ds, name](const QString& text) {
                 if (!ds->isActive() || ds->isEmpty())
                     return;
-                startEdit(ds);
                 Field& f = ds->field(name);
-                if (f.type() == FieldType::Float || f.type() == FieldType::Integer)
-                    f.setValue(text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
-                else
-                    f.setValue(text);
+                const bool number = f.type() == FieldType::Float || f.type() == FieldType::Integer;
+                // "-" on the way to "-5" is no number yet.
+                if (number && TypedInput::checkNumber(f.type(), text) != TypedInput::Verdict::Acceptable)
+                    return;
+                startEdit(ds);
+                f.setValue(number ? TypedInput::number(f.type(), text) : QVariant(text));
             });
             // Shows the stored value again once the user leaves the box.
             QObject::connect(b, &QLineEdit::editingFinished, b, [b, ds, name] {

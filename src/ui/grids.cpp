@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "format.h"
+#include "ui/fieldinput.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -49,6 +50,8 @@ void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown)
     view->setModel(shown ? shown : model);
     followCursor(view, model->dataset());
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Grids that are typed into take in each cell what its field takes.
+    view->setItemDelegate(new FieldDelegate(model, view));
     for (int c = 0; c < model->columns().size(); ++c)
         if (model->columns()[c].width > 0)
             view->setColumnWidth(c, model->columns()[c].width);

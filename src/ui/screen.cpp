@@ -1,10 +1,12 @@
 #include "ui/screen.h"
 
+#include "ui/fieldinput.h"
 #include "ui/screenrights.h"
 #include "session.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 // The screen's prompter: forwards to the one set (or the session's) with the
 // screen owning what is shown.
@@ -50,7 +52,15 @@ public:
                     watch(c);
             }
             break;
+        case QEvent::Polish:
+        case QEvent::FocusIn:
+            // A box bound to no field (a search box) still never takes a NUL.
+            if (auto* box = qobject_cast<QLineEdit*>(watched))
+                refuseNul(box);
+            break;
         case QEvent::KeyPress: {
+            if (auto* box = qobject_cast<QLineEdit*>(watched))
+                refuseNul(box);
             auto* receiver = qobject_cast<QWidget*>(watched);
             if (!receiver || receiver->window() != &screen_)
                 break;

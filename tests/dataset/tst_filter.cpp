@@ -400,10 +400,10 @@ void TestFilter::postgresSql()
         QStringLiteral("[arabic_name] like '*a*' and Tran_Type <> 'si' and Date = '2026-12-31' and "
                        "Send = 1 and Created > #2026-01-01# and qty like '1*'"),
         r, *pg);
-    QVERIFY2(c.sql.contains(QStringLiteral("\"arabic_name\" ILIKE ?")), qPrintable(c.sql));
-    QVERIFY2(c.sql.contains(QStringLiteral("lower(\"tran_type\") <> lower(?)")), qPrintable(c.sql));
+    QVERIFY2(c.sql.contains(QStringLiteral("lower(\"arabic_name\") LIKE lower(CAST(? AS TEXT))")), qPrintable(c.sql));
+    QVERIFY2(c.sql.contains(QStringLiteral("lower(\"tran_type\") <> lower(CAST(? AS TEXT))")), qPrintable(c.sql));
     QVERIFY2(c.sql.contains(QStringLiteral("\"tran_type\" IS NULL")), qPrintable(c.sql));
-    QVERIFY2(c.sql.contains(QStringLiteral("CAST(\"qty\" AS TEXT) ILIKE ?")), qPrintable(c.sql));
+    QVERIFY2(c.sql.contains(QStringLiteral("lower(CAST(\"qty\" AS TEXT)) LIKE lower(CAST(? AS TEXT))")), qPrintable(c.sql));
     QCOMPARE(c.params.size(), 6);
     QCOMPARE(c.params[2].typeId(), QMetaType::QDate);
     QCOMPARE(c.params[2].toDate(), QDate(2026, 12, 31));
