@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -200,6 +202,53 @@ private slots:
         QCOMPARE(rows, (QStringList{"top 3 grey null true", "low 3 grey null true"}));
         QVERIFY(c->tableExists(QStringLiteral("Bin")));
         c->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(c->quote(QStringLiteral("Bin")), c->quote(QStringLiteral("Shelf")))).finish();
+    }
+
+    // Indexes made while letter case was folded for A to Z only are put in
+    // the order of the folding of every letter, so a look-up finds "über1"
+    // under "ÜBER1".
+    void indexesOfTheFirstSchemaFoldEveryLetterAfterUpgrade()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        c->catalog() = firstSchema(QStringLiteral("business"));
+        c->createMissingTables();
+        const QStringList barcodes{QStringLiteral("Zed"), QStringLiteral("ÜBER1"), QStringLiteral("ärger"),
+                                   QStringLiteral("über2"), QStringLiteral("Öl")};
+        if (backend_ == u"sqlite") {
+            // Written as the first program did: through SQLite's own NOCASE.
+            const QString name = QStringLiteral("plain-sqlite");
+            {
+                QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                plain.setDatabaseName(db.params().database);
+                QVERIFY(plain.open());
+                QSqlQuery q(plain);
+                for (const QString& b : barcodes)
+                    QVERIFY(q.exec(QStringLiteral("INSERT INTO Stock (Barcode) VALUES ('%1')").arg(b)));
+                plain.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        } else {
+            // The first program's folded index, under the server's own lower().
+            QSqlQuery ddl(c->database());
+            QVERIFY(ddl.exec(QStringLiteral("CREATE INDEX \"ix_stock_barcode_ci\" ON \"stock\" (lower(\"barcode\"))")));
+            for (const QString& b : barcodes)
+                c->execWrite(c->dialect().expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}) VALUES (?)")), {b})
+                    .finish();
+        }
+        DatabaseCreation::createBusinessDatabase(*c);
+
+        const QString find = c->dialect().expandNames(QStringLiteral("SELECT {Barcode} FROM {Stock} WHERE %1"))
+                                 .arg(c->dialect().compareTextCaseInsensitive(c->quote(QStringLiteral("Barcode")),
+                                                                              QStringLiteral("="), QStringLiteral("?")));
+        for (const QString& b : barcodes)
+            QCOMPARE(c->scalar(find, {b.toLower()}).toString(), b);
+        if (backend_ == u"sqlite") {
+            QCOMPARE(c->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        } else {
+            QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE '%\\_ci'")).toInt(), 0);
+            QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE '%\\_fold'")).toInt() > 0);
+        }
     }
 
     void newerDatabaseIsRefusedWithAMessage()

@@ -3,6 +3,8 @@
 #include "connection.h"
 #include "dialect.h"
 
+#include <QSqlQuery>
+
 // Data changes that a new schema version needs beyond its new tables,
 // columns and indexes (which the upgrade adds by itself from the schema
 // files). Each runs once, inside the upgrade's transaction, when a database
@@ -22,11 +24,12 @@ void foldEveryLetter(Connection& c)
         c.exec(QStringLiteral("REINDEX NOCASE")).finish();
         return;
     }
+    QSqlQuery ddl(c.database());  // DDL cannot be a prepared statement on PostgreSQL
     for (const TableDef* t : c.catalog().tables())
         for (const QStringList& cols : t->indexes)
-            c.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
-                       .arg(c.quote(Dialect::indexName(*t, cols) + QStringLiteral("_ci"))))
-                .finish();
+            if (!ddl.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
+                              .arg(c.quote(Dialect::indexName(*t, cols) + QStringLiteral("_ci")))))
+                throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
 }
 
 } // namespace
