@@ -384,7 +384,7 @@ void Connection::createSearchIndexes()
             for (const QString& sql : statements) {
                 QSqlQuery q(database());
                 if (!q.exec(sql))
-                    throw DbError(driverError(q.lastError()));
+                    throw failure(q.lastError(), sql);
             }
             search.commit();
         } catch (const DbError&) {

@@ -13,7 +13,7 @@ namespace DatabaseCreation {
 
 namespace {
 
-// Version 2 ignores letter case for every alphabet, not only A to Z. On
+// Folding ignores letter case for every alphabet, not only A to Z. On
 // SQLite the indexes of text columns were ordered by the engine's own NOCASE
 // and are put in the order of the one that replaces it; on PostgreSQL the
 // folded indexes are made again under the collation that folds every letter
@@ -30,6 +30,11 @@ void foldEveryLetter(Connection& c)
             if (!ddl.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
                               .arg(c.quote(Dialect::indexName(*t, cols) + QStringLiteral("_ci")))))
                 throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
+    // The trigram indexes of the first search index read the unfolded column.
+    for (const TableDef* t : c.catalog().tables())
+        for (const QString& col : t->searchColumns)
+            if (!ddl.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(c.quote(QStringLiteral("ix_%1_%2_search").arg(t->name, col)))))
+                throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
 }
 
 } // namespace
@@ -37,7 +42,11 @@ void foldEveryLetter(Connection& c)
 void runUpgradeStep(Connection& connection, int version)
 {
     switch (version) {
-    case 2: foldEveryLetter(connection); break;
+    // The business database reached version 2 with its search indexes, so
+    // folding comes with version 3 there and with version 2 for the
+    // workstation's; it may run twice on an old database, which is harmless.
+    case 2:
+    case 3: foldEveryLetter(connection); break;
     default: break;
     }
 }
