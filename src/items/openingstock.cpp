@@ -4,6 +4,8 @@
 #include "datamodule.h"
 #include "dberror.h"
 #include "fieldtype.h"
+#include "listreport.h"
+#include "output.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
@@ -283,6 +285,48 @@ CloseResult updateStock(Connection& c, qint64 document, Prompter& prompter)
         return CloseResult::Failed;
     }
     return CloseResult::Closed;
+}
+
+} // namespace OpeningStock
+
+namespace OpeningStock {
+
+Report report(DataModule& dm, bool withCost)
+{
+    using ListReport::Column;
+    Dataset& header = dm.Enventory_Main;
+    Report r;
+    r.title = s("Enventory Report");
+    r.data = &dm.Enventory_Detaisl;
+    ListReport::titleBand(r, RuleUtil::currentValue(dm.Company, s("Compnayname")).toString(), s("Inventory Report"));
+    const double W = r.pageSizeMm().width();
+    r.titleBand.items.push_back(rpt::text({0, 16, 15, 5}, s("Ref No"), ListReport::headStyle));
+    r.titleBand.items.push_back(rpt::field({15, 16, 30, 5}, header, s("Enverntoryid"), {.size = 8.5}));
+    r.titleBand.items.push_back(rpt::text({50, 16, 12, 5}, s("Date"), ListReport::headStyle));
+    r.titleBand.items.push_back(rpt::field({62, 16, 30, 5}, header, s("Date"), {.size = 8.5, .mask = s("dd/mm/yyyy")}));
+    r.titleBand.items.push_back(rpt::text({W - 80, 16, 15, 5}, s("Store"), ListReport::headStyle));
+    r.titleBand.items.push_back(rpt::field({W - 65, 16, 65, 5}, header, s("StoreName"), {.size = 8.5}));
+    r.titleBand.height = 23;
+
+    const QString qty = s("#,##0.###"), money = s("#,##0.00");
+    std::vector<Column> cols{{s("S/No."), 12, ListReport::lineNumber(), {}, {}},
+                             {s("Part No."), 28, rpt::value(s("barcode")), {}, {}},
+                             {s("Item Name"), 0, rpt::value(s("Description")), {}, {}},
+                             {s("Qty"), 15, rpt::value(s("Qty")), qty, s("Qty")},
+                             {s("S Price"), 18, rpt::value(s("Sales_Price")), money, {}}};
+    if (withCost)
+        cols.push_back({s("P Price"), 18, rpt::value(s("Cost_Price")), money, {}});
+    cols.push_back({s("Total"), 22, rpt::value(s("stotal")), money, s("stotal")});
+    if (withCost)
+        cols.push_back({s("Total"), 22, rpt::value(s("ptotal")), money, s("ptotal")});
+    cols.push_back({s("Location"), 18, rpt::value(s("location")), {}, {}});
+    ListReport::table(r, cols, false);
+    return r;
+}
+
+void exportLines(DataModule& dm, const QString& path, bool withCost)
+{
+    saveXlsx(report(dm, withCost), path);
 }
 
 } // namespace OpeningStock

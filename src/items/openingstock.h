@@ -3,6 +3,8 @@
 #include "itemcard.h"
 #include "stores.h"
 
+#include "report.h"
+
 #include <optional>
 
 class Connection;
@@ -42,5 +44,12 @@ enum class CloseResult {
 // flag is flipped by a conditional update, so a document closed from two
 // workstations at once adds to stock once.
 CloseResult updateStock(Connection& c, qint64 document, Prompter& prompter);
+
+// "&Print": the current document's lines as the "Inventory Report"; the
+// cost columns only for a user who may see costs.
+Report report(DataModule& dm, bool withCost);
+
+// "Export": the same lines written as a workbook.
+void exportLines(DataModule& dm, const QString& path, bool withCost);
 
 } // namespace OpeningStock

@@ -2,9 +2,11 @@
 #include "datamodule.h"
 #include "openingstock.h"
 #include "testdb.h"
+#include "workbook.h"
 
 #include "dberror.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -244,6 +246,45 @@ private slots:
 
         QCOMPARE(close(doc), Result::Stopped);
         QCOMPARE(snapshot(f_->db(), tables), before);
+    }
+
+    // "Export" writes the printed document's lines as a workbook; the costs
+    // only for whom may see them.
+    void exportedWorkbook_data()
+    {
+        QTest::addColumn<bool>("withCost");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("with costs") << true
+                                    << QStringList{"S/No.|Part No.|Item Name|Qty|S Price|P Price|Total|Total|Location",
+                                                   "1|AB12|AB12 thing|2|90|40|180|80|A1",
+                                                   "2|CD34|CD34 thing|1.5|20|10|30|15|"};
+        QTest::newRow("without costs") << false
+                                       << QStringList{"S/No.|Part No.|Item Name|Qty|S Price|Total|Location",
+                                                      "1|AB12|AB12 thing|2|90|180|A1",
+                                                      "2|CD34|CD34 thing|1.5|20|30|"};
+    }
+    void exportedWorkbook()
+    {
+        QFETCH(bool, withCost);
+        QFETCH(QStringList, expected);
+        DataModule& dm = f_->dm();
+        const qint64 doc = document(1);
+        line(doc, "AB12", 2, {{"Cost_Price", 40.0}, {"Sales_Price", 90.0}, {"location", "A1"}});
+        line(doc, "CD34", 1.5, {{"Cost_Price", 10.0}, {"Sales_Price", 20.0}});
+        document(1);  // a later document whose lines must not show
+        dm.Enventory_Main.close();
+        dm.Enventory_Main.open();
+        QVERIFY(dm.Enventory_Main.locate("Enverntoryid", doc));
+        dm.Enventory_Detaisl.close();
+        dm.Enventory_Detaisl.open();
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Inventory.xlsx");
+        OpeningStock::exportLines(dm, path, withCost);
+        QStringList got;
+        for (const QStringList& row : workbookCells(path))
+            got << row.join('|');
+        QCOMPARE(got, expected);
     }
 
     void failureAtEveryWriteLeavesEverything()

@@ -1,0 +1,47 @@
+#include "workbook.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// The Debian interpreter has openpyxl even when another python3 comes first on PATH.
+QString python()
+{
+    const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return system.isEmpty() ? QStringLiteral("python3") : system;
+}
+
+const char* reader = R"(import json, sys, openpyxl
+def text(v):
+    if v is None:
+        return ''
+    if isinstance(v, float) and v.is_integer():
+        return str(int(v))
+    return str(v)
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps([[text(v) for v in row] for row in ws.iter_rows(values_only=True)]))
+)";
+
+} // namespace
+
+QList<QStringList> workbookCells(const QString& path)
+{
+    QProcess py;
+    py.start(python(), {QStringLiteral("-c"), QString::fromLatin1(reader), path});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        QTest::qFail(py.readAllStandardError().constData(), __FILE__, __LINE__);
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue& r : QJsonDocument::fromJson(py.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue& v : r.toArray())
+            cells << v.toString();
+        rows << cells;
+    }
+    return rows;
+}

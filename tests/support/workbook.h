@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The cells of a workbook's first sheet as text, row by row, read by openpyxl
+// (a reader that is not the writer under test). Whole numbers read as "2",
+// others as Python prints them ("2.5"); an empty cell as "". Fails the
+// current test and returns nothing when the file cannot be read.
+QList<QStringList> workbookCells(const QString& path);
