@@ -2,7 +2,7 @@
 #include "datamodule.h"
 #include "openingstock.h"
 #include "testdb.h"
-#include "workbook.h"
+#include "readback.h"
 
 #include "dberror.h"
 

@@ -1,8 +1,15 @@
 #include "corefixture.h"
 #include "datamodule.h"
 #include "maintenance.h"
+#include "readback.h"
 #include "testdb.h"
+#include "transferdocument.h"
 #include "transfers.h"
+
+#include "output.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 #include <memory>
@@ -193,6 +200,87 @@ private slots:
         const QStringList saved{held(1).toString(), held(2).toString()};
         QVERIFY(Maintenance::rebuildStockAndStores(f_->dm()));
         QCOMPARE((QStringList{held(1).toString(), held(2).toString()}), saved);
+    }
+
+    // Lines come from the source store's list; items kept by serial number
+    // and a transfer without a target are refused.
+    void addingLines_data()
+    {
+        QTest::addColumn<qint64>("target");
+        QTest::addColumn<bool>("serialsHeld");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("from the store row") << qint64(2) << false << true << QStringList{};
+        QTest::newRow("no target store") << qint64(0) << false << false << QStringList{"Please select the branche first"};
+        QTest::newRow("item kept by serial") << qint64(2) << true << false << QStringList{"Please Enter by Serial/IMEI #"};
+    }
+    void addingLines()
+    {
+        QFETCH(qint64, target);
+        QFETCH(bool, serialsHeld);
+        QFETCH(bool, added);
+        QFETCH(QStringList, messages);
+        f_->insertRow("Branch_stock", {{"branchid", 1}, {"Barcode", "AB12"}, {"Arabic_Name", "AB THING"},
+                                       {"Sub_Catagory_id", 7}, {"Qty", 8.0}, {"location", "B7"}});
+        if (serialsHeld)
+            f_->insertRow("BranchStockSub", {{"BranchID", 3}, {"barcode", "ab12"}, {"productid", "IMEI-1"}});
+        DataModule& dm = f_->dm();
+        const qint64 t = transfer(1, target);
+        dm.Transfer_Main.open();
+        QVERIFY(dm.Transfer_Main.locate("Transfer_Main_Id", t));
+        dm.Transfer_Details.open();
+        TransferDocument doc(dm, f_->prompter());
+        Dataset& list = dm.Branch_Stock;
+        list.setFilter(doc.listFilter({}, "b1"));
+        list.setFiltered(true);
+        list.open();
+        QCOMPARE(list.recordCount(), 1);
+        QCOMPARE(doc.addLine(list) == TransferDocument::Added::Added, added);
+        QCOMPARE(f_->prompter().texts(Kind::Info), messages);
+        QCOMPARE(f_->scalar("SELECT COUNT(*) FROM {Transfer_Details}").toInt(), added ? 1 : 0);
+        if (added) {
+            Dataset& l = dm.Transfer_Details;
+            QCOMPARE(l.field("Sub_Catagory_Name").asString(), QString("AB THING"));
+            QCOMPARE(l.field("Remarks").asString(), QString("B7"));
+            QCOMPARE(l.field("storeIdFrom").asInteger(), qint64(1));
+            QCOMPARE(l.field("Branch_ID").asInteger(), qint64(2));
+            QCOMPARE(l.field("date").asDateTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        }
+    }
+
+    // The printed note, compared whole with the golden text; an open
+    // transfer prints nothing.
+    void transferNote()
+    {
+        DataModule& dm = f_->dm();
+        f_->setCompany({{"Compnayname", "Storvane Trading"}});
+        holding(1, 8);
+        const qint64 t = transfer(1, 2);
+        line(t, "AB12", 5, "B7");
+        f_->insertRow("Transfer_Details", {{"Transfer_Main_Id", t}, {"barcode", "CD34"}, {"Qty", 2.5},
+                                           {"Sub_Catagory_Name", "A LONGER NAME OF A SECOND THING"}});
+        dm.Transfer_Main.open();
+        QVERIFY(dm.Transfer_Main.locate("Transfer_Main_Id", t));
+        dm.Transfer_Details.open();
+        TransferDocument doc(dm, f_->prompter());
+        Report note;
+        QVERIFY(!doc.note(note, "MAIN", "BACK"));
+        QCOMPARE(f_->prompter().texts(Kind::Info), QStringList{"Transfer not save"});
+
+        f_->exec("UPDATE {Transfer_Main} SET {Save1} = 1");
+        QVERIFY(doc.note(note, "MAIN", "BACK"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("note.pdf");
+        savePdf(note, pdf);
+        const QString actual = pdfLines(pdf).join('\n') + '\n';
+        QFile golden(STORVANE_ITEMS_GOLDEN_DIR "/transfer-note.txt");
+        if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
+            QVERIFY(golden.open(QIODevice::WriteOnly));
+            golden.write(actual.toUtf8());
+            return;
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        QCOMPARE(actual, QString::fromUtf8(golden.readAll()));
     }
 
     void failureAtEveryWriteLeavesEverything()

@@ -9,3 +9,8 @@
 // others as Python prints them ("2.5"); an empty cell as "". Fails the
 // current test and returns nothing when the file cannot be read.
 QList<QStringList> workbookCells(const QString& path);
+
+// A PDF's text as pdftotext lays it out, each line with its runs of blanks
+// made one and empty lines left out, so a golden file does not hang on
+// column positions.
+QStringList pdfLines(const QString& path);

@@ -1,4 +1,4 @@
-#include "workbook.h"
+#include "readback.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,4 +44,21 @@ QList<QStringList> workbookCells(const QString& path)
         rows << cells;
     }
     return rows;
+}
+
+QStringList pdfLines(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        QTest::qFail(p.readAllStandardError().constData(), __FILE__, __LINE__);
+        return {};
+    }
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString simple = l.simplified();
+        if (!simple.isEmpty())
+            lines << simple;
+    }
+    return lines;
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class Connection;
+class DataModule;
+class Dataset;
+class Prompter;
+
+// What the opening stock screen does to the document it shows: the current
+// row of `Enventory_Main`, its lines `Enventory_Detaisl` and the serials of
+// the current line `StockSubInventory`. A closed document (`save` 1) refuses
+// every change silently, asked of the database first, so the posted-document
+// guard's message stays for the callers that reach it some other way.
+// Each change that writes more than one row writes them in one transaction.
+class InventoryDocument {
+public:
+    InventoryDocument(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+
+    bool hasDocument();
+    qint64 current();
+    // Closed as stored now (another workstation may have closed it).
+    bool closed();
+
+    // "New Inventory": a header dated today, store 0, stored at once.
+    qint64 newDocument();
+    // "&Create Item" when no document exists at all makes one first.
+    void ensureDocument();
+
+    enum class Added {
+        Stopped,   // closed document or nothing typed: nothing, no message
+        Refused,   // a check failed; its message was shown
+        NotFound,  // no item has the barcode: "Item Not found" shown; the caller opens the quick item card
+        Added
+    };
+    // Adding a line for the item with this barcode (whole item file, letter
+    // case ignored).
+    Added addLine(const QString& barcode);
+    // Adding a serial number to the current line; the line's `Qty` becomes
+    // the number of its serials.
+    Added addSerial(const QString& number);
+    // Serial "Delete": the current serial, the line's `Qty` following.
+    bool deleteSerial();
+    // "&Delete": after "Are you sure to delete", the current line and its serials.
+    bool deleteLine();
+    // The serial import: each `Serial` of "SerialIMEI.xls" in the folder added
+    // to the current line until one is refused (with its message); the
+    // numbers added before it stay. The number added.
+    int importSerials(const QString& folder);
+
+    // "Part No." box: the line of this document with that barcode; "Item not found".
+    bool findByBarcode(const QString& barcode);
+    // "Item Code" box: "item found" or "Item Not  found".
+    bool findByItemCode(const QString& code);
+
+private:
+    Dataset& header();
+    Dataset& lines();
+    Dataset& serials();
+    bool storesKept();
+    int lineSerials();
+    void storeLineQty();
+    template <class Fn>
+    auto written(Fn fn);
+
+    DataModule& dm_;
+    Prompter& prompter_;
+};
+
+// "Inventory Total": the documents dated within the days, each with the sum
+// of its lines' quantities and of quantity × cost. `to` covers its whole day.
+namespace InventoryTotals {
+
+struct Row {
+    qint64 id = 0;
+    QDateTime date;
+    QString storeName;
+    double qty = 0;
+    double amount = 0;
+};
+
+QList<Row> between(Connection& c, const QDate& from, const QDate& to);
+
+} // namespace InventoryTotals

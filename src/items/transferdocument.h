@@ -1,0 +1,53 @@
+#pragma once
+
+#include "report.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class DataModule;
+class Dataset;
+class Prompter;
+
+// What the transfer screen does to the transfer it shows: the current row of
+// `Transfer_Main` and its lines `Transfer_Details`. "Save" and "Edit" are
+// Transfers::save and Transfers::reopen.
+class TransferDocument {
+public:
+    TransferDocument(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+
+    bool hasTransfer();
+    qint64 current();
+    // Saved as stored now (another workstation may have saved it).
+    bool saved();
+
+    // "Add New Transfer": dated today, from the workstation's default store.
+    qint64 newTransfer();
+
+    enum class Added { Stopped, Refused, Added };
+    // The item list's current row (a store row of `Branch_Stock`) as a new
+    // line; the line rule checks the quantity when the user types it.
+    Added addLine(Dataset& storeRow);
+    // "Delete": the current line, after "Are you aure to delte".
+    bool deleteLine();
+
+    // The item list's filter: the source store's rows whose name or barcode
+    // contains what was typed; nothing typed, all the source store's rows.
+    QString listFilter(const QString& name, const QString& barcode);
+
+    // "Print": the transfer note; an open transfer reports "Transfer not save"
+    // and gives nothing.
+    bool note(Report& out, const QString& fromName, const QString& toName);
+
+private:
+    Dataset& header();
+    Dataset& lines();
+
+    DataModule& dm_;
+    Prompter& prompter_;
+};
+
+namespace TransferNote {
+// The "Transfer Note" of the transfer `header` stands on, over its `lines`.
+Report report(DataModule& dm, Dataset& header, Dataset& lines, const QString& fromName, const QString& toName);
+} // namespace TransferNote
