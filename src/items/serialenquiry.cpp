@@ -10,7 +10,7 @@ namespace {
 
 QString matchNumber(Connection& c, const QString& column)
 {
-    return c.dialect().compareTextCaseInsensitive(c.quote(column), QStringLiteral("="), QStringLiteral("?"));
+    return RuleUtil::textEquals(c, column);
 }
 
 QDateTime dateOf(const QVariant& v)

@@ -71,7 +71,7 @@ QVariant Sql::db(FieldType type, const QVariant& v) const
 
 QString Sql::textEquals(const QString& column) const
 {
-    return d_.compareTextCaseInsensitive(c_.quote(column), QStringLiteral("="), QStringLiteral("?"));
+    return RuleUtil::textEquals(c_, column);
 }
 
 // ------------------------------------------------------------ datasets

@@ -535,8 +535,9 @@ std::optional<double> SalesInvoice::lastPrice(qint64 customerId, const QString& 
     // screen opened counts, those of other workstations too.
     const auto row = RuleUtil::firstRow(
         db(),
-        QStringLiteral("SELECT {Unit_Prince} FROM {Sales_Detial} WHERE {Costumer_Id} = ? AND {barcode} = ? "
-                       "ORDER BY {date} DESC, {Sales_id} DESC"),
+        QStringLiteral("SELECT {Unit_Prince} FROM {Sales_Detial} WHERE {Costumer_Id} = ? AND %1 "
+                       "ORDER BY {date} DESC, {Sales_id} DESC")
+            .arg(RuleUtil::textEquals(db(), QStringLiteral("barcode"))),
         {customerId, barcode}, 1);
     if (!row)
         return std::nullopt;
@@ -586,7 +587,9 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
 
     if (!serialFlag_) {
         const QVariant serials = c.scalar(
-            c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {barcode} = ?")), {barcode});
+            c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1")
+                                        .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
+            {barcode});
         if (serials.toInt() > 0) {
             prompter_.info(QStringLiteral("Please Sales by Serail/IMEI #"));
             return Added::Refused;
@@ -602,7 +605,8 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
         storeName = c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?")), {store});
         if (const auto row = RuleUtil::firstRow(
                 c,
-                QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND {Barcode} = ? ORDER BY {Lineno}"),
+                QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}")
+                    .arg(RuleUtil::textEquals(c, QStringLiteral("Barcode"))),
                 {store, barcode}, 1))
             location = row->at(0);
     }
@@ -654,7 +658,9 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
 
 std::optional<QString> SalesInvoice::stockBarcodeOf(const QString& number)
 {
-    const auto row = RuleUtil::firstRow(db(), QStringLiteral("SELECT {barcode} FROM {StockSub} WHERE {ProductId} = ? ORDER BY {Lineno}"),
+    const auto row = RuleUtil::firstRow(db(),
+                                        QStringLiteral("SELECT {barcode} FROM {StockSub} WHERE %1 ORDER BY {Lineno}")
+                                            .arg(RuleUtil::textEquals(db(), QStringLiteral("ProductId"))),
                                         {number}, 1);
     if (!row)
         return std::nullopt;
@@ -668,8 +674,9 @@ bool SalesInvoice::numberOnInvoice(const QString& number)
 {
     const QVariant n = db().scalar(
         db().dialect().expandNames(QStringLiteral(
-            "SELECT COUNT(*) FROM {StockSubSales} s WHERE s.{productid} = ? AND s.{SalesMainId} = ? AND s.{SalesDetailId} IN "
-            "(SELECT d.{Sales_id} FROM {Sales_Detial} d WHERE d.{Sales_Main_Id} = ?)")),
+            "SELECT COUNT(*) FROM {StockSubSales} s WHERE %1 AND s.{SalesMainId} = ? AND s.{SalesDetailId} IN "
+            "(SELECT d.{Sales_id} FROM {Sales_Detial} d WHERE d.{Sales_Main_Id} = ?)")
+                                       .arg(RuleUtil::textEquals(db(), QStringLiteral("productid")))),
         {number, currentInvoice(), currentInvoice()});
     return n.toInt() > 0;
 }
@@ -733,7 +740,9 @@ SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
         return Added::Stopped;
     const QString barcode = lines.field(QStringLiteral("barcode")).asString();
     const QVariant inStock = db().scalar(
-        db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {ProductId} = ? AND {barcode} = ?")),
+        db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1 AND %2")
+                                       .arg(RuleUtil::textEquals(db(), QStringLiteral("ProductId")),
+                                            RuleUtil::textEquals(db(), QStringLiteral("barcode")))),
         {number, barcode});
     if (inStock.toInt() == 0) {
         prompter_.info(QStringLiteral("Item Not Found"));
@@ -752,8 +761,9 @@ SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
         lines.field(QStringLiteral("Qty")).setValue(double(lineSerials()));
         if (const auto purchase = RuleUtil::firstRow(
                 db(),
-                QStringLiteral("SELECT {CostCenterID}, {CostCEnterName} FROM {StockSubPurchase} WHERE {productid} = ? "
-                               "ORDER BY {Lineno}"),
+                QStringLiteral("SELECT {CostCenterID}, {CostCEnterName} FROM {StockSubPurchase} WHERE %1 "
+                               "ORDER BY {Lineno}")
+                    .arg(RuleUtil::textEquals(db(), QStringLiteral("productid"))),
                 {number}, 2)) {
             lines.field(QStringLiteral("CostCenterID")).setValue(purchase->at(0));
             lines.field(QStringLiteral("CostCEnterName")).setValue(purchase->at(1));
@@ -773,7 +783,9 @@ bool SalesInvoice::addSerialToStock(const QString& typed)
     const QString barcode = dm_.Sales_Details.field(QStringLiteral("barcode")).asString();
     // One number twice in stock could be sold twice.
     const QVariant there = db().scalar(
-        db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {ProductId} = ? AND {barcode} = ?")),
+        db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1 AND %2")
+                                       .arg(RuleUtil::textEquals(db(), QStringLiteral("ProductId")),
+                                            RuleUtil::textEquals(db(), QStringLiteral("barcode")))),
         {number, barcode});
     if (there.toInt() > 0) {
         prompter_.info(QStringLiteral("Allrady inserted"));

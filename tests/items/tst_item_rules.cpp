@@ -234,15 +234,19 @@ private slots:
         QTest::addColumn<double>("qty");
         QTest::addColumn<double>("earlier");      // the item's lines already on the transfer
         QTest::addColumn<bool>("mayExceed");      // right Salesnostock
+        QTest::addColumn<QString>("typed");       // the line's barcode; the store holds "AB12"
         QTest::addColumn<bool>("stored");
 
-        QTest::newRow("beyond the source's stock") << 3.0 << 5.0 << 0.0 << false << false;
-        QTest::newRow("beyond, user may sell without stock") << 3.0 << 5.0 << 0.0 << true << true;
-        QTest::newRow("all the source holds") << 3.0 << 3.0 << 0.0 << false << true;
-        QTest::newRow("source never held the item: holds nothing") << -1.0 << 5.0 << 0.0 << false << false;
-        QTest::newRow("source never held the item, user may") << -1.0 << 5.0 << 0.0 << true << true;
-        QTest::newRow("3 + 3 against a holding of 5") << 5.0 << 3.0 << 3.0 << false << false;
-        QTest::newRow("2 + 3 against a holding of 5") << 5.0 << 3.0 << 2.0 << false << true;
+        QTest::newRow("beyond the source's stock") << 3.0 << 5.0 << 0.0 << false << "AB12" << false;
+        QTest::newRow("beyond, user may sell without stock") << 3.0 << 5.0 << 0.0 << true << "AB12" << true;
+        QTest::newRow("all the source holds") << 3.0 << 3.0 << 0.0 << false << "AB12" << true;
+        QTest::newRow("source never held the item: holds nothing") << -1.0 << 5.0 << 0.0 << false << "AB12" << false;
+        QTest::newRow("source never held the item, user may") << -1.0 << 5.0 << 0.0 << true << "AB12" << true;
+        QTest::newRow("3 + 3 against a holding of 5") << 5.0 << 3.0 << 3.0 << false << "AB12" << false;
+        QTest::newRow("2 + 3 against a holding of 5") << 5.0 << 3.0 << 2.0 << false << "AB12" << true;
+        QTest::newRow("typed in lower case, beyond the holding") << 3.0 << 5.0 << 0.0 << false << "ab12" << false;
+        QTest::newRow("typed in lower case, within the holding") << 3.0 << 3.0 << 0.0 << false << "ab12" << true;
+        QTest::newRow("typed in mixed case, 2 + 3 against 5") << 5.0 << 3.0 << 2.0 << false << "aB12" << true;
     }
 
     void transferLineStockCheck()
@@ -251,6 +255,7 @@ private slots:
         QFETCH(double, qty);
         QFETCH(double, earlier);
         QFETCH(bool, mayExceed);
+        QFETCH(QString, typed);
         QFETCH(bool, stored);
 
         DataModule& dm = f_->dm();
@@ -269,7 +274,7 @@ private slots:
 
         Dataset& line = dm.Transfer_Details;
         line.insert();
-        line.field("barcode").setValue("AB12");
+        line.field("barcode").setValue(typed);
         line.field("Qty").setValue(qty);
         line.field("storeIdFrom").setValue(7);
         line.field("Branch_ID").setValue(8);

@@ -376,6 +376,65 @@ private slots:
         QCOMPARE(l.recordCount(), 2);
     }
 
+    // What the screen looks up by a typed barcode or serial finds rows
+    // written in another letter case, the same on every database.
+    void lookUpsIgnoreCase_data()
+    {
+        QTest::addColumn<QString>("table");      // a row written before the look-up
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<bool>("customer");      // the customer chosen, last sales price on
+        QTest::addColumn<QString>("typed");      // "serial:" enters a serial number
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("field");      // of the line, when the look-up added one
+        QTest::addColumn<QVariant>("value");
+
+        using A = SalesInvoice::Added;
+        QTest::newRow("scan a1 finds item A1") << QString() << QVariantMap{} << false << "a1" << int(A::Added)
+                                               << "barcode" << QVariant("A1");
+        QTest::newRow("store row written a1 gives the location")
+            << "Branch_stock" << QVariantMap{{"Barcode", "a1"}, {"location", "SHELF 3"}} << false << "A1" << int(A::Added)
+            << "location" << QVariant("SHELF 3");
+        QTest::newRow("earlier sale written a1 gives the last price")
+            << "Sales_Detial" << QVariantMap{{"Sales_Main_Id", 999}, {"barcode", "a1"}, {"Unit_Prince", 95.0}, {"Qty", 1.0}}
+            << true << "A1" << int(A::Added) << "Unit_Prince" << QVariant(95.0);
+        QTest::newRow("serial typed s1 finds S1") << QString() << QVariantMap{} << false << "serial:s1" << int(A::Added)
+                                                  << "barcode" << QVariant("PH");
+        QTest::newRow("serials held under b2 stop a plain scan of B2")
+            << "StockSub" << QVariantMap{{"barcode", "b2"}, {"ProductId", "X9"}} << false << "B2" << int(A::Refused)
+            << QString() << QVariant();
+    }
+
+    void lookUpsIgnoreCase()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariantMap, row);
+        QFETCH(bool, customer);
+        QFETCH(QString, typed);
+        QFETCH(int, added);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+
+        if (table == QStringLiteral("Branch_stock"))
+            row.insert(QStringLiteral("branchid"), store_);
+        if (table == QStringLiteral("Sales_Detial"))
+            row.insert(QStringLiteral("Costumer_Id"), customerId_);
+        if (!table.isEmpty())
+            f_->insertRow(table, row);
+        f_->setCompany({{QStringLiteral("lastsalesprice"), customer}});
+        inv_->newInvoice();
+        if (customer) {
+            QVERIFY(inv_->openCustomerSearch());
+            QVERIFY(dm().AccountsList.locate(QStringLiteral("Id"), customerId_));
+            QVERIFY(inv_->chooseCustomer());
+        }
+        const SalesInvoice::Added got = typed.startsWith(QStringLiteral("serial:"))
+                                            ? inv_->addSerial(typed.mid(7))
+                                            : inv_->addByBarcode(typed);
+        QCOMPARE(int(got), added);
+        if (!field.isEmpty())
+            QCOMPARE(dm().Sales_Details.field(field).value().toString(), value.toString());
+    }
+
     // ------------------------------------------------------------ serials
 
     void serials_data()

@@ -53,13 +53,17 @@ int write(Connection& c, const QString& sqlWithBraces, const QVariantList& param
     return n;
 }
 
+QString textEquals(Connection& c, const QString& column)
+{
+    return c.dialect().compareTextCaseInsensitive(c.quote(column), QStringLiteral("="), QStringLiteral("?"));
+}
+
 std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns)
 {
     QStringList cols;
     for (const QString& col : columns)
         cols << QStringLiteral("{%1}").arg(col);
-    const QString where = c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),
-                                                                 QStringLiteral("="), QStringLiteral("?"));
+    const QString where = textEquals(c, QStringLiteral("Barcode"));
     return firstRow(c,
                     QStringLiteral("SELECT %1 FROM {Stock} WHERE %2 ORDER BY {Lineno}")
                         .arg(cols.join(QStringLiteral(", ")), where),

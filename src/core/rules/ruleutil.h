@@ -26,16 +26,20 @@ double num(const QVariant& v);
 std::optional<QVariantList> firstRow(Connection& c, const QString& sqlWithBraces, const QVariantList& params,
                                      int columns);
 
-// Columns of the item with this barcode, read from the whole item table as
-// it stands now (not from a screen's filter or from rows read before another
-// workstation added the item). Barcodes are stored in upper case, so one
-// typed in lower case still finds its item.
 // Every row of such a statement.
 QList<QVariantList> allRows(Connection& c, const QString& sqlWithBraces, const QVariantList& params, int columns);
 
 // A write written the same way; the number of rows it changed.
 int write(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {});
 
+// "column = ?" for a typed text (a barcode, a serial number), ignoring letter
+// case the same way on every database: "a1" finds "A1".
+QString textEquals(Connection& c, const QString& column);
+
+// Columns of the item with this barcode, read from the whole item table as
+// it stands now (not from a screen's filter or from rows read before another
+// workstation added the item). Barcodes are stored in upper case, so one
+// typed in lower case still finds its item.
 std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns);
 
 // Keeps a grid still while a rule walks its rows, even when a store fails

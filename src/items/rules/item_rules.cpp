@@ -43,7 +43,7 @@ QVariant storeQuantity(DataModule& dm, const QVariant& storeId, const QVariant& 
     if (barcode.isNull()) {
         conds << QStringLiteral("{Barcode} IS NULL");
     } else {
-        conds << QStringLiteral("{Barcode} = ?");
+        conds << RuleUtil::textEquals(c, QStringLiteral("Barcode"));
         params << d.toDatabase(FieldType::Text, barcode);
     }
     const QString sql = QStringLiteral("SELECT {Lineno}, {Qty} FROM {Branch_stock} WHERE %1 ORDER BY {Lineno}")
@@ -159,8 +159,7 @@ void Transfer_DetailsBeforePost(Dataset& ds)
         c,
         QStringLiteral("SELECT COALESCE(SUM({Qty}), 0) FROM {Transfer_Details} WHERE {Transfer_Main_Id} = ? "
                        "AND %1 AND {Transfer_Id} <> ?")
-            .arg(c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("barcode")), QStringLiteral("="),
-                                                        QStringLiteral("?"))),
+            .arg(RuleUtil::textEquals(c, QStringLiteral("barcode"))),
         {ds.field(QStringLiteral("Transfer_Main_Id")).asInteger(), ds.field(QStringLiteral("barcode")).asString(),
          ds.field(QStringLiteral("Transfer_Id")).isNull() ? qint64(0) : ds.field(QStringLiteral("Transfer_Id")).asInteger()},
         1);
