@@ -62,9 +62,12 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(name_);
 }
 
-DbError Connection::failure(const QSqlError& e, const QString& sql) const
+DbError Connection::failure(const QSqlError& e, const QString& sql)
 {
-    return DbFailures::translate(e, sql, name_);
+    DbError error = DbFailures::translate(e, sql, name_);
+    if (error.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite && lostHandler_)
+        lostHandler_();
+    return error;
 }
 
 void Connection::open(const ConnectionParams& params)
@@ -116,7 +119,8 @@ void Connection::open(const ConnectionParams& params)
         }
     }
     if (!db.open()) {
-        const DbError e = failure(db.lastError(), {});
+        // Not a lost connection: whoever opens it is told.
+        const DbError e = DbFailures::translate(db.lastError(), {}, name_);
         if (e.kind() == DbFailure::Damaged || e.kind() == DbFailure::ReadOnly || e.kind() == DbFailure::DiskFull)
             throw e;
         throw DbError(QStringLiteral("The database cannot be opened. Check that the server is running and reachable "
@@ -470,11 +474,17 @@ void Connection::commit()
     --depth_;
     if (depth_ == 0) {
         ++counts_.commits;
+        if (beforeCommit_)
+            std::exchange(beforeCommit_, {})();
         if (!db.commit()) {
             const QSqlError err = db.lastError();
-            db.rollback();
             written_.clear();
-            throw failure(err, QStringLiteral("COMMIT"));
+            const DbError e = failure(err, QStringLiteral("COMMIT"));
+            // A server may have stored the work before the line went down.
+            if (e.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite)
+                throw CommitUnknown(e.message(), e.kind());
+            db.rollback();
+            throw e;
         }
         announce();
     } else {

@@ -13,9 +13,17 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class Transaction;
+
+// The connection broke while COMMIT was on its way: the database may have
+// stored the work or not, and only asking it again tells which.
+class CommitUnknown : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // How to reach a database.
 struct ConnectionParams {
@@ -114,6 +122,16 @@ public:
     Transaction transaction();
     int transactionDepth() const { return depth_; }
 
+    // Called (once per failure) when a statement or a commit on a server
+    // fails because the connection is gone (PostgreSQL's SQLSTATE classes 08
+    // and 57P, the driver's connection errors), so that the program can tell
+    // the user and log in again at once instead of at its next check.
+    void setLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
+
+    // Test hook: runs once, just before the next COMMIT of an outermost
+    // transaction.
+    void setBeforeCommitHook(std::function<void()> hook) { beforeCommit_ = std::move(hook); }
+
     // Test hook: the n-th write from now on (1 = the next one) fails with a
     // DbError, as if the database had refused it. 0 switches it off.
     void failNthWrite(int n) { failCountdown_ = n; }
@@ -138,7 +156,7 @@ private:
 
     void noteWrite(const QString& sql);
     void announce();
-    DbError failure(const QSqlError& e, const QString& sql) const;
+    DbError failure(const QSqlError& e, const QString& sql);
     static void refuseNul(const QVariant& value);
 
     QString name_;
@@ -163,6 +181,8 @@ private:
     quint64 tick_ = 0;
     QHash<QString, bool> searchReady_;
     int depth_ = 0;
+    std::function<void()> lostHandler_;
+    std::function<void()> beforeCommit_;
     int failCountdown_ = 0;
     int writeCount_ = 0;
     Counts counts_;

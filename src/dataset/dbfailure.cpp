@@ -206,7 +206,9 @@ DbError translate(const QSqlError& error, const QString& sql, const QString& con
     if (text.isEmpty())
         text = error.driverText().trimmed();
     const QString code = error.nativeErrorCode();
-    const DbFailure kind = classify(code, text);
+    DbFailure kind = classify(code, text);
+    if (kind == DbFailure::General && error.type() == QSqlError::ConnectionError)
+        kind = DbFailure::ConnectionLost;
     QString entry = QStringLiteral("[%1] %2").arg(connectionName, kindName(kind));
     if (!code.isEmpty())
         entry += QStringLiteral(" (%1)").arg(code);

@@ -1,4 +1,5 @@
 #include "openingstock.h"
+#include "commitcheck.h"
 
 #include "connection.h"
 #include "datamodule.h"
@@ -280,6 +281,12 @@ CloseResult updateStock(Connection& c, qint64 document, Prompter& prompter)
         if (!Closer(c, document).run())
             return CloseResult::Stopped;
         tx.commit();
+    } catch (const CommitUnknown&) {
+        const auto outcome = CommitCheck::settle(
+            c, prompter,
+            {QStringLiteral("inventory %1").arg(document), QStringLiteral("closed"), QStringLiteral("Close it again.")},
+            [document](Connection& again) { return isClosed(again, document); });
+        return outcome == CommitCheck::Outcome::Stored ? CloseResult::Closed : CloseResult::Failed;
     } catch (const DbError& e) {
         prompter.error(e.message());
         return CloseResult::Failed;

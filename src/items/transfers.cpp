@@ -1,5 +1,6 @@
 #include "transfers.h"
 
+#include "commitcheck.h"
 #include "connection.h"
 #include "dberror.h"
 #include "prompter.h"
@@ -65,13 +66,33 @@ void applyMoves(Connection& c, const Moves& moves)
     }
 }
 
-Transfers::Result finish(Connection& c, Prompter& prompter, const QString& done, const std::function<bool()>& writes)
+bool isSaved(Connection& c, qint64 transfer)
+{
+    const auto h = RuleUtil::firstRow(c, QStringLiteral("SELECT {Save1} FROM {Transfer_Main} WHERE {Transfer_Main_Id} = ?"),
+                                      {transfer}, 1);
+    return h && h->at(0).toInt() == 1;
+}
+
+// `savedAfter`: the transfer's state once the writes are committed.
+Transfers::Result finish(Connection& c, Prompter& prompter, const QString& done, qint64 transfer, bool savedAfter,
+                         const std::function<bool()>& writes)
 {
     try {
         Transaction tx = c.transaction();
         if (!writes())
             return Transfers::Result::Stopped;
         tx.commit();
+    } catch (const CommitUnknown&) {
+        const CommitCheck::Words words =
+            savedAfter ? CommitCheck::Words{QStringLiteral("transfer %1").arg(transfer), QStringLiteral("saved"),
+                                            QStringLiteral("Save it again.")}
+                       : CommitCheck::Words{QStringLiteral("transfer %1").arg(transfer),
+                                            QStringLiteral("opened for editing"),
+                                            QStringLiteral("Open it for editing again.")};
+        const auto outcome = CommitCheck::settle(c, prompter, words, [transfer, savedAfter](Connection& again) {
+            return isSaved(again, transfer) == savedAfter;
+        });
+        return outcome == CommitCheck::Outcome::Stored ? Transfers::Result::Done : Transfers::Result::Failed;
     } catch (const Refusal& r) {
         prompter.info(r.message);
         return Transfers::Result::Refused;
@@ -111,7 +132,7 @@ Result save(Connection& c, qint64 transfer, bool mayExceedStock, Prompter& promp
         return Result::Refused;
     }
 
-    return finish(c, prompter, QStringLiteral("Items has been Transfered"), [&] {
+    return finish(c, prompter, QStringLiteral("Items has been Transfered"), transfer, true, [&] {
         if (RuleUtil::write(c, QStringLiteral("UPDATE {Transfer_Main} SET {Save1} = 1 "
                                               "WHERE {Transfer_Main_Id} = ? AND COALESCE({Save1}, 0) = 0"),
                             {transfer})
@@ -169,7 +190,7 @@ Result reopen(Connection& c, qint64 transfer, Prompter& prompter)
         return Result::Stopped;
     if (!prompter.confirm(QStringLiteral("Are you sure to Edit")))
         return Result::Cancelled;
-    return finish(c, prompter, QStringLiteral("Ready for Editing"), [&] {
+    return finish(c, prompter, QStringLiteral("Ready for Editing"), transfer, false, [&] {
         if (RuleUtil::write(c, QStringLiteral("UPDATE {Transfer_Main} SET {Save1} = 0 "
                                               "WHERE {Transfer_Main_Id} = ? AND {Save1} = 1"),
                             {transfer})

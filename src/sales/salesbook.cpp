@@ -33,6 +33,23 @@ std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoi
                               {invoice}, count);
 }
 
+bool isPosted(Connection& c, const Book& b, qint64 invoice)
+{
+    const auto h = headerRow(c, b, invoice, QStringLiteral("{Save1}"), 1);
+    return h && h->at(0).toLongLong() == 1;
+}
+
+CommitCheck::Words uncertainPosting(qint64 invoice)
+{
+    return {QStringLiteral("invoice %1").arg(invoice), QStringLiteral("posted"), QStringLiteral("Post it again.")};
+}
+
+CommitCheck::Words uncertainUnposting(qint64 invoice)
+{
+    return {QStringLiteral("invoice %1").arg(invoice), QStringLiteral("opened for editing"),
+            QStringLiteral("Open it for editing again.")};
+}
+
 // ------------------------------------------------------------ statements
 
 Sql::Sql(Connection& c, const Book& b) : c_(c), d_(c.dialect()), b_(b) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commitcheck.h"
 #include "fieldtype.h"
 
 #include <QString>
@@ -43,6 +44,14 @@ QString named(const Book& b, QString sql);
 
 // Columns of the invoice's header row; nothing when there is no such invoice.
 std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoice, const QString& columns, int count);
+
+// Whether the invoice is posted, as the database has it now.
+bool isPosted(Connection& c, const Book& b, qint64 invoice);
+
+// How a posting and an un-posting whose commit got no answer are named to
+// the user.
+CommitCheck::Words uncertainPosting(qint64 invoice);
+CommitCheck::Words uncertainUnposting(qint64 invoice);
 
 // Statements of one action on a connection, in the book's names.
 class Sql {

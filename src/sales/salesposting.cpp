@@ -1,5 +1,6 @@
 #include "salesposting.h"
 
+#include "commitcheck.h"
 #include "connection.h"
 #include "datamodule.h"
 #include "dataset.h"
@@ -434,6 +435,10 @@ SalesPostResult SalesPosting::write(qint64 invoice)
         Writer(c_, b, invoice).run();
         tx.commit();
         return SalesPostResult::Posted;
+    } catch (const CommitUnknown&) {
+        const auto outcome = CommitCheck::settle(c_, prompter_, uncertainPosting(invoice),
+                                                 [&b, invoice](Connection& c) { return isPosted(c, b, invoice); });
+        return outcome == CommitCheck::Outcome::Stored ? SalesPostResult::Posted : SalesPostResult::Failed;
     } catch (const Refusal& r) {
         prompter_.info(r.message);
         return SalesPostResult::Refused;

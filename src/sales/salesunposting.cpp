@@ -2,6 +2,7 @@
 
 #include "salesinvoice.h"
 
+#include "commitcheck.h"
 #include "connection.h"
 #include "datamodule.h"
 #include "dataset.h"
@@ -206,12 +207,6 @@ private:
     }
 };
 
-bool isPosted(Connection& c, const Book& b, qint64 invoice)
-{
-    const auto h = headerRow(c, b, invoice, QStringLiteral("{Save1}"), 1);
-    return h && h->at(0).toLongLong() == 1;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ un-posting
@@ -243,6 +238,11 @@ SalesUnpostResult SalesUnposting::write(qint64 invoice)
             return SalesUnpostResult::Stopped;
         tx.commit();
         return SalesUnpostResult::Unposted;
+    } catch (const CommitUnknown&) {
+        const Book b = bookOf(book_);
+        const auto outcome = CommitCheck::settle(
+            c_, prompter_, uncertainUnposting(invoice), [&b, invoice](Connection& c) { return !isPosted(c, b, invoice); });
+        return outcome == CommitCheck::Outcome::Stored ? SalesUnpostResult::Unposted : SalesUnpostResult::Failed;
     } catch (const DbError& e) {
         prompter_.error(e.message());
         return SalesUnpostResult::Failed;

@@ -1,5 +1,6 @@
 // A business database on a server of this test's own, lost and found again
 // around the actions of the sales screen and the posting.
+#include "commitcheck.h"
 #include "connections.h"
 #include "databasecreation.h"
 #include "datamodule.h"
@@ -7,13 +8,19 @@
 #include "opendocuments.h"
 #include "ownserver.h"
 #include "prompter.h"
+#include "salesbook.h"
+#include "salesposting.h"
+#include "salesunposting.h"
 #include "screens/mainwindow.h"
+#include "transfers.h"
 #include "session.h"
 #include "watchdog.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <thread>
 
 class TestServerLoss : public QObject {
     Q_OBJECT
@@ -22,6 +29,7 @@ class TestServerLoss : public QObject {
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<TForm1> form_;
     ScriptedPrompter prompter_;
+    int logins_ = 0;
 
     DataModule& dm() { return sdata(); }
     Connection& db() { return sdata().VaredizovADO; }
@@ -43,6 +51,34 @@ class TestServerLoss : public QObject {
                            QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {Barcode}, {Qty}) VALUES (?, ?, 1)")),
                        {invoice, barcode})
             .finish();
+    }
+
+    QVariant value(const QString& braces, const QVariantList& params = {})
+    {
+        return db().scalar(db().dialect().expandNames(braces), params);
+    }
+
+    // An open invoice selling one of the ten "A1" in stock.
+    qint64 invoiceToPost()
+    {
+        db().execWrite(db().dialect().expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Qty}) VALUES ('A1', 10)")))
+            .finish();
+        const qint64 invoice = addInvoice(QStringLiteral("cash"));
+        addLine(invoice, QStringLiteral("A1"));
+        return invoice;
+    }
+
+    // Polls a question to the server until it answers "t"; bounded.
+    bool waitFor(const QString& sql, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (server_->psql(sql) == u"t")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     // The login dialog's opening and "Login", as after the watchdog's message.
@@ -78,6 +114,13 @@ private slots:
         loc.field(QStringLiteral("sqlusername")).setValue(QStringLiteral("postgres"));
         QVERIFY(loc.post());
         logIn();
+        // The watchdog runs only where a test starts it; the login is recorded.
+        form_->Timer2.stop();
+        form_->loginDialog = [this](TForm1&) {
+            ++logins_;
+            return true;
+        };
+        logins_ = 0;
         prompter_.clear();
     }
 
@@ -137,6 +180,165 @@ private slots:
             QCOMPARE(dm().Sales_Details.recordCount(), 1);
             QCOMPARE(dm().Sales_Details.field(QStringLiteral("Barcode")).asString(), QStringLiteral("B2"));
         }
+    }
+
+    // A saved-to-be transfer of one "A1" from store 1 to store 2.
+    qint64 transferToSave()
+    {
+        db().execWrite(db().dialect().expandNames(QStringLiteral(
+                           "INSERT INTO {Transfer_Main} ({Save1}, {FromId}, {Branch_ID}) VALUES (0, 1, 2)")))
+            .finish();
+        const qint64 transfer =
+            value(QStringLiteral("SELECT MAX({Transfer_Main_Id}) FROM {Transfer_Main}")).toLongLong();
+        db().execWrite(db().dialect().expandNames(QStringLiteral(
+                           "INSERT INTO {Transfer_Details} ({Transfer_Main_Id}, {barcode}, {Qty}) VALUES (?, 'A1', 1)")),
+                       {transfer})
+            .finish();
+        return transfer;
+    }
+
+    // The connection breaks while the COMMIT of a posting, an un-posting or
+    // a transfer is under way. The user is told what the database holds,
+    // asked again over a new connection, never the driver's text; the
+    // document is all there or not at all.
+    void commitWithoutAnswer_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("doneAfter");
+        const int stored = int(CommitCheck::Outcome::Stored);
+        const int notStored = int(CommitCheck::Outcome::NotStored);
+        const int unknown = int(CommitCheck::Outcome::Unknown);
+        QTest::newRow("post-committed-answer-lost") << "post" << "answer-lost" << stored << true;
+        QTest::newRow("post-lost-before-commit") << "post" << "lost-before-commit" << notStored << false;
+        QTest::newRow("post-server-gone") << "post" << "server-gone" << unknown << false;
+        QTest::newRow("unpost-committed-answer-lost") << "unpost" << "answer-lost" << stored << false;
+        QTest::newRow("unpost-lost-before-commit") << "unpost" << "lost-before-commit" << notStored << true;
+        QTest::newRow("transfer-committed-answer-lost") << "transfer" << "answer-lost" << stored << true;
+        QTest::newRow("transfer-lost-before-commit") << "transfer" << "lost-before-commit" << notStored << false;
+    }
+
+    void commitWithoutAnswer()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(int, outcome);
+        QFETCH(bool, doneAfter);
+
+        const bool transfer = action == u"transfer";
+        const qint64 document = transfer ? transferToSave() : invoiceToPost();
+        if (action == u"unpost") {
+            QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).write(document), SalesPostResult::Posted);
+            prompter_.clear();
+        }
+        const qint64 backend = OwnServer::backendOf(db());
+
+        std::thread terminator;
+        if (fault == u"answer-lost") {
+            // The commit is stored, then waits for a standby that never comes;
+            // the session is ended while it waits, so no answer reaches us.
+            server_->psql(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"));
+            server_->psql(QStringLiteral("SELECT pg_reload_conf()"));
+            QVERIFY(waitFor(QStringLiteral("SELECT current_setting('synchronous_standby_names') = 'nobody'")));
+            terminator = std::thread([this, backend] {
+                waitFor(QStringLiteral("SELECT count(*) = 1 FROM pg_stat_activity WHERE pid = %1 AND wait_event = 'SyncRep'")
+                            .arg(backend));
+                server_->psql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+                server_->psql(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+                server_->psql(QStringLiteral("SELECT pg_reload_conf()"));
+            });
+        } else {
+            db().setBeforeCommitHook([this, backend, fault] {
+                if (fault == u"server-gone") {
+                    server_->kill();
+                } else {
+                    server_->psql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+                    waitFor(QStringLiteral("SELECT count(*) = 0 FROM pg_stat_activity WHERE pid = %1").arg(backend));
+                }
+            });
+        }
+
+        const auto expected = CommitCheck::Outcome(outcome);
+        const bool told = expected == CommitCheck::Outcome::Stored;
+        CommitCheck::Words words;
+        if (transfer) {
+            words = {QStringLiteral("transfer %1").arg(document), QStringLiteral("saved"), QStringLiteral("Save it again.")};
+            QCOMPARE(Transfers::save(db(), document, true, prompter_),
+                     told ? Transfers::Result::Done : Transfers::Result::Failed);
+        } else if (action == u"unpost") {
+            words = SalesBooks::uncertainUnposting(document);
+            QCOMPARE(SalesUnposting(db(), SalesBook::Taxed, prompter_).write(document),
+                     told ? SalesUnpostResult::Unposted : SalesUnpostResult::Failed);
+        } else {
+            words = SalesBooks::uncertainPosting(document);
+            QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).write(document),
+                     told ? SalesPostResult::Posted : SalesPostResult::Failed);
+        }
+        if (terminator.joinable())
+            terminator.join();
+        db().setBeforeCommitHook({});
+
+        // The transfer's "Are you sure to save" aside, one answer.
+        QList<ScriptedPrompter::Message> shown = prompter_.messages();
+        shown.removeIf([](const auto& m) { return m.kind == ScriptedPrompter::Kind::Confirm; });
+        const ScriptedPrompter::Message answer{told ? ScriptedPrompter::Kind::Info : ScriptedPrompter::Kind::Error,
+                                               CommitCheck::message(expected, words)};
+        QCOMPARE(shown, QList<ScriptedPrompter::Message>{answer});
+
+        if (!server_->isRunning()) {
+            QVERIFY(server_->start());
+            db().open(db().params());
+        }
+        QVERIFY(waitFor(QStringLiteral("SELECT current_setting('synchronous_standby_names') = ''")));
+        // All or nothing: the stock moved exactly when the document is done.
+        if (transfer) {
+            QCOMPARE(value(QStringLiteral("SELECT {Save1} FROM {Transfer_Main} WHERE {Transfer_Main_Id} = ?"), {document})
+                         .toInt(),
+                     doneAfter ? 1 : 0);
+            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Branch_stock} WHERE {branchid} = 2 AND {Qty} = 1"))
+                         .toInt(),
+                     doneAfter ? 1 : 0);
+        } else {
+            QCOMPARE(SalesBooks::isPosted(db(), SalesBooks::bookOf(SalesBook::Taxed), document), doneAfter);
+            QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")).toDouble(),
+                     doneAfter ? 9.0 : 10.0);
+        }
+    }
+
+    // A statement that finds the connection gone brings the watchdog's
+    // message and the login at once, not at the next tick.
+    void lostConnectionStartsTheWatchdogAtOnce_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("server-stopped") << "stop";
+        QTest::newRow("server-killed") << "kill";
+        QTest::newRow("session-ended") << "terminate";
+    }
+
+    void lostConnectionStartsTheWatchdogAtOnce()
+    {
+        QFETCH(QString, loss);
+        const qint64 invoice = invoiceToPost();
+        form_->Timer2.start();
+        if (loss == u"stop")
+            QVERIFY(server_->stop());
+        else if (loss == u"kill")
+            QVERIFY(server_->kill());
+        else
+            server_->psql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(OwnServer::backendOf(db())));
+
+        // F2's posting: it fails in the user's words, then the watchdog speaks.
+        QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).post(invoice), SalesPostResult::Failed);
+        QCOMPARE(logins_, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(logins_, 1, 2000);
+        QVERIFY(!form_->Timer2.isActive());
+        QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Info), QStringList{QString::fromLatin1(Watchdog::LostMessage)});
+        // One message for the failed posting, before the watchdog's.
+        QCOMPARE(prompter_.messages().size(), 2);
+        QCOMPARE(prompter_.messages().first().kind, ScriptedPrompter::Kind::Error);
+        QTest::qWait(50);
+        QCOMPARE(logins_, 1);
     }
 };
 

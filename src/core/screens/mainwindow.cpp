@@ -13,6 +13,7 @@
 #include "watchdog.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -366,6 +367,26 @@ void TForm1::runCommand(const QString& entry)
         (*command)();
 }
 
+void TForm1::connectionLost()
+{
+    if (lostQueued_ || !Timer2.isActive())
+        return;
+    lostQueued_ = true;
+    QTimer::singleShot(0, this, &TForm1::checkLostConnection);
+}
+
+void TForm1::checkLostConnection()
+{
+    // The failing action's own message box comes first.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &TForm1::checkLostConnection);
+        return;
+    }
+    lostQueued_ = false;
+    if (Timer2.isActive())
+        Timer2Timer();
+}
+
 void TForm1::Timer2Timer()
 {
     Watchdog::tick(
@@ -427,6 +448,10 @@ void TForm1::startTimers()
 {
     Timer1.start();
     Timer2.start();
+    sdata().VaredizovADO.setLostHandler([w = QPointer<TForm1>(this)] {
+        if (w)
+            w->connectionLost();
+    });
 }
 
 void TForm1::keepWatchdogRunning()

@@ -83,6 +83,11 @@ public:
     // Wait....." shows meanwhile.
     void runRoutine(const std::function<void(DataModule&)>& routine, bool wait = false);
 
+    // A statement found the business connection gone: the watchdog's check
+    // runs at once (after the failing action's own message) rather than at
+    // its next tick. Does nothing while the watchdog is off.
+    void connectionLost();
+
 public slots:
     void Timer2Timer();
     // The hidden buttons' routines: rebuilding party balances, cash account
@@ -107,6 +112,8 @@ private:
     void FormShow();
     void FormClose();
 
+    void checkLostConnection();
+    bool lostQueued_ = false;
     bool fullMenu_ = false;
     bool shownOnce_ = false;
     QHash<QString, QAction*> actions_;

@@ -1,0 +1,63 @@
+#include "commitcheck.h"
+
+#include "connection.h"
+#include "prompter.h"
+
+#include <QThread>
+
+namespace CommitCheck {
+
+namespace {
+
+bool reconnect(Connection& connection)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            QThread::sleep(1);
+        try {
+            connection.open(connection.params());
+            return true;
+        } catch (const DbError&) {
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString message(Outcome outcome, const Words& w)
+{
+    const QString broke = QStringLiteral("The connection to the server broke while %1 was being %2. ").arg(w.subject, w.done);
+    switch (outcome) {
+    case Outcome::Stored:
+        return broke + QStringLiteral("Checked again on the server: %1 was %2.").arg(w.subject, w.done);
+    case Outcome::NotStored:
+        return broke + QStringLiteral("Checked again on the server: %1 was not %2 and nothing of it was stored. %3")
+                           .arg(w.subject, w.done, w.again);
+    case Outcome::Unknown:
+        break;
+    }
+    return broke + QStringLiteral("The server cannot be reached to check whether %1 was %2. Log in again and look at "
+                                  "it before doing anything more with it.")
+                       .arg(w.subject, w.done);
+}
+
+Outcome settle(Connection& connection, Prompter& prompter, const Words& words,
+               const std::function<bool(Connection&)>& stored)
+{
+    Outcome outcome = Outcome::Unknown;
+    if (reconnect(connection)) {
+        try {
+            outcome = stored(connection) ? Outcome::Stored : Outcome::NotStored;
+        } catch (const DbError&) {
+            outcome = Outcome::Unknown;
+        }
+    }
+    if (outcome == Outcome::Stored)
+        prompter.info(message(outcome, words));
+    else
+        prompter.error(message(outcome, words));
+    return outcome;
+}
+
+} // namespace CommitCheck
