@@ -4,6 +4,7 @@
 #include "connections.h"
 #include "datamodule.h"
 #include "dberror.h"
+#include "filter.h"
 #include "fieldtype.h"
 #include "openingstock.h"
 #include "prompter.h"
@@ -22,6 +23,52 @@ bool editing(Dataset& ds)
 }
 
 } // namespace
+
+InventoryDocument::InventoryDocument(DataModule& dm, Prompter& prompter)
+    : itemChoices(&dm.VaredizovADO, s("InventoryItemChoices")), dm_(dm), prompter_(prompter)
+{
+    itemChoices.setTableName(s("Stock"));
+    itemChoices.setOrder(s("Lineno"));
+    itemChoices.setReadOnly(true);
+}
+
+namespace {
+
+bool showMatches(Dataset& list, const QString& typed, const QString& filter)
+{
+    if (typed.isEmpty()) {
+        list.close();
+        return false;
+    }
+    list.setFilter(filter);
+    list.setFiltered(true);
+    list.open();
+    return true;
+}
+
+} // namespace
+
+bool InventoryDocument::filterItemsByBarcode(const QString& typed)
+{
+    return showMatches(itemChoices, typed, FilterText::contains(s("barcode"), typed));
+}
+
+bool InventoryDocument::filterItemsByName(const QString& typed)
+{
+    return showMatches(itemChoices, typed, FilterText::contains(s("Arabic_Name"), typed));
+}
+
+void InventoryDocument::listAllItems()
+{
+    itemChoices.setFiltered(false);
+    itemChoices.close();
+    itemChoices.open();
+}
+
+QString InventoryDocument::chosenBarcode()
+{
+    return itemChoices.isActive() && !itemChoices.isEmpty() ? itemChoices.field(s("Barcode")).asString() : QString();
+}
 
 Dataset& InventoryDocument::header()
 {
@@ -251,6 +298,19 @@ int InventoryDocument::importSerials(const QString& folder)
     return added;
 }
 
+void InventoryDocument::storeLine()
+{
+    Dataset& l = lines();
+    if (!editing(l))
+        return;
+    if (closed()) {
+        l.cancel();
+        return;
+    }
+    if (!l.post())
+        l.cancel();
+}
+
 bool InventoryDocument::findByBarcode(const QString& barcode)
 {
     if (!hasDocument() || !lines().locate(s("barcode"), barcode.trimmed(), Dataset::CaseInsensitive)) {
@@ -294,3 +354,40 @@ QList<Row> between(Connection& c, const QDate& from, const QDate& to)
 }
 
 } // namespace InventoryTotals
+
+// ------------------------------------------------------------ search in all documents
+
+InventoryLineSearch::InventoryLineSearch(DataModule& dm)
+    : lines(&dm.VaredizovADO, s("InventoryLineSearch")), items(&dm.VaredizovADO, s("InventoryLineSearchItems")),
+      headers(&dm.VaredizovADO, s("InventoryLineSearchHeaders"))
+{
+    items.setTableName(s("Stock"));
+    headers.setTableName(s("Enventorymain"));
+    lines.setTableName(s("Enventorydetails"));
+    lines.setOrder(s("Enventorymain"));
+    lines.addLookupField(s("ItemName"), FieldType::Text, s("Sub_Catatory_id"), &items, s("Sub_Catagory_id"), s("Arabic_Name"));
+    lines.addLookupField(s("DocDate"), FieldType::DateTime, s("Enventorymain"), &headers, s("Enverntoryid"), s("Date"));
+    lines.addLookupField(s("DocStore"), FieldType::Integer, s("Enventorymain"), &headers, s("Enverntoryid"), s("StoreId"));
+    for (Dataset* ds : {&lines, &items, &headers})
+        ds->setReadOnly(true);
+}
+
+void InventoryLineSearch::open()
+{
+    for (Dataset* ds : {&items, &headers, &lines}) {
+        ds->close();
+        ds->open();
+    }
+}
+
+void InventoryLineSearch::filterByBarcode(const QString& typed)
+{
+    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("barcode"), typed));
+    lines.setFiltered(!typed.isEmpty());
+}
+
+void InventoryLineSearch::filterByName(const QString& typed)
+{
+    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Description"), typed));
+    lines.setFiltered(!typed.isEmpty());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataset.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -19,7 +21,18 @@ class Prompter;
 // Each change that writes more than one row writes them in one transaction.
 class InventoryDocument {
 public:
-    InventoryDocument(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+    InventoryDocument(DataModule& dm, Prompter& prompter);
+
+    // The item list of the add group, on a cursor of its own so no other
+    // screen's view of the items moves. Closed while nothing is typed.
+    Dataset itemChoices;
+    // Each typed text narrows it; an emptied box closes it (false).
+    bool filterItemsByBarcode(const QString& typed);
+    bool filterItemsByName(const QString& typed);
+    // "&Items List": every item.
+    void listAllItems();
+    // The barcode of the item chosen in the list; empty when none.
+    QString chosenBarcode();
 
     bool hasDocument();
     qint64 current();
@@ -51,6 +64,10 @@ public:
     // to the current line until one is refused (with its message); the
     // numbers added before it stay. The number added.
     int importSerials(const QString& folder);
+
+    // The grid's Enter and Esc: a pending line edit stored (dropped on a
+    // closed document).
+    void storeLine();
 
     // "Part No." box: the line of this document with that barcode; "Item not found".
     bool findByBarcode(const QString& barcode);
@@ -85,4 +102,38 @@ struct Row {
 
 QList<Row> between(Connection& c, const QDate& from, const QDate& to);
 
+} // namespace InventoryTotals
+
+// "Search in all Enventory": every line of every opening stock document, with
+// the item's name and the document's date and store, on cursors of its own.
+class InventoryLineSearch {
+public:
+    explicit InventoryLineSearch(DataModule& dm);
+
+    Dataset lines;    // Enventorydetails, with `ItemName`, `DocDate`, `DocStore`
+    Dataset items;    // Stock, for the names
+    Dataset headers;  // Enventorymain, for the dates and stores
+
+    void open();
+    // An emptied box shows every line again.
+    void filterByBarcode(const QString& typed);
+    void filterByName(const QString& typed);
+};
+
+// The totals as "Inventory Total" shows them: the sums of the listed rows.
+namespace InventoryTotals {
+inline double sumQty(const QList<Row>& rows)
+{
+    double total = 0;
+    for (const Row& r : rows)
+        total += r.qty;
+    return total;
+}
+inline double sumAmount(const QList<Row>& rows)
+{
+    double total = 0;
+    for (const Row& r : rows)
+        total += r.amount;
+    return total;
+}
 } // namespace InventoryTotals

@@ -1,6 +1,8 @@
 #include "serialenquiry.h"
 
 #include "connection.h"
+#include "datamodule.h"
+#include "filter.h"
 #include "fieldtype.h"
 #include "ruleutil.h"
 
@@ -114,4 +116,108 @@ LabelValues serial(const QString& company, const QString& itemName, const QStrin
             {QStringLiteral("barcode"), number}};
 }
 
+QString price(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QList<LabelValues> serialSheet(const SerialBoxes& boxes, bool all, const QList<SerialRow>& rows, bool printCompany,
+                               bool printPrice)
+{
+    if (!all)
+        return {serial(boxes.company, boxes.itemName, boxes.price, boxes.number, printCompany, printPrice)};
+    QList<LabelValues> out;
+    for (const SerialRow& r : rows)
+        out << serial(boxes.company, r.itemName, price(r.price), r.number, printCompany, printPrice);
+    return out;
+}
+
+QString labelFile(const QString& configured, const QString& fallback)
+{
+    return configured.trimmed().isEmpty() ? fallback : configured.trimmed();
+}
+
 } // namespace LabelData
+
+// ------------------------------------------------------------ the enquiry's lists
+
+
+SerialEnquiryLists::SerialEnquiryLists(DataModule& dm) : items(&dm.VaredizovADO, QStringLiteral("SerialEnquiryItems")), dm_(dm)
+{
+    items.setTableName(QStringLiteral("Stock"));
+    items.setOrder(QStringLiteral("Lineno"));
+    items.setReadOnly(true);
+}
+
+Dataset& SerialEnquiryLists::serials()
+{
+    return dm_.StockSubAll;
+}
+
+namespace {
+
+void narrow(Dataset& ds, const QString& filter)
+{
+    ds.setFilter(filter);
+    ds.setFiltered(!filter.isEmpty());
+    if (!ds.isActive())
+        ds.open();
+}
+
+} // namespace
+
+void SerialEnquiryLists::open()
+{
+    narrow(items, {});
+    items.close();
+    items.open();
+    narrow(serials(), {});
+    serials().close();
+    serials().open();
+}
+
+void SerialEnquiryLists::filterItems(const QString& typed)
+{
+    narrow(items, typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("Arabic_Name"), typed));
+}
+
+void SerialEnquiryLists::itemClicked()
+{
+    if (!items.isActive() || items.isEmpty())
+        return;
+    narrow(serials(), QStringLiteral("barcode = ") + FilterText::quoted(items.field(QStringLiteral("Barcode")).asString()));
+}
+
+void SerialEnquiryLists::filterSerials(const QString& typed)
+{
+    if (typed.isEmpty()) {
+        narrow(serials(), {});
+        return;
+    }
+    narrow(serials(), FilterText::contains(QStringLiteral("ProductId"), typed));
+    if (!serials().isEmpty()) {
+        narrow(items, {});
+        items.locate(QStringLiteral("Barcode"), serials().field(QStringLiteral("barcode")).value(), Dataset::CaseInsensitive);
+    }
+}
+
+SerialEnquiry::Trace SerialEnquiryLists::retrieve(const QString& number)
+{
+    narrow(serials(), QStringLiteral("ProductId = ") + FilterText::quoted(number.trimmed()));
+    return SerialEnquiry::retrieve(dm_.VaredizovADO, number);
+}
+
+QList<LabelData::SerialRow> SerialEnquiryLists::listed()
+{
+    QList<LabelData::SerialRow> rows;
+    Dataset& ss = serials();
+    if (!ss.isActive())
+        return rows;
+    for (int row = 0; row < ss.recordCount(); ++row) {
+        const QString barcode = ss.valueAt(row, QStringLiteral("barcode")).toString();
+        const auto item = RuleUtil::itemByBarcode(dm_.VaredizovADO, barcode, {QStringLiteral("Arabic_Name"), QStringLiteral("Sales_Price")});
+        rows.push_back({ss.valueAt(row, QStringLiteral("ProductId")).toString(), item ? item->at(0).toString() : QString(),
+                        item ? RuleUtil::num(item->at(1)) : 0.0});
+    }
+    return rows;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset.h"
 #include "labels.h"
 
 #include <QDateTime>
@@ -49,4 +50,57 @@ LabelValues item(const QString& company, const QString& name, double salesPrice,
 LabelValues serial(const QString& company, const QString& itemName, const QString& price, const QString& number,
                    bool printCompany, bool printPrice);
 
+// One serial of a caller's list, as its label prints it.
+struct SerialRow {
+    QString number;
+    QString itemName;
+    double price = 0;
+};
+
+// The price as the boxes and labels show it: the shortest exact form ("80", "12.5").
+QString price(double value);
+
+// What "Print" of the serial label screen prints: with "Print All" a label
+// for every serial of the caller's list (the boxes' company kept), else one
+// label from the boxes as the user left them.
+struct SerialBoxes {
+    QString company, itemName, number, price;
+};
+QList<LabelValues> serialSheet(const SerialBoxes& boxes, bool all, const QList<SerialRow>& rows, bool printCompany,
+                               bool printPrice);
+
+// The label definition a workstation setting names, or the default one of
+// that name in the working folder when the setting is empty.
+QString labelFile(const QString& configured, const QString& fallback);
+
 } // namespace LabelData
+
+class DataModule;
+
+// The enquiry screen's two lists: the items (a cursor of its own over
+// `Stock`, so no other screen's view moves) and the serials in stock
+// (`StockSubAll`).
+class SerialEnquiryLists {
+public:
+    explicit SerialEnquiryLists(DataModule& dm);
+
+    Dataset items;
+    Dataset& serials();
+
+    // On showing: both lists read again, without filters.
+    void open();
+    // "Item Search": items whose name contains the text; empty, every item.
+    void filterItems(const QString& typed);
+    // Clicking an item: its serials.
+    void itemClicked();
+    // "Serial/IMEI Search": serials whose number contains the text, the item
+    // list moved to the first one's item; empty, every serial.
+    void filterSerials(const QString& typed);
+    // "Retrive": the serial list narrowed to the number, and its trace.
+    SerialEnquiry::Trace retrieve(const QString& number);
+    // The listed serials with their items' names and sales prices.
+    QList<LabelData::SerialRow> listed();
+
+private:
+    DataModule& dm_;
+};

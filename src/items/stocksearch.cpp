@@ -361,6 +361,46 @@ bool StockSearch::mayShowDetails(Prompter& prompter)
     return false;
 }
 
+bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
+{
+    if (invoice.isNull())
+        return false;
+    Dataset& header = taxFree ? dm.Purchase_MainNT : dm.Purchase_Main;
+    Dataset& lines = taxFree ? dm.PurchasesNT : dm.Purchases;
+    reopenInvoice(header, lines, "Purchase_Main_Id");
+    header.last();
+    if (!header.locate(s("Purchase_Main_Id"), invoice))
+        return false;
+    StockSearchTargets& to = stockSearchTargets();
+    call(taxFree ? to.taxFreePurchase : to.purchaseInvoice);
+    return true;
+}
+
+bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
+{
+    if (invoice.isNull())
+        return false;
+    Dataset& header = taxFree ? dm.Sales_MainNT : dm.Sales_Main;
+    Dataset& lines = taxFree ? dm.Sales_DetailsNT : dm.Sales_Details;
+    reopenInvoice(header, lines, "Sales_Main_Id", [&] {
+        ItemFilter::showAll(dm.Stock);
+        ItemFilter::showAll(header);
+    });
+    dm.StockSubSales.open();
+    if (!header.locate(s("Sales_Main_Id"), invoice))
+        return false;
+    StockSearchTargets& to = stockSearchTargets();
+    const bool counterScreen = RuleUtil::num(RuleUtil::currentValue(dm.Company, s("SalesScreenType"))) == 1;
+    if (taxFree) {
+        if (counterScreen)
+            return false;
+        call(to.taxFreeSales);
+    } else {
+        call(counterScreen ? to.counterSale : to.salesInvoice);
+    }
+    return true;
+}
+
 bool StockSearch::openDocument(History list)
 {
     StockSearchTargets& to = stockSearchTargets();
@@ -370,45 +410,17 @@ bool StockSearch::openDocument(History list)
     auto chosen = [](const char* right, Dataset& ds, const char* field) {
         return Session::hasRight(s(right)) ? RuleUtil::currentValue(ds, s(field)) : QVariant();
     };
-    const bool counterScreen = RuleUtil::num(RuleUtil::currentValue(dm.Company, s("SalesScreenType"))) == 1;
 
     switch (list) {
     case History::Purchase:
     case History::PurchaseNT: {
         const bool taxFree = list == History::PurchaseNT;
-        Dataset& header = taxFree ? dm.Purchase_MainNT : dm.Purchase_Main;
-        Dataset& lines = taxFree ? dm.PurchasesNT : dm.Purchases;
-        const QVariant invoice = chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID");
-        if (invoice.isNull())
-            return false;
-        reopenInvoice(header, lines, "Purchase_Main_Id");
-        header.last();
-        header.locate(s("Purchase_Main_Id"), invoice);
-        call(taxFree ? to.taxFreePurchase : to.purchaseInvoice);
-        return true;
+        return openPurchaseInvoice(dm, chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID"), taxFree);
     }
     case History::Sales:
     case History::SalesNT: {
         const bool taxFree = list == History::SalesNT;
-        Dataset& header = taxFree ? dm.Sales_MainNT : dm.Sales_Main;
-        Dataset& lines = taxFree ? dm.Sales_DetailsNT : dm.Sales_Details;
-        const QVariant invoice = chosen("Sales", taxFree ? SalesListNT : SalesList, "Sales_Main_Id");
-        if (invoice.isNull())
-            return false;
-        reopenInvoice(header, lines, "Sales_Main_Id", [&] {
-            ItemFilter::showAll(dm.Stock);
-            ItemFilter::showAll(header);
-        });
-        dm.StockSubSales.open();
-        header.locate(s("Sales_Main_Id"), invoice);
-        if (taxFree) {
-            if (counterScreen)
-                return false;
-            call(to.taxFreeSales);
-        } else {
-            call(counterScreen ? to.counterSale : to.salesInvoice);
-        }
-        return true;
+        return openSalesInvoice(dm, chosen("Sales", taxFree ? SalesListNT : SalesList, "Sales_Main_Id"), taxFree);
     }
     case History::Orders: {
         const QVariant order = chosen("Orders", Orderslist, "Demand_Main_ID");

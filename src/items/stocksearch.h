@@ -29,6 +29,11 @@ struct StockSearchTargets {
 };
 StockSearchTargets& stockSearchTargets();
 
+// Makes the invoice current (headers and lines read again without filters)
+// and shows its screen through the targets above; false when it is not found.
+bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
+bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
+
 // The item search and picker: the shared `Stock` filtered by its boxes, and
 // the current item's purchase, sales, return and open-order history and its
 // quantities per store.

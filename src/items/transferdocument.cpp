@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "datamodule.h"
 #include "dberror.h"
+#include "fieldtype.h"
 #include "filter.h"
 #include "listreport.h"
 #include "prompter.h"
@@ -23,6 +24,62 @@ bool editing(Dataset& ds)
 }
 
 } // namespace
+
+TransferDocument::TransferDocument(DataModule& dm, Prompter& prompter)
+    : storeRows(&dm.VaredizovADO, s("TransferStoreRows")), dm_(dm), prompter_(prompter)
+{
+    storeRows.setTableName(s("Branch_stock"));
+    storeRows.setOrder(s("Barcode"));
+    storeRows.setReadOnly(true);
+}
+
+void TransferDocument::filterList(const QString& name, const QString& barcode)
+{
+    storeRows.setFilter(listFilter(name, barcode));
+    storeRows.setFiltered(true);
+    if (!storeRows.isActive())
+        storeRows.open();
+}
+
+void TransferDocument::setStores(qint64 from, qint64 to)
+{
+    if (!hasTransfer() || saved())
+        return;
+    Dataset& h = header();
+    if (h.field(s("FromId")).asInteger() == from && h.field(s("Branch_ID")).asInteger() == to)
+        return;
+    h.edit();
+    h.field(s("FromId")).setValue(from);
+    h.field(s("Branch_ID")).setValue(to);
+    if (!h.post())
+        h.cancel();
+}
+
+void TransferDocument::setDate(const QDate& date)
+{
+    if (!hasTransfer() || saved() || !date.isValid())
+        return;
+    Dataset& h = header();
+    if (h.field(s("Date")).asDate() == date)
+        return;
+    h.edit();
+    h.field(s("Date")).setValue(date.startOfDay());
+    if (!h.post())
+        h.cancel();
+}
+
+void TransferDocument::storeLine()
+{
+    Dataset& l = lines();
+    if (!editing(l))
+        return;
+    if (saved()) {
+        l.cancel();
+        return;
+    }
+    if (!l.post())
+        l.cancel();
+}
 
 Dataset& TransferDocument::header()
 {
@@ -176,3 +233,37 @@ Report report(DataModule& dm, Dataset& header, Dataset& lines, const QString& fr
 }
 
 } // namespace TransferNote
+
+// ------------------------------------------------------------ the list of all lines
+
+TransferLineList::TransferLineList(DataModule& dm)
+    : lines(&dm.VaredizovADO, s("TransferLineList")), stores(&dm.VaredizovADO, s("TransferLineListStores"))
+{
+    stores.setTableName(s("Branch"));
+    lines.setTableName(s("Transfer_Details"));
+    lines.setOrder(s("Transfer_Id"));
+    lines.addLookupField(s("FromName"), FieldType::Text, s("storeIdFrom"), &stores, s("Brachid"), s("name"));
+    lines.addLookupField(s("ToName"), FieldType::Text, s("Branch_ID"), &stores, s("Brachid"), s("name"));
+    lines.setReadOnly(true);
+    stores.setReadOnly(true);
+}
+
+void TransferLineList::open()
+{
+    for (Dataset* ds : {&stores, &lines}) {
+        ds->close();
+        ds->open();
+    }
+}
+
+void TransferLineList::filterByCode(const QString& typed)
+{
+    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Barcode"), typed));
+    lines.setFiltered(!typed.isEmpty());
+}
+
+void TransferLineList::filterByName(const QString& typed)
+{
+    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Sub_Catagory_Name"), typed));
+    lines.setFiltered(!typed.isEmpty());
+}

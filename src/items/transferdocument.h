@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dataset.h"
 #include "report.h"
+
+#include <QDate>
 
 #include <QString>
 #include <QtGlobal>
@@ -14,7 +17,20 @@ class Prompter;
 // Transfers::save and Transfers::reopen.
 class TransferDocument {
 public:
-    TransferDocument(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+    TransferDocument(DataModule& dm, Prompter& prompter);
+
+    // The item list: the source store's rows of `Branch_stock` on a cursor of
+    // its own, whatever view other screens left on the shared one.
+    Dataset storeRows;
+    // Shows the rows `listFilter` selects for the boxes.
+    void filterList(const QString& name, const QString& barcode);
+
+    // The header's "From", "To" and "Date", stored at once; nothing on a
+    // saved transfer.
+    void setStores(qint64 from, qint64 to);
+    void setDate(const QDate& date);
+    // The grid's Enter and Esc: a pending line edit stored.
+    void storeLine();
 
     bool hasTransfer();
     qint64 current();
@@ -51,3 +67,18 @@ namespace TransferNote {
 // The "Transfer Note" of the transfer `header` stands on, over its `lines`.
 Report report(DataModule& dm, Dataset& header, Dataset& lines, const QString& fromName, const QString& toName);
 } // namespace TransferNote
+
+// "Items Transfer Details": every transfer line with its stores' names, on
+// cursors of its own.
+class TransferLineList {
+public:
+    explicit TransferLineList(DataModule& dm);
+
+    Dataset lines;   // Transfer_Details, with `FromName` and `ToName`
+    Dataset stores;  // Branch, for the names
+
+    void open();
+    // An emptied box shows every line again.
+    void filterByCode(const QString& typed);
+    void filterByName(const QString& typed);
+};

@@ -98,3 +98,17 @@ Report gridReport(const QString& title, QTableView* view, DatasetModel* model)
     r.detail.height = 5;
     return r;
 }
+
+bool commitCellEditor(QTableView* grid, QWidget* receiver)
+{
+    if (receiver == grid || !grid->isAncestorOf(receiver))
+        return false;
+    QWidget* editor = receiver;
+    while (editor && editor->parentWidget() != grid->viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return false;
+    emit grid->itemDelegate()->commitData(editor);
+    emit grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}

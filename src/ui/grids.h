@@ -41,3 +41,8 @@ std::function<QString(const QVariant&)> masked(const char* mask);
 // The grid's visible columns as a list report, for the print buttons beside
 // the grids.
 Report gridReport(const QString& title, QTableView* view, DatasetModel* model);
+
+// When `receiver` is (inside) a cell editor of the grid: its text goes to the
+// row and the editor closes, so one Enter both takes the value and moves on.
+// False when it is no editor of this grid.
+bool commitCellEditor(QTableView* grid, QWidget* receiver);

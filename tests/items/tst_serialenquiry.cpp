@@ -87,6 +87,21 @@ private slots:
                  (LabelValues{{"company", ""}, {"itemname", "PHONE"}, {"remarks", "450"}, {"barcode", "IMEI1"}}));
         QCOMPARE(LabelData::serial("SHOP", "PHONE", "450", "IMEI1", true, false).value("remarks"), QString());
     }
+
+    // "Print All" off prints exactly the boxes' one label; on, one label per
+    // serial of the caller's list with each serial's own name and price.
+    void serialSheet()
+    {
+        const LabelData::SerialBoxes boxes{"SHOP", "EDITED NAME", "IMEI2", "99"};
+        const QList<LabelData::SerialRow> rows{{"IMEI1", "PHONE", 450}, {"IMEI2", "PHONE", 12.5}};
+        QCOMPARE(LabelData::serialSheet(boxes, false, rows, true, true),
+                 (QList<LabelValues>{{{"company", "SHOP"}, {"itemname", "EDITED NAME"}, {"remarks", "99"}, {"barcode", "IMEI2"}}}));
+        QCOMPARE(LabelData::serialSheet(boxes, true, rows, true, true),
+                 (QList<LabelValues>{{{"company", "SHOP"}, {"itemname", "PHONE"}, {"remarks", "450"}, {"barcode", "IMEI1"}},
+                                     {{"company", "SHOP"}, {"itemname", "PHONE"}, {"remarks", "12.5"}, {"barcode", "IMEI2"}}}));
+        QCOMPARE(LabelData::labelFile(" ", "SerialLabel.json"), QString("SerialLabel.json"));
+        QCOMPARE(LabelData::labelFile("/labels/mine.json", "SerialLabel.json"), QString("/labels/mine.json"));
+    }
 };
 
 STORVANE_TEST_MAIN_BACKENDS(TestSerialEnquiry)

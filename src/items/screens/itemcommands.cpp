@@ -4,11 +4,16 @@
 #include "itemscreens.h"
 #include "mainmenu.h"
 #include "screens/classifications.h"
+#include "screens/enventoryscreen.h"
+#include "screens/inventorylists.h"
 #include "screens/itemfilescreen.h"
+#include "screens/serialscreens.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/storescreens.h"
+#include "screens/transferscreens.h"
 #include "session.h"
 #include "stocksearch.h"
+#include "ui/widgets.h"
 
 void registerItemCommands()
 {
@@ -32,6 +37,17 @@ void registerItemCommands()
         if (Session::hasRight(QStringLiteral("stock")))
             items().exec();
     });
+    MainMenu::registerCommand(QStringLiteral("envemtory1"), [] { enventory().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("TransferItems1"), [] { transferitems().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("ItemTransferFlow1"), [] { bringUp(itemTransfersList()); });
+    MainMenu::registerCommand(QStringLiteral("InventoryTotal1"), [] { frmInventoryTotal().exec(); });
+    MainMenu::registerCommand(QStringLiteral("SerailIMESearch1"), [] {
+        DataModule& dm = sdata();
+        dm.StockSubAll.close();
+        dm.StockSubAll.open();
+        serialImeiSearch().showFromMainMenu();
+    });
+    MainMenu::registerCommand(QStringLiteral("BarcodeLables1"), [] { bringUp(barcodelabels()); });
     MainMenu::registerCommand(QStringLiteral("BrancheFile1"), [] {
         DataModule& dm = sdata();
         dm.Branch_Stock.close();

@@ -1,5 +1,6 @@
 #include "reportwindows.h"
 
+#include "labels.h"
 #include "renderer.h"
 
 #include <QAction>
@@ -98,4 +99,61 @@ QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent)
     addExport(QStringLiteral("ExportExcel"), QStringLiteral("Excel"), QStringLiteral("xlsx"), saveXlsx);
     addExport(QStringLiteral("ExportCsv"), QStringLiteral("CSV"), QStringLiteral("csv"), saveCsv);
     return dialog;
+}
+
+namespace {
+
+void pageForLabels(QPrinter* printer, const LabelSheet& sheet, const QString& title)
+{
+    printer->setDocName(title);
+    printer->setFullPage(true);  // the sheet keeps its own margins
+    printer->setPageSize(QPageSize(QSizeF(sheet.pageWidth, sheet.pageHeight), QPageSize::Millimeter));
+}
+
+} // namespace
+
+void previewLabels(const LabelSheet& sheet, const QList<QHash<QString, QString>>& labels, const QString& title,
+                   QWidget* parent)
+{
+    QPrintPreviewDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    pageForLabels(dialog.printer(), sheet, title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+        try {
+            paintLabels(p, sheet, labels);
+        } catch (const std::exception& e) {
+            QMessageBox::warning(&dialog, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+    auto* pdf = new QAction(QStringLiteral("PDF"), &dialog);
+    pdf->setObjectName(QStringLiteral("ExportPdf"));
+    QObject::connect(pdf, &QAction::triggered, &dialog, [&] {
+        const QString path = QFileDialog::getSaveFileName(&dialog, QString(),
+                                                          QDir(QDir::homePath()).filePath(title + QStringLiteral(".pdf")),
+                                                          QStringLiteral("*.pdf"));
+        if (path.isEmpty())
+            return;
+        try {
+            saveLabelsPdf(sheet, labels, path);
+        } catch (const std::exception& e) {
+            QMessageBox::warning(&dialog, QString(), QString::fromUtf8(e.what()));
+        }
+    });
+    if (auto* bar = dialog.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        bar->addAction(pdf);
+    }
+    dialog.exec();
+}
+
+void printLabels(const LabelSheet& sheet, const QList<QHash<QString, QString>>& labels, const QString& title,
+                 const QString& printerName)
+{
+    const QString name = printerFor(printerName);
+    if (name.isEmpty())
+        throw ReportError(QStringLiteral("No printer is set up."));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    pageForLabels(&printer, sheet, title);
+    paintLabels(&printer, sheet, labels);
 }

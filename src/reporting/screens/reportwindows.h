@@ -2,6 +2,10 @@
 
 #include "output.h"
 
+#include <QHash>
+#include <QList>
+#include <QString>
+
 class QPrintPreviewDialog;
 class QWidget;
 
@@ -16,3 +20,12 @@ QString printerFor(const QString& name);
 // The preview window with print, PDF, Excel and CSV buttons; the caller shows
 // it (exec) and deletes it. The report is copied, its dataset must stay open.
 QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent = nullptr);
+
+struct LabelSheet;
+// A label sheet in the preview window (print and save as PDF from there), or
+// straight to a printer (empty name: the default one). ReportError when there
+// is no printer or a barcode cannot be drawn.
+void previewLabels(const LabelSheet& sheet, const QList<QHash<QString, QString>>& labels, const QString& title,
+                   QWidget* parent = nullptr);
+void printLabels(const LabelSheet& sheet, const QList<QHash<QString, QString>>& labels, const QString& title,
+                 const QString& printerName = {});

@@ -604,13 +604,7 @@ bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
     if (enter && receiver != ui->DBGrid1 && ui->DBGrid1->isAncestorOf(receiver)) {
         // Enter in a cell being typed into: the value goes to the line and
         // the grid moves on, with one key.
-        QWidget* editor = receiver;
-        while (editor && editor->parentWidget() != ui->DBGrid1->viewport())
-            editor = editor->parentWidget();
-        if (editor) {
-            emit ui->DBGrid1->itemDelegate()->commitData(editor);
-            emit ui->DBGrid1->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+        commitCellEditor(ui->DBGrid1, receiver);
         gridEnter(key->modifiers() & Qt::ShiftModifier, true);
         return true;
     }

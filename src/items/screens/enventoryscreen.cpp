@@ -1,0 +1,493 @@
+#include "screens/enventoryscreen.h"
+
+#include "datamodule.h"
+#include "datasetmodel.h"
+#include "itemscreens.h"
+#include "openingstock.h"
+#include "output.h"
+#include "ruleutil.h"
+#include "screens/inventorylists.h"
+#include "screens/itemcardscreens.h"
+#include "screens/itemfilescreen.h"
+#include "screens/serialscreens.h"
+#include "screens/storescreens.h"
+#include "session.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
+#include "ui/widgets.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// Line grid columns, in order.
+enum Col { ColPartNo, ColName, ColStock, ColQty, ColCost, ColSales, ColLocation, ColVAT, ColCount };
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+}
+
+// The item list follows the boxes once typing pauses, so a scanner's burst
+// runs no search per character.
+constexpr int SearchPauseMs = 50;
+
+} // namespace
+
+TEnventory::TEnventory(QWidget* parent)
+    : Screen(parent, Qt::Window), logic_(std::make_unique<InventoryDocument>(sdata(), prompter()))
+{
+    setupUi(this);
+    DataModule& dm = sdata();
+    setStyleIcons({{NavFirst, QStyle::SP_MediaSkipBackward},
+                   {NavPrior, QStyle::SP_MediaSeekBackward},
+                   {NavNext, QStyle::SP_MediaSeekForward},
+                   {NavLast, QStyle::SP_MediaSkipForward},
+                   {BitBtn12, QStyle::SP_FileDialogContentsView},
+                   {BitBtn13, QStyle::SP_DialogOpenButton}});
+    bindField(DBEdit1, &dm.Enventory_Main, s("Enverntoryid"));
+    bindField(DBEdit3, &dm.Enventory_Main, s("StoreName"));
+
+    lines_ = new DatasetModel(&dm.Enventory_Detaisl, this);
+    lines_->setColumns({{s("barcode"), s("Part No"), 120, {}, true},
+                        {s("Description"), s("Item Name"), 300, {}, true},
+                        {s("stockqty"), s("Stock Qty"), 70, plain, true},
+                        {s("Qty"), s("Qty"), 60, plain, false},
+                        {s("Cost_Price"), s("Cost Price"), 80, masked("#,##0.00"), false},
+                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), false},
+                        {s("location"), s("Location"), 90, {}, false},
+                        {s("VAT"), s("VAT"), 50, plain, false}});
+    setUpGrid(DBGrid1, lines_);
+
+    auto* serials = new DatasetModel(&dm.StockSubInventory, this);
+    serials->setColumns({{s("productid"), s("Serial/IME/Product Id"), 220, {}, true}});
+    setUpGrid(DBGrid3, serials);
+
+    auto* choices = new DatasetModel(&logic_->itemChoices, this);
+    choices->setColumns({{s("Barcode"), s("Barcode"), 140, {}, true},
+                         {s("Arabic_Name"), s("Item Name"), 360, {}, true},
+                         {s("Qty"), s("Qty"), 60, plain, true},
+                         {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
+    setUpGrid(DBGrid2, choices);
+    DBGrid2->hide();
+
+    searchPause_ = new QTimer(this);
+    searchPause_->setSingleShot(true);
+    searchPause_->setInterval(SearchPauseMs);
+    connect(searchPause_, &QTimer::timeout, this, [this] { filterItems(searchByName_); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] {
+        searchByName_ = false;
+        searchPause_->start();
+    });
+    connect(Edit2, &QLineEdit::textEdited, this, [this] {
+        searchByName_ = true;
+        searchPause_->start();
+    });
+
+    connect(NavFirst, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.first(); }); });
+    connect(NavPrior, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.prior(); }); });
+    connect(NavNext, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.next(); }); });
+    connect(NavLast, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.last(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, &TEnventory::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TEnventory::SpeedButton2Click);
+    connect(DBGrid2, &QTableView::doubleClicked, this, &TEnventory::DBGrid2Pick);
+    connect(Image1, &QToolButton::clicked, this, &TEnventory::Image1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TEnventory::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
+    connect(BitBtn3, &QPushButton::clicked, this, &TEnventory::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TEnventory::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TEnventory::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TEnventory::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TEnventory::BitBtn7Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TEnventory::BitBtn9Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TEnventory::BitBtn10Click);
+    connect(BitBtn11, &QPushButton::clicked, this, &TEnventory::BitBtn11Click);
+    connect(BitBtn12, &QPushButton::clicked, this, &TEnventory::BitBtn12Click);
+    connect(BitBtn13, &QPushButton::clicked, this, &TEnventory::BitBtn13Click);
+    // The Excel import of document lines is a window this program does not
+    // have yet.
+    BitBtn8->setEnabled(false);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.column() != ColPartNo && at.column() != ColName && at.column() != ColStock)
+            return;
+        DataModule& dm = sdata();
+        const QString barcode = RuleUtil::currentValue(dm.Enventory_Detaisl, s("barcode")).toString();
+        if (barcode.isEmpty())
+            return;
+        act([&] {
+            dm.Stock.setFiltered(false);
+            if (!dm.Stock.isActive())
+                dm.Stock.open();
+            if (dm.Stock.locate(s("Barcode"), barcode, Dataset::CaseInsensitive))
+                bringUp(items());
+        });
+    });
+    connect(&dm.Enventory_Main, &Dataset::currentChanged, this, &TEnventory::showHeader);
+    connect(&dm.Enventory_Main, &Dataset::reset, this, &TEnventory::showHeader);
+}
+
+TEnventory::~TEnventory() = default;
+
+template <class Fn>
+void TEnventory::act(Fn fn)
+{
+    guarded(fn);
+    applyState();
+}
+
+void TEnventory::showFromMainMenu()
+{
+    DataModule& dm = sdata();
+    act([&] {
+        for (Dataset* ds : {&dm.Enventory_Main, &dm.Enventory_Detaisl, &dm.StockSubInventory}) {
+            ds->close();
+            ds->open();
+        }
+        dm.Enventory_Main.last();
+    });
+    // Without the right the documents are read again and nothing opens.
+    if (!Session::hasRight(s("Enventory")))
+        return;
+    bringUp(*this);
+}
+
+void TEnventory::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    DataModule& dm = sdata();
+    act([&] {
+        dm.Enventory_Main.setOrder(s("Enverntoryid"));
+        for (Dataset* ds : {&dm.Enventory_Main, &dm.Enventory_Detaisl, &dm.StockSubInventory, &dm.BranchStockSub})
+            if (!ds->isActive())
+                ds->open();
+        dm.Enventory_Main.last();
+    });
+    DBGrid1->setColumnHidden(ColCost, !Session::hasRight(s("pprice")));
+    showHeader();
+    applyRights();
+    Edit1->setFocus();
+}
+
+void TEnventory::closeEvent(QCloseEvent* event)
+{
+    storeLine();
+    act([] {
+        Dataset& other = sdata().Stock2;
+        other.close();
+        other.open();
+    });
+    event->accept();
+}
+
+void TEnventory::showHeader()
+{
+    const QVariant date = RuleUtil::currentValue(sdata().Enventory_Main, s("Date"));
+    DBEdit2->setText(date.isNull() ? QString() : date.toDateTime().date().toString(s("dd/MM/yyyy")));
+    applyState();
+}
+
+// A closed document is shown read-only: nothing that adds, deletes or closes.
+void TEnventory::applyState()
+{
+    bool closed = true;
+    Screen::guarded([&] { closed = logic_->closed(); });
+    DBGrid1->setEditTriggers(closed ? QAbstractItemView::NoEditTriggers
+                                    : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                          | QAbstractItemView::SelectedClicked);
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn4, BitBtn5, GroupBox3, BitBtn7})
+        w->setEnabled(!closed);
+}
+
+void TEnventory::filterItems(bool byName)
+{
+    bool shown = false;
+    guarded([&] {
+        shown = byName ? logic_->filterItemsByName(Edit2->text()) : logic_->filterItemsByBarcode(Edit1->text());
+    });
+    DBGrid2->setVisible(shown);
+}
+
+void TEnventory::storeLine()
+{
+    act([this] { logic_->storeLine(); });
+}
+
+void TEnventory::SpeedButton1Click()
+{
+    bool closed = true;
+    guarded([&] { closed = logic_->closed(); });
+    if (closed)
+        return;
+    TBranchfile& picker = branchfile();
+    picker.pickFor(s("Inv"), [](const StoreChoice& store) { return OpeningStock::takeStore(sdata(), store); });
+    picker.exec();
+    applyState();
+}
+
+void TEnventory::SpeedButton2Click()
+{
+    searchPause_->stop();
+    InventoryDocument::Added added = InventoryDocument::Added::Stopped;
+    act([&] { added = logic_->addLine(Edit1->text()); });
+    if (added == InventoryDocument::Added::NotFound) {
+        BitBtn7Click();
+        return;
+    }
+    if (added != InventoryDocument::Added::Added)
+        return;
+    DBGrid2->hide();
+    Edit1->clear();
+    Edit2->clear();
+    const Dataset& lines = sdata().Enventory_Detaisl;
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, lines.recNo()), ColQty));
+}
+
+void TEnventory::DBGrid2Pick()
+{
+    Edit1->setText(logic_->chosenBarcode());
+    SpeedButton2Click();
+}
+
+void TEnventory::Image1Click()
+{
+    act([this] { logic_->addSerial(Edit5->text()); });
+    Edit5->clear();
+    Edit5->setFocus();
+}
+
+void TEnventory::BitBtn11Click()
+{
+    act([this] { logic_->deleteSerial(); });
+}
+
+void TEnventory::BitBtn12Click()
+{
+    DataModule& dm = sdata();
+    Dataset& line = dm.Enventory_Detaisl;
+    if (!line.isActive() || line.isEmpty())
+        return;
+    const QString name = line.field(s("Description")).asString();
+    const double price = line.field(s("Sales_Price")).asDouble();
+    auto listed = [name, price] {
+        QList<LabelData::SerialRow> rows;
+        Dataset& ss = sdata().StockSubInventory;
+        for (int row = 0; ss.isActive() && row < ss.recordCount(); ++row)
+            rows.push_back({ss.valueAt(row, s("productid")).toString(), name, price});
+        return rows;
+    };
+    TSerialIMEIPrint& print = serialIMEIPrint();
+    print.fillFor(s("Env"),
+                  {RuleUtil::currentValue(dm.Company, s("Compnayname")).toString(), name,
+                   RuleUtil::currentValue(dm.StockSubInventory, s("productid")).toString(), LabelData::price(price)},
+                  listed);
+    bringUp(print);
+}
+
+void TEnventory::BitBtn13Click()
+{
+    act([this] { logic_->importSerials(serialFolder_.isEmpty() ? QDir::currentPath() : serialFolder_); });
+}
+
+void TEnventory::BitBtn1Click()
+{
+    storeLine();
+    hide();
+    try {
+        previewReport(OpeningStock::report(sdata(), Session::hasRight(s("pprice"))), nullptr);
+    } catch (const ReportError& e) {
+        prompter().error(QString::fromUtf8(e.what()));
+    }
+    show();
+}
+
+void TEnventory::BitBtn3Click()
+{
+    storeLine();
+    act([this] { logic_->newDocument(); });
+}
+
+void TEnventory::BitBtn4Click()
+{
+    act([this] { logic_->deleteLine(); });
+}
+
+void TEnventory::BitBtn5Click()
+{
+    // "&Items List": every item, to pick from with Enter or a double-click.
+    act([this] { logic_->listAllItems(); });
+    DBGrid2->show();
+    DBGrid2->setFocus();
+}
+
+void TEnventory::BitBtn6Click()
+{
+    storeLine();
+    DataModule& dm = sdata();
+    const qint64 doc = logic_->current();
+    if (doc == 0)
+        return;
+    OpeningStock::CloseResult result = OpeningStock::CloseResult::Stopped;
+    act([&] {
+        // Point the user at a line that may have been forgotten before asking.
+        if (const auto line = OpeningStock::lineToCheck(dm.VaredizovADO, doc))
+            dm.Enventory_Detaisl.locate(s("lineno"), *line);
+        result = OpeningStock::updateStock(dm.VaredizovADO, doc, prompter());
+    });
+    if (result != OpeningStock::CloseResult::Closed)
+        return;
+    act([&] {
+        dm.Enventory_Main.refresh();
+        dm.Enventory_Main.locate(s("Enverntoryid"), doc);
+        dm.Stock.close();
+        dm.Stock.open();
+    });
+}
+
+void TEnventory::BitBtn7Click()
+{
+    Edit1->clear();
+    Edit2->clear();
+    DBGrid2->hide();
+    DataModule& dm = sdata();
+    act([&] {
+        dm.Stock.setFiltered(false);
+        logic_->ensureDocument();
+    });
+    additme().takeLinesFor(
+        s("Env"), [&dm](const NewItemLine& item) { return OpeningStock::addNewItem(dm, item); }, {&dm.Enventory_Detaisl});
+    TFrmAddItem& dialog = frmAddItem();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void TEnventory::BitBtn9Click()
+{
+    storeLine();
+    QString path = exportPath_;
+    if (path.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        path = QFileDialog::getSaveFileName(this, QString(),
+                                            QDir(folder).filePath(s("Inventory %1.xlsx").arg(logic_->current())),
+                                            s("*.xlsx"));
+        if (path.isEmpty())
+            return;
+    }
+    try {
+        OpeningStock::exportLines(sdata(), path, Session::hasRight(s("pprice")));
+    } catch (const ReportError& e) {
+        prompter().error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TEnventory::BitBtn10Click()
+{
+    bringUp(search_enventory());
+}
+
+bool TEnventory::keyPreview(QWidget* receiver, QKeyEvent* key)
+{
+    const int k = key->key();
+    const bool enter = isEnter(k);
+    if (receiver == Edit1 || receiver == Edit2) {
+        if (receiver == Edit1)
+            barcodeHadFocus_ = true;
+        if (enter) {
+            SpeedButton2Click();
+            return true;
+        }
+        if (k == Qt::Key_Down && DBGrid2->isVisible()) {
+            searchPause_->stop();
+            filterItems(searchByName_);
+            DBGrid2->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (receiver == DBGrid2) {
+        if (enter) {
+            DBGrid2Pick();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            DBGrid2->hide();
+            Edit1->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (receiver == Edit3 && enter) {
+        guarded([this] { logic_->findByBarcode(Edit3->text()); });
+        return true;
+    }
+    if (receiver == Edit4 && enter) {
+        guarded([this] { logic_->findByItemCode(Edit4->text()); });
+        return true;
+    }
+    if (receiver == Edit5 && enter) {
+        Image1Click();
+        return true;
+    }
+    if (enter && commitCellEditor(DBGrid1, receiver)) {
+        gridEnter(key->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    if (receiver == DBGrid1) {
+        if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+            return true;
+        if (enter) {
+            gridEnter(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            storeLine();
+            if (barcodeHadFocus_) {
+                Edit1->clear();
+                Edit1->setFocus();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Enter stores the line and moves to the next cell (Shift+Enter the
+// previous), wrapping at the row's ends; from "Location" back to the
+// "Barcode" box for the next item.
+void TEnventory::gridEnter(bool backwards)
+{
+    DBGrid1->setFocus();
+    const QModelIndex at = DBGrid1->currentIndex();
+    storeLine();
+    if (!at.isValid())
+        return;
+    if (!backwards && at.column() == ColLocation) {
+        Edit1->clear();
+        Edit1->setFocus();
+        return;
+    }
+    const int rows = DBGrid1->model()->rowCount();
+    int row = at.row();
+    int col = at.column() + (backwards ? -1 : 1);
+    if (col >= ColCount) {
+        col = ColQty;
+        row = qMin(row + 1, rows - 1);
+    } else if (col < ColQty) {
+        col = ColVAT;
+        row = qMax(row - 1, 0);
+    }
+    if (DBGrid1->isColumnHidden(col))
+        col += backwards ? -1 : 1;
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, col));
+}
