@@ -44,15 +44,18 @@ void table(Report& r, std::vector<Column> cols, bool groupSums)
         const double w = c.width > 0 ? c.width : std::max(20.0, W - fixed);
         const bool number = !c.mask.isEmpty();
         const Qt::Alignment align = number ? Qt::AlignRight : Qt::Alignment{};
-        r.columnHeader.items.push_back(rpt::text({x, 0, w, h}, c.caption, {.size = 8.5, .bold = true, .align = align}));
+        // Numbers end a little short of their column, so a text column after
+        // one does not run into it.
+        r.columnHeader.items.push_back(
+            rpt::text({x, 0, number ? w - 1.5 : w, h}, c.caption, {.size = 8.5, .bold = true, .align = align}));
         r.detail.items.push_back(
-            rpt::stretch(rpt::expr({x, 0.5, w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask})));
+            rpt::stretch(rpt::expr({x, 0.5, number ? w - 1.5 : w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask})));
         if (!c.sumField.isEmpty()) {
-            r.summary.items.push_back(rpt::sum({x, 1, w - 1, h}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
+            r.summary.items.push_back(rpt::sum({x, 1, w - 1.5, h}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
             if (groupSums)
                 for (ReportGroup& g : r.groups)
                     g.footer.items.push_back(
-                        rpt::sum({x, 0.5, w - 1, h - 1}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
+                        rpt::sum({x, 0.5, w - 1.5, h - 1}, c.sumField, {.size = 8.5, .bold = true, .align = align, .mask = c.mask}));
         }
         x += w;
     }

@@ -207,6 +207,13 @@ SerialEnquiry::Trace SerialEnquiryLists::retrieve(const QString& number)
     return SerialEnquiry::retrieve(dm_.VaredizovADO, number);
 }
 
+void SerialEnquiryLists::storeEdit()
+{
+    Dataset& ss = serials();
+    if (ss.isActive() && ss.state() != DatasetState::Browse && !ss.post())
+        ss.cancel();
+}
+
 QList<LabelData::SerialRow> SerialEnquiryLists::listed()
 {
     QList<LabelData::SerialRow> rows;

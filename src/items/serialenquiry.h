@@ -98,6 +98,8 @@ public:
     void filterSerials(const QString& typed);
     // "Retrive": the serial list narrowed to the number, and its trace.
     SerialEnquiry::Trace retrieve(const QString& number);
+    // A number or cost typed after "Edit" stored (closing, Enter).
+    void storeEdit();
     // The listed serials with their items' names and sales prices.
     QList<LabelData::SerialRow> listed();
 

@@ -1,9 +1,14 @@
 #include "corefixture.h"
 #include "datamodule.h"
 #include "inventorydocument.h"
+#include "itemscreens.h"
+#include "screens/enventoryscreen.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -62,6 +67,7 @@ private slots:
     }
     void cleanup()
     {
+        destroyItemScreens();  // they hold the data module's datasets
         doc_.reset();
         f_.reset();
     }
@@ -223,6 +229,49 @@ private slots:
         QCOMPARE(lineQty(), 1.0);
         QVERIFY(failEveryWrite(f_->db(), tables, failed([&] { doc_->deleteLine(); })) >= 2);
         QCOMPARE(value("SELECT COUNT(*) FROM {Enventorydetails}").toInt(), 0);
+    }
+
+    // The screen as the user works it with the keyboard: a scanned barcode
+    // and Enter give a line with the cursor on its quantity; the quantity
+    // and Enter store it; serials typed into their box count the line; a
+    // closed document is read-only.
+    void openingStockWindow()
+    {
+        openDocument();
+        TEnventory& w = enventory();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.DBEdit3->text(), QString("MAIN"));
+
+        w.Edit1->setFocus();
+        QTest::keyClicks(w.Edit1, "ab12");
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(w.DBGrid1->currentIndex().column(), 3);  // Qty
+        QTest::keyClicks(w.DBGrid1, "4");
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != w.DBGrid1);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(value("SELECT {Qty} FROM {Enventorydetails}").toDouble(), 4.0);
+        QCOMPARE(w.DBGrid1->currentIndex().column(), 4);  // Cost Price next
+
+        QTest::keyClicks(w.Edit5, "SN-1");
+        QTest::keyClick(w.Edit5, Qt::Key_Return);
+        QCOMPARE(w.Edit5->text(), QString());
+        QCOMPARE(value("SELECT {Qty} FROM {Enventorydetails}").toDouble(), 1.0);
+
+        f_->prompter().queueAnswer(true);
+        w.BitBtn6->click();  // "Update Stock"
+        QCOMPARE(value("SELECT {save} FROM {Enventorymain}").toInt(), 1);
+        QVERIFY(!w.BitBtn6->isEnabled());
+        QVERIFY(!w.GroupBox3->isEnabled());
+        QCOMPARE(w.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QTest::keyClicks(w.Edit5, "SN-2");
+        QTest::keyClick(w.Edit5, Qt::Key_Return);
+        QCOMPARE(value("SELECT COUNT(*) FROM {StockSubInventory}").toInt(), 1);
+        QCOMPARE(f_->prompter().texts(Kind::Error), QStringList{});
+        w.close();
     }
 
     // Documents on the first and the last day count, whatever their hour;

@@ -1,14 +1,21 @@
 #include "corefixture.h"
 #include "datamodule.h"
+#include "itemscreens.h"
 #include "maintenance.h"
 #include "readback.h"
 #include "testdb.h"
+#include "screens/transferscreens.h"
 #include "transferdocument.h"
 #include "transfers.h"
 
 #include "output.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -54,7 +61,11 @@ private:
 
 private slots:
     void init() { f_ = std::make_unique<CoreFixture>(backend_); }
-    void cleanup() { f_.reset(); }
+    void cleanup()
+    {
+        destroyItemScreens();  // they hold the data module's datasets
+        f_.reset();
+    }
 
     void stockCheck_data()
     {
@@ -281,6 +292,49 @@ private slots:
         }
         QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
         QCOMPARE(actual, QString::fromUtf8(golden.readAll()));
+    }
+
+    // The screen as the user works it: stores chosen in the lists, a barcode
+    // scanned into the box, the quantity typed, saved; a saved transfer is
+    // read-only until "Edit".
+    void transferWindow()
+    {
+        f_->insertRow("Branch", {{"Brachid", 1}, {"name", "MAIN"}});
+        f_->insertRow("Branch", {{"Brachid", 2}, {"name", "BACK"}});
+        f_->insertRow("Branch_stock", {{"branchid", 1}, {"Barcode", "AB12"}, {"Arabic_Name", "AB THING"}, {"Qty", 8.0}});
+        DataModule& dm = f_->dm();
+        dm.Transfer_Main.open();
+        dm.Transfer_Details.open();
+        TTransferitems& w = transferitems();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.BitBtn4->click();  // nothing to print yet
+        w.BitBtn1->click();  // "Add New Transfer"
+        QVERIFY(w.GroupBox1->isEnabled());
+        w.DBLookupComboBox1->setCurrentIndex(0);
+        emit w.DBLookupComboBox1->activated(0);
+        w.DBLookupComboBox2->setCurrentIndex(1);
+        emit w.DBLookupComboBox2->activated(1);
+        QCOMPARE(f_->scalar("SELECT {Branch_ID} FROM {Transfer_Main}").toInt(), 2);
+
+        w.Edit1->setFocus();
+        QTest::keyClicks(w.Edit1, "ab12");
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(w.DBGrid2->model()->rowCount(), 1);
+        QTest::keyClicks(w.DBGrid2, "5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f_->scalar("SELECT {Qty} FROM {Transfer_Details}").toDouble(), 5.0);
+
+        f_->prompter().queueAnswer(true);
+        w.BitBtn3->click();  // "Save"
+        QCOMPARE(held(1).toDouble(), 3.0);
+        QCOMPARE(held(2).toDouble(), 5.0);
+        QVERIFY(!w.BitBtn3->isEnabled());
+        QVERIFY(!w.GroupBox1->isEnabled());
+        QVERIFY(w.BitBtn6->isEnabled());
+        QCOMPARE(f_->prompter().texts(Kind::Info), (QStringList{"Items has been Transfered"}));
+        w.close();
     }
 
     void failureAtEveryWriteLeavesEverything()

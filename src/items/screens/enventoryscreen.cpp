@@ -59,8 +59,8 @@ TEnventory::TEnventory(QWidget* parent)
     bindField(DBEdit3, &dm.Enventory_Main, s("StoreName"));
 
     lines_ = new DatasetModel(&dm.Enventory_Detaisl, this);
-    lines_->setColumns({{s("barcode"), s("Part No"), 120, {}, true},
-                        {s("Description"), s("Item Name"), 300, {}, true},
+    lines_->setColumns({{s("barcode"), s("Part No"), 100, {}, true},
+                        {s("Description"), s("Item Name"), 220, {}, true},
                         {s("stockqty"), s("Stock Qty"), 70, plain, true},
                         {s("Qty"), s("Qty"), 60, plain, false},
                         {s("Cost_Price"), s("Cost Price"), 80, masked("#,##0.00"), false},
@@ -199,13 +199,19 @@ void TEnventory::showHeader()
 // A closed document is shown read-only: nothing that adds, deletes or closes.
 void TEnventory::applyState()
 {
-    bool closed = true;
-    Screen::guarded([&] { closed = logic_->closed(); });
-    DBGrid1->setEditTriggers(closed ? QAbstractItemView::NoEditTriggers
-                                    : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                          | QAbstractItemView::SelectedClicked);
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn4, BitBtn5, GroupBox3, BitBtn7})
-        w->setEnabled(!closed);
+    bool has = false;
+    bool closed = false;
+    Screen::guarded([&] {
+        has = logic_->hasDocument();
+        closed = has && logic_->closed();
+    });
+    DBGrid1->setEditTriggers(!has || closed ? QAbstractItemView::NoEditTriggers
+                                            : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                                  | QAbstractItemView::SelectedClicked);
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn4, BitBtn5, GroupBox3})
+        w->setEnabled(has && !closed);
+    // Without any document "&Create Item" makes the first one.
+    BitBtn7->setEnabled(!closed);
 }
 
 void TEnventory::filterItems(bool byName)
@@ -351,6 +357,8 @@ void TEnventory::BitBtn6Click()
         dm.Enventory_Main.locate(s("Enverntoryid"), doc);
         dm.Stock.close();
         dm.Stock.open();
+        // The lines' "Stock Qty" shows the quantities just added.
+        dm.Enventory_Detaisl.refresh();
     });
 }
 

@@ -16,6 +16,7 @@
 #include "ui/widgets.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
 
@@ -102,6 +103,16 @@ namespace {
 
 const auto money = masked("#,##0.00");
 
+// The serial list; "Edit" opens the number and the cost to typing.
+QList<DatasetModel::Column> serialColumns(bool editable)
+{
+    return {{s("ProductId"), s("Serail/IMEI #"), 170, {}, !editable},
+            {s("CostPrice"), s("Cost Price"), 80, money, !editable},
+            {s("SupplierName"), s("Supplier Name"), 160, {}, true},
+            {s("PurchaseDate"), s(" Date"), 80, masked("dd/mm/yyyy"), true},
+            {s("barcode"), s("Item Code"), 110, {}, true}};
+}
+
 QString shortDate(const QDateTime& d)
 {
     return d.isValid() ? d.date().toString(s("dd/MM/yyyy")) : QString();
@@ -121,24 +132,22 @@ TSerialImeiSearch::TSerialImeiSearch(QWidget* parent)
     setStyleIcons({{SpeedButton1, QStyle::SP_FileDialogContentsView}});
     SerialEnquiryLists& l = *lists_;
     items_ = new DatasetModel(&l.items, this);
-    items_->setColumns({{s("Barcode"), s("Item Code"), 120, {}, true},
-                        {s("Arabic_Name"), s("Item Name"), 260, {}, true},
-                        {s("Unit_Prince"), s("Cost Price"), 80, money, true},
+    items_->setColumns({{s("Barcode"), s("Item Code"), 100, {}, true},
+                        {s("Arabic_Name"), s("Item Name"), 180, {}, true},
+                        {s("Unit_Prince"), s("Cost Price"), 70, money, true},
                         {s("Sales_Price"), s("Sales Price"), 80, money, true},
                         {s("Qty"), s("Qty"), 60, {}, true}});
     setUpGrid(DBGrid1, items_);
     serials_ = new DatasetModel(&l.serials(), this);
-    serials_->setColumns({{s("ProductId"), s("Serail/IMEI #"), 170, {}, true},
-                          {s("CostPrice"), s("Cost Price"), 80, money, true},
-                          {s("SupplierName"), s("Supplier Name"), 160, {}, true},
-                          {s("PurchaseDate"), s(" Date"), 80, masked("dd/mm/yyyy"), true},
-                          {s("barcode"), s("Item Code"), 110, {}, true}});
+    serials_->setColumns(serialColumns(false));
     setUpGrid(DBGrid2, serials_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* passages = new QStandardItemModel(0, 4, this);
     passages->setHorizontalHeaderLabels({s("Document"), s("No."), s("Date"), s("Party")});
     DBGrid3->setModel(passages);
     DBGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid3->verticalHeader()->hide();
+    DBGrid3->horizontalHeader()->setStretchLastSection(true);
 
     connect(Edit1, &QLineEdit::textEdited, this, [this] { guarded([this] { lists_->filterItems(Edit1->text()); }); });
     connect(Edit2, &QLineEdit::textEdited, this, [this] { guarded([this] { lists_->filterSerials(Edit2->text()); }); });
@@ -185,13 +194,10 @@ void TSerialImeiSearch::showEvent(QShowEvent* event)
 
 void TSerialImeiSearch::closeEvent(QCloseEvent* event)
 {
+    guarded([this] { lists_->storeEdit(); });
     // The numbers can be changed only until the screen closes.
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    serials_->setColumns({{s("ProductId"), s("Serail/IMEI #"), 170, {}, true},
-                          {s("CostPrice"), s("Cost Price"), 80, money, true},
-                          {s("SupplierName"), s("Supplier Name"), 160, {}, true},
-                          {s("PurchaseDate"), s(" Date"), 80, masked("dd/mm/yyyy"), true},
-                          {s("barcode"), s("Item Code"), 110, {}, true}});
+    serials_->setColumns(serialColumns(false));
     event->accept();
 }
 
@@ -205,6 +211,10 @@ void TSerialImeiSearch::clearTrace()
 
 bool TSerialImeiSearch::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
+    if (isEnter(key->key()) && commitCellEditor(DBGrid2, receiver)) {
+        guarded([this] { lists_->storeEdit(); });
+        return true;
+    }
     if (receiver == Edit3 && isEnter(key->key())) {
         if (!Edit3->text().trimmed().isEmpty())
             BitBtn1Click();
@@ -258,11 +268,7 @@ void TSerialImeiSearch::BitBtn3Click()
 void TSerialImeiSearch::BitBtn4Click()
 {
     // "Edit": the number and the cost become editable until the screen closes.
-    serials_->setColumns({{s("ProductId"), s("Serail/IMEI #"), 170, {}, false},
-                          {s("CostPrice"), s("Cost Price"), 80, money, false},
-                          {s("SupplierName"), s("Supplier Name"), 160, {}, true},
-                          {s("PurchaseDate"), s(" Date"), 80, masked("dd/mm/yyyy"), true},
-                          {s("barcode"), s("Item Code"), 110, {}, true}});
+    serials_->setColumns(serialColumns(true));
     DBGrid2->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                              | QAbstractItemView::EditKeyPressed);
 }

@@ -226,7 +226,6 @@ void TTransferitems::BitBtn3Click()
         h.locate(s("Transfer_Main_Id"), t);
         logic_->storeRows.refresh();
     });
-    prompter().info(s("Items has been Transfered"));
 }
 
 void TTransferitems::BitBtn6Click()
@@ -244,7 +243,6 @@ void TTransferitems::BitBtn6Click()
         h.locate(s("Transfer_Main_Id"), t);
         logic_->storeRows.refresh();
     });
-    prompter().info(s("Ready for Editing"));
 }
 
 void TTransferitems::BitBtn4Click()
