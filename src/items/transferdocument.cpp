@@ -8,6 +8,7 @@
 #include "listreport.h"
 #include "prompter.h"
 #include "ruleutil.h"
+#include "transfers.h"
 
 #include <QDate>
 
@@ -109,11 +110,7 @@ qint64 TransferDocument::current()
 
 bool TransferDocument::saved()
 {
-    if (!hasTransfer())
-        return false;
-    const auto row = RuleUtil::firstRow(*header().connection(),
-                                        s("SELECT {Save1} FROM {Transfer_Main} WHERE {Transfer_Main_Id} = ?"), {current()}, 1);
-    return row && row->at(0).toInt() == 1;
+    return hasTransfer() && Transfers::saved(*header().connection(), current());
 }
 
 qint64 TransferDocument::newTransfer()

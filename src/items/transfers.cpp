@@ -108,6 +108,11 @@ Transfers::Result finish(Connection& c, Prompter& prompter, const QString& done,
 
 namespace Transfers {
 
+bool saved(Connection& c, qint64 transfer)
+{
+    return isSaved(c, transfer);
+}
+
 Result save(Connection& c, qint64 transfer, bool mayExceedStock, Prompter& prompter)
 {
     const auto count = RuleUtil::firstRow(c, QStringLiteral("SELECT COUNT(*) FROM {Transfer_Details} WHERE {Transfer_Main_Id} = ?"),

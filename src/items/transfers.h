@@ -20,6 +20,9 @@ enum class Result {
     Failed      // the database refused a statement: every write undone, error shown
 };
 
+// Whether the transfer is saved, as stored now.
+bool saved(Connection& c, qint64 transfer);
+
 // "Save": the source store's rows lose each line's quantity and the target
 // store's rows gain it (created when missing). The sum of an item's lines
 // must be held by the source store, a store without a row holding nothing,
