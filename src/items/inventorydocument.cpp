@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dberror.h"
 #include "filter.h"
+#include "itemfile.h"
 #include "fieldtype.h"
 #include "openingstock.h"
 #include "prompter.h"
@@ -32,30 +33,14 @@ InventoryDocument::InventoryDocument(DataModule& dm, Prompter& prompter)
     itemChoices.setReadOnly(true);
 }
 
-namespace {
-
-bool showMatches(Dataset& list, const QString& typed, const QString& filter)
-{
-    if (typed.isEmpty()) {
-        list.close();
-        return false;
-    }
-    list.setFilter(filter);
-    list.setFiltered(true);
-    list.open();
-    return true;
-}
-
-} // namespace
-
 bool InventoryDocument::filterItemsByBarcode(const QString& typed)
 {
-    return showMatches(itemChoices, typed, FilterText::contains(s("barcode"), typed));
+    return ItemFilter::showMatches(itemChoices, typed, FilterText::contains(s("barcode"), typed));
 }
 
 bool InventoryDocument::filterItemsByName(const QString& typed)
 {
-    return showMatches(itemChoices, typed, FilterText::contains(s("Arabic_Name"), typed));
+    return ItemFilter::showMatches(itemChoices, typed, FilterText::contains(s("Arabic_Name"), typed));
 }
 
 void InventoryDocument::listAllItems()
@@ -382,12 +367,10 @@ void InventoryLineSearch::open()
 
 void InventoryLineSearch::filterByBarcode(const QString& typed)
 {
-    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("barcode"), typed));
-    lines.setFiltered(!typed.isEmpty());
+    ItemFilter::contains(lines, s("barcode"), typed);
 }
 
 void InventoryLineSearch::filterByName(const QString& typed)
 {
-    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Description"), typed));
-    lines.setFiltered(!typed.isEmpty());
+    ItemFilter::contains(lines, s("Description"), typed);
 }

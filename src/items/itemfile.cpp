@@ -17,6 +17,17 @@ void set(Dataset& ds, const QString& filter)
     ds.setFiltered(true);
 }
 
+bool showMatches(Dataset& list, const QString& typed, const QString& filter)
+{
+    if (typed.isEmpty()) {
+        list.close();
+        return false;
+    }
+    set(list, filter);
+    list.open();
+    return true;
+}
+
 void showAll(Dataset& ds)
 {
     ds.setFiltered(false);

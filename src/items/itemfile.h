@@ -22,6 +22,9 @@ void set(Dataset& ds, const QString& filter);
 void showAll(Dataset& ds);
 // A list left empty until an item is chosen.
 void showNothing(Dataset& ds);
+// A drop-down list of matches: the rows of the filter while something is
+// typed (true), closed when the box is emptied (false).
+bool showMatches(Dataset& list, const QString& typed, const QString& filter);
 
 } // namespace ItemFilter
 

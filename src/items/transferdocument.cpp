@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "itemfile.h"
 #include "listreport.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -164,6 +165,15 @@ TransferDocument::Added TransferDocument::addLine(Dataset& storeRow)
     return Added::Added;
 }
 
+void TransferDocument::showAgain(qint64 transfer)
+{
+    Dataset& h = header();
+    h.refresh();
+    h.locate(s("Transfer_Main_Id"), transfer);
+    if (storeRows.isActive())
+        storeRows.refresh();
+}
+
 bool TransferDocument::deleteLine()
 {
     if (!hasTransfer() || saved() || lines().isEmpty())
@@ -255,12 +265,10 @@ void TransferLineList::open()
 
 void TransferLineList::filterByCode(const QString& typed)
 {
-    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Barcode"), typed));
-    lines.setFiltered(!typed.isEmpty());
+    ItemFilter::contains(lines, s("Barcode"), typed);
 }
 
 void TransferLineList::filterByName(const QString& typed)
 {
-    lines.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Sub_Catagory_Name"), typed));
-    lines.setFiltered(!typed.isEmpty());
+    ItemFilter::contains(lines, s("Sub_Catagory_Name"), typed);
 }

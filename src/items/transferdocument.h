@@ -31,6 +31,9 @@ public:
     void setDate(const QDate& date);
     // The grid's Enter and Esc: a pending line edit stored.
     void storeLine();
+    // After "Save" or "Edit": the transfer read again and shown, the item
+    // list with the stores' new quantities.
+    void showAgain(qint64 transfer);
 
     bool hasTransfer();
     qint64 current();

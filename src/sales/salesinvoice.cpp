@@ -3,6 +3,7 @@
 #include "connections.h"
 #include "datamodule.h"
 #include "dberror.h"
+#include "itemfile.h"
 #include "maintenance.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -947,14 +948,7 @@ void SalesInvoice::storeLine()
 // own list; an empty box reads nothing.
 bool SalesInvoice::showMatches(Dataset& list, const QString& typed, const QString& filter)
 {
-    if (typed.isEmpty()) {
-        list.close();
-        return false;
-    }
-    list.setFilter(filter);
-    list.setFiltered(true);
-    list.open();
-    return true;
+    return ItemFilter::showMatches(list, typed, filter);
 }
 
 bool SalesInvoice::filterItems(const QString& typed)

@@ -211,38 +211,27 @@ void TTransferitems::BitBtn2Click()
 void TTransferitems::BitBtn3Click()
 {
     act([this] { logic_->storeLine(); });
-    const qint64 t = logic_->current();
-    if (t == 0)
-        return;
-    Transfers::Result result = Transfers::Result::Stopped;
-    act([&] {
-        result = Transfers::save(sdata().VaredizovADO, t, Session::hasRight(s("Salesnostock")), prompter());
-    });
-    if (result != Transfers::Result::Done)
-        return;
-    act([&] {
-        Dataset& h = sdata().Transfer_Main;
-        h.refresh();
-        h.locate(s("Transfer_Main_Id"), t);
-        logic_->storeRows.refresh();
+    moveStock([this](qint64 t) {
+        return Transfers::save(sdata().VaredizovADO, t, Session::hasRight(s("Salesnostock")), prompter());
     });
 }
 
 void TTransferitems::BitBtn6Click()
 {
+    moveStock([this](qint64 t) { return Transfers::reopen(sdata().VaredizovADO, t, prompter()); });
+}
+
+// "Save" and "Edit": the stores' quantities move, then the transfer is shown
+// as stored, with the source store's list read again.
+void TTransferitems::moveStock(const std::function<Transfers::Result(qint64)>& move)
+{
     const qint64 t = logic_->current();
     if (t == 0)
         return;
     Transfers::Result result = Transfers::Result::Stopped;
-    act([&] { result = Transfers::reopen(sdata().VaredizovADO, t, prompter()); });
-    if (result != Transfers::Result::Done)
-        return;
-    act([&] {
-        Dataset& h = sdata().Transfer_Main;
-        h.refresh();
-        h.locate(s("Transfer_Main_Id"), t);
-        logic_->storeRows.refresh();
-    });
+    act([&] { result = move(t); });
+    if (result == Transfers::Result::Done)
+        act([&] { logic_->showAgain(t); });
 }
 
 void TTransferitems::BitBtn4Click()

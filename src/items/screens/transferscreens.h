@@ -1,10 +1,12 @@
 #pragma once
 
 #include "transferdocument.h"
+#include "transfers.h"
 #include "ui/screen.h"
 #include "ui_itemtransferslist.h"
 #include "ui_transferitems.h"
 
+#include <functional>
 #include <memory>
 
 class DatasetModel;
@@ -48,6 +50,7 @@ private:
     void storeStores();
     void filterList();
     void gridEnter(bool backwards);
+    void moveStock(const std::function<Transfers::Result(qint64)>& move);
     template <class Fn>
     void act(Fn fn);
 
