@@ -4,6 +4,7 @@
 #include "datasetmodel.h"
 #include "ui/grids.h"
 
+#include <QHeaderView>
 #include <QStandardItemModel>
 
 namespace {
@@ -27,7 +28,7 @@ TSearch_enventory::TSearch_enventory(QWidget* parent)
     auto* model = new DatasetModel(&search_->lines, this);
     model->setColumns({{s("barcode"), s("Part No."), 120, {}, true},
                        {s("ItemName"), s("Item Name"), 260, {}, true},
-                       {s("Enventorymain"), s("Inventory Id"), 80, {}, true},
+                       {s("Enventorymain"), s("Inventory Id"), 95, {}, true},
                        {s("units"), s("units"), 60, {}, true},
                        {s("Qty"), s("Qty"), 60, plain, true},
                        {s("Cost_Price"), s("P Price"), 80, masked("#,##0.00"), true},
@@ -61,6 +62,10 @@ TFrmInventoryTotal::TFrmInventoryTotal(QWidget* parent) : Screen(parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setColumnWidth(2, 200);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    for (QLineEdit* total : {Edit1, Edit2})
+        total->setAlignment(Qt::AlignRight);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmInventoryTotal::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
 }
