@@ -116,11 +116,16 @@ bool given(const QVariant& v)
     return v.toDouble() != 0;
 }
 
+// A check that failed inside the transaction; shown after the rollback.
+struct StoreMissing {};
+
 class Closer {
 public:
-    Closer(Connection& c, qint64 document) : c_(c), d_(c.dialect()), doc_(document) {}
+    Closer(Connection& c, qint64 document, bool storeRequired)
+        : c_(c), d_(c.dialect()), doc_(document), storeRequired_(storeRequired) {}
 
-    // False when the document was closed meanwhile.
+    // False when the document was closed meanwhile. Throws StoreMissing when
+    // the document's store was taken away after the user confirmed.
     bool run()
     {
         if (RuleUtil::write(c_, QStringLiteral("UPDATE {Enventorymain} SET {save} = 1 "
@@ -131,6 +136,8 @@ public:
         const auto h = RuleUtil::firstRow(c_, QStringLiteral("SELECT {StoreId} FROM {Enventorymain} WHERE {Enverntoryid} = ?"),
                                           {doc_}, 1);
         store_ = h ? h->at(0).toLongLong() : 0;
+        if (storeRequired_ && store_ == 0)
+            throw StoreMissing{};
         today_ = d_.toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay());
         const auto lines = RuleUtil::allRows(
             c_,
@@ -148,6 +155,7 @@ private:
     Connection& c_;
     const Dialect& d_;
     qint64 doc_;
+    bool storeRequired_;
     qint64 store_ = 0;
     QVariant today_;
 
@@ -278,9 +286,12 @@ CloseResult updateStock(Connection& c, qint64 document, Prompter& prompter)
         return CloseResult::Cancelled;
     try {
         Transaction tx = c.transaction();
-        if (!Closer(c, document).run())
+        if (!Closer(c, document, stores).run())
             return CloseResult::Stopped;
         tx.commit();
+    } catch (const StoreMissing&) {
+        prompter.info(QStringLiteral("Please select store"));
+        return CloseResult::Refused;
     } catch (const CommitUnknown&) {
         const auto outcome = CommitCheck::settle(
             c, prompter,

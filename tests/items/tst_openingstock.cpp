@@ -181,6 +181,31 @@ private slots:
         QCOMPARE(f_->prompter().texts(Kind::Info), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
+    // The store is checked again inside the transaction: another workstation
+    // may clear it while this user reads the confirmation.
+    void storeTakenAwayWhileConfirming()
+    {
+        struct ClearingPrompter : ScriptedPrompter {
+            std::function<void()> meanwhile;
+            bool confirm(const QString& text) override
+            {
+                meanwhile();
+                return ScriptedPrompter::confirm(text);
+            }
+        } prompter;
+        const qint64 doc = document(1);
+        line(doc, "AB12", 2);
+        auto other = f_->database().connect("other");
+        prompter.meanwhile = [&] {
+            other->execWrite(other->dialect().expandNames("UPDATE {Enventorymain} SET {StoreId} = 0")).finish();
+        };
+        const QStringList before = snapshot(f_->db(), {"Stock", "Branch_stock", "StockSub", "BranchStockSub"});
+        QCOMPARE(OpeningStock::updateStock(f_->db(), doc, prompter), Result::Refused);
+        QCOMPARE(prompter.texts(Kind::Info), QStringList{"Please select store"});
+        QCOMPARE(snapshot(f_->db(), {"Stock", "Branch_stock", "StockSub", "BranchStockSub"}), before);
+        QVERIFY(!OpeningStock::isClosed(f_->db(), doc));
+    }
+
     void withoutStoresStoreZero()
     {
         f_->setCompany({{"stores", false}});
