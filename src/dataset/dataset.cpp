@@ -198,12 +198,14 @@ void Dataset::setTableName(const QString& table)
     close();
     tableName_ = table;
     querySql_.clear();
+    queryParams_.clear();
 }
 
-void Dataset::setQuery(const QString& selectSql)
+void Dataset::setQuery(const QString& selectSql, const QVariantList& params)
 {
     close();
     querySql_ = selectSql;
+    queryParams_ = params;
     tableName_.clear();
 }
 
@@ -313,7 +315,7 @@ void Dataset::buildFields()
             keyIndex_ = fieldIndex_.value(table_->key.toLower(), -1);
         keyed_ = keyIndex_ >= 0;
     } else {
-        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT * FROM (%1) q WHERE 1=0").arg(querySql_));
+        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT * FROM (%1) q WHERE 1=0").arg(querySql_), queryParams_);
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             addField(rec.fieldName(i), typeOfMeta(rec.field(i).metaType().id()), FieldKind::Data);
@@ -451,8 +453,9 @@ void Dataset::fetch()
         q.finish();
         rows.resize(keys.size());
     } else {
+        // The query's own parameters come first: its text stands before the filter's.
         QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4").arg(columnsSql(), from, whereSql, orderSql()),
-                                  where.params);
+                                  queryParams_ + where.params);
         while (q.next()) {
             rows.push_back(recordFromQuery(q));
             keys.push_back(QVariant(static_cast<qlonglong>(keys.size())));

@@ -84,7 +84,8 @@ public:
     // What the dataset reads: a table of the connection's catalog, or a query.
     void setTableName(const QString& table);
     const QString& tableName() const { return tableName_; }
-    void setQuery(const QString& selectSql);  // read-only
+    // read-only; `params` are bound to the query's own ? marks (dates, typed text)
+    void setQuery(const QString& selectSql, const QVariantList& params = {});
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const { return readOnly_ || !querySql_.isEmpty(); }
 
@@ -288,6 +289,7 @@ private:
     QString tableName_;
     const TableDef* table_ = nullptr;
     QString querySql_;
+    QVariantList queryParams_;
     bool readOnly_ = false;
     QString order_;
     QString filter_;

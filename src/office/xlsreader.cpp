@@ -71,6 +71,7 @@ bool readFirstXlsSheet(const QString& path, XlsSheet& sheet, QString* error)
 
     sheet.headers.clear();
     sheet.rows.clear();
+    sheet.rowNumbers.clear();
     for (unsigned int r = 0; r < rows; ++r) {
         QVariantList values;
         bool any = false;
@@ -87,6 +88,7 @@ bool readFirstXlsSheet(const QString& path, XlsSheet& sheet, QString* error)
                 sheet.headers << v.toString();
         } else if (any) {
             sheet.rows << values;
+            sheet.rowNumbers << int(r + 1);
         }
     }
     return true;

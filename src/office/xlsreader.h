@@ -12,6 +12,9 @@ struct XlsSheet {
     QString name;
     QStringList headers;
     QList<QVariantList> rows;
+    // The sheet's own number (1-based, the header being 1) of each row: rows
+    // with every cell empty are left out of `rows`, so numbers may jump.
+    QList<int> rowNumbers;
 
     // The column whose header is this text (any letter case), or -1.
     int column(const QString& header) const;

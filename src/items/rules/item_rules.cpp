@@ -231,6 +231,11 @@ void Sales_QTYCalcFields(Dataset& ds)
 
 } // namespace
 
+void applyItemStoreRule(Dataset& items)
+{
+    items.onBeforePost(StockBeforePost);
+}
+
 void registerItemRules(DataModule& dm)
 {
     dm.Stock.onBeforePost(StockBeforePost);

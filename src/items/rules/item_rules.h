@@ -1,6 +1,12 @@
 #pragma once
 
 class DataModule;
+class Dataset;
 
 // Rules of the item file, store stock, transfers and stock counts.
 void registerItemRules(DataModule& dm);
+
+// The item file's store rule (upper-case barcode, markup price, shortfall,
+// printed name) on a cursor of the item table other than the shared `Stock`,
+// for batch tools that must not move the cursor the screens show.
+void applyItemStoreRule(Dataset& items);

@@ -1,0 +1,144 @@
+#include "stocklists.h"
+
+#include "connection.h"
+#include "dataset.h"
+#include "fieldtype.h"
+#include "filter.h"
+#include "ruleutil.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+struct Column {
+    const char* caption;
+    double width;  // 0: what is left
+    ReportValue value;
+    QString mask;
+};
+
+// Title, column headings and the detail line of a list.
+void layout(Report& r, const QString& company, const QString& heading, const std::vector<Column>& cols)
+{
+    const double W = r.pageSizeMm().width();
+    r.titleBand = {16,
+                   {rpt::text({0, 0, W, 7}, company, {.size = 13, .bold = true, .align = Qt::AlignHCenter}),
+                    rpt::text({0, 8, W, 6}, heading, {.size = 11, .bold = true, .align = Qt::AlignHCenter})}};
+    double fixed = 0;
+    for (const Column& c : cols)
+        fixed += c.width;
+    double x = 0;
+    const double h = 5.5;
+    for (const Column& c : cols) {
+        const double w = c.width > 0 ? c.width : W - fixed;
+        const Qt::Alignment align = c.mask.isEmpty() ? Qt::Alignment{} : Qt::AlignRight;
+        r.columnHeader.items.push_back(
+            rpt::text({x, 0, w, h}, QLatin1String(c.caption), {.size = 8.5, .bold = true, .align = align}));
+        r.detail.items.push_back(rpt::stretch(rpt::expr({x, 0.5, w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask})));
+        x += w;
+    }
+    r.columnHeader.items.push_back(rpt::line({0, h}, {W, h}));
+    r.columnHeader.height = h + 1;
+    r.detail.height = h;
+    r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight})}};
+}
+
+ReportValue lineNumber()
+{
+    return [](const RenderContext& c) { return QVariant(c.lineNo()); };
+}
+
+} // namespace
+
+namespace StockLists {
+
+void selectReorder(Dataset& items, std::optional<qint64> category)
+{
+    if (!items.property("reorderList").toBool()) {
+        items.setProperty("reorderList", true);
+        items.setTableName(s("Stock"));
+        items.addCalculatedField(s("RequiredQty"), FieldType::Float);
+        items.onCalcFields([](Dataset& ds) {
+            const double level = ds.field(s("lesqty")).asDouble();
+            const double qty = ds.field(s("Qty")).asDouble();
+            ds.field(s("RequiredQty")).setValue(qty < level ? level - qty : 0.0);
+        });
+    }
+    items.setOrder(s("Main_Catagory_id"));
+    QString filter = s("lesqty > 0 and  LesqtyDef > 0");
+    if (category)
+        filter += s(" and Main_Catagory_id = %1").arg(*category);
+    items.setFilter(filter);
+    items.setFiltered(true);
+    if (items.isActive())
+        items.refresh();
+    else
+        items.open();
+}
+
+Report reorderReport(Dataset& items, const QString& company, const QString& category)
+{
+    Report r;
+    r.title = s("Less Qtuantity ");
+    r.data = &items;
+    const QString qty = s("#,##0.###");
+    layout(r, company, r.title,
+           {{"S/No", 12, lineNumber(), {}},
+            {"Barcode", 32, rpt::value(s("Barcode")), {}},
+            {"Item Name", 0, rpt::value(s("Arabic_Name")), {}},
+            {"Qty", 22, rpt::value(s("Qty")), qty},
+            {"Required Qty", 26, rpt::value(s("RequiredQty")), qty}});
+    const double W = r.pageSizeMm().width();
+    r.titleBand.items.push_back(rpt::text({0, 15, W, 5}, category, {.size = 9, .bold = true}));
+    r.titleBand.height = 21;
+    return r;
+}
+
+void selectFastMoving(Dataset& sold, const QDate& from, const QDate& to, Rank rank, const QString& barcodeLike)
+{
+    Connection& c = *sold.connection();
+    const Dialect& d = c.dialect();
+    // The period is bound, never pasted into the text, and runs to the end of its last day.
+    sold.setQuery(d.expandNames(s("SELECT {barcode}, COUNT({barcode}) AS {Orders}, SUM({Qty}) AS {qty1}, "
+                                  "SUM({profit}) AS {profit1} FROM {Sales_Detial} "
+                                  "WHERE {date} >= ? AND {date} < ? GROUP BY {barcode}")),
+                  {d.toDatabase(FieldType::DateTime, from.startOfDay()),
+                   d.toDatabase(FieldType::DateTime, to.addDays(1).startOfDay())});
+    if (!sold.property("fastMoving").toBool()) {
+        sold.setProperty("fastMoving", true);
+        sold.addCalculatedField(s("ItemName"), FieldType::Text);
+        sold.onCalcFields([&c](Dataset& row) {
+            const auto item = RuleUtil::itemByBarcode(c, row.field(s("barcode")).asString(), {s("Arabic_Name")});
+            row.field(s("ItemName")).setValue(item ? item->at(0) : QVariant());
+        });
+    }
+    const char* order[] = {"Orders DESC", "qty1 DESC", "profit1 DESC"};
+    sold.setOrder(QLatin1String(order[int(rank)]));
+    sold.setFilter(barcodeLike.isEmpty() ? QString() : FilterText::contains(s("Barcode"), barcodeLike));
+    sold.setFiltered(!barcodeLike.isEmpty());
+    sold.open();
+}
+
+Report fastMovingReport(Dataset& sold, const QString& company)
+{
+    Report r;
+    r.title = s("Fast moving Items");
+    r.paper = PaperSize::Custom;
+    r.customPaperMm = {210, 270};
+    r.data = &sold;
+    layout(r, company, s("Top Sales "),
+           {{"S/No", 12, lineNumber(), {}},
+            {"Item Code", 34, rpt::value(s("barcode")), {}},
+            {"Item Name", 0, rpt::value(s("ItemName")), {}},
+            {"Qty", 22, rpt::value(s("qty1")), s("#,##0.###")},
+            {"Orders", 20, rpt::value(s("Orders")), s("%2.2f")},
+            {"Profit", 26, rpt::value(s("profit1")), s("%2.2n")}});
+    return r;
+}
+
+} // namespace StockLists
