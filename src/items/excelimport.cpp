@@ -112,6 +112,12 @@ std::optional<QList<SheetRow>> readRows(const XlsSheet& sheet, QString& problem)
     return rows;
 }
 
+// The sheet ordered by `PartNo` as Excel orders it, letter case ignored.
+bool byPartNo(const SheetRow& a, const SheetRow& b)
+{
+    return a.partNo.compare(b.partNo, Qt::CaseInsensitive) < 0;
+}
+
 // The key of the row of `table` whose `nameColumn` is `name`, made when missing.
 QVariant findOrMake(Dataset& list, const QString& keyColumn, const QString& nameColumn, const QString& name)
 {
@@ -149,7 +155,7 @@ public:
     {
         QList<SheetRow> sorted = rows_;
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const SheetRow& a, const SheetRow& b) { return a.partNo < b.partNo; });
+                         byPartNo);
         for (const SheetRow& r : sorted) {
             step();
             if (r.partNo.isEmpty() || RuleUtil::itemByBarcode(c_, r.partNo, {s("Lineno")}))
@@ -228,7 +234,7 @@ public:
         Dataset& lines = openLines(dm_.Orders_Main, dm_.Orders_Details);
         QList<SheetRow> sorted = rows_;
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const SheetRow& a, const SheetRow& b) { return a.partNo < b.partNo; });
+                         byPartNo);
         const QVariant store = currentValue(dm_.Company, s("defualtsotre"));
         const QVariant rate = currentValue(dm_.Company, s("SalesTaxt"));
         for (const SheetRow& r : sorted) {
@@ -285,12 +291,14 @@ public:
     // Puts back what the screens show after a failed run.
     void undoEdits()
     {
-        for (Dataset* ds : touched_) {
+        // Every pending row is dropped before anything is read again: reading
+        // the header again would store a line still being inserted.
+        for (Dataset* ds : touched_)
             if (ds->isActive() && ds->state() != DatasetState::Browse)
                 ds->cancel();
+        for (Dataset* ds : touched_)
             if (ds->isActive())
                 ds->refresh();
-        }
     }
 
 private:
