@@ -53,6 +53,14 @@ const Source sources[] = {
 
 namespace ItemMovement {
 
+QString itemName(Connection& business, const QString& barcode)
+{
+    if (barcode.trimmed().isEmpty())
+        return {};
+    const auto item = RuleUtil::itemByBarcode(business, barcode.trimmed(), {s("Arabic_Name")});
+    return item ? item->at(0).toString() : QString();
+}
+
 int rebuild(Connection& business, Connection& workstation, const QString& barcode, const BatchProgress& progress)
 {
     const QString sameItem = business.dialect().compareTextCaseInsensitive(s("l.") + business.quote(s("barcode")),

@@ -13,6 +13,10 @@ class Dataset;
 // period with the balance brought forward.
 namespace ItemMovement {
 
+// The printed name (`Arabic_Name`) of the item with this barcode; empty
+// when there is none.
+QString itemName(Connection& business, const QString& barcode);
+
 // Empties `Catagory_Flow` and fills it with the item's movement: saved
 // opening stock, sales and purchase invoices, sales and purchase returns
 // (transfers, tax-free documents and quotations move nothing here). One

@@ -11,7 +11,9 @@
 #include "screens/itemfilescreen.h"
 #include "screens/serialscreens.h"
 #include "screens/storescreens.h"
+#include "screens/stocktoolscreens.h"
 #include "session.h"
+#include "stocktools.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
@@ -114,9 +116,7 @@ TEnventory::TEnventory(QWidget* parent)
     connect(BitBtn11, &QPushButton::clicked, this, &TEnventory::BitBtn11Click);
     connect(BitBtn12, &QPushButton::clicked, this, &TEnventory::BitBtn12Click);
     connect(BitBtn13, &QPushButton::clicked, this, &TEnventory::BitBtn13Click);
-    // The Excel import of document lines is a window this program does not
-    // have yet.
-    BitBtn8->setEnabled(false);
+    connect(BitBtn8, &QPushButton::clicked, this, &TEnventory::BitBtn8Click);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.column() != ColPartNo && at.column() != ColName && at.column() != ColStock)
             return;
@@ -378,6 +378,16 @@ void TEnventory::BitBtn7Click()
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
+}
+
+void TEnventory::BitBtn8Click()
+{
+    storeLine();
+    // A closed document takes no lines: the button then does nothing.
+    bool open = false;
+    Screen::guarded([&] { open = logic_->hasDocument() && !logic_->closed(); });
+    if (open)
+        orderFromFile().showFor(s("Inv"));
 }
 
 void TEnventory::BitBtn9Click()

@@ -48,6 +48,7 @@ public:
     void BitBtn5Click();       // "&Items List"
     void BitBtn6Click();       // "Update Stock"
     void BitBtn7Click();       // "&Create Item"
+    void BitBtn8Click();       // "Import": lines from the Excel sheet
     void BitBtn9Click();       // "Export"
     void BitBtn10Click();      // "All Inventory Search"
     // Where "Export" writes; empty asks the user.

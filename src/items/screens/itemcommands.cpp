@@ -14,9 +14,11 @@
 #include "session.h"
 #include "stocksearch.h"
 #include "ui/widgets.h"
+#include "stocktools.h"
 
 void registerItemCommands()
 {
+    registerStockToolCommands();
     MainMenu::registerCommand(QStringLiteral("Catagory1"), [] { catagory().show(); });
     MainMenu::registerCommand(QStringLiteral("ManufactureFile1"), [] { mantufacturerfile().show(); });
     MainMenu::registerCommand(QStringLiteral("Search1"), [] {

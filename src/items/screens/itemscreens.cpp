@@ -10,6 +10,7 @@
 #include "screens/stocksearchscreen.h"
 #include "screens/storescreens.h"
 #include "screens/transferscreens.h"
+#include "stocktools.h"
 
 #include <QPointer>
 
@@ -59,6 +60,7 @@ TItemTransfersList& itemTransfersList() { return screenOnFirstUse(theItemTransfe
 
 void destroyItemScreens()
 {
+    destroyStockToolScreens();
     // The dialogs first: they refer to the lists.
     delete theItemTransfersList.data();
     delete theTransferitems.data();

@@ -1,0 +1,55 @@
+#include "stocktools.h"
+
+#include "mainmenu.h"
+#include "screens.h"
+#include "session.h"
+#include "stocksearch.h"
+#include "screens/stocktoolscreens.h"
+#include "ui/widgets.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<TItems_Flow> theItems_Flow;
+QPointer<TLesQty> theLesQty;
+QPointer<TItemsfastmoving> theItemsfastmoving;
+QPointer<TPriceUpdate> thePriceUpdate;
+QPointer<TUpdateprofit> theUpdateprofit;
+QPointer<TOrderFromFile> theOrderFromFile;
+
+} // namespace
+
+TItems_Flow& items_Flow() { return screenOnFirstUse(theItems_Flow); }
+TLesQty& lesQty() { return screenOnFirstUse(theLesQty); }
+TItemsfastmoving& itemsfastmoving() { return screenOnFirstUse(theItemsfastmoving); }
+TPriceUpdate& priceUpdate() { return screenOnFirstUse(thePriceUpdate); }
+TUpdateprofit& updateprofit() { return screenOnFirstUse(theUpdateprofit); }
+TOrderFromFile& orderFromFile() { return screenOnFirstUse(theOrderFromFile); }
+
+void registerStockToolCommands()
+{
+    MainMenu::registerCommand(QStringLiteral("itemflow"), [] { items_Flow().openFor(); });
+    MainMenu::registerCommand(QStringLiteral("StockLesQty1"), [] { bringUp(lesQty()); });
+    MainMenu::registerCommand(QStringLiteral("FastSalesItems1"), [] { itemsfastmoving().openFromMenu(); });
+    MainMenu::registerCommand(QStringLiteral("PriceChanging1"), [] {
+        // Without the right to the item file the entry does nothing.
+        if (Session::hasRight(QStringLiteral("stock")))
+            bringUp(priceUpdate());
+    });
+    MainMenu::registerCommand(QStringLiteral("UpdateProfit1"), [] { updateprofit().openFromMenu(); });
+    MainMenu::registerCommand(QStringLiteral("ImportItems1"), [] { orderFromFile().showFor(QStringLiteral("Additems")); });
+    stockSearchTargets().itemFlow = [](const QString& barcode, const QString& name) {
+        items_Flow().openFor(barcode, name);
+    };
+}
+
+void destroyStockToolScreens()
+{
+    delete theOrderFromFile.data();
+    delete theUpdateprofit.data();
+    delete thePriceUpdate.data();
+    delete theItemsfastmoving.data();
+    delete theLesQty.data();
+    delete theItems_Flow.data();
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "dataset.h"
+#include "ui/screen.h"
+#include "ui_itemsfastmoving.h"
+#include "ui_itemsflow.h"
+#include "ui_lesqty.h"
+#include "ui_orderfromfile.h"
+#include "ui_priceupdate.h"
+#include "ui_updateprofit.h"
+
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class DatasetModel;
+
+// "Item Flow": one item's movement card for a period. A window without a
+// border, its corners rounded.
+class TItems_Flow : public Screen, public Ui::TItems_Flow {
+    Q_OBJECT
+public:
+    explicit TItems_Flow(QWidget* parent = nullptr);
+    ~TItems_Flow() override;
+
+    // Controls, from itemsflow.ui: Edit1 "Item Code", Edit2 "Description",
+    // DateTimePicker1 "From", DateTimePicker2 "To", CheckBox1 "Grouping",
+    // BitBtn1 "Print", BitBtn2 "Exit".
+
+    // Both dates today; the item given (empty from the main menu).
+    void openFor(const QString& barcode = {}, const QString& name = {});
+    void Edit1Change();
+    void BitBtn1Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Dataset flow_;  // the work table's rows of the card
+};
+
+// "LesQty": the items below their reorder level. The purchase order screen
+// opens it with "PO" in `Sel` to pick items from it.
+class TLesQty : public Screen, public Ui::TLesQty {
+    Q_OBJECT
+public:
+    explicit TLesQty(QWidget* parent = nullptr);
+    ~TLesQty() override;
+
+    // Controls, from lesqty.ui: Edit1 the category search, DBGrid2 the
+    // categories, RadioAll / RadioByCatagory "Catagory", DBGrid1 the items,
+    // BitBtn1 "Refresh", BitBtn2 "Print", BitBtn4 "Export", BitBtn3 "E&xit",
+    // Sel (hidden) the caller code.
+
+    // What a double-click adds to the caller's document while `Sel` holds
+    // "PO"; true when the item was added.
+    std::function<bool(const QString& barcode)> addToPurchaseOrder;
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void DBGrid1DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Dataset categories_;
+    Dataset items_;
+    DatasetModel* categoryModel_ = nullptr;
+    DatasetModel* itemModel_ = nullptr;
+    std::optional<qint64> chosenCategory();
+};
+
+// "Top Sales ": the items sold in a period, ranked.
+class TItemsfastmoving : public Screen, public Ui::TItemsfastmoving {
+    Q_OBJECT
+public:
+    explicit TItemsfastmoving(QWidget* parent = nullptr);
+    ~TItemsfastmoving() override;
+
+    // Controls, from itemsfastmoving.ui: DateTimePicker1 "From",
+    // DateTimePicker2 "To", RadioOrder / RadioQty / RadioProfit "Sort",
+    // Edit1 the barcode box, DBGrid1, BitBtn1 "Apply", BitBtn2 "Print",
+    // BitBtn3 "Exit".
+
+    void openFromMenu();  // both dates today
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+private:
+    Dataset sold_;
+    DatasetModel* model_ = nullptr;
+    QTimer typing_;  // the barcode box narrows the list once typing pauses
+};
+
+// "Price Update": every item's prices by whole percentages.
+class TPriceUpdate : public Screen, public Ui::TPriceUpdate {
+    Q_OBJECT
+public:
+    explicit TPriceUpdate(QWidget* parent = nullptr);
+    ~TPriceUpdate() override;
+
+    // Controls, from priceupdate.ui: Edit1 "Retial Price %", Edit2
+    // "WholeSale Price %", Edit3 "Purchase Price %", ProgressBar1, BitBtn1
+    // "Update", BitBtn2 "Exit".
+
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void resetBoxes();
+};
+
+// "Update Profit": sales lines' cost and profit over a period.
+class TUpdateprofit : public Screen, public Ui::TUpdateprofit {
+    Q_OBJECT
+public:
+    explicit TUpdateprofit(QWidget* parent = nullptr);
+    ~TUpdateprofit() override;
+
+    // Controls, from updateprofit.ui: DateTimePicker1 "From",
+    // DateTimePicker2 "To", BitBtn1 "Update", BitBtn2 "Exit".
+
+    void openFromMenu();  // both dates today
+    void BitBtn1Click();
+};
+
+// "Import from Excel": items, then the caller's document lines, from the
+// workbook the workstation names.
+class TOrderFromFile : public Screen, public Ui::TOrderFromFile {
+    Q_OBJECT
+public:
+    explicit TOrderFromFile(QWidget* parent = nullptr);
+    ~TOrderFromFile() override;
+
+    // Controls, from orderfromfile.ui: DBEdit1 the workbook's path
+    // (`salesoderfile`), SpeedButton1 ":::", CheckBox1 "Use Forgen Currency
+    // (Purchase only)", BitBtn1 "Import", BitBtn2 "Exit", Edit2 (hidden) the
+    // caller code.
+
+    // Shows the screen for a caller: "Inv", "Ord", "Pur" or "Additems".
+    void showFor(const QString& callerCode);
+    void SpeedButton1Click();
+    void BitBtn1Click();
+
+    // The file dialog; tests replace it. Empty when cancelled.
+    std::function<QString(QWidget* parent)> chooseFile;
+};
