@@ -42,18 +42,25 @@ Trace retrieve(Connection& c, const QString& number)
         }
     }
     if (const auto sold = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT {SalesMainId}, {SalesDetailId} FROM {StockSubSales} WHERE %1 ORDER BY {Lineno} DESC")
+            c, QStringLiteral("SELECT {SalesMainId}, {SalesDetailId}, {TaxFree} FROM {StockSubSales} WHERE %1 "
+                              "ORDER BY {Lineno} DESC")
                    .arg(matchNumber(c, QStringLiteral("productid"))),
-            {n}, 2)) {
+            {n}, 3)) {
+        // The row's book says whose invoice and line its numbers are.
+        const bool taxFree = sold->at(2).toInt() == 1;
+        const QString header = taxFree ? QStringLiteral("Sales_MainNT") : QStringLiteral("Sales_Main");
+        const QString lines = taxFree ? QStringLiteral("Sales_DetialNT") : QStringLiteral("Sales_Detial");
         if (const auto h = RuleUtil::firstRow(c, QStringLiteral("SELECT {Sales_Main_Id}, {Costumer_Name}, {Date} "
-                                                                "FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"),
+                                                                "FROM {%1} WHERE {Sales_Main_Id} = ?").arg(header),
                                               {sold->at(0)}, 3)) {
             t.sale = h->at(0);
+            t.saleTaxFree = taxFree;
             t.customer = h->at(1).toString();
             t.saleDate = dateOf(h->at(2));
-            if (const auto line = RuleUtil::firstRow(c, QStringLiteral("SELECT {Unit_Prince} FROM {Sales_Detial} "
-                                                                       "WHERE {Sales_id} = ?"),
-                                                     {sold->at(1)}, 1))
+            if (const auto line = RuleUtil::firstRow(c, QStringLiteral("SELECT {Unit_Prince} FROM {%1} "
+                                                                       "WHERE {Sales_id} = ? AND {Sales_Main_Id} = ?")
+                                                            .arg(lines),
+                                                     {sold->at(1), sold->at(0)}, 1))
                 t.salePrice = line->at(0);
         }
     }
@@ -69,13 +76,17 @@ QList<Passage> passages(Connection& c, const QString& number)
         const char* header;
         const char* key;
         const char* party;  // nullptr: none
+        const char* rows;   // which rows of the serial table are the document's; nullptr: all
     };
     static const Source sources[] = {
-        {"Opening Stock", "StockSubInventory", "InventoryMainId", "Enventorymain", "Enverntoryid", nullptr},
-        {"Purchase", "StockSubPurchase", "PurchaseMainId", "Purchase_Main", "Purchase_Main_Id", "Suplier_Name"},
-        {"Purchase Return", "StockSubPReturn", "PRMainId", "Purchase_Main_Return", "Purchase_Main_Return_Id", "Suplier_Name"},
-        {"Sales", "StockSubSales", "SalesMainId", "Sales_Main", "Sales_Main_Id", "Costumer_Name"},
-        {"Sales Return", "StockSubSReturn", "SRMainId", "Sales_Main_Return", "Sales_Main_Return_ID", "Costumer_Name"},
+        {"Opening Stock", "StockSubInventory", "InventoryMainId", "Enventorymain", "Enverntoryid", nullptr, nullptr},
+        {"Purchase", "StockSubPurchase", "PurchaseMainId", "Purchase_Main", "Purchase_Main_Id", "Suplier_Name", nullptr},
+        {"Purchase Return", "StockSubPReturn", "PRMainId", "Purchase_Main_Return", "Purchase_Main_Return_Id", "Suplier_Name",
+         nullptr},
+        // The two sales books share one serial table; older rows are taxed.
+        {"Sales", "StockSubSales", "SalesMainId", "Sales_Main", "Sales_Main_Id", "Costumer_Name", "COALESCE(x.{TaxFree}, 0) <> 1"},
+        {"Sales NT", "StockSubSales", "SalesMainId", "Sales_MainNT", "Sales_Main_Id", "Costumer_Name", "x.{TaxFree} = 1"},
+        {"Sales Return", "StockSubSReturn", "SRMainId", "Sales_Main_Return", "Sales_Main_Return_ID", "Costumer_Name", nullptr},
     };
     QList<Passage> out;
     for (const Source& s : sources) {
@@ -86,7 +97,8 @@ QList<Passage> passages(Connection& c, const QString& number)
                 .arg(QLatin1String(s.key), party, QLatin1String(s.header), QLatin1String(s.serials),
                      QLatin1String(s.link),
                      c.dialect().compareTextCaseInsensitive(QStringLiteral("x.") + c.quote(QStringLiteral("productid")),
-                                                            QStringLiteral("="), QStringLiteral("?"))),
+                                                            QStringLiteral("="), QStringLiteral("?"))
+                         + (s.rows ? QStringLiteral(" AND ") + QLatin1String(s.rows) : QString())),
             {number.trimmed()}, 3);
         for (const QVariantList& r : rows)
             out << Passage{QLatin1String(s.document), r[0].toLongLong(), dateOf(r[1]), r[2].toString()};

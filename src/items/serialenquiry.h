@@ -21,6 +21,7 @@ struct Trace {
     QDateTime purchaseDate;
     QVariant cost;      // the purchased serial's CostPrice
     QVariant sale;      // Sales_Main_Id
+    bool saleTaxFree = false;  // the sale is an invoice of the tax-free book
     QString customer;
     QDateTime saleDate;
     QVariant salePrice; // the sales line's Unit_Prince
@@ -29,7 +30,7 @@ Trace retrieve(Connection& c, const QString& number);
 
 // Every document the number passed through, oldest first.
 struct Passage {
-    QString document;  // "Opening Stock", "Purchase", "Purchase Return", "Sales", "Sales Return"
+    QString document;  // "Opening Stock", "Purchase", "Purchase Return", "Sales", "Sales NT", "Sales Return"
     qint64 number = 0;
     QDateTime date;
     QString party;

@@ -9,6 +9,7 @@
 #include "numword.h"
 #include "output.h"
 #include "prompter.h"
+#include "salesbook.h"
 #include "ruleutil.h"
 #include "session.h"
 
@@ -61,7 +62,8 @@ std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QStri
 QString serialList(Connection& c, qint64 invoice)
 {
     QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                              "SELECT {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? ORDER BY {Lineno}")),
+                              "SELECT {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 ORDER BY {Lineno}")
+                              .arg(SalesBooks::ownSerials(SalesBooks::bookOf(SalesBook::Taxed)))),
                           {invoice});
     QString out;
     while (q.next())

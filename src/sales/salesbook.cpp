@@ -27,6 +27,18 @@ QString named(const Book& b, QString sql)
     return sql;
 }
 
+QString ownSerials(const Book& b, const QString& alias)
+{
+    const QString column = alias.isEmpty() ? QStringLiteral("{TaxFree}") : alias + QStringLiteral(".{TaxFree}");
+    // Rows older than the mark are the taxed book's.
+    return b.taxFree ? column + QStringLiteral(" = 1") : QStringLiteral("COALESCE(%1, 0) <> 1").arg(column);
+}
+
+int serialMark(const Book& b)
+{
+    return b.taxFree ? 1 : 0;
+}
+
 std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoice, const QString& columns, int count)
 {
     return RuleUtil::firstRow(c, named(b, QStringLiteral("SELECT %1 FROM {H} WHERE {Sales_Main_Id} = ?").arg(columns)),

@@ -42,6 +42,13 @@ Book bookOf(SalesBook book);
 // table, {L} the line table, {Q} the book's stock quantity.
 QString named(const Book& b, QString sql);
 
+// The two books keep their sold serial numbers in one table and number
+// their invoices and lines apart, so every statement on `StockSubSales`
+// names the book: the condition selecting its rows (`alias` the table's
+// alias in the statement, or empty) and the mark its new rows take.
+QString ownSerials(const Book& b, const QString& alias = {});
+int serialMark(const Book& b);
+
 // Columns of the invoice's header row; nothing when there is no such invoice.
 std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoice, const QString& columns, int count);
 

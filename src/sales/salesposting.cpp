@@ -220,15 +220,15 @@ private:
         }
     }
 
-    // Serial numbers sold leave stock. Both books record theirs in one
-    // table with overlapping numbers, so a row is this invoice's only when
-    // its line is one of the invoice's lines too. A number that is no longer
+    // Serial numbers sold leave stock: the book's own rows of the invoice's
+    // lines. A number that is no longer
     // in stock has been sold already: the posting is refused.
     void takeSerials()
     {
         const auto serials = s_.rows(QStringLiteral("SELECT {barcode}, {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? "
-                                                    "AND {SalesDetailId} IN (SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?) "
-                                                    "ORDER BY {Lineno}"),
+                                                    "AND %1 AND {SalesDetailId} IN "
+                                                    "(SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?) ORDER BY {Lineno}")
+                                         .arg(SalesBooks::ownSerials(b_)),
                                      {invoice_, invoice_}, 2);
         for (const QVariantList& serial : serials) {
             const QString barcode = serial[0].toString();
@@ -317,14 +317,16 @@ private:
             journal(vatAcc_, Side::Credit, salesTax_, customerName_);
     }
 
-    // The tax-free book keeps only the debit side.
+    // The tax-free book keeps only the debit side. A cash invoice made from
+    // a quotation takes what the advance left to pay: its `outstanding` is
+    // always 0, so booking that would leave the cash received out of the books.
     void journalTaxFree()
     {
         if (cash_ == CreditInvoice) {
             journal(accNo_, Side::Debit, net_, QStringLiteral("Sales Invoice"));
         } else if (cash_ == CashInvoice) {
-            if (demandId_ > 0 && outstanding_ != 0)
-                journal(counterCash_, Side::Debit, outstanding_, customerName_ + orderSuffix());
+            if (demandId_ > 0 && net_ - ordAmount_ != 0)
+                journal(counterCash_, Side::Debit, net_ - ordAmount_, customerName_ + orderSuffix());
             else if (demandId_ < 1)
                 journal(counterCash_, Side::Debit, net_, customerName_);
         } else {

@@ -135,13 +135,14 @@ private:
 
     // The numbers the posting took from stock come back, into stock and
     // into the line's store. The invoice keeps its own rows, so it can be
-    // posted again with the same numbers. A row is this invoice's only when
-    // its line is one of the invoice's lines too: both books share the table.
+    // posted again with the same numbers.
     void serialsBack()
     {
         const auto serials = s_.rows(QStringLiteral("SELECT s.{barcode}, s.{productid}, l.{sotreid} FROM {StockSubSales} s "
                                                     "JOIN {L} l ON l.{Sales_id} = s.{SalesDetailId} "
-                                                    "WHERE s.{SalesMainId} = ? AND l.{Sales_Main_Id} = ? ORDER BY s.{Lineno}"),
+                                                    "WHERE s.{SalesMainId} = ? AND l.{Sales_Main_Id} = ? AND %1 "
+                                                    "ORDER BY s.{Lineno}")
+                                         .arg(ownSerials(b_, QStringLiteral("s"))),
                                      {invoice_, invoice_}, 3);
         for (const QVariantList& serial : serials) {
             s_.write(QStringLiteral("INSERT INTO {StockSub} ({barcode}, {ProductId}) VALUES (?, ?)"),
@@ -348,7 +349,8 @@ SalesLinesResult replaceSalesLineItem(DataModule& dm, SalesBook book, qint64 inv
         // A line sold by serial numbers keeps them for its own item only,
         // and an item in stock by serial numbers is sold only by them.
         const auto lineSerial = s.row(QStringLiteral("SELECT {Lineno} FROM {StockSubSales} WHERE {SalesDetailId} = ? AND "
-                                                     "{SalesMainId} = ?"),
+                                                     "{SalesMainId} = ? AND %1")
+                                          .arg(ownSerials(b)),
                                       {line, invoice}, 1);
         const auto itemSerial = s.row(QStringLiteral("SELECT {Lineno} FROM {StockSub} WHERE %1")
                                           .arg(s.textEquals(QStringLiteral("barcode"))),
@@ -439,8 +441,9 @@ bool clearSalesInvoiceLines(Connection& connection, SalesBook book, qint64 invoi
                 {invoice})
         == 0)
         return false;
-    s.write(QStringLiteral("DELETE FROM {StockSubSales} WHERE {SalesMainId} = ? AND "
-                           "{SalesDetailId} IN (SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?)"),
+    s.write(QStringLiteral("DELETE FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 AND "
+                           "{SalesDetailId} IN (SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?)")
+                .arg(ownSerials(bookOf(book))),
             {invoice, invoice});
     s.write(QStringLiteral("DELETE FROM {L} WHERE {Sales_Main_Id} = ?"), {invoice});
     tx.commit();

@@ -160,6 +160,13 @@ private slots:
         }
         QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM %2").arg(c->quote(QStringLiteral("Version")), c->quote(QStringLiteral("SchemaVersion")))).toInt(),
                  now.version);
+        // Serial numbers sold before the two sales books were told apart stay
+        // unmarked, which reads as the taxed book.
+        if (database == u"business")
+            QCOMPARE(c->scalar(c->dialect().expandNames(
+                                   QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} WHERE {TaxFree} IS NULL")))
+                         .toInt(),
+                     2);
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")
             DatabaseCreation::createBusinessDatabase(*c);

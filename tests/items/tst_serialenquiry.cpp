@@ -19,7 +19,8 @@ private:
 
 private slots:
     // IMEI1 counted in opening stock, bought, sold and returned; IMEI2
-    // bought only.
+    // bought only; IMEI3 sold on the tax-free invoice and line that carry
+    // the taxed sale's numbers.
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
@@ -32,6 +33,11 @@ private slots:
         const qint64 sale = f_->insertRow("Sales_Main", {{"Date", day(5)}, {"Costumer_Name", "JOHN"}, {"Save1", 1}});
         const qint64 line = f_->insertRow("Sales_Detial", {{"Sales_Main_Id", sale}, {"barcode", "PH1"}, {"Unit_Prince", 450.0}});
         f_->insertRow("StockSubSales", {{"SalesMainId", sale}, {"SalesDetailId", line}, {"productid", "IMEI1"}});
+        const qint64 saleNT = f_->insertRow("Sales_MainNT", {{"Date", day(7)}, {"Costumer_Name", "MARY"}, {"Save1", 1}});
+        const qint64 lineNT = f_->insertRow("Sales_DetialNT", {{"Sales_Main_Id", saleNT}, {"barcode", "PH1"}, {"Unit_Prince", 470.0}});
+        QCOMPARE(saleNT, sale);
+        QCOMPARE(lineNT, line);
+        f_->insertRow("StockSubSales", {{"SalesMainId", saleNT}, {"SalesDetailId", lineNT}, {"productid", "IMEI3"}, {"TaxFree", 1}});
         const qint64 ret = f_->insertRow("Sales_Main_Return", {{"Date", day(9)}, {"Costumer_Name", "JOHN"}});
         f_->insertRow("StockSubSReturn", {{"SRMainId", ret}, {"productid", "IMEI1"}});
     }
@@ -48,6 +54,7 @@ private slots:
         QTest::newRow("bought and sold") << "imei1 " << "ACME" << QVariant(300.0) << "JOHN" << QVariant(450.0);
         QTest::newRow("bought, never sold") << "IMEI2" << "ACME" << QVariant(300.0) << "" << QVariant();
         QTest::newRow("unknown") << "IMEI9" << "" << QVariant() << "" << QVariant();
+        QTest::newRow("sold tax-free") << "IMEI3" << "" << QVariant() << "MARY" << QVariant(470.0);
     }
     void retrieve()
     {
@@ -65,6 +72,7 @@ private slots:
             QCOMPARE(t.cost.toDouble(), cost.toDouble());
         QCOMPARE(t.customer, customer);
         QCOMPARE(t.sale.isNull(), customer.isEmpty());
+        QCOMPARE(t.saleTaxFree, customer == u"MARY");
         QCOMPARE(t.salePrice.isNull(), price.isNull());
         if (!price.isNull())
             QCOMPARE(t.salePrice.toDouble(), price.toDouble());
@@ -77,6 +85,10 @@ private slots:
             seen << QStringLiteral("%1 %2 %3").arg(p.document, p.date.date().toString(Qt::ISODate), p.party);
         QCOMPARE(seen, (QStringList{"Opening Stock 2026-02-01 ", "Purchase 2026-02-03 ACME", "Sales 2026-02-05 JOHN",
                                     "Sales Return 2026-02-09 JOHN"}));
+        seen.clear();
+        for (const SerialEnquiry::Passage& p : SerialEnquiry::passages(f_->db(), "IMEI3"))
+            seen << QStringLiteral("%1 %2 %3").arg(p.document, p.date.date().toString(Qt::ISODate), p.party);
+        QCOMPARE(seen, (QStringList{"Sales NT 2026-02-07 MARY"}));
     }
 
     void labelValues()

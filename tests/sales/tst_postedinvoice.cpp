@@ -82,7 +82,7 @@ private slots:
         serialInStock(QStringLiteral("SN-1"));
         const QStringList beforePosting = stockState();
         const qint64 invoice = enter(Inv{.lines = {{"A1", 2}, {"A1", 1}}}, taxFree);
-        addSerial(invoice, firstLine(invoice, taxFree), QStringLiteral("SN-1"));
+        addSerial(invoice, firstLine(invoice, taxFree), QStringLiteral("SN-1"), taxFree);
         const Datasets ds = books(taxFree);
         Dataset& serials = dm().StockSubSalesAll;
         serials.open();
@@ -121,6 +121,7 @@ private slots:
                  serials.field(QStringLiteral("productid")).setValue(QStringLiteral("SN-2"));
                  serials.field(QStringLiteral("SalesMainId")).setValue(invoice);
                  serials.field(QStringLiteral("SalesDetailId")).setValue(firstLine(invoice, taxFree));
+                 serials.field(QStringLiteral("TaxFree")).setValue(taxFree ? 1 : 0);
                  serials.post();
              }},
             {QStringLiteral("serial deleted"), [&] {

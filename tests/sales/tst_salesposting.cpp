@@ -3,6 +3,7 @@
 #include "maintenance.h"
 #include "salesfixture.h"
 #include "salesposting.h"
+#include "salesunposting.h"
 #include "session.h"
 #include "testdb.h"
 
@@ -104,7 +105,7 @@ private:
     // A number sold on the invoice's first line.
     qint64 addSerial(qint64 invoice, const QString& number, bool taxFree = false)
     {
-        return SalesBookTest::addSerial(invoice, firstLine(invoice, taxFree), number);
+        return SalesBookTest::addSerial(invoice, firstLine(invoice, taxFree), number, taxFree);
     }
 
     int serialsInStock(const QString& serial)
@@ -449,35 +450,83 @@ private slots:
         QCOMPARE(savedFlag(second), 0);
     }
 
+    // A taxed and a tax-free invoice of the same number, with the same line
+    // ids, each selling one serial number: each book counts, takes and gives
+    // back only its own.
+    void booksKeepTheirOwnSerials()
+    {
+        serialInStock(QStringLiteral("S1"));
+        serialInStock(QStringLiteral("S2"));
+        const qint64 invoice = enter(Inv{.lines = {{"A1", 1}}}, false);
+        const qint64 taxFree = enter(Inv{.lines = {{"A1", 1}}}, true);
+        const qint64 line = firstLine(invoice);
+        f_->exec(QStringLiteral("UPDATE {Sales_DetialNT} SET {Sales_Main_Id} = ?, {Sales_id} = ? WHERE {Sales_Main_Id} = ?"),
+                 {invoice, line, taxFree});
+        f_->exec(QStringLiteral("UPDATE {Sales_MainNT} SET {Sales_Main_Id} = ? WHERE {Sales_Main_Id} = ?"), {invoice, taxFree});
+        QCOMPARE(firstLine(invoice, true), line);
+        SalesBookTest::addSerial(invoice, line, QStringLiteral("S1"), false);
+        SalesBookTest::addSerial(invoice, line, QStringLiteral("S2"), true);
+
+        QCOMPARE(save(invoice, false).result, SalesPostResult::Posted);
+        QCOMPARE(serialsInStock(QStringLiteral("S1")), 0);
+        QCOMPARE(serialsInStock(QStringLiteral("S2")), 2);
+        QCOMPARE(itemQty(QStringLiteral("A1")), 9.0);  // the line counts its one number
+        QCOMPARE(itemQty(QStringLiteral("A1"), QStringLiteral("Qty2")), 10.0);
+
+        QCOMPARE(save(invoice, true).result, SalesPostResult::Posted);
+        QCOMPARE(serialsInStock(QStringLiteral("S2")), 0);
+        QCOMPARE(itemQty(QStringLiteral("A1"), QStringLiteral("Qty2")), 9.0);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_DetialNT} WHERE {Sales_id} = ?"), {line}), 1.0);
+
+        QCOMPARE(SalesUnposting(db(), SalesBook::Taxed, prompter()).write(invoice), SalesUnpostResult::Unposted);
+        QCOMPARE(serialsInStock(QStringLiteral("S1")), 2);
+        QCOMPARE(serialsInStock(QStringLiteral("S2")), 0);
+        QCOMPARE(journal(invoice, QStringLiteral("SIN")).size(), 1);
+        QCOMPARE(SalesUnposting(db(), SalesBook::TaxFree, prompter()).write(invoice), SalesUnpostResult::Unposted);
+        QCOMPARE(serialsInStock(QStringLiteral("S2")), 2);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {StockSubSales}")), 2.0);  // each invoice keeps its row
+    }
+
     // ------------------------------------------------------------ workstations
 
     // Both workstations check their invoice before either writes, as two
     // postings running at the same moment do.
+    void twoWorkstations_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::addColumn<int>("journalRows");
+        QTest::newRow("taxed") << false << 5;
+        QTest::newRow("tax-free") << true << 1;
+    }
+
     void twoWorkstations()
     {
+        QFETCH(bool, taxFree);
+        QFETCH(int, journalRows);
+        const QString qty = taxFree ? QStringLiteral("Qty2") : QStringLiteral("Qty");
         auto other = f_->database().connect();
-        const qint64 two = enter(Inv{.lines = {{"S5", 2}}});
-        const qint64 three = enter(Inv{.lines = {{"S5", 3}}});
-        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 10 WHERE {Barcode} = 'S5'"));
+        const qint64 two = enter(Inv{.lines = {{"S5", 2}}}, taxFree);
+        const qint64 three = enter(Inv{.lines = {{"S5", 3}}}, taxFree);
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {%1} = 10 WHERE {Barcode} = 'S5'").arg(qty));
         ScriptedPrompter otherPrompter;
-        SalesPosting here(db(), SalesBook::Taxed, prompter());
-        SalesPosting there(*other, SalesBook::Taxed, otherPrompter);
+        SalesPosting here(db(), bookOf(taxFree), prompter());
+        SalesPosting there(*other, bookOf(taxFree), otherPrompter);
         QVERIFY(here.check(two));
         QVERIFY(there.check(three));
         QCOMPARE(here.write(two), SalesPostResult::Posted);
         QCOMPARE(there.write(three), SalesPostResult::Posted);
-        QCOMPARE(itemQty(QStringLiteral("S5")), 5.0);
+        QCOMPARE(itemQty(QStringLiteral("S5"), qty), 5.0);
 
         // One invoice posted from both: once.
-        const qint64 same = enter(Inv{.lines = {{"A1", 2}}});
+        const qint64 same = enter(Inv{.lines = {{"A1", 2}}}, taxFree);
         prompter().clear();
         QVERIFY(here.check(same));
         QVERIFY(there.check(same));
         QCOMPARE(here.write(same), SalesPostResult::Posted);
         QCOMPARE(there.write(same), SalesPostResult::Stopped);
         QCOMPARE(otherPrompter.texts(ScriptedPrompter::Kind::Info), QStringList{"Allrady saved"});
-        QCOMPARE(itemQty(QStringLiteral("A1")), 8.0);
-        QCOMPARE(journal(same).size(), 5);
+        QCOMPARE(itemQty(QStringLiteral("A1"), qty), 8.0);
+        QCOMPARE(journal(same, SalesBooks::bookOf(bookOf(taxFree)).tranType).size(), journalRows);
     }
 
     // Two processes post 200 invoices each of the same item at once.
@@ -644,6 +693,10 @@ private slots:
         QTest::newRow("service line credits its account")
             << Inv{.lines = {{"A1", 2}, {Service, 1, 300}}}
             << QStringList{"Service CR 300 Sales Invoice # #N", "Counter DR 500 Cash Customer"};
+        // The cash a quotation's advance left to pay reaches the books.
+        QTest::newRow("cash from a quotation with an advance")
+            << Inv{.ordAmount = 50, .demandId = 4, .lines = {{"A1", 2, 105}}}
+            << QStringList{"Counter DR 160 Cash Customer Order # 4"};
     }
 
     void taxFreePosting()

@@ -173,7 +173,7 @@ private slots:
         const qint64 line = firstLine(invoice, taxFree);
         for (int i = 1; i <= extra.serials; ++i) {
             serialInStock(QStringLiteral("SN-%1").arg(i));
-            addSerial(invoice, line, QStringLiteral("SN-%1").arg(i));
+            addSerial(invoice, line, QStringLiteral("SN-%1").arg(i), taxFree);
         }
         if (extra.raw)
             f_->insertRow(QStringLiteral("SalesRawItems"), {{QStringLiteral("Barcode"), QStringLiteral("RAW")},
@@ -279,7 +279,7 @@ private slots:
         const qint64 invoice = enter(Inv{.cash = 1, .customer = true, .ordAmount = 50, .demandId = 2,
                                          .lines = {{"A1", 1}, {"B2", 2, 100, 1}, {Service, 1, 300}}},
                                      taxFree);
-        addSerial(invoice, firstLine(invoice, taxFree), QStringLiteral("SN-9"));
+        addSerial(invoice, firstLine(invoice, taxFree), QStringLiteral("SN-9"), taxFree);
         f_->insertRow(QStringLiteral("Sales_Transection"), {{QStringLiteral("Sales_main_id"), invoice}});
         prepare(invoice, taxFree);
         post(invoice, taxFree);

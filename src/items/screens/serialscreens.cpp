@@ -205,6 +205,7 @@ void TSerialImeiSearch::clearTrace()
 {
     for (QLineEdit* box : {Supplier, PurchaseNo, PurchaseDate, CostPrice, Customer, SalesNo, SalesDate, SalePrice})
         box->clear();
+    saleTaxFree_ = false;
     if (auto* m = qobject_cast<QStandardItemModel*>(DBGrid3->model()))
         m->removeRows(0, m->rowCount());
 }
@@ -241,6 +242,7 @@ void TSerialImeiSearch::BitBtn1Click()
         if (!t.sale.isNull()) {
             Customer->setText(t.customer);
             SalesNo->setText(t.sale.toString());
+            saleTaxFree_ = t.saleTaxFree;
             SalesDate->setText(shortDate(t.saleDate));
             SalePrice->setText(plainNumber(t.salePrice));
         }
@@ -262,7 +264,7 @@ void TSerialImeiSearch::BitBtn3Click()
 {
     if (SalesNo->text().isEmpty() || !Session::hasRight(s("Sales")))
         return;
-    guarded([&] { openSalesInvoice(sdata(), SalesNo->text().toLongLong()); });
+    guarded([&] { openSalesInvoice(sdata(), SalesNo->text().toLongLong(), saleTaxFree_); });
 }
 
 void TSerialImeiSearch::BitBtn4Click()

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<SerialEnquiryLists> lists_;
     DatasetModel* items_ = nullptr;
     DatasetModel* serials_ = nullptr;
+    bool saleTaxFree_ = false;  // "Sales #" is a tax-free invoice
 };
 
 // The item label and barcode change screen "Barcode".

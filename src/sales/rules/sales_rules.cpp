@@ -78,10 +78,8 @@ Item readItem(DataModule& dm, const QString& barcode)
     return item;
 }
 
-// Serial rows of a stored line. The two books share the serial table and
-// their line numbers overlap, so a row belongs to a line only when both its
-// line and its invoice number match.
-int serialCount(DataModule& dm, Dataset& line)
+// Serial rows of a stored line: the book's own rows of its line and invoice.
+int serialCount(DataModule& dm, const Book& b, Dataset& line)
 {
     const QVariant id = line.field(QStringLiteral("Sales_id")).value();
     const QVariant invoice = line.field(QStringLiteral("Sales_Main_Id")).value();
@@ -89,7 +87,8 @@ int serialCount(DataModule& dm, Dataset& line)
         return 0;
     Connection& c = dm.VaredizovADO;
     const QVariant n = c.scalar(c.dialect().expandNames(QStringLiteral(
-                                    "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
+                                    "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ? AND %1")
+                                    .arg(SalesBooks::ownSerials(b))),
                                 {id, invoice});
     return n.toInt();
 }
@@ -281,7 +280,7 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
     }
 
     // A line sold by serial numbers counts them.
-    if (const int serials = serialCount(dm, line); serials > 0)
+    if (const int serials = serialCount(dm, b, line); serials > 0)
         set("Qty", double(serials));
 
     // A line without item (a ledger-account line) keeps the VAT percent it

@@ -136,10 +136,11 @@ void SalesBookTest::serialInStock(const QString& number, const QString& barcode)
                                                      {QStringLiteral("BranchID"), store1_}});
 }
 
-qint64 SalesBookTest::addSerial(qint64 invoice, qint64 line, const QString& number)
+qint64 SalesBookTest::addSerial(qint64 invoice, qint64 line, const QString& number, bool taxFree)
 {
     return f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
                                                            {QStringLiteral("productid"), number},
                                                            {QStringLiteral("SalesMainId"), invoice},
-                                                           {QStringLiteral("SalesDetailId"), line}});
+                                                           {QStringLiteral("SalesDetailId"), line},
+                                                           {QStringLiteral("TaxFree"), taxFree ? 1 : 0}});
 }

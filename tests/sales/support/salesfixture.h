@@ -94,7 +94,8 @@ protected:
     // A serial number in stock and in the store "Shop".
     void serialInStock(const QString& number, const QString& barcode = QStringLiteral("A1"));
     // A number of the item "A1" sold on the invoice's line.
-    qint64 addSerial(qint64 invoice, qint64 line, const QString& number);
+    // A serial number sold on the line, marked as the book's.
+    qint64 addSerial(qint64 invoice, qint64 line, const QString& number, bool taxFree = false);
 
     QStringList snapshot(const QStringList& tables, const QHash<QString, QStringList>& without = {})
     {
