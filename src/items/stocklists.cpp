@@ -112,9 +112,16 @@ void selectFastMoving(Dataset& sold, const QDate& from, const QDate& to, Rank ra
     if (!sold.property("fastMoving").toBool()) {
         sold.setProperty("fastMoving", true);
         sold.addCalculatedField(s("ItemName"), FieldType::Text);
+        // The sums as numbers whatever type the engine gives a query's
+        // aggregates, for the grid's and the report's number formats.
+        for (const char* sum : {"OrdersSold", "QtySold", "ProfitSold"})
+            sold.addCalculatedField(QLatin1String(sum), FieldType::Float);
         sold.onCalcFields([&c](Dataset& row) {
             const auto item = RuleUtil::itemByBarcode(c, row.field(s("barcode")).asString(), {s("Arabic_Name")});
             row.field(s("ItemName")).setValue(item ? item->at(0) : QVariant());
+            row.field(s("OrdersSold")).setValue(row.field(s("Orders")).value().toDouble());
+            row.field(s("QtySold")).setValue(row.field(s("qty1")).value().toDouble());
+            row.field(s("ProfitSold")).setValue(row.field(s("profit1")).value().toDouble());
         });
     }
     const char* order[] = {"Orders DESC", "qty1 DESC", "profit1 DESC"};
@@ -135,9 +142,10 @@ Report fastMovingReport(Dataset& sold, const QString& company)
            {{"S/No", 12, lineNumber(), {}},
             {"Item Code", 34, rpt::value(s("barcode")), {}},
             {"Item Name", 0, rpt::value(s("ItemName")), {}},
-            {"Qty", 22, rpt::value(s("qty1")), s("#,##0.###")},
-            {"Orders", 20, rpt::value(s("Orders")), s("%2.2f")},
-            {"Profit", 26, rpt::value(s("profit1")), s("%2.2n")}});
+            {"Qty", 22, rpt::value(s("QtySold")), s("#,##0.###")},
+            // "%2.2f" and "%2.2n" in the layout: a width of 2 pads nothing here.
+            {"Orders", 20, rpt::value(s("OrdersSold")), s("%.2f")},
+            {"Profit", 26, rpt::value(s("ProfitSold")), s("%.2n")}});
     return r;
 }
 

@@ -22,7 +22,8 @@ Report reorderReport(Dataset& items, const QString& company, const QString& cate
 enum class Rank { Orders, Qty, Profit };
 
 // The items sold from `from` to the end of `to`, one row each: `barcode`,
-// `Orders` (sales lines), `qty1`, `profit1`, and the calculated `ItemName`.
+// `Orders` (sales lines), `qty1`, `profit1`, and the calculated `ItemName`
+// and, as numbers on every engine, `OrdersSold`, `QtySold`, `ProfitSold`.
 // Lines of invoices not yet saved count too. `barcodeLike` narrows the rows
 // to barcodes containing that text.
 void selectFastMoving(Dataset& sold, const QDate& from, const QDate& to, Rank rank, const QString& barcodeLike = {});

@@ -5,14 +5,7 @@
 #include <QProgressDialog>
 #include <memory>
 
-ProgressShown::ProgressShown(QWidget* window, const QString& label)
-    : dialog_(new QProgressDialog(label, QString(), 0, 0, window))
-{
-    dialog_->setWindowModality(Qt::WindowModal);
-    dialog_->setMinimumDuration(400);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-}
+ProgressShown::ProgressShown(QWidget* window, const QString& label) : window_(window), label_(label) {}
 
 ProgressShown::~ProgressShown()
 {
@@ -23,15 +16,27 @@ std::function<void(int, int)> ProgressShown::callback()
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    return [dialog = dialog_, clock](int done, int total) {
-        if (!dialog)
+    auto shown = std::make_shared<QElapsedTimer>();
+    return [this, clock, shown](int done, int total) {
+        // A short run shows nothing; a long one gets the dialog once it has
+        // lasted a moment. Made only then: a dialog made at the start would
+        // show itself over a message the run raises.
+        if (!dialog_) {
+            if (clock->elapsed() < 400 || done >= total)
+                return;
+            dialog_ = new QProgressDialog(label_, QString(), 0, total, window_);
+            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            shown->start();
+        } else if (done < total && shown->elapsed() < 100) {
+            // Repainting costs more than a row: a few times a second is enough.
             return;
-        // Repainting costs more than a row: a few times a second is enough.
-        if (done < total && clock->elapsed() < 100)
-            return;
-        clock->restart();
-        dialog->setMaximum(total);
-        dialog->setValue(done);
+        }
+        shown->restart();
+        dialog_->setMaximum(total);
+        dialog_->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }

@@ -9,7 +9,8 @@ class QWidget;
 
 // Progress of a long run in a progress dialog over the window: shown once
 // the run has lasted a moment, the window repainted as it moves. The run
-// cannot be stopped half-way: it writes all or nothing.
+// cannot be stopped half-way: it writes all or nothing. The callback must
+// not outlive this object.
 class ProgressShown {
 public:
     ProgressShown(QWidget* window, const QString& label);
@@ -21,5 +22,7 @@ public:
     std::function<void(int done, int total)> callback();
 
 private:
+    QWidget* window_;
+    QString label_;
     QPointer<QProgressDialog> dialog_;
 };

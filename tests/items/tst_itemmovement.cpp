@@ -80,6 +80,23 @@ private:
         return out;
     }
 
+    // AA1 on three lines of March (one of an unsaved invoice), BB2 on one,
+    // and a line of each just outside the month.
+    void soldInMarch()
+    {
+        CoreFixture::store(f_->dm().Stock, {{"Barcode", "AA1"}, {"Sub_Catagory_Name", "Cable"}}, "Lineno");
+        CoreFixture::store(f_->dm().Stock, {{"Barcode", "BB2"}, {"Sub_Catagory_Name", "Charger"}}, "Lineno");
+        const qint64 posted = f_->insertRow("Sales_Main", {{"Save1", 1}});
+        const qint64 open = f_->insertRow("Sales_Main", {{"Save1", 0}});
+        struct Line { qint64 invoice; const char* barcode; double qty, profit; QDateTime date; };
+        for (const Line& l : {Line{posted, "AA1", 1, 2, at(1)}, Line{posted, "AA1", 1, 2, at(31, 23, 59)},
+                              Line{open, "AA1", 1, 2, at(15)}, Line{posted, "BB2", 10, 4, at(15)},
+                              Line{posted, "AA1", 50, 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))},
+                              Line{posted, "BB2", 50, 50, QDateTime(QDate(2026, 2, 28), QTime(23, 59))}})
+            f_->insertRow("Sales_Detial", {{"Sales_Main_Id", l.invoice}, {"barcode", l.barcode}, {"Qty", l.qty},
+                                           {"profit", l.profit}, {"date", l.date}});
+    }
+
     QString pdfText(const Report& r)
     {
         QTemporaryDir dir;
@@ -89,7 +106,9 @@ private:
         p.start("pdftotext", {"-layout", pdf, "-"});
         p.waitForFinished(60000);
         QStringList lines;
-        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        // Ligatures ("ﬁ") as the letters they join.
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        for (const QString& l : text.split(QLatin1Char(10)))
             if (!l.simplified().isEmpty())
                 lines << l.simplified();
         return lines.join('\n');
@@ -255,17 +274,7 @@ private slots:
         QFETCH(QString, barcodeLike);
         QFETCH(QStringList, listed);
 
-        CoreFixture::store(f_->dm().Stock, {{"Barcode", "AA1"}, {"Sub_Catagory_Name", "Cable"}}, "Lineno");
-        CoreFixture::store(f_->dm().Stock, {{"Barcode", "BB2"}, {"Sub_Catagory_Name", "Charger"}}, "Lineno");
-        const qint64 posted = f_->insertRow("Sales_Main", {{"Save1", 1}});
-        const qint64 open = f_->insertRow("Sales_Main", {{"Save1", 0}});
-        struct Line { qint64 invoice; const char* barcode; double qty, profit; QDateTime date; };
-        for (const Line& l : {Line{posted, "AA1", 1, 2, at(1)}, Line{posted, "AA1", 1, 2, at(31, 23, 59)},
-                              Line{open, "AA1", 1, 2, at(15)}, Line{posted, "BB2", 10, 4, at(15)},
-                              Line{posted, "AA1", 50, 50, QDateTime(QDate(2026, 4, 1), QTime(0, 0))},
-                              Line{posted, "BB2", 50, 50, QDateTime(QDate(2026, 2, 28), QTime(23, 59))}})
-            f_->insertRow("Sales_Detial", {{"Sales_Main_Id", l.invoice}, {"barcode", l.barcode}, {"Qty", l.qty},
-                                           {"profit", l.profit}, {"date", l.date}});
+        soldInMarch();
         Dataset sold(&f_->db(), "fast");
         StockLists::selectFastMoving(sold, QDate(2026, 3, 1), QDate(2026, 3, 31), StockLists::Rank(rank), barcodeLike);
         QStringList shown;
@@ -273,12 +282,23 @@ private slots:
             sold.moveTo(r);
             shown << QStringLiteral("%1 %2 %3 %4 %5")
                          .arg(sold.field("barcode").asString())
-                         .arg(sold.field("Orders").asDouble())
-                         .arg(sold.field("qty1").asDouble())
-                         .arg(sold.field("profit1").asDouble())
+                         .arg(sold.field("OrdersSold").asDouble())
+                         .arg(sold.field("QtySold").asDouble())
+                         .arg(sold.field("ProfitSold").asDouble())
                          .arg(sold.field("ItemName").asString());
         }
         QCOMPARE(shown, listed);
+    }
+
+    void fastMovingReport()
+    {
+        soldInMarch();
+        Dataset sold(&f_->db(), "fast");
+        StockLists::selectFastMoving(sold, QDate(2026, 3, 1), QDate(2026, 3, 31), StockLists::Rank::Qty);
+        QCOMPARE(pdfText(StockLists::fastMovingReport(sold, "Velmora Shop")),
+                 QStringList({"Velmora Shop", "Top Sales", "S/No Item Code Item Name Qty Orders Profit",
+                              "1 BB2 Charger 10 1.00 4.00", "2 AA1 Cable 3 3.00 6.00", "Page 1 of 1"})
+                     .join('\n'));
     }
 };
 

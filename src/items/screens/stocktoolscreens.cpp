@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
@@ -95,12 +96,32 @@ void TItems_Flow::BitBtn1Click()
     show();
 }
 
+namespace {
+
+// The window's outline: its rectangle with corner ellipses of 40 by 40.
+QPainterPath outlineOf(const QRect& r)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(r), 20, 20);
+    return outline;
+}
+
+} // namespace
+
 void TItems_Flow::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()), 20, 20);  // a corner ellipse of 40 by 40
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    setMask(QRegion(outlineOf(rect()).toFillPolygon().toPolygon()));
+}
+
+void TItems_Flow::paintEvent(QPaintEvent* event)
+{
+    Screen::paintEvent(event);
+    // Without a frame the window needs an edge of its own to stand out.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Dark), 2));
+    p.drawPath(outlineOf(rect().adjusted(1, 1, -1, -1)));
 }
 
 // ------------------------------------------------------------ reorder list
@@ -211,9 +232,9 @@ TItemsfastmoving::TItemsfastmoving(QWidget* parent) : Screen(parent), sold_(&sda
     model_ = new DatasetModel(&sold_, this);
     model_->setColumns({{s("barcode"), s("Part No."), 130, {}, true},
                         {s("ItemName"), s("Item Name"), 280, {}, true},
-                        {s("Orders"), s("Orders"), 80, twoDecimals(), true},
-                        {s("qty1"), s("Qty"), 80, twoDecimals(), true},
-                        {s("profit1"), s("Profit"), 100, twoDecimals(), true}});
+                        {s("OrdersSold"), s("Orders"), 80, twoDecimals(), true},
+                        {s("QtySold"), s("Qty"), 80, twoDecimals(), true},
+                        {s("ProfitSold"), s("Profit"), 100, twoDecimals(), true}});
     setUpGrid(DBGrid1, model_);
     typing_.setSingleShot(true);
     typing_.setInterval(250);
@@ -269,6 +290,8 @@ void TPriceUpdate::showEvent(QShowEvent* event)
 {
     Screen::showEvent(event);
     resetBoxes();
+    Edit1->setFocus();
+    Edit1->selectAll();
 }
 
 void TPriceUpdate::resetBoxes()
