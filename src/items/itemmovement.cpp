@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "listreport.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
@@ -120,61 +121,23 @@ Report card(Dataset& flow, Connection& business, const CardHeading& h)
     r.title = s("Item Movement");
     r.data = &flow;
     const double W = r.pageSizeMm().width();
-    const TextStyle head{.size = 8.5, .bold = true};
-    const TextStyle right{.size = 8.5, .align = Qt::AlignRight, .mask = s("#,##0.###")};
-    const TextStyle rightBold{.size = 8.5, .bold = true, .align = Qt::AlignRight, .mask = s("#,##0.###")};
+    const TextStyle plain{.size = 8.5};
     const QString day = s("dd/mm/yyyy");
-    r.titleBand = {
-        31,
-        {rpt::text({0, 0, W, 7}, h.company, {.size = 13, .bold = true, .align = Qt::AlignHCenter}),
-         rpt::text({0, 8, W, 6}, r.title, {.size = 11, .bold = true, .align = Qt::AlignHCenter}),
-         rpt::text({0, 15, 22, 5}, s("Item Code"), head), rpt::text({22, 15, 50, 5}, h.barcode, {.size = 8.5}),
-         rpt::text({72, 15, W - 72, 5}, h.name, {.size = 8.5}),
-         rpt::text({0, 20, 22, 5}, s("From"), head),
-         rpt::expr({22, 20, 30, 5}, [d = h.from](const RenderContext&) { return QVariant(d); }, {.size = 8.5, .mask = day}),
-         rpt::text({55, 20, 12, 5}, s("To"), head),
-         rpt::expr({67, 20, 30, 5}, [d = h.to](const RenderContext&) { return QVariant(d); }, {.size = 8.5, .mask = day}),
-         rpt::text({W - 80, 25, 50, 5}, s("Balance brought forward"), head),
-         rpt::expr({W - 30, 25, 30, 5}, [b = h.broughtForward](const RenderContext&) { return QVariant(b); }, rightBold)}};
-
-    struct Col {
-        const char* caption;
-        double width;
-        ReportValue value;
-        TextStyle style;
-    };
-    const double bp = h.broughtForward;
-    const std::vector<Col> cols{
-        {"Date", 22, rpt::value(s("Date1")), {.size = 8.5, .mask = day}},
-        {"Description", 0, rpt::value(s("Description")), {.size = 8.5}},
-        {"Ref No", 16, rpt::value(s("refno")), {.size = 8.5}},
-        {"Store", 12, rpt::value(s("Branch_id")), {.size = 8.5}},
-        {"In", 20, rpt::value(s("In")), right},
-        {"Out", 20, rpt::value(s("Out")), right},
-        {"Balance", 24,
-         [bp](const RenderContext& c) { return QVariant(c.sum(s("In")) - c.sum(s("Out")) + bp); }, rightBold}};
-    double fixed = 0;
-    for (const Col& c : cols)
-        fixed += c.width;
-    double x = 0;
-    const double rowH = 5.5;
-    for (const Col& c : cols) {
-        const double w = c.width > 0 ? c.width : W - fixed;
-        const bool number = c.style.align & Qt::AlignRight;
-        r.columnHeader.items.push_back(
-            rpt::text({x, 0, w, rowH}, QLatin1String(c.caption), {.size = 8.5, .bold = true, .align = number ? Qt::AlignRight : Qt::Alignment{}}));
-        r.detail.items.push_back(rpt::stretch(rpt::expr({x, 0.5, w - 1, rowH - 1}, c.value, c.style)));
-        const QString summed = QLatin1String(c.caption);
-        if (summed == s("In") || summed == s("Out"))
-            r.summary.items.push_back(rpt::sum({x, 1, w - 1, rowH}, summed, rightBold));
-        x += w;
-    }
-    r.columnHeader.items.push_back(rpt::line({0, rowH}, {W, rowH}));
-    r.columnHeader.height = rowH + 1;
-    r.detail.height = rowH;
-    r.summary.items.push_back(rpt::line({0, 0.5}, {W, 0.5}));
-    r.summary.items.push_back(rpt::text({0, 1, 30, rowH}, s("Total"), head));
-    r.summary.height = rowH + 2;
+    const QString qty = s("#,##0.###");
+    ListReport::titleBand(r, h.company, r.title);
+    const auto fixed = [](const QVariant& v) { return [v](const RenderContext&) { return v; }; };
+    for (ReportItem item : {rpt::text({0, 15, 22, 5}, s("Item Code"), ListReport::headStyle),
+                            rpt::text({22, 15, 50, 5}, h.barcode, plain),
+                            rpt::text({72, 15, W - 72, 5}, h.name, plain),
+                            rpt::text({0, 20, 22, 5}, s("From"), ListReport::headStyle),
+                            rpt::expr({22, 20, 30, 5}, fixed(h.from), {.size = 8.5, .mask = day}),
+                            rpt::text({55, 20, 12, 5}, s("To"), ListReport::headStyle),
+                            rpt::expr({67, 20, 30, 5}, fixed(h.to), {.size = 8.5, .mask = day}),
+                            rpt::text({W - 80, 25, 50, 5}, s("Balance brought forward"), ListReport::headStyle),
+                            rpt::expr({W - 30, 25, 28.5, 5}, fixed(h.broughtForward),
+                                      {.size = 8.5, .bold = true, .align = Qt::AlignRight, .mask = qty})})
+        r.titleBand.items.push_back(item);
+    r.titleBand.height = 31;
     if (h.grouping) {
         ReportGroup g;
         g.field = s("Branch_id");
@@ -187,10 +150,22 @@ Report card(Dataset& flow, Connection& business, const CardHeading& h)
                                    return QVariant(s("Store %1 %2").arg(store.toString(),
                                                                         name ? name->at(0).toString() : QString()));
                                },
-                               head)}};
+                               ListReport::headStyle)}};
         r.groups.push_back(g);
     }
-    r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight})}};
+    // The running balance: what was brought forward, plus In less Out so far.
+    const double bp = h.broughtForward;
+    ListReport::table(r,
+                      {{s("Date"), 22, rpt::value(s("Date1")), {}, {}},
+                       {s("Description"), 0, rpt::value(s("Description")), {}, {}},
+                       {s("Ref No"), 16, rpt::value(s("refno")), {}, {}},
+                       {s("Store"), 12, rpt::value(s("Branch_id")), {}, {}},
+                       {s("In"), 20, rpt::value(s("In")), qty, s("In")},
+                       {s("Out"), 20, rpt::value(s("Out")), qty, s("Out")},
+                       {s("Balance"), 24,
+                        [bp](const RenderContext& c) { return QVariant(c.sum(s("In")) - c.sum(s("Out")) + bp); }, qty,
+                        {}}},
+                      false);
     return r;
 }
 

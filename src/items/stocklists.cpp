@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "listreport.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
@@ -15,42 +16,12 @@ QString s(const char* text)
     return QString::fromLatin1(text);
 }
 
-struct Column {
-    const char* caption;
-    double width;  // 0: what is left
-    ReportValue value;
-    QString mask;
-};
-
-// Title, column headings and the detail line of a list.
-void layout(Report& r, const QString& company, const QString& heading, const std::vector<Column>& cols)
+// A plain list: the shop's name and the heading, the columns, no totals.
+void list(Report& r, const QString& company, const QString& heading, std::vector<ListReport::Column> cols)
 {
-    const double W = r.pageSizeMm().width();
-    r.titleBand = {16,
-                   {rpt::text({0, 0, W, 7}, company, {.size = 13, .bold = true, .align = Qt::AlignHCenter}),
-                    rpt::text({0, 8, W, 6}, heading, {.size = 11, .bold = true, .align = Qt::AlignHCenter})}};
-    double fixed = 0;
-    for (const Column& c : cols)
-        fixed += c.width;
-    double x = 0;
-    const double h = 5.5;
-    for (const Column& c : cols) {
-        const double w = c.width > 0 ? c.width : W - fixed;
-        const Qt::Alignment align = c.mask.isEmpty() ? Qt::Alignment{} : Qt::AlignRight;
-        r.columnHeader.items.push_back(
-            rpt::text({x, 0, w, h}, QLatin1String(c.caption), {.size = 8.5, .bold = true, .align = align}));
-        r.detail.items.push_back(rpt::stretch(rpt::expr({x, 0.5, w - 1, h - 1}, c.value, {.size = 8.5, .align = align, .mask = c.mask})));
-        x += w;
-    }
-    r.columnHeader.items.push_back(rpt::line({0, h}, {W, h}));
-    r.columnHeader.height = h + 1;
-    r.detail.height = h;
-    r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight})}};
-}
-
-ReportValue lineNumber()
-{
-    return [](const RenderContext& c) { return QVariant(c.lineNo()); };
+    ListReport::titleBand(r, company, heading);
+    ListReport::table(r, std::move(cols), false);
+    r.summary = {};
 }
 
 } // namespace
@@ -87,12 +58,12 @@ Report reorderReport(Dataset& items, const QString& company, const QString& cate
     r.title = s("Less Qtuantity ");
     r.data = &items;
     const QString qty = s("#,##0.###");
-    layout(r, company, r.title,
-           {{"S/No", 12, lineNumber(), {}},
-            {"Barcode", 32, rpt::value(s("Barcode")), {}},
-            {"Item Name", 0, rpt::value(s("Arabic_Name")), {}},
-            {"Qty", 22, rpt::value(s("Qty")), qty},
-            {"Required Qty", 26, rpt::value(s("RequiredQty")), qty}});
+    list(r, company, r.title,
+         {{s("S/No"), 12, ListReport::lineNumber(), {}, {}},
+          {s("Barcode"), 32, rpt::value(s("Barcode")), {}, {}},
+          {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
+          {s("Qty"), 22, rpt::value(s("Qty")), qty, {}},
+          {s("Required Qty"), 26, rpt::value(s("RequiredQty")), qty, {}}});
     const double W = r.pageSizeMm().width();
     r.titleBand.items.push_back(rpt::text({0, 15, W, 5}, category, {.size = 9, .bold = true}));
     r.titleBand.height = 21;
@@ -138,14 +109,14 @@ Report fastMovingReport(Dataset& sold, const QString& company)
     r.paper = PaperSize::Custom;
     r.customPaperMm = {210, 270};
     r.data = &sold;
-    layout(r, company, s("Top Sales "),
-           {{"S/No", 12, lineNumber(), {}},
-            {"Item Code", 34, rpt::value(s("barcode")), {}},
-            {"Item Name", 0, rpt::value(s("ItemName")), {}},
-            {"Qty", 22, rpt::value(s("QtySold")), s("#,##0.###")},
-            // "%2.2f" and "%2.2n" in the layout: a width of 2 pads nothing here.
-            {"Orders", 20, rpt::value(s("OrdersSold")), s("%.2f")},
-            {"Profit", 26, rpt::value(s("ProfitSold")), s("%.2n")}});
+    list(r, company, s("Top Sales "),
+         {{s("S/No"), 12, ListReport::lineNumber(), {}, {}},
+          {s("Item Code"), 34, rpt::value(s("barcode")), {}, {}},
+          {s("Item Name"), 0, rpt::value(s("ItemName")), {}, {}},
+          {s("Qty"), 22, rpt::value(s("QtySold")), s("#,##0.###"), {}},
+          // "%2.2f" and "%2.2n" in the layout: a width of 2 pads nothing here.
+          {s("Orders"), 20, rpt::value(s("OrdersSold")), s("%.2f"), {}},
+          {s("Profit"), 26, rpt::value(s("ProfitSold")), s("%.2n"), {}}});
     return r;
 }
 

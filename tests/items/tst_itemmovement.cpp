@@ -97,6 +97,9 @@ private:
                                            {"profit", l.profit}, {"date", l.date}});
     }
 
+    // Every page's foot: the day printed and the page.
+    static QString footer() { return QDate::currentDate().toString("dd/MM/yyyy") + " Page 1 of 1"; }
+
     QString pdfText(const Report& r)
     {
         QTemporaryDir dir;
@@ -223,7 +226,7 @@ private slots:
                                              "From 02/03/2026 To 31/03/2026", "Balance brought forward 10",
                                              "Date Description Ref No Store In Out Balance"}
                                      .join('\n')
-            + '\n' + lines.join('\n') + "\nPage 1 of 1";
+            + '\n' + lines.join('\n') + '\n' + footer();
         QCOMPARE(text, expected);
     }
 
@@ -297,7 +300,7 @@ private slots:
         StockLists::selectFastMoving(sold, QDate(2026, 3, 1), QDate(2026, 3, 31), StockLists::Rank::Qty);
         QCOMPARE(pdfText(StockLists::fastMovingReport(sold, "Velmora Shop")),
                  QStringList({"Velmora Shop", "Top Sales", "S/No Item Code Item Name Qty Orders Profit",
-                              "1 BB2 Charger 10 1.00 4.00", "2 AA1 Cable 3 3.00 6.00", "Page 1 of 1"})
+                              "1 BB2 Charger 10 1.00 4.00", "2 AA1 Cable 3 3.00 6.00", footer()})
                      .join('\n'));
     }
 };
