@@ -48,6 +48,10 @@ enum class LedgerRows { All, OfTableOnly };
 void fillFromLedger(Connection& c, const QString& table, const QString& accountColumn, const QString& zeroSets,
                     const QString& sumSets, LedgerRows rows = LedgerRows::All)
 {
+    // Every row is rewritten: the table is taken first, as the stock rebuild
+    // takes its tables, so that a posting that changes several of its rows
+    // never holds one this statement waits for while waiting on another.
+    c.lockTables({table});
     write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
     const QString only = rows == LedgerRows::OfTableOnly
         ? QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table)

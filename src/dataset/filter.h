@@ -18,7 +18,7 @@ struct FilterColumn {
     // condition with one "?" (the pattern) that selects at least every row
     // the pattern matches, through a search index; empty when there is no
     // index or it would not narrow the rows down.
-    std::function<QString(const QString& pattern)> searchSql;
+    std::function<QString(const QString& pattern)> searchSql{};
 };
 
 // Maps a name written in a filter ("Sales_Main_Id", "[Arabic_Name]", "qty")

@@ -18,7 +18,7 @@ class Prompter;
 struct StoreChoice {
     qint64 store = 0;    // Brachid
     QString name;        // the store's name in `Branch`
-    QVariant location;   // where the store keeps the item; null when unknown
+    QVariant location{}; // where the store keeps the item; null when unknown
 };
 
 // The store file over `Branch`, with the chosen store's stock (`Branch_Stock`)

@@ -10,6 +10,7 @@
 #include "session.h"
 #include "stores.h"
 #include "salesunposting.h"
+#include "typedinput.h"
 
 #include <QDate>
 #include <algorithm>
@@ -493,13 +494,14 @@ bool SalesInvoice::storeText(Dataset& ds, const QString& field, const QString& t
 {
     if (!hasInvoice() || posted() || ds.isEmpty())
         return false;
+    Field& f = ds.field(field);
+    // A number box's text is read before anything changes: letters are
+    // refused in words, never stored as 0.
+    const bool number = f.type() == FieldType::Float || f.type() == FieldType::Integer;
+    const QVariant value = number ? TypedInput::number(f.type(), text) : QVariant(text);
     if (ds.state() == DatasetState::Browse)
         ds.edit();
-    Field& f = ds.field(field);
-    if (f.type() == FieldType::Float || f.type() == FieldType::Integer)
-        f.setValue(text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
-    else
-        f.setValue(text);
+    f.setValue(value);
     if (ds.post())
         return true;
     ds.cancel();

@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "dberror.h"
 #include "invoiceprint.h"
 #include "itemcommands.h"
 #include "itemscreens.h"
@@ -548,11 +549,16 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("header text") << false << "Address" << "Main St 4" << "Main St 4";
-        QTest::newRow("header text emptied") << false << "TrnNumber" << "" << "";
-        QTest::newRow("header number") << false << "roundoff" << "2.5" << "2.5";
-        QTest::newRow("line box number") << true << "BoxNo" << "7" << "7";
-        QTest::newRow("line remarks") << true << "Remarks" << "fragile" << "fragile";
+        QTest::addColumn<bool>("refused");  // in words, nothing stored
+        QTest::newRow("header text") << false << "Address" << "Main St 4" << "Main St 4" << false;
+        QTest::newRow("header text emptied") << false << "TrnNumber" << "" << "" << false;
+        QTest::newRow("header number") << false << "roundoff" << "2.5" << "2.5" << false;
+        QTest::newRow("header number emptied") << false << "otherdiscount" << "" << "" << false;
+        QTest::newRow("letters in a header number") << false << "otherdiscount" << "5x" << "" << true;
+        QTest::newRow("comma in a header number") << false << "roundoff" << "1,5" << "" << true;
+        QTest::newRow("20 digits in a header number") << false << "roundoff" << "12345678901234567890" << "" << true;
+        QTest::newRow("line box number") << true << "BoxNo" << "7" << "7" << false;
+        QTest::newRow("line remarks") << true << "Remarks" << "fragile" << "fragile" << false;
     }
     void typedBoxes()
     {
@@ -560,9 +566,20 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
+        QFETCH(bool, refused);
         inv_->newInvoice();
         inv_->addByBarcode(QStringLiteral("A1"));
-        QVERIFY(line ? inv_->storeLineText(field, typed) : inv_->storeHeaderText(field, typed));
+        if (refused) {
+            try {
+                (line ? inv_->storeLineText(field, typed) : inv_->storeHeaderText(field, typed));
+                QFAIL("stored");
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("number")), qPrintable(e.message()));
+            }
+            QVERIFY(dm().Sales_Main.state() == DatasetState::Browse);
+        } else {
+            QVERIFY(line ? inv_->storeLineText(field, typed) : inv_->storeHeaderText(field, typed));
+        }
         const QString table = line ? QStringLiteral("Sales_Detial") : QStringLiteral("Sales_Main");
         const QVariant v = f_->scalar(QStringLiteral("SELECT {%1} FROM {%2} WHERE {Sales_Main_Id} = ?").arg(field, table),
                                       {inv_->currentInvoice()});

@@ -8,14 +8,15 @@
 #include "screens/classifications.h"
 #include "ui/screen.h"
 #include "ui/boundcontrols.h"
+#include "ui/fieldinput.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
 #include "session.h"
+#include "typedinput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -189,13 +190,10 @@ TAdditme::TAdditme(QWidget* parent) : Screen(parent, Qt::Dialog | Qt::WindowStay
         bindField(box, item, QString::fromLatin1(field));
         box->installEventFilter(this);
     }
-    const auto money = new QDoubleValidator(this);
-    for (QLineEdit* e : {DBEdit5, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit13})
-        e->setValidator(money);
     bindField(DBCheckBox1, item, QStringLiteral("SpeShowinItemName"));
     bindField(DBCheckBox2, item, QStringLiteral("DimShowinItemName"));
     watchKeys(this, {DBLookupComboBox1, EdQty});
-    EdQty->setValidator(new QDoubleValidator(this));
+    EdQty->setValidator(new FieldValidator(FieldType::Float, EdQty));
 
     order_ = {DBEdit1, DBEdit4, DBLookupComboBox1, DBEdit6, DBEdit12, DBEdit13, DBEdit14, DBEdit15, DBEdit16,
               DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit5, EdQty};
@@ -263,7 +261,10 @@ void TAdditme::BtnSaveClick()
     Prompter& prompter = Session::prompter();
     bool added = false;
     const QString code = Edit1->text();
-    guarded(prompter, [&] { added = ItemCard::save(sdata(), code, EdQty->text().toDouble(), take_, callerCursors_); });
+    guarded(prompter, [&] {
+        const double qty = TypedInput::number(FieldType::Float, EdQty->text()).toDouble();
+        added = ItemCard::save(sdata(), code, qty, take_, callerCursors_);
+    });
     EdQty->setText(QStringLiteral("0"));
     if (!added)
         return;  // the item alone: the card stays open

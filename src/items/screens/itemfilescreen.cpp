@@ -12,19 +12,20 @@
 #include "screens/classifications.h"
 #include "ui/screen.h"
 #include "ui/boundcontrols.h"
+#include "ui/fieldinput.h"
 #include "ui/grids.h"
 #include "screens/itemcardscreens.h"
 #include "ui/widgets.h"
 #include "screens/stocksearchscreen.h"
 #include "session.h"
 #include "stocksearch.h"
+#include "typedinput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -108,10 +109,6 @@ TItems::TItems(QWidget* parent)
         {DBEdit30, "model"}};
     for (const auto& [box, field] : bound)
         bindField(box, item, s(field));
-    auto* numbers = new QDoubleValidator(this);
-    for (QLineEdit* e : {DBEdit5, DBEdit16, DBEdit17, DBEdit18, DBEdit19, DBEdit20, DBEdit21, DBEdit22, DBEdit23,
-                         DBEdit24, DBEdit26})
-        e->setValidator(numbers);
     bindField(DBCheckBox1, item, s("Production_item"));
     bindField(DBCheckBox2, item, s("SpeShowinItemName"));
     bindField(DBCheckBox3, item, s("DimShowinItemName"));
@@ -152,7 +149,7 @@ TItems::TItems(QWidget* parent)
                                 {s("TotalCost"), s("TotalCost"), 90, masked("#,##0.00"), true},
                                 {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
     setUpGrid(DBGrid4, catagoryItems_);
-    Edit11->setValidator(numbers);
+    Edit11->setValidator(new FieldValidator(FieldType::Float, Edit11));
 
     // ------------------------------------------------------------ Manufacture
     makers_ = new DatasetModel(&dm.Mantufacturer, this);
@@ -482,10 +479,11 @@ void TItems::DBGrid3Click()
 void TItems::BtnCatPrintClick(bool taxFree)
 {
     const qint64 id = RuleUtil::currentValue(sdata().CatagoryT, s("Main_Catagory_Id")).toLongLong();
-    const QString filter = ItemFile::catagoryFilter(CheckBox5->isChecked(), id, CheckBox6->isChecked(), taxFree,
-                                                    Edit11->text().toDouble());
     const bool cost = Session::hasRight(s("pprice"));
     guarded(prompter(), [&] {
+        // An empty limit is 0; letters are refused in words.
+        const double limit = TypedInput::number(FieldType::Float, Edit11->text()).toDouble();
+        const QString filter = ItemFile::catagoryFilter(CheckBox5->isChecked(), id, CheckBox6->isChecked(), taxFree, limit);
         preview(lists_->catagoryList(filter, cost));
     });
 }

@@ -3,6 +3,7 @@
 #include "ui_salesinvoicescreen.h"
 #include "ui/boundcontrols.h"
 #include "ui/droppanel.h"
+#include "ui/fieldinput.h"
 #include "ui/grids.h"
 
 #include "datamodule.h"
@@ -23,6 +24,7 @@
 #include "screens/invoicetype.h"
 #include "session.h"
 #include "stocksearch.h"
+#include "typedinput.h"
 
 #include <QDir>
 #include <QIdentityProxyModel>
@@ -340,10 +342,12 @@ void TSales::bind()
         connect(e, &QLineEdit::editingFinished, this, [this, e, field] { storeHeaderBox(e, field); });
     }
     connect(ui->DBCostumer_Name, &QLineEdit::returnPressed, ui->ItemSearch, [this] { ui->ItemSearch->setFocus(); });
+    // An empty box is no amount; letters are refused in words.
+    auto amount = [](QLineEdit* box) { return TypedInput::number(FieldType::Float, box->text()).toDouble(); };
     connect(ui->DBotherdiscount, &QLineEdit::returnPressed, this,
-            [this] { guarded([&] { logic_->setDiscount(ui->DBotherdiscount->text().toDouble()); }); });
+            [this, amount] { guarded([&] { logic_->setDiscount(amount(ui->DBotherdiscount)); }); });
     connect(ui->DBroundoff, &QLineEdit::returnPressed, this,
-            [this] { guarded([&] { logic_->setRoundOff(ui->DBroundoff->text().toDouble()); }); });
+            [this, amount] { guarded([&] { logic_->setRoundOff(amount(ui->DBroundoff)); }); });
     connect(ui->DBDate, &QDateEdit::editingFinished, this, [this] { guarded([&] { logic_->setDate(ui->DBDate->date()); }); });
     connect(ui->DBDueDate, &QDateEdit::editingFinished, this,
             [this] { guarded([&] { logic_->setDueDate(ui->DBDueDate->date()); }); });
@@ -431,6 +435,9 @@ void TSales::refreshHeader()
         QString text;
         if (live) {
             Field& f = h.field(QString::fromLatin1(b.field));
+            // A box takes what its column takes, as a bound box does.
+            if (b.editable)
+                limitToField(e, f);
             if (b.money)
                 text = money(f.value());
             else if (f.type() == FieldType::Float)
@@ -457,6 +464,8 @@ void TSales::refreshHeader()
     Dataset& lines = sdata().Sales_Details;
     const bool line = lines.isActive() && !lines.isEmpty() && lines.state() == DatasetState::Browse;
     for (const auto& [e, field] : {std::pair{ui->DBBoxNo, "BoxNo"}, std::pair{ui->DBRemarks, "Remarks"}}) {
+        if (line)
+            limitToField(e, lines.field(QString::fromLatin1(field)));
         if (!e->hasFocus())
             e->setText(line ? lines.field(QString::fromLatin1(field)).asString() : QString());
     }
