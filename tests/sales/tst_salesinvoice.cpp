@@ -132,6 +132,22 @@ private:
 
     QString currentValue(const QString& field) { return dm().Stock.field(field).asString(); }
 
+    // Key by key, as a keyboard or a scanner types; a NUL, which no key
+    // gives, arrives as pasted.
+    static void typeInto(QWidget* w, const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.isNull()) {
+                if (auto* box = qobject_cast<QLineEdit*>(w))
+                    box->insert(QString(c));
+            } else if (c.unicode() < 0x80) {
+                QTest::keyClick(w, char(c.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+
     // Types a quantity into the current line, as the grid does.
     void setQty(double qty)
     {
@@ -909,6 +925,83 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = 'B2'")), 1.0);
         QCOMPARE(number(QStringLiteral("SELECT {TotalQty} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->currentInvoice()}), 4.0);
         QCOMPARE(infos(), QStringList());
+    }
+
+    // Hostile text typed through the screen's own boxes and cells: what a
+    // box refuses never arrives, what it takes is stored cut to its column,
+    // and no database text ever reaches the user.
+    void windowHostileTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");    // what a text box keeps of it
+        QTest::addColumn<double>("value");   // a number cell after typing over "1" (or the line's price)
+        const QString nul(QChar(0));
+        QTest::newRow("quote") << "O'NEIL" << "O'NEIL" << -1.0;
+        QTest::newRow("double quote") << "A\"B" << "A\"B" << -1.0;
+        QTest::newRow("percent") << "50%" << "50%" << 50.0;
+        QTest::newRow("star") << "*" << "*" << -1.0;
+        QTest::newRow("NUL") << "7" + nul + "7" << "77" << 77.0;
+        QTest::newRow("20 digits") << "12345678901234567890" << "12345678901234567890" << 123456789012345.0;
+        QTest::newRow("10 kB") << QString(10240, QLatin1Char('9')) << QString(10240, QLatin1Char('9')) << 999999999999999.0;
+        QTest::newRow("umlaut") << QStringLiteral("\u00dcBER") << QStringLiteral("\u00dcBER") << -1.0;
+        QTest::newRow("arabic") << QStringLiteral("\u0645\u0633\u0645\u0627\u0631")
+                                << QStringLiteral("\u0645\u0633\u0645\u0627\u0631") << -1.0;
+    }
+
+    void windowHostileTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(double, value);
+        f_->setRight(QStringLiteral("SalesPricesChanging"), false);  // the price cell open to typing
+        TSales& w = openScreen();
+        startInvoice(w, {QStringLiteral("A1")});
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        Dataset& line = dm().Sales_Details;
+
+        // The quantity and price cells take digits only: a refused key leaves
+        // the cell as it was.
+        for (const int column : {int(SalesInvoice::ColQty), int(SalesInvoice::ColPrice)}) {
+            const QString field = column == SalesInvoice::ColQty ? QStringLiteral("Qty") : QStringLiteral("Unit_Prince");
+            const double before = line.field(field).asDouble();
+            const QModelIndex cell = grid->model()->index(0, column);
+            grid->setCurrentIndex(cell);
+            grid->setFocus();
+            typeInto(grid, typed.left(1));  // the first key opens the cell's editor
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor && grid->isAncestorOf(editor));
+            typeInto(editor, typed.mid(1));
+            QVERIFY(!editor->text().contains(QChar(0)));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(number(QStringLiteral("SELECT {%1} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?").arg(field),
+                            {inv_->currentInvoice()}),
+                     value < 0 ? before : value);
+        }
+
+        // The line's remarks box keeps its column's width and no NUL.
+        auto* remarks = child<QLineEdit>(w, "DBRemarks");
+        remarks->setFocus();
+        typeInto(remarks, typed);
+        QTest::keyClick(remarks, Qt::Key_Return);
+        const int width = line.field(QStringLiteral("Remarks")).maxLength();
+        QVERIFY(width > 0);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Remarks} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?"),
+                            {inv_->currentInvoice()})
+                     .toString(),
+                 kept.left(width));
+
+        // The search box finds no item by any of it, and says so in words.
+        auto* search = child<QLineEdit>(w, "ItemSearch");
+        search->setFocus();
+        typeInto(search, typed);
+        QVERIFY(!search->text().contains(QChar(0)));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 1);
+
+        for (const ScriptedPrompter::Message& m : prompter().messages()) {
+            QVERIFY2(m.kind == ScriptedPrompter::Kind::Info, qPrintable(m.text));
+            QVERIFY2(m.text == QStringLiteral("Item not found"), qPrintable(m.text.left(200)));
+        }
     }
 
     // ------------------------------------------------------------ the window
