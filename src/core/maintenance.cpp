@@ -12,10 +12,25 @@ namespace {
 
 // Barcodes are matched as the item look-ups match them, without regard to
 // letter case; blanks around them are ignored too, since stored barcodes are
-// trimmed.
-QString barcodeKey(const QString& column)
+// trimmed. Document lines keep wider barcodes than the item and store rows
+// made from them: the key is cut to that width, as storing the row would cut
+// it, so every engine stores the same and the rows are found again by it.
+QString barcodeKey(const QString& column, int width)
 {
-    return QStringLiteral("UPPER(TRIM(%1))").arg(column);
+    const QString key = QStringLiteral("UPPER(TRIM(%1))").arg(column);
+    return width > 0 ? QStringLiteral("SUBSTR(%1, 1, %2)").arg(key).arg(width) : key;
+}
+
+// The width of the barcode columns the rebuild writes (0: no limit).
+int barcodeWidth(Connection& c)
+{
+    int width = 0;
+    for (const char* table : {"Stock", "Branch_stock"}) {
+        const int w = c.table(QString::fromLatin1(table)).column(QStringLiteral("Barcode"))->size;
+        if (w > 0 && (width == 0 || w < width))
+            width = w;
+    }
+    return width;
 }
 
 void write(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {})
@@ -72,9 +87,9 @@ void fillFromLedger(Connection& c, const QString& table, const QString& accountC
 //   q (the change to the store row), qi (the change to the item).
 // Ledger-account lines move no stock; sales take the free quantity out of
 // the item as the posting does, but not out of the store row.
-QString movingLines(const QList<int>& passes = {1, 2, 3, 4, 5})
+QString movingLines(int width, const QList<int>& passes = {1, 2, 3, 4, 5})
 {
-    const QString k = barcodeKey(QStringLiteral("d.{barcode}"));
+    const QString k = barcodeKey(QStringLiteral("d.{barcode}"), width);
     const QString common = QStringLiteral(" AND d.{barcode} IS NOT NULL");
     QStringList parts;
     if (passes.contains(1))
@@ -138,18 +153,20 @@ QString firstStoreRow(const Dialect& d, const QString& storeSql, const QString& 
 void rebuildItems(Connection& c)
 {
     const Dialect& d = c.dialect();
+    const int width = barcodeWidth(c);
     write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = 0, {Qty_Enventory} = 0"));
     const qint64 lastExisting = c.scalar(d.expandNames(QStringLiteral("SELECT MAX({Lineno}) FROM {Stock}"))).toLongLong();
 
     // The first sold line of each barcode that no item has gives the new item.
     write(c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
                             "{Main_Catagory_id}, {menufacturer_id}, {Arabic_Name}, {Qty}, {Qty_Enventory}) "
-                            "SELECT UPPER(TRIM(n.{barcode})), n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
+                            "SELECT %3, n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
                             "n.{Main_Catagory_id}, n.{menufacturer_id}, n.{Sub_Catagory_Name}, 0, 0 "
                             "FROM {Sales_Detial} n WHERE n.{Sales_id} IN ("
                             "SELECT u.fid FROM (SELECT m.k, MIN(m.o1) AS fid FROM (%1) m GROUP BY m.k) u "
                             "WHERE %2 IS NULL)")
-                 .arg(movingLines({3}), firstItem(d, QStringLiteral("u.k"))));
+                 .arg(movingLines(width, {3}), firstItem(d, QStringLiteral("u.k")),
+                      barcodeKey(QStringLiteral("n.{barcode}"), width)));
 
     write(c, QStringLiteral("UPDATE {Stock} SET "
                             "{Qty} = CASE WHEN {Stock}.{Lineno} <= ? THEN a.qold ELSE 0 END + a.qnew, "
@@ -164,7 +181,7 @@ void rebuildItems(Connection& c)
                             "(PARTITION BY m.k ORDER BY m.pn DESC, m.o1 DESC, m.o2 DESC) AS rn "
                             "FROM (%2) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k "
                             "WHERE {Stock}.{Lineno} = %3")
-                 .arg(movingLines(), movingLines({1, 2}), firstItem(d, QStringLiteral("a.k"))),
+                 .arg(movingLines(width), movingLines(width, {1, 2}), firstItem(d, QStringLiteral("a.k"))),
           {lastExisting, lastExisting, lastExisting});
 
     // What the item rule derives from quantity and cost whenever an item is
@@ -194,6 +211,7 @@ void rebuildItems(Connection& c)
 // of the store index.
 void rebuildStoreRows(Connection& c)
 {
+    const int width = barcodeWidth(c);
     const QString dateType =
         c.dialect().columnTypeSql(*c.table(QStringLiteral("Branch_stock")).column(QStringLiteral("Lastsalesdate")));
     const QList<int> creatingPasses{1, 2, 3, 4};
@@ -203,7 +221,7 @@ void rebuildStoreRows(Connection& c)
         firstO2 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o2 END)").arg(p);
         creators << QStringLiteral("SELECT g.*, l.sub, l.nm, l.sname, l.loc FROM g JOIN (%1) l "
                                    "ON l.o1 = g.fo1 AND l.o2 = g.fo2 WHERE g.creator = %2")
-                        .arg(movingLines({p}), QString::number(p));
+                        .arg(movingLines(width, {p}), QString::number(p));
     }
     // cand marks the lines that may be the first of their pass: every line
     // where the place is one column, else the first by the window; rl = 1
@@ -233,7 +251,7 @@ void rebuildStoreRows(Connection& c)
                  "THEN ? ELSE CAST(NULL AS %1) END "
                  "FROM (%2) u WHERE u.qmain + u.qret <> 0 ORDER BY u.st, u.k")
                  .arg(dateType, creators.join(QStringLiteral(" UNION ALL ")), creator, firstO1.join(QLatin1Char(' ')),
-                      firstO2.join(QLatin1Char(' ')), movingLines({1, 4}), movingLines({2, 3, 5})),
+                      firstO2.join(QLatin1Char(' ')), movingLines(width, {1, 4}), movingLines(width, {2, 3, 5})),
           {c.dialect().toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay())});
 }
 
@@ -247,9 +265,9 @@ bool storesOn(Connection& c)
 // Each line of a saved transfer as two moves, out of the source store and
 // into the target store, in line order: st, k, bc, sub, nm, q, tg (1 for the
 // move into the target), rem (the line's remarks), o1, o2.
-QString transferMoves()
+QString transferMoves(int width)
 {
-    const QString k = barcodeKey(QStringLiteral("d.{barcode}"));
+    const QString k = barcodeKey(QStringLiteral("d.{barcode}"), width);
     const QString from = QStringLiteral(
         "FROM {Transfer_Details} d JOIN {Transfer_Main} h ON h.{Transfer_Main_Id} = d.{Transfer_Main_Id} "
         "WHERE h.{Save1} = 1 AND d.{barcode} IS NOT NULL");
@@ -264,7 +282,7 @@ QString transferMoves()
 
 // The moves summed per store and barcode, with the creating move's item
 // columns and the last incoming move's remarks.
-QString transferSums()
+QString transferSums(int width)
 {
     return QStringLiteral("(SELECT w.st, w.k, SUM(w.q) AS q, SUM(w.tg) AS tgs, "
                           "MAX(CASE WHEN w.rf = 1 THEN w.bc END) AS bc, "
@@ -275,23 +293,24 @@ QString transferSums()
                           "ROW_NUMBER() OVER (PARTITION BY m.st, m.k ORDER BY m.o1, m.o2) AS rf, "
                           "ROW_NUMBER() OVER (PARTITION BY m.st, m.k, m.tg ORDER BY m.o1 DESC, m.o2 DESC) AS rl "
                           "FROM (%1) m) w GROUP BY w.st, w.k) t")
-        .arg(transferMoves());
+        .arg(transferMoves(width));
 }
 
 void applyTransfers(Connection& c)
 {
+    const int width = barcodeWidth(c);
     const QString first = firstStoreRow(c.dialect(), QStringLiteral("t.st"), QStringLiteral("t.k"));
     write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) + t.q, "
                             "{location} = CASE WHEN t.tgs > 0 THEN t.rem ELSE {location} END "
                             "FROM %1 WHERE {Branch_stock}.{Lineno} = %2")
-                 .arg(transferSums(), first));
+                 .arg(transferSums(width), first));
     // A store that had no row for the item gets one, also the source store,
     // which then holds minus what it gave.
     write(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, "
                             "{Qty}, {location}) "
-                            "SELECT t.st, UPPER(TRIM(t.bc)), t.sub, UPPER(TRIM(t.nm)), t.q, "
+                            "SELECT t.st, t.k, t.sub, UPPER(TRIM(t.nm)), t.q, "
                             "CASE WHEN t.tgs > 0 THEN t.rem END FROM %1 WHERE %2 IS NULL")
-                 .arg(transferSums(), first));
+                 .arg(transferSums(width), first));
 }
 
 } // namespace
