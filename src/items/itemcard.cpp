@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "prompter.h"
 #include "ruleutil.h"
+#include "typedinput.h"
 
 #include <functional>
 #include <vector>
@@ -92,7 +93,10 @@ Creation createItem(DataModule& dm, Prompter& prompter, const QString& typedBarc
         out.result = Creation::Result::NoName;
         return out;
     }
-    const QString barcode = normalisedCode(typedBarcode);
+    // Cut to the column before the check, so that the check and the stored
+    // item agree: a longer code must not slip past an item it is stored as.
+    const QString barcode =
+        TypedInput::fitWidth(normalisedCode(typedBarcode), item.field(QStringLiteral("Barcode")).maxLength());
     if (!barcode.isEmpty()) {
         if (const auto existing = RuleUtil::itemByBarcode(dm.VaredizovADO, barcode, {QStringLiteral("Sub_Catagory_Name")})) {
             prompter.info(QStringLiteral("Item by this code Already exist"));

@@ -9,10 +9,15 @@
 #include "testdb.h"
 
 #include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QTest>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -239,6 +244,63 @@ private slots:
         QVERIFY(f_->prompter().messages().isEmpty());
     }
 
+    // Another workstation changes two parties' rows in the other order than
+    // the routine meets them, while the routine runs: neither waits on the
+    // other for good; both go through and the balances follow the ledger.
+    void partyBalancesBesideAWriter()
+    {
+        if (backend_ != QStringLiteral("postgres"))
+            QSKIP("SQLite lets one writer at a time in anyway");
+        const qint64 first = row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1001}});
+        const qint64 second = row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1002}});
+        row(QStringLiteral("Transection"), {{"Main_Account", 1}, {"Sub_Account", 1001}, {"DR", 10.0}, {"CR", 0.0}});
+        row(QStringLiteral("Transection"), {{"Main_Account", 1}, {"Sub_Account", 1002}, {"DR", 20.0}, {"CR", 0.0}});
+
+        std::promise<void> holdsSecond;
+        std::future<void> held = holdsSecond.get_future();
+        QString writerFailure;
+        std::thread writer([&] {
+            const std::unique_ptr<Connection> c = f_->database().connect(QStringLiteral("workstation-2"));
+            QSqlDatabase db = c->database();
+            const QString touch = c->dialect().expandNames(QStringLiteral("UPDATE {AccountsList} SET {Phone} = 'x' WHERE {Id} = ?"));
+            auto run = [&](const QString& sql, const QVariantList& params = {}) {
+                QSqlQuery q(db);
+                q.prepare(sql);
+                for (const QVariant& p : params)
+                    q.addBindValue(p);
+                if (!q.exec() && writerFailure.isEmpty())
+                    writerFailure = q.lastError().text();
+                return q;
+            };
+            db.transaction();
+            run(touch, {second});
+            holdsSecond.set_value();
+            // Until the routine waits on this workstation.
+            for (int i = 0; i < 200; ++i) {
+                QSqlQuery q = run(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
+                if (q.next() && q.value(0).toInt() > 0)
+                    break;
+                QThread::msleep(25);
+            }
+            run(touch, {first});
+            if (!db.commit() && writerFailure.isEmpty())
+                writerFailure = db.lastError().text();
+        });
+        held.wait();
+        QString routineFailure;
+        try {
+            Maintenance::updatePartyBalances(dm());
+        } catch (const DbError& e) {
+            routineFailure = e.message();
+        }
+        writer.join();
+        QVERIFY2(writerFailure.isEmpty(), qPrintable(writerFailure));
+        QVERIFY2(routineFailure.isEmpty(), qPrintable(routineFailure));
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {dr} FROM {AccountsList} WHERE {Id} = ?"), {first}).toDouble(), 10.0);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {dr} FROM {AccountsList} WHERE {Id} = ?"), {second}).toDouble(), 20.0);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsList} WHERE {Phone} = 'x'")).toInt(), 2);
+    }
+
     void partyBalancesShownAgain()
     {
         Dataset& list = dm().AccountsList;
@@ -419,6 +481,26 @@ private slots:
         QCOMPARE(item("4010", "Qty").toDouble(), 10.0);
         QCOMPARE(itemCount("4020"), 0);
         QCOMPARE(storeRows(), stores);
+    }
+
+    // Sales lines keep barcodes wider than the item's column. The rebuild
+    // makes the item and store rows of the barcode cut to that width, the
+    // same on every engine, and lines that agree within the width count for
+    // the one row.
+    void soldBarcodeWiderThanItsColumn()
+    {
+        f_->setCompany({{QStringLiteral("stores"), true}});
+        const QString wide = QStringLiteral("long-code-").repeated(5);
+        const QString cut = wide.toUpper();
+        QCOMPARE(cut.size(), 50);
+        sale(1, {{{"barcode", wide + "A1"}, {"Qty", 2.0}, {"sotreid", 1}, {"Sub_Catagory_Name", "WIDE"}},
+                 {{"barcode", wide + "B2"}, {"Qty", 1.0}, {"sotreid", 1}}});
+
+        QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+
+        QCOMPARE(itemCount(cut), 1);
+        QCOMPARE(item(cut, "Qty").toDouble(), -3.0);
+        QCOMPARE(storeRows(), QStringList{"1 " + cut + " -3"});
     }
 
     void transfers_data()

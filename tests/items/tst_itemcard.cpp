@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(count(QStringLiteral("Stock")), 1);
     }
 
+    // A code wider than the item's column is checked as it is stored: cut.
+    void wideCodeCheckedAsStored()
+    {
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QString(50, QLatin1Char('W'))},
+                                               {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("WIDE")}});
+        const auto same = ItemCard::createItem(dm(), f_->prompter(), QString(50, QLatin1Char('w')) + QStringLiteral("X"),
+                                               QStringLiteral("other"));
+        QCOMPARE(same.result, Result::Exists);
+        QCOMPARE(same.existingName, QStringLiteral("WIDE"));
+        QCOMPARE(infos(), QStringList{QStringLiteral("Item by this code Already exist")});
+
+        const auto made = ItemCard::createItem(dm(), f_->prompter(), QString(60, QLatin1Char('v')), QStringLiteral("new"));
+        QCOMPARE(made.result, Result::Created);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Barcode} FROM {Stock} WHERE {Lineno} = ?"), {made.lineno}).toString(),
+                 QString(50, QLatin1Char('V')));
+    }
+
     // "F2: Save" by the caller code of the card: the caller gets the new
     // item as a line, and the opening stock document writes it.
     void lineForCaller_data()

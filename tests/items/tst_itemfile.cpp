@@ -9,6 +9,7 @@
 #include "screens/stocksearchscreen.h"
 #include "stocksearch.h"
 #include "testdb.h"
+#include "typing.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -826,6 +827,75 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QCOMPARE(w.Edit2->text(), QStringLiteral(" "));
+    }
+
+    // Hostile text typed through the item card's name and barcode boxes and
+    // the item list's name filter: what a box refuses never arrives, what it
+    // takes is stored cut to its column, a filter finds what the text holds
+    // (no wildcard, no quote ends it), and no database text reaches the user.
+    void hostileTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");  // what a box keeps of it
+        QTest::addColumn<int>("found");     // items whose name holds it
+        const QString nul(QChar(0));
+        QTest::newRow("quote") << "O'NEIL" << "O'NEIL" << 1;
+        QTest::newRow("double quote") << "A\"B" << "A\"B" << 0;
+        QTest::newRow("percent") << "%" << "%" << 1;
+        QTest::newRow("star") << "*" << "*" << 1;
+        QTest::newRow("NUL") << "7" + nul + "7" << "77" << 0;
+        QTest::newRow("20 digits") << "12345678901234567890" << "12345678901234567890" << 0;
+        QTest::newRow("10 kB") << QString(10240, QLatin1Char('W')) << QString(10240, QLatin1Char('W')) << 0;
+        QTest::newRow("umlaut, other case") << QStringLiteral("\u00fcber") << QStringLiteral("\u00fcber") << 1;
+        QTest::newRow("arabic") << QStringLiteral("\u0645\u0633\u0645\u0627\u0631")
+                                << QStringLiteral("\u0645\u0633\u0645\u0627\u0631") << 1;
+    }
+
+    void hostileTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(int, found);
+        item(QStringLiteral("UB1"), QStringLiteral("\u00dcBER BOLT"), 40);
+        item(QStringLiteral("AR1"), QStringLiteral("\u0645\u0633\u0645\u0627\u0631 5"), 41);
+        reopen(dm().Stock);
+        TItems& w = items();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // The list's name filter, typed key by key; 10 kB arrive pasted, as
+        // such a text would.
+        w.PageControl1->setCurrentIndex(1);
+        w.Edit2->setFocus();
+        if (typed.size() > 100)
+            w.Edit2->insert(typed);
+        else
+            TestTyping::typeInto(w.Edit2, typed);
+        QVERIFY(!w.Edit2->text().contains(QChar(0)));
+        QCOMPARE(w.DBGrid1->model()->rowCount(), found);
+        w.Edit2->clear();
+
+        // The card of item ZZ9: its name box, and its barcode box, which is
+        // changed on its own screen and takes no key here.
+        w.PageControl1->setCurrentIndex(0);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("ZZ9")));
+        const qint64 key = dm().Stock.field(QStringLiteral("Lineno")).asInteger();
+        for (QLineEdit* box : {w.DBMemo1, w.DBEdit3}) {
+            box->setFocus();
+            box->selectAll();
+            TestTyping::typeInto(box, typed);
+            QVERIFY(!box->text().contains(QChar(0)));
+        }
+        QCOMPARE(w.DBEdit3->text(), QStringLiteral("ZZ9"));
+        w.BtnSave->click();
+        const int nameWidth = dm().Stock.field(QStringLiteral("Sub_Catagory_Name")).maxLength();
+        QVERIFY(nameWidth > 0);
+        QCOMPARE(stock(key, QStringLiteral("Sub_Catagory_Name")).toString(), kept.left(nameWidth));
+        QCOMPARE(stock(key, QStringLiteral("Barcode")).toString(), QStringLiteral("ZZ9"));
+        QCOMPARE(infos(), QStringList{QStringLiteral("Saved ")});
+        QCOMPARE(f_->prompter().messages().size(), 1);
+        w.BtnExit->click();
     }
 
     // The item file: totals on show, the name box, and a refused delete.

@@ -17,6 +17,7 @@
 #include "session.h"
 #include "stocksearch.h"
 #include "testdb.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,22 +132,6 @@ private:
     }
 
     QString currentValue(const QString& field) { return dm().Stock.field(field).asString(); }
-
-    // Key by key, as a keyboard or a scanner types; a NUL, which no key
-    // gives, arrives as pasted.
-    static void typeInto(QWidget* w, const QString& text)
-    {
-        for (const QChar c : text) {
-            if (c.isNull()) {
-                if (auto* box = qobject_cast<QLineEdit*>(w))
-                    box->insert(QString(c));
-            } else if (c.unicode() < 0x80) {
-                QTest::keyClick(w, char(c.unicode()));
-            } else {
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
-    }
 
     // Types a quantity into the current line, as the grid does.
     void setQty(double qty)
@@ -967,10 +952,10 @@ private slots:
             const QModelIndex cell = grid->model()->index(0, column);
             grid->setCurrentIndex(cell);
             grid->setFocus();
-            typeInto(grid, typed.left(1));  // the first key opens the cell's editor
+            TestTyping::typeInto(grid, typed.left(1));  // the first key opens the cell's editor
             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             QVERIFY(editor && grid->isAncestorOf(editor));
-            typeInto(editor, typed.mid(1));
+            TestTyping::typeInto(editor, typed.mid(1));
             QVERIFY(!editor->text().contains(QChar(0)));
             QTest::keyClick(editor, Qt::Key_Return);
             QCOMPARE(number(QStringLiteral("SELECT {%1} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?").arg(field),
@@ -981,7 +966,7 @@ private slots:
         // The line's remarks box keeps its column's width and no NUL.
         auto* remarks = child<QLineEdit>(w, "DBRemarks");
         remarks->setFocus();
-        typeInto(remarks, typed);
+        TestTyping::typeInto(remarks, typed);
         QTest::keyClick(remarks, Qt::Key_Return);
         const int width = line.field(QStringLiteral("Remarks")).maxLength();
         QVERIFY(width > 0);
@@ -993,7 +978,7 @@ private slots:
         // The search box finds no item by any of it, and says so in words.
         auto* search = child<QLineEdit>(w, "ItemSearch");
         search->setFocus();
-        typeInto(search, typed);
+        TestTyping::typeInto(search, typed);
         QVERIFY(!search->text().contains(QChar(0)));
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -1002,6 +987,38 @@ private slots:
             QVERIFY2(m.kind == ScriptedPrompter::Kind::Info, qPrintable(m.text));
             QVERIFY2(m.text == QStringLiteral("Item not found"), qPrintable(m.text.left(200)));
         }
+    }
+
+    // The same text typed into the quick item dialog opened from the
+    // screen: the item is stored with its code and name cut to their
+    // columns, and the invoice gets its line.
+    void quickItemHostileTyping_data() { windowHostileTyping_data(); }
+
+    void quickItemHostileTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TSales& w = openScreen();
+        startInvoice(w, {QStringLiteral("A1")});
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        child<QPushButton>(w, "BitBtn4")->click();
+        TFrmAddItem& dialog = frmAddItem();
+        QVERIFY(dialog.isVisible());
+        for (QLineEdit* box : {dialog.Edit1, dialog.Edit2}) {
+            box->setFocus();
+            TestTyping::typeInto(box, typed);
+            QVERIFY(!box->text().contains(QChar(0)));
+        }
+        QTest::keyClick(dialog.Edit2, Qt::Key_F2);
+        QVERIFY(!dialog.isVisible());
+        const QString code = kept.toUpper().left(dm().Stock.field(QStringLiteral("Barcode")).maxLength());
+        const QString name = kept.toUpper().left(dm().Stock.field(QStringLiteral("Sub_Catagory_Name")).maxLength());
+        QCOMPARE(count(QStringLiteral("Stock"), QStringLiteral("{Barcode} = ? AND {Sub_Catagory_Name} = ?"), {code, name}), 1);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {barcode} = ?"),
+                       {inv_->currentInvoice(), code}),
+                 1);
+        QCOMPARE(prompter().messages(), QList<ScriptedPrompter::Message>{});
     }
 
     // ------------------------------------------------------------ the window

@@ -69,6 +69,12 @@ void TFrmAddItem::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     guarded(prompter(), [this] {
         const double vat = ItemCard::prepareQuickDialog(sdata());
+        // The code and the name take what the item's columns take.
+        Dataset& item = sdata().Stock;
+        if (item.isActive()) {
+            limitToField(Edit1, item.field(QStringLiteral("Barcode")));
+            limitToField(Edit2, item.field(QStringLiteral("Sub_Catagory_Name")));
+        }
         Edit3->clear();
         Edit4->clear();
         Edit5->setText(QString::number(vat, 'g', 15));
