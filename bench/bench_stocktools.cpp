@@ -73,12 +73,12 @@ std::map<QString, std::unique_ptr<Shop>> shops;
 
 Shop& shop(const QString& engine)
 {
-    auto& s = shops[engine];
-    if (!s) {
+    auto it = shops.find(engine);
+    if (it == shops.end()) {
         shops.clear();  // one data module at a time
-        s = std::make_unique<Shop>(engine);
+        it = shops.emplace(engine, std::make_unique<Shop>(engine)).first;
     }
-    return *s;
+    return *it->second;
 }
 
 void openingStockDocument(CoreFixture& f)
