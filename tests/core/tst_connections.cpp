@@ -6,6 +6,7 @@
 #include "loginbackup.h"
 #include "prompter.h"
 #include "schema.h"
+#include "testdb.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,6 +28,7 @@ static int fileMode(const QString& path)
 class TestConnections : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { useRunFolder(); }
     void cleanup() { destroyDataModule(); }
 
     void workstationRowChoosesTheBusinessDatabase_data()

@@ -3,6 +3,7 @@
 #include "screens.h"
 #include "screens/mainwindow.h"
 #include "screens/welcome.h"
+#include "testdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,7 @@ Q_DECLARE_METATYPE(Fixture)
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { useRunFolder(); }
     void companyPicture_data();
     void companyPicture();
     void shippedCompanyPicture();

@@ -15,6 +15,7 @@
 #include "transfers.h"
 #include "session.h"
 #include "watchdog.h"
+#include "testdb.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -89,6 +90,7 @@ class TestServerLoss : public QObject {
     }
 
 private slots:
+    void initTestCase() { useRunFolder(); }
     void init()
     {
         server_ = std::make_unique<OwnServer>();

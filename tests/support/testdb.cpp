@@ -9,14 +9,16 @@
 #include <QUuid>
 #include <cstdio>
 
-QStringList testBackends()
+void useRunFolder()
 {
-    // The program logs database failures in its working directory; the
-    // failures a test provokes go to a folder of the run's own, removed at
-    // its end, not into the build folder. Worker processes inherit it.
     static QTemporaryDir runFolder;
     if (runFolder.isValid())
         QDir::setCurrent(runFolder.path());
+}
+
+QStringList testBackends()
+{
+    useRunFolder();
     QStringList out{QStringLiteral("sqlite")};
     if (!qEnvironmentVariableIsEmpty("STORVANE_TEST_PGHOST"))
         out << QStringLiteral("postgres");

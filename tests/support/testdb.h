@@ -12,6 +12,12 @@
 // STORVANE_TEST_PGPORT, STORVANE_TEST_PGUSER).
 QStringList testBackends();
 
+// The program logs database failures in its working directory: a test's go
+// to a folder of the run's own, removed at its end, never into the build
+// folder (worker processes inherit it). testBackends() moves there; a test
+// that never asks for the backends calls this first.
+void useRunFolder();
+
 // A fresh, empty database on one backend, dropped again when the object goes.
 class TestDatabase {
 public:
