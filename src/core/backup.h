@@ -1,9 +1,8 @@
 #pragma once
 
-// The backup screen's full backup to the configured folders, which the login
+// The backup screen's backup into its configured folders, which the login
 // runs when the workstation backs up and the close box runs before the
-// program ends. The backup screen is not built yet; until it is, this backs
-// nothing up.
+// program ends. Failures are shown through the session's prompter.
 namespace Backup {
 void runWorkstationBackup();
 }

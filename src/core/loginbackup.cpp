@@ -2,13 +2,9 @@
 
 #include "connection.h"
 #include "connections.h"
-#include "privatefile.h"
+#include "databasebackup.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -16,21 +12,9 @@ namespace {
 // written to a temporary name first, so a crash leaves the older copy whole.
 bool copyTo(Connection& c, const QString& target)
 {
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    // Made empty and private first: SQLite fills an empty file as it is.
-    if (!PrivateFile::create(temp))
-        return false;
     try {
-        c.exec(QStringLiteral("VACUUM INTO ?"), {temp}).finish();
+        DatabaseBackup::backupTo(c, target);
     } catch (const DbError&) {
-        QFile::remove(temp);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
-    if (ec) {
-        QFile::remove(temp);
         return false;
     }
     return true;

@@ -1,0 +1,354 @@
+#include "connection.h"
+#include "databasebackup.h"
+#include "databasecreation.h"
+#include "prompter.h"
+#include "testdb.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+enum class BadFile { Missing, Truncated, Text, OtherSqlite };
+enum class Destination { Good, Missing, PlainFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(BadFile)
+Q_DECLARE_METATYPE(Destination)
+
+class TestDatabaseBackup : public QObject {
+    Q_OBJECT
+public:
+    explicit TestDatabaseBackup(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Connection> c_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    void exec(const QString& sql, const QVariantList& params = {}) { c_->execWrite(sql, params).finish(); }
+
+    // An invoice with its ledger rows, the way a posting leaves them.
+    void invoice(double net, const QString& customer, int saved = 1)
+    {
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                 .arg(c_->quote("Sales_Main"), c_->quote("Date"), c_->quote("Costumer_Name"), c_->quote("Net_Amount"),
+                      c_->quote("Save1")),
+             {QDateTime(QDate(2026, 12, 9), QTime(10, 30)), customer, net, saved});
+        const qint64 id = c_->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(c_->quote("Sales_Main_Id"), c_->quote("Sales_Main"))).toLongLong();
+        for (const auto& [dr, cr] : {std::pair{net, 0.0}, std::pair{0.0, net}})
+            exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
+                     .arg(c_->quote("Transection"), c_->quote("Date"), c_->quote("DR"), c_->quote("CR"), c_->quote("Tran_Type"),
+                          c_->quote("Description")),
+                 {QDateTime(QDate(2026, 12, 9), QTime(10, 30)), dr, cr, QStringLiteral("SI"), QStringLiteral("Invoice %1").arg(id)});
+    }
+
+    // Every row of every table, in key order, as text.
+    QMap<QString, QStringList> snapshot(Connection& c)
+    {
+        QMap<QString, QStringList> out;
+        for (const TableDef* t : c.catalog().tables()) {
+            if (t->isView || !c.tableExists(t->name))
+                continue;
+            QSqlQuery& q = c.exec(QStringLiteral("SELECT * FROM %1").arg(c.quote(t->name)));
+            QStringList rows;
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.value(i).toString();
+                rows << values.join(QLatin1Char('|'));
+            }
+            q.finish();
+            rows.sort();
+            out.insert(t->name, rows);
+        }
+        return out;
+    }
+
+    // Table by table, so a failure names the table that differs.
+    static void sameTables(const QMap<QString, QStringList>& actual, const QMap<QString, QStringList>& expected)
+    {
+        QCOMPARE(actual.keys(), expected.keys());
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const QStringList& rows = actual[it.key()];
+            if (rows != it.value())
+                QFAIL(qPrintable(QStringLiteral("%1 differs: %2 rows, expected %3; first: %4 / %5")
+                                     .arg(it.key()).arg(rows.size()).arg(it.value().size())
+                                     .arg(rows.value(0).left(120), it.value().value(0).left(120))));
+        }
+    }
+
+    int count(const QString& table)
+    {
+        return c_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c_->quote(table))).toInt();
+    }
+
+    void setDestinations(const QString& local, const QString& flash, const QString& google)
+    {
+        exec(QStringLiteral("DELETE FROM %1").arg(c_->quote("BackupSetup")));
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (1, ?, ?, ?)")
+                 .arg(c_->quote("BackupSetup"), c_->quote("id"), c_->quote("localdrive"), c_->quote("flashdirve"), c_->quote("googledrive")),
+             {local, flash, google});
+    }
+
+    QString backupFile() { return dir_->filePath(QStringLiteral("shop.backup")); }
+
+    // Enough pages that the copy reports progress before it ends.
+    void fillLedger(int rows)
+    {
+        Transaction tx = c_->transaction();
+        for (int i = 0; i < rows; ++i)
+            exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(c_->quote("Transection"), c_->quote("Description"), c_->quote("DR")),
+                 {QString(200, QChar(u'a' + i % 26)), double(i)});
+        tx.commit();
+    }
+
+private slots:
+    void init()
+    {
+        db_ = std::make_unique<TestDatabase>(backend_);
+        c_ = db_->connect();
+        DatabaseCreation::createBusinessDatabase(*c_);
+        dir_ = std::make_unique<QTemporaryDir>();
+        invoice(150, QStringLiteral("Rahim"));
+        invoice(75.5, QStringLiteral("O'Neil"));
+    }
+
+    void cleanup()
+    {
+        c_.reset();
+        db_.reset();
+        dir_.reset();
+    }
+
+    // The backup taken, the books changed, the backup restored: every table
+    // is as it was at the backup, also for another connection to the same
+    // database (the file the connection opens is the one replaced).
+    void restoreGivesBackTheBackedUpState()
+    {
+        const auto before = snapshot(*c_);
+        QList<int> seen;
+        DatabaseBackup::backupTo(*c_, backupFile(), [&](int p) { seen << p; });
+        QVERIFY(QFile::exists(backupFile()));
+        QVERIFY(!QFile::exists(backupFile() + QStringLiteral(".tmp")));
+        QCOMPARE(seen.last(), 100);
+
+        invoice(999, QStringLiteral("After"));
+        exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c_->quote("Sales_Main"), c_->quote("Costumer_Name")), {QStringLiteral("Rahim")});
+        exec(QStringLiteral("UPDATE %1 SET %2 = 1").arg(c_->quote("Transection"), c_->quote("DR")));
+        QVERIFY(snapshot(*c_) != before);
+
+        seen.clear();
+        DatabaseBackup::restoreFrom(*c_, backupFile(), [&](int p) { seen << p; });
+        QCOMPARE(seen.last(), 100);
+        QVERIFY(c_->isOpen());
+        sameTables(snapshot(*c_), before);
+        auto other = db_->connect();
+        other->catalog() = c_->catalog();
+        sameTables(snapshot(*other), before);
+
+        // Numbering goes on from the backup's documents.
+        invoice(10, QStringLiteral("Next"));
+        QCOMPARE(c_->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(c_->quote("Sales_Main_Id"), c_->quote("Sales_Main"))).toInt(), 3);
+    }
+
+    void refusedFileLeavesDatabaseAlone_data()
+    {
+        QTest::addColumn<BadFile>("kind");
+        QTest::newRow("missing file") << BadFile::Missing;
+        QTest::newRow("backup cut in half") << BadFile::Truncated;
+        QTest::newRow("a text file") << BadFile::Text;
+        QTest::newRow("a database of another program") << BadFile::OtherSqlite;
+    }
+
+    void refusedFileLeavesDatabaseAlone()
+    {
+        QFETCH(BadFile, kind);
+        fillLedger(2000);
+        const QString file = backupFile();
+        switch (kind) {
+        case BadFile::Missing:
+            break;
+        case BadFile::Truncated: {
+            DatabaseBackup::backupTo(*c_, file);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 2));
+            break;
+        }
+        case BadFile::Text: {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Invoice 1, 150.00\nInvoice 2, 75.50\n");
+            break;
+        }
+        case BadFile::OtherSqlite: {
+            const QString name = QStringLiteral("foreign");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                other.setDatabaseName(file);
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE notes (id integer, text varchar(20))")));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            break;
+        }
+        }
+        const auto before = snapshot(*c_);
+        ScriptedPrompter prompter;
+        QVERIFY(!DatabaseBackup::restoreAsked(*c_, prompter, file));
+        QCOMPARE(prompter.texts(ScriptedPrompter::Kind::Error).size(), 1);
+        QVERIFY(prompter.texts(ScriptedPrompter::Kind::Confirm).isEmpty() || kind == BadFile::Truncated);
+        QVERIFY(c_->isOpen());
+        sameTables(snapshot(*c_), before);
+    }
+
+    // The restore stopped part-way (the program killed, the tool failing):
+    // nothing of it reaches the live database.
+    void interruptedRestoreLeavesDatabaseAsItWas()
+    {
+        fillLedger(3000);
+        DatabaseBackup::backupTo(*c_, backupFile());
+        exec(QStringLiteral("DELETE FROM %1").arg(c_->quote("Transection")));
+        invoice(42, QStringLiteral("Kept"));
+        const auto before = snapshot(*c_);
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, DatabaseBackup::restoreFrom(*c_, backupFile(), [&](int p) {
+            if (p > 0 && ++calls == 2)
+                throw DbError(QStringLiteral("stopped"));
+        }));
+        QVERIFY(calls >= 2);
+        QVERIFY(c_->isOpen());
+        sameTables(snapshot(*c_), before);
+    }
+
+    void restoreCancelledChangesNothing()
+    {
+        DatabaseBackup::backupTo(*c_, backupFile());
+        invoice(5, QStringLiteral("After"));
+        const auto before = snapshot(*c_);
+        ScriptedPrompter prompter(false);
+        QVERIFY(!DatabaseBackup::restoreAsked(*c_, prompter, backupFile()));
+        QCOMPARE(prompter.texts(ScriptedPrompter::Kind::Confirm).size(), 1);
+        QVERIFY(prompter.texts(ScriptedPrompter::Kind::Confirm).first().contains(QDir::toNativeSeparators(backupFile())));
+        QVERIFY(c_->isOpen());
+        sameTables(snapshot(*c_), before);
+    }
+
+    void failedDestinationsAreNamed_data()
+    {
+        QTest::addColumn<Destination>("local");
+        QTest::addColumn<Destination>("flash");
+        QTest::addColumn<Destination>("google");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("all written") << Destination::Good << Destination::Good << Destination::Good << true;
+        QTest::newRow("local folder missing") << Destination::Missing << Destination::Good << Destination::Good << false;
+        QTest::newRow("flash path is a file") << Destination::Good << Destination::PlainFile << Destination::Good << false;
+        QTest::newRow("google folder missing") << Destination::Good << Destination::Good << Destination::Missing << false;
+    }
+
+    void failedDestinationsAreNamed()
+    {
+        QFETCH(Destination, local);
+        QFETCH(Destination, flash);
+        QFETCH(Destination, google);
+        QFETCH(bool, ok);
+        auto folder = [&](const QString& name, Destination d) {
+            const QString path = dir_->filePath(name);
+            if (d == Destination::Good)
+                QDir().mkpath(path);
+            if (d == Destination::PlainFile) {
+                QFile f(path);
+                f.open(QIODevice::WriteOnly);
+            }
+            return path;
+        };
+        const QStringList paths{folder("local", local), folder("flash", flash), folder("google", google)};
+        setDestinations(paths[0], paths[1], paths[2]);
+        const QDate day(2026, 12, 9);
+        ScriptedPrompter prompter;
+        QCOMPARE(DatabaseBackup::backupToDestinations(*c_, prompter, day), ok);
+        const QList<Destination> kinds{local, flash, google};
+        const QStringList errors = prompter.texts(ScriptedPrompter::Kind::Error);
+        for (int i = 0; i < 3; ++i) {
+            const QString file = DatabaseBackup::backupFileName(*c_, paths[i], day);
+            QCOMPARE(QFile::exists(file), kinds[i] == Destination::Good);
+            if (kinds[i] == Destination::Good)
+                QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+            else if (i == 2)
+                QVERIFY(errors.contains(QStringLiteral("Google Drive Paht not found")));
+            else
+                QVERIFY(errors.join('\n').contains(QDir::toNativeSeparators(paths[i])));
+        }
+        QCOMPARE(errors.isEmpty(), ok);
+    }
+
+    void backupFileNames()
+    {
+        const QString name = QFileInfo(DatabaseBackup::backupFileName(*c_, dir_->path(), QDate(2026, 12, 9))).fileName();
+        QCOMPARE(name, backend_ == u"sqlite" ? QStringLiteral("Backup-9-12.db") : QStringLiteral("9-12-2026.bak"));
+    }
+
+    void removeAllData_data()
+    {
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("backupFolderExists");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("both questions answered, backup written") << QList<bool>{true, true} << true << true;
+        QTest::newRow("backup fails") << QList<bool>{true, true} << false << false;
+        QTest::newRow("first question cancelled") << QList<bool>{false} << true << false;
+        QTest::newRow("second question cancelled") << QList<bool>{true, false} << true << false;
+    }
+
+    void removeAllData()
+    {
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, backupFolderExists);
+        QFETCH(bool, removed);
+        const QString folder = dir_->filePath(QStringLiteral("backups"));
+        if (backupFolderExists)
+            QDir().mkpath(folder);
+        setDestinations(folder, QString(), QString());
+        const auto before = snapshot(*c_);
+        ScriptedPrompter prompter(false);
+        for (bool a : answers)
+            prompter.queueAnswer(a);
+        QCOMPARE(DatabaseBackup::removeAllDataAsked(*c_, prompter, QDate(2026, 12, 9)), removed);
+        if (!removed) {
+            sameTables(snapshot(*c_), before);
+            return;
+        }
+        QCOMPARE(count(QStringLiteral("Sales_Main")), 0);
+        QCOMPARE(count(QStringLiteral("Transection")), 0);
+        QCOMPARE(count(QStringLiteral("BackupSetup")), 0);
+        // What a new database starts with, so the program still opens.
+        QCOMPARE(count(QStringLiteral("Company")), 1);
+        QCOMPARE(count(QStringLiteral("AccountsMainCatagory")), 5);
+        // The backup taken first holds the removed books.
+        const QString backup = DatabaseBackup::backupFileName(*c_, folder, QDate(2026, 12, 9));
+        DatabaseBackup::restoreFrom(*c_, backup);
+        sameTables(snapshot(*c_), before);
+    }
+
+    void removalFailingPartWayRemovesNothing()
+    {
+        const auto before = snapshot(*c_);
+        c_->failNthWrite(5);
+        QVERIFY_THROWS_EXCEPTION(DbError, DatabaseBackup::removeAllData(*c_));
+        c_->failNthWrite(0);
+        sameTables(snapshot(*c_), before);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestDatabaseBackup)
+#include "tst_databasebackup.moc"
