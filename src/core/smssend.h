@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QString>
+#include <functional>
+
+class DataModule;
+class Prompter;
+
+// What the outbox screen "Send WthasApp" does: announcements, balance
+// messages and files queued for customers in the WhatsApp outbox. The screen
+// lists the customers on a cursor of its own, so its searches never move or
+// filter another screen's list of accounts; its current row is the selected
+// customer. Every action walks customers only, whatever was searched.
+class SmsSend {
+public:
+    SmsSend(DataModule& dm, Prompter& prompter);
+
+    Dataset& customers() { return list_; }
+
+    // Showing the screen: balances brought up to date, all customers listed.
+    void FormShow();
+    // The name search (Edit2) and the phone search (Edit1); empty text lists
+    // all customers again.
+    void Edit2Change(const QString& text);
+    void Edit1Change(const QString& text);
+
+    void btnSmsClick(const QString& memo);    // "SMS to All": announcement
+    void Button1Click(const QString& memo);   // "SMS to Selected": announcement
+    void Button2Click();                      // "SMS to All": balance
+    void Button3Click();                      // "SMS to Selected": balance
+    void Button4Click(const QString& file);   // "File to All"
+    void Button5Click(const QString& file);   // "File to Selected"
+    void Button6Click(const QString& file, const QString& number);  // "File to Number"
+
+private:
+    QString companyName();
+    QString balanceText();
+    // Runs `row` on every listed customer in one transaction of the outbox,
+    // so a failure part-way queues nothing and the user can simply try again.
+    void forEachListed(const std::function<void()>& row);
+
+    DataModule& dm_;
+    Prompter& prompter_;
+    Dataset list_;
+};
