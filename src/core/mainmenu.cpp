@@ -54,7 +54,7 @@ QList<Entry> buildFullMenu()
         .item("BrancheFile1", "Stores File")
         .ready("login1", "Login")
         .item("backup", "Backup")
-        .item("setup11", "Setup")
+        .ready("setup11", "Setup")
         .item("Passwrod1", "Password")
         .ready("Eexit1", "Exit Application");
     b.menu("Accounts1", "Accounts")
@@ -134,7 +134,7 @@ QList<Entry> buildFullMenu()
         .item("VATReport1", "VAT Report")
         .item("ProfitLoss1", "Summary")
         .item("FinencialRep", "Financial Reports");
-    b.menu("WhatsApp1", "WhatsApp").item("SendWhatsApp1", "Send WhatsApp");
+    b.menu("WhatsApp1", "WhatsApp").ready("SendWhatsApp1", "Send WhatsApp");
     b.barItem("About1", "About");
     return b.entries;
 }

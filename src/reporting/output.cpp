@@ -153,7 +153,12 @@ void savePdf(const Report& report, const QString& path)
 
 void saveXlsx(const Report& report, const QString& path)
 {
-    const ReportTable t = ReportTable::fromReport(report);
+    saveSheet({{}, ReportTable::fromReport(report), {}}, path);
+}
+
+void saveSheet(const SheetLayout& sheet, const QString& path)
+{
+    const ReportTable& t = sheet.table;
     const QString tmp = temporaryBeside(path);
     lxw_workbook* wb = workbook_new(QFile::encodeName(tmp).constData());
     if (!wb) {
@@ -164,31 +169,44 @@ void saveXlsx(const Report& report, const QString& path)
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
 
+    lxw_row_t row = 0;
+    for (const QString& line : sheet.heading) {
+        worksheet_write_string(ws, row, 0, line.toUtf8().constData(), row == 0 ? bold : nullptr);
+        ++row;
+    }
+    if (!sheet.heading.isEmpty())
+        ++row;
+
     std::vector<lxw_format*> formats;
     std::vector<int> widths;
     for (int c = 0; c < t.captions.size(); ++c) {
         lxw_format* f = nullptr;
-        const QString excel = excelFormat(t.masks[c]);
+        const QString excel = excelFormat(t.masks.value(c));
         if (!excel.isEmpty()) {
             f = workbook_add_format(wb);
             format_set_num_format(f, excel.toUtf8().constData());
         }
         formats.push_back(f);
         widths.push_back(int(t.captions[c].size()));
-        worksheet_write_string(ws, 0, lxw_col_t(c), t.captions[c].toUtf8().constData(), bold);
+        worksheet_write_string(ws, row, lxw_col_t(c), t.captions[c].toUtf8().constData(), bold);
     }
-    for (int r = 0; r < t.rows.size(); ++r) {
-        const QVariantList& row = t.rows[r];
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant& v = row[c];
-            const QString shown = formatValue(v, t.masks[c]);
+    ++row;
+    auto writeRow = [&](const QVariantList& values, lxw_format* textFormat) {
+        for (int c = 0; c < values.size() && c < int(formats.size()); ++c) {
+            const QVariant& v = values[c];
+            const QString shown = formatValue(v, t.masks.value(c));
             widths[c] = std::max(widths[c], int(shown.size()));
             if (isNumber(v))
-                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), formats[c]);
+                worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), formats[c]);
             else if (!shown.isEmpty())
-                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), shown.toUtf8().constData(), nullptr);
+                worksheet_write_string(ws, row, lxw_col_t(c), shown.toUtf8().constData(), textFormat);
         }
-    }
+        ++row;
+    };
+    for (const QVariantList& values : t.rows)
+        writeRow(values, nullptr);
+    for (const QVariantList& values : sheet.footer)
+        writeRow(values, bold);
     for (int c = 0; c < int(widths.size()); ++c)
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 60), nullptr);
 

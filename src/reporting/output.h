@@ -19,11 +19,21 @@ struct ReportTable {
     static ReportTable fromReport(const Report& report);
 };
 
+// A workbook of one sheet laid out by its caller: heading lines (the first in
+// bold), a blank line, the table with its captions as header row, then the
+// footer rows (totals) in bold under it, in the table's columns and masks.
+struct SheetLayout {
+    QStringList heading;
+    ReportTable table;
+    QList<QVariantList> footer;
+};
+
 // Each writer writes to a temporary name beside the file and renames it at
 // the end, so a failure leaves an older file whole. They throw ReportError.
 void savePdf(const Report& report, const QString& path);
 void saveXlsx(const Report& report, const QString& path);
 void saveCsv(const Report& report, const QString& path);
+void saveSheet(const SheetLayout& sheet, const QString& path);
 
 // The preview window and the printers, which only the windows have. The
 // program installs them at start-up (installReportWindows()); logic that

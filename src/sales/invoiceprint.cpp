@@ -150,6 +150,48 @@ SalesInvoiceLayout salesInvoiceLayout(int salesInvoiceType, bool nonTaxCompany, 
     return {QString::fromLatin1(row.report), action};
 }
 
+namespace {
+
+// While a print reads the invoice the grid bound to its lines is not
+// repainted, and the header is back on the invoice afterwards.
+struct PrintScope {
+    explicit PrintScope(DataModule& dm)
+        : header(dm.Sales_Main), invoice(header.field(QStringLiteral("Sales_Main_Id")).asInteger()),
+          quiet(dm.Sales_Details)
+    {
+    }
+    ~PrintScope() { header.locate(QStringLiteral("Sales_Main_Id"), invoice); }
+    Dataset& header;
+    qint64 invoice;
+    RuleUtil::ControlsDisabled quiet;
+};
+
+// What every layout reads: the lines in the layout's order, the company row,
+// the amount in words, the printing user's signature and the serials.
+struct PreparedInvoice {
+    std::unique_ptr<Dataset> lines;
+    InvoiceSource src;
+};
+
+PreparedInvoice prepare(DataModule& dm, qint64 invoice, const QString& order, bool withSerials,
+                        const InvoicePrintOptions& options)
+{
+    Connection& c = dm.VaredizovADO;
+    PreparedInvoice p;
+    p.lines = invoiceLines(c, invoice, order);
+    p.src.header = &dm.Sales_Main;
+    p.src.company = &dm.Company;
+    p.src.lines = p.lines.get();
+    p.src.amountInWords = amountInWords(dm, dm.Sales_Main.field(QStringLiteral("Net_Amount")).asDouble());
+    p.src.userSignature = userSignature(c);
+    p.src.printItemCode = options.printItemCode;
+    if (withSerials)
+        p.src.serials = serialList(c, invoice);
+    return p;
+}
+
+} // namespace
+
 InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePrintOptions& options, Prompter& prompter,
                                      InvoiceOutput output, const QString& target, QWidget* parent)
 {
@@ -158,16 +200,9 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
         prompter.info(QStringLiteral("Invoice not save"));
         return InvoicePrintResult::NotSaved;
     }
-    const qint64 invoice = header.field(QStringLiteral("Sales_Main_Id")).asInteger();
     if (dm.Customers.isActive())
         dm.Customers.setFilter(QString());
-    // The grid bound to the lines is not repainted while a print reads them.
-    RuleUtil::ControlsDisabled quiet(dm.Sales_Details);
-    struct BackOnInvoice {
-        Dataset& header;
-        qint64 invoice;
-        ~BackOnInvoice() { header.locate(QStringLiteral("Sales_Main_Id"), invoice); }
-    } back{header, invoice};
+    const PrintScope scope(dm);
 
     Dataset& company = dm.Company;
     const bool nonTax = company.field(QStringLiteral("Nontax")).asInt() == 1;
@@ -175,24 +210,14 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
     if (chosen.report.isEmpty())
         return InvoicePrintResult::Nothing;
 
-    Connection& c = dm.VaredizovADO;
     QString order = QStringLiteral("Sales_id");
     if (chosen.report == u"TSales_Invoice_Medical" || chosen.report == u"TSalesInvoiceDotMat"
         || (layout == 0 && company.field(QStringLiteral("SalesInvoiceSortType")).asInt() == 1))
         order = QStringLiteral("barcode");
     else if (chosen.report == u"TSalesInvoiceDotMat2")
         order = QStringLiteral("Demand_id");
-    const std::unique_ptr<Dataset> lines = invoiceLines(c, invoice, order);
-
-    InvoiceSource src;
-    src.header = &header;
-    src.company = &company;
-    src.lines = lines.get();
-    src.amountInWords = amountInWords(dm, header.field(QStringLiteral("Net_Amount")).asDouble());
-    src.userSignature = userSignature(c);
-    src.printItemCode = options.printItemCode;
-    if (layout == 0 || layout == 1)
-        src.serials = serialList(c, invoice);
+    const PreparedInvoice p = prepare(dm, scope.invoice, order, layout == 0 || layout == 1, options);
+    const InvoiceSource& src = p.src;
 
     Report report;
     switch (layout) {
@@ -228,6 +253,22 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
         return InvoicePrintResult::Nothing;
     }
     return send(report, chosen.action, output, target, parent);
+}
+
+void saveSalesInvoicePdf(DataModule& dm, int layout, const InvoicePrintOptions& options, const QString& path)
+{
+    const PrintScope scope(dm);
+    const bool sortByCode = layout != 6 && dm.Company.field(QStringLiteral("SalesInvoiceSortType")).asInt() == 1;
+    const PreparedInvoice p = prepare(dm, scope.invoice, sortByCode ? QStringLiteral("barcode") : QStringLiteral("Sales_id"),
+                                      layout != 6, options);
+    Report report;
+    if (layout == 6)
+        report = TPos_recipt2::QuickRep1(p.src);
+    else if (layout == 1 || layout == 2)
+        report = TSales_Invoice_man::QuickRep1(p.src, TSales_Invoice_man::Title::Picture);
+    else
+        report = TSales_Invoice_man::QuickRep1(p.src, TSales_Invoice_man::Title::CompanyBlock);
+    savePdf(report, path);
 }
 
 void printSalesNote(DataModule& dm, SalesNote note, InvoiceOutput output, const QString& target, QWidget* parent)

@@ -53,6 +53,13 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
                                      InvoiceOutput output = InvoiceOutput::AsLayout, const QString& target = {},
                                      QWidget* parent = nullptr);
 
+// The PDF file of the invoice current in Sales_Main, posted or not (the
+// caller checks), in the layout chosen by SalesInvoiceType: 1 and 2 in the A4
+// layout with the title picture, 6 on A5, any other value in the taxed A4
+// layout with the company block, whatever Company.Nontax says, so that every
+// value gives a file. Throws ReportError when it cannot be written.
+void saveSalesInvoicePdf(DataModule& dm, int layout, const InvoicePrintOptions& options, const QString& path);
+
 // "Delivery Note" and "Stock Issuing": the invoice on the screen (the data
 // module's Sales_Main and Sales_Details), posted or not; normally previewed.
 enum class SalesNote { Delivery, StockIssuing };

@@ -1,5 +1,7 @@
 #include "datamodule.h"
+#include "emailsender.h"
 #include "invoiceprint.h"
+#include "invoicesend.h"
 #include "salesfixture.h"
 #include "salesposting.h"
 #include "testdb.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -489,6 +493,251 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("6281000010011")));
         QVERIFY(!text.contains(QStringLiteral("Item Code")));
         QVERIFY(text.contains(QStringLiteral("FRESH MILK 2L")));
+    }
+
+    // ------------------------------------------------------------ send panel
+
+    // The user's Documents folder: a fresh one for each case.
+    QString documents()
+    {
+        const QString home = dir_.filePath(QStringLiteral("home-%1-%2")
+                                               .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                                    QString::fromLatin1(QTest::currentDataTag()))
+                                               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_")));
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+        return home + QStringLiteral("/Documents");
+    }
+
+    void setLayout(int layout)
+    {
+        dm().CompanyLoc.edit();
+        dm().CompanyLoc.field(QStringLiteral("SalesInvoiceType")).setValue(layout);
+        QVERIFY(dm().CompanyLoc.post());
+    }
+
+    void pdfFileWrittenForEveryLayout_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("nontax");
+        QTest::addColumn<QString>("golden");
+        for (int layout = 0; layout <= 9; ++layout) {
+            const char* golden = layout == 1 || layout == 2 ? "layout1.txt" : layout == 6 ? "layout6.txt" : "layout0.txt";
+            QTest::addRow("SalesInvoiceType %d", layout) << layout << 0 << golden;
+        }
+        QTest::newRow("0 with a non-tax company: still the taxed layout") << 0 << 1 << "layout0.txt";
+    }
+
+    // Whatever the layout, "PDF File" writes the file afresh; an older file
+    // of the same number is never left in its place.
+    void pdfFileWrittenForEveryLayout()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, nontax);
+        QFETCH(QString, golden);
+        f_->setCompany({{QStringLiteral("Nontax"), nontax}});
+        f_->exec(QStringLiteral("UPDATE {Users} SET {SignatureFile} = ?"), {png(QColor(0x55, 0x55, 0x55), QStringLiteral("A"), {240, 80})});
+        setLayout(layout);
+        const qint64 id = posted(shopping());
+        QDir().mkpath(documents());
+        const QString pdf = SalesInvoiceSend::pdfPath(id);
+        QCOMPARE(pdf, documents() + QStringLiteral("/Sales Invoice # 1.pdf"));
+        {
+            QFile stale(pdf);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale");
+        }
+        SalesInvoiceSend send(dm(), f_->prompter());
+        QVERIFY(send.BtnPDFClick({}));
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
+                 QStringList{QStringLiteral("PDF Files has been save to your Documents Folder")});
+        compareGolden(golden, pdfText(pdf));
+        QCOMPARE(dm().Sales_Main.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
+    }
+
+    void unpostedInvoiceIsNotSent()
+    {
+        enter(shopping());
+        documents();
+        SalesInvoiceSend send(dm(), f_->prompter());
+        EmailSender sender;
+        bool closePanel = true;
+        QVERIFY(!send.BitBtn22Click());
+        QVERIFY(!send.BtnPDFClick({}));
+        QVERIFY(send.BtrnPDFPrintClick({}, closePanel).isEmpty());
+        QVERIFY(!closePanel);
+        QVERIFY(!send.BitBtn14Click({}, sender));
+        QVERIFY(send.BitBtn7Click().isEmpty());
+        QVERIFY(send.BitBtn21Click().isEmpty());
+        const QString notSaved = QStringLiteral("Invoice not Save");
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
+                 (QStringList{QStringLiteral("Sales Invoice Not Save"), notSaved, notSaved, notSaved, notSaved, notSaved}));
+        QVERIFY(!QFile::exists(SalesInvoiceSend::pdfPath(1)));
+    }
+
+    QList<QStringList> outbox()
+    {
+        QList<QStringList> rows;
+        Connection& w = dm().CompanyADO;
+        QSqlQuery& q = w.exec(w.dialect().expandNames(
+            QStringLiteral("SELECT {WhatsAppNo}, {fliename}, {Test}, {sendtype}, {sended} FROM {WhatsAppSend} ORDER BY {Lineno}")));
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).isNull() ? "null" : "text",
+                                q.value(3).isNull() ? "null" : "set", q.value(4).isNull() ? "null" : "set"};
+        q.finish();
+        return rows;
+    }
+
+    void whatsApp_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("pdfFails");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("queued");
+
+        QTest::newRow("queued") << true << "971501234567" << false
+                                << QStringList{"Send to Customer WhatsApp ", "Sended to WhatsApp Getway"} << true;
+        QTest::newRow("cancelled: no file, no row") << false << "971501234567" << false
+                                                    << QStringList{"Send to Customer WhatsApp "} << false;
+        QTest::newRow("no number: refused after the question")
+            << true << "" << false
+            << QStringList{"Send to Customer WhatsApp ", "WhtatApp Number not define in customer data"} << false;
+        QTest::newRow("PDF not written: no row, the reason shown")
+            << true << "971501234567" << true
+            << QStringList{"Send to Customer WhatsApp ",
+                           "\"%1\" is open in another program or cannot be replaced, so the PDF was not written. "
+                           "Close it and try again."}
+            << false;
+    }
+
+    void whatsApp()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, number);
+        QFETCH(bool, pdfFails);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, queued);
+        const qint64 id = posted(shopping());
+        f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {WhatsAppNo} = ? WHERE {Sales_Main_Id} = ?"), {number, id});
+        dm().Sales_Main.refresh();
+        documents();
+        const QString pdf = SalesInvoiceSend::pdfPath(id);
+        if (pdfFails)
+            QVERIFY(QDir().mkpath(pdf + QStringLiteral("/in the way")));
+        f_->prompter().queueAnswer(answer);
+        SalesInvoiceSend send(dm(), f_->prompter());
+        QCOMPARE(send.Button10Click({}), queued);
+
+        QStringList texts;
+        for (const auto& m : f_->prompter().messages())
+            texts << m.text;
+        if (pdfFails)
+            shown.last() = shown.last().arg(pdf);
+        QCOMPARE(texts, shown);
+        QCOMPARE(QFileInfo(pdf).isFile(), queued);
+        if (queued)
+            QCOMPARE(outbox(), (QList<QStringList>{{number + QStringLiteral("@c.us"), pdf, "null", "null", "null"}}));
+        else
+            QVERIFY(outbox().isEmpty());
+    }
+
+    // The e-mail goes to the invoice's own customer; a cash invoice has none,
+    // so nothing goes to whoever was mailed before.
+    void emailGoesToTheInvoicesCustomer()
+    {
+        documents();
+        const qint64 customer = f_->insertRow(QStringLiteral("AccountsList"),
+                                              {{QStringLiteral("AccTpey"), 2}, {QStringLiteral("AccountName"), QStringLiteral("Customer A")},
+                                               {QStringLiteral("emailaddress"), QStringLiteral("a@customer.example")}});
+        dm().CompanyLoc.edit();
+        dm().CompanyLoc.field(QStringLiteral("EmailServerType")).setValue(0);
+        QVERIFY(dm().CompanyLoc.post());
+        // No mail program: the sender says so, and the fields show what it was given.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir_.path().toLocal8Bit());
+        const qint64 first = posted(shopping());
+        f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Costumer_Id} = ? WHERE {Sales_Main_Id} = ?"), {customer, first});
+        dm().Sales_Main.refresh();
+        SalesInvoiceSend send(dm(), f_->prompter());
+        EmailSender sender;
+        QVERIFY(!send.BitBtn14Click({}, sender));
+        QCOMPARE(sender.Emailto, QStringLiteral("a@customer.example"));
+        QCOMPARE(sender.Subject, QStringLiteral("Sales Invoice # %1").arg(first));
+        QCOMPARE(sender.Body, QStringLiteral("Sales Invoice # %1").arg(first));
+        QCOMPARE(sender.Attachment, SalesInvoiceSend::pdfPath(first));
+        QVERIFY(QFileInfo(sender.Attachment).isFile());
+
+        f_->prompter().clear();
+        const qint64 cash = posted(shopping());
+        QVERIFY(cash != first);
+        QVERIFY(!send.BitBtn14Click({}, sender));
+        qputenv("PATH", path);
+        QVERIFY(sender.Emailto.isEmpty());
+        QCOMPARE(sender.Attachment, SalesInvoiceSend::pdfPath(cash));
+        QCOMPARE(f_->prompter().messages().size(), 1);
+        QVERIFY(f_->prompter().messages().first().text.startsWith(QStringLiteral("There is no e-mail address to send to")));
+    }
+
+    static QString workbookCells(const QString& path)
+    {
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "for row in ws.iter_rows(values_only=True):\n"
+                                 "    print('|'.join('' if v is None else repr(round(v, 6) if isinstance(v, float) else v) for v in row).rstrip('|'))\n"),
+                  path});
+        py.waitForFinished(60000);
+        return QString::fromUtf8(py.readAllStandardOutput());
+    }
+
+    void workbooksReadBack()
+    {
+        documents();
+        const qint64 id = posted(shopping());
+        f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Costumer_Name} = ? WHERE {Sales_Main_Id} = ?"),
+                 {QStringLiteral("Coral Mart"), id});
+        dm().Sales_Main.refresh();
+        SalesInvoiceSend send(dm(), f_->prompter());
+        const QString invoice = send.BitBtn7Click();
+        QCOMPARE(invoice, documents() + QStringLiteral("/Sales Invoice # 1.xlsx"));
+        const QString packing = send.BitBtn21Click();
+        QCOMPARE(packing, documents() + QStringLiteral("/Packing List # 1.xlsx"));
+        QCOMPARE(f_->prompter().messages().size(), 0);
+
+        // 2 x 6.5 = 13 (VAT 0.65), 1.5 x 12.25 = 18.375 (0.91875), 3 x 4.75 = 14.25 (0.7125).
+        const QString expected = QStringLiteral(
+            "'STORVANE TRADING LLC'\n"
+            "'Tax Invoice'\n"
+            "'Invoice No.: 1'\n"
+            "'Date: 05/03/2024'\n"
+            "'Customer: Coral Mart'\n"
+            "'TRN #: 100200300400003'\n"
+            "\n"
+            "'S/no'|'Item Code'|'Description'|'Qty'|'Price'|'Amount'|'VAT %'|'VAT'|'G-Total'\n"
+            "1|'6281000010011'|'FRESH MILK 2L'|2|6.5|13|5|0.65|13.65\n"
+            "2|'6281000010028'|'حليب طازج كامل الدسم\\nCut in halves'|1.5|12.25|18.375|5|0.91875|19.29375\n"
+            "3|'6281000010035'|'BASMATI RICE 5KG'|3|4.75|14.25|5|0.7125|14.9625\n"
+            "|||||||'Gross Value'|45.625\n"
+            "|||||||'Discount'|0\n"
+            "|||||||'VAT'|2.28125\n"
+            "|||||||'Total Bill'|47.90625\n");
+        QCOMPARE(workbookCells(invoice).split(QLatin1Char('\n')), expected.split(QLatin1Char('\n')));
+        QCOMPARE(workbookCells(packing).split(QLatin1Char('\n')), QStringLiteral(
+            "'STORVANE TRADING LLC'\n"
+            "'Packing List'\n"
+            "'Invoice No.: 1'\n"
+            "'Date: 05/03/2024'\n"
+            "'Customer: Coral Mart'\n"
+            "'Shiping Address: Warehouse 12, Jebel Ali'\n"
+            "\n"
+            "'S/No'|'Item Code'|'Item Name'|'Qty'|'HS Code'|'Total Weight'|'Box No'\n"
+            "1|'6281000010011'|'FRESH MILK 2L'|2|'0401.20'|2.5|'B-1'\n"
+            "2|'6281000010028'|'حليب طازج كامل الدسم'|1.5|'0401.20'|1.875|'B-1'\n"
+            "3|'6281000010035'|'BASMATI RICE 5KG'|3|'0401.20'|3.75|'B-1'\n"
+            "||'Total'|6.5||8.125\n").split(QLatin1Char('\n')));
     }
 
     // ------------------------------------------------------------ notes

@@ -1,6 +1,7 @@
 #include "datamodule.h"
 #include "dberror.h"
 #include "invoiceprint.h"
+#include "invoicesend.h"
 #include "itemcommands.h"
 #include "itemscreens.h"
 #include "salescommands.h"
@@ -1094,6 +1095,48 @@ private slots:
         QTest::newRow("A5") << 6 << QStringLiteral("Sales Invoice");
         QTest::newRow("thermal printer") << 3 << QString();
     }
+    // The "Send to" panel opens for a posted invoice only; "PDF File" writes
+    // the file into the Documents folder and closes the panel, "X" closes it.
+    void windowSendPanel()
+    {
+        const QString home = pdfDir_->filePath(QStringLiteral("home"));
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+        setStation(QStringLiteral("SalesInvoiceType"), 0);
+        setStation(QStringLiteral("printpreviewsales"), false);
+        TSales& w = openScreen();
+        auto* panel = child<QGroupBox>(w, "GBoxSend");
+        auto* send = child<QPushButton>(w, "BitBtn22");
+        QVERIFY(!panel->isVisible());
+        QVERIFY(send->isEnabled());
+
+        const qint64 id = startInvoice(w, {QStringLiteral("A1")});
+        prompter().clear();
+        send->click();
+        QCOMPARE(infos(), QStringList{QStringLiteral("Sales Invoice Not Save")});
+        QVERIFY(!panel->isVisible());
+
+        postByF2(w, false);
+        QCOMPARE(saved(id), 1);
+        prompter().clear();
+        send->click();
+        QVERIFY(panel->isVisible());
+        child<QPushButton>(w, "SpeedButton1")->click();
+        QVERIFY(!panel->isVisible());
+        send->click();
+        child<QPushButton>(w, "BtnPDF")->click();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(infos(), QStringList{QStringLiteral("PDF Files has been save to your Documents Folder")});
+        const QString file = SalesInvoiceSend::pdfPath(id);
+        QVERIFY(file.startsWith(home + QStringLiteral("/Documents/")));
+        QVERIFY(pdfText(file).contains(QStringLiteral("ITEM A1")));
+        // Showing and hiding it again: the button toggles.
+        send->click();
+        QVERIFY(panel->isVisible());
+        send->click();
+        QVERIFY(!panel->isVisible());
+    }
+
     void windowPrint()
     {
         QFETCH(int, layout);

@@ -9,6 +9,9 @@
 
 #include "screens/currencyfile.h"
 #include "screens/settingsscreens.h"
+#include "screens/setupscreen.h"
+#include "screens/smssendscreen.h"
+#include "datamodule.h"
 
 void registerCoreCommands()
 {
@@ -21,4 +24,14 @@ void registerCoreCommands()
     MainMenu::registerCommand(QStringLiteral("UpdateStockandStoresw1"),
                               [] { form1().runRoutine(Maintenance::rebuildStockAndStores); });
     MainMenu::registerCommand(QStringLiteral("CurrencyFile1"), [] { currencyFile().show(); });
+    MainMenu::registerCommand(QStringLiteral("setup11"), [] {
+        if (!sdata().Company.isActive())
+            sdata().Company.open();
+        setupScreen().show();
+        setupScreen().raise();
+    });
+    MainMenu::registerCommand(QStringLiteral("SendWhatsApp1"), [] {
+        smsSend().show();
+        smsSend().raise();
+    });
 }

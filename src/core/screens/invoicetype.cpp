@@ -1,6 +1,7 @@
 #include "screens/invoicetype.h"
 
 #include "datamodule.h"
+#include "screens.h"
 #include "screens/mainwindow.h"
 
 #include <QApplication>
@@ -80,15 +81,7 @@ void TInvoiceType::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     showChoice();
-    // Centred on the main window when there is one; it is never created for this.
-    QRect area;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TForm1*>(w) && w->isVisible())
-            area = w->frameGeometry();
-    if (!area.isValid())
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    centreOnMainWindow(*this);
 }
 
 void TInvoiceType::BitBtn1Click()

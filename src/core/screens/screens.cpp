@@ -2,7 +2,9 @@
 
 #include "screens/mainwindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QList>
 #include <QPointer>
 
@@ -36,4 +38,16 @@ void destroyScreens()
     QList<QPointer<QWidget>>& screens = createdScreens();
     while (!screens.isEmpty())
         delete screens.takeLast().data();
+}
+
+void centreOnMainWindow(QWidget& window)
+{
+    QRect area;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TForm1*>(w) && w->isVisible())
+            area = w->frameGeometry();
+    if (!area.isValid())
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
 }

@@ -25,6 +25,10 @@ Screen& screenOnFirstUse(QPointer<Screen>& slot)
     return *slot;
 }
 
+// Centres a window on the main window when it is shown, else on the screen;
+// the main window is never created for this.
+void centreOnMainWindow(QWidget& window);
+
 // Deletes every screen created so far, the last created first. Runs by
 // itself while the application object is torn down; calling it earlier is safe.
 void destroyScreens();

@@ -4,6 +4,8 @@
 
 #include "screens/currencyfile.h"
 #include "screens/invoicetype.h"
+#include "screens/setupscreen.h"
+#include "screens/smssendscreen.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,6 +14,8 @@ namespace {
 
 QPointer<TCurrencyFile> theCurrencyFile;
 QPointer<TInvoiceType> theInvoiceType;
+QPointer<TSetup> theSetup;
+QPointer<TSMSSend> theSmsSend;
 
 } // namespace
 
@@ -23,4 +27,14 @@ TCurrencyFile& currencyFile()
 TInvoiceType& invoiceType()
 {
     return screenOnFirstUse(theInvoiceType);
+}
+
+TSetup& setupScreen()
+{
+    return screenOnFirstUse(theSetup);
+}
+
+TSMSSend& smsSend()
+{
+    return screenOnFirstUse(theSmsSend);
 }

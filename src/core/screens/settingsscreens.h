@@ -5,6 +5,10 @@
 
 class TCurrencyFile;
 class TInvoiceType;
+class TSetup;
+class TSMSSend;
 
 TCurrencyFile& currencyFile();
 TInvoiceType& invoiceType();
+TSetup& setupScreen();
+TSMSSend& smsSend();

@@ -26,7 +26,13 @@
 #include "stocksearch.h"
 #include "typedinput.h"
 
+#include "emailsender.h"
+#include "invoicesend.h"
+
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QMenu>
@@ -320,6 +326,15 @@ void TSales::bind()
     connect(ui->BitBtn4, &QPushButton::clicked, this, &TSales::BitBtn4Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TSales::Button3Click);
     connect(ui->BitBtn23, &QPushButton::clicked, this, &TSales::BitBtn23Click);
+    connect(ui->BitBtn22, &QPushButton::clicked, this, &TSales::BitBtn22Click);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TSales::SpeedButton1Click);
+    connect(ui->BtnPDF, &QPushButton::clicked, this, &TSales::BtnPDFClick);
+    connect(ui->BtrnPDFPrint, &QPushButton::clicked, this, &TSales::BtrnPDFPrintClick);
+    connect(ui->BitBtn14, &QPushButton::clicked, this, &TSales::BitBtn14Click);
+    connect(ui->Button10, &QPushButton::clicked, this, &TSales::Button10Click);
+    connect(ui->BitBtn7, &QPushButton::clicked, this, &TSales::BitBtn7Click);
+    connect(ui->BitBtn21, &QPushButton::clicked, this, &TSales::BitBtn21Click);
+    ui->GBoxSend->hide();
     connect(ui->Image4, &QToolButton::clicked, this, &TSales::Image4Click);
 
     using Move = SalesInvoice::Move;
@@ -862,7 +877,7 @@ void TSales::showInvoice()
 
 void TSales::Button4Click()
 {
-    const InvoicePrintOptions options{ui->CheckBox2->isChecked(), ui->CheckBox4->isChecked()};
+    const InvoicePrintOptions options = printOptions();
     InvoicePrintResult result = InvoicePrintResult::Nothing;
     guarded([&] {
         try {
@@ -875,6 +890,8 @@ void TSales::Button4Click()
     // An invoice not yet posted stops before anything is read or reset.
     if (result == InvoicePrintResult::NotSaved)
         return;
+    if (InvoiceLayout::current(sdata()) == 8)
+        ui->GBoxSend->hide();
     const InvoicePrintOptions defaults = salesInvoicePrintDefaults(sdata());
     ui->CheckBox2->setChecked(defaults.printItemCode);
     ui->CheckBox4->setChecked(defaults.preview);
@@ -1022,10 +1039,91 @@ void TSales::showGridMenu(const QPoint& at)
     menu.exec(ui->DBGrid1->viewport()->mapToGlobal(at));
 }
 
+InvoicePrintOptions TSales::printOptions() const
+{
+    return {ui->CheckBox2->isChecked(), ui->CheckBox4->isChecked()};
+}
+
+void TSales::openFile(const QString& path)
+{
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TSales::BitBtn22Click()
+{
+    QWidget* box = ui->GBoxSend;
+    if (box->isVisible()) {
+        box->hide();
+        return;
+    }
+    bool open = false;
+    guarded([&] { open = SalesInvoiceSend(sdata(), prompter()).BitBtn22Click(); });
+    if (!open)
+        return;
+    // Just above the button.
+    box->adjustSize();
+    const QPoint at = ui->BitBtn22->mapTo(this, QPoint(0, 0));
+    box->move(qBound(0, at.x(), width() - box->width()), qMax(0, at.y() - box->height() - 4));
+    box->show();
+    box->raise();
+}
+
+void TSales::SpeedButton1Click()
+{
+    ui->GBoxSend->hide();
+}
+
+void TSales::BtnPDFClick()
+{
+    bool written = false;
+    guarded([&] { written = SalesInvoiceSend(sdata(), prompter()).BtnPDFClick(printOptions()); });
+    if (written)
+        ui->GBoxSend->hide();
+}
+
+void TSales::BtrnPDFPrintClick()
+{
+    QString file;
+    bool closePanel = false;
+    guarded([&] { file = SalesInvoiceSend(sdata(), prompter()).BtrnPDFPrintClick(printOptions(), closePanel); });
+    if (closePanel)
+        ui->GBoxSend->hide();
+    openFile(file);
+}
+
+void TSales::BitBtn14Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    guarded([&] { SalesInvoiceSend(sdata(), prompter()).BitBtn14Click(printOptions(), emailSender()); });
+    QApplication::restoreOverrideCursor();
+}
+
+void TSales::Button10Click()
+{
+    bool queued = false;
+    guarded([&] { queued = SalesInvoiceSend(sdata(), prompter()).Button10Click(printOptions()); });
+    if (queued)
+        ui->GBoxSend->hide();
+}
+
+void TSales::BitBtn7Click()
+{
+    QString file;
+    guarded([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn7Click(); });
+    openFile(file);
+}
+
+void TSales::BitBtn21Click()
+{
+    QString file;
+    guarded([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn21Click(); });
+    openFile(file);
+}
+
 // Their windows belong to parts of the program not built yet.
 void TSales::BitBtn18Click() {}
 void TSales::Button6Click() {}
-void TSales::BitBtn22Click() {}
 void TSales::showCostCenterPicker() {}
 void TSales::showSalesmanPicker() {}
 void TSales::showSerialEnquiry() {}

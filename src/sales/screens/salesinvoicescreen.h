@@ -59,13 +59,21 @@ public:
     void BitBtn4Click();     // "Create &Item": the quick item dialog
     void Button3Click();     // "Stock Inquiry": the item search
     void BitBtn23Click();    // "Paper Print Type": the layout chooser
+    void BitBtn22Click();    // "Send Invoice": shows or hides the "Send to" panel
+    // The "Send to" panel.
+    void SpeedButton1Click();  // "X"
+    void BtnPDFClick();        // "PDF File"
+    void BtrnPDFPrintClick();  // "PDF Print"
+    void BitBtn14Click();      // "Email"
+    void Button10Click();      // "WhatsApp"
+    void BitBtn7Click();       // "Sales Invioce to Excel"
+    void BitBtn21Click();      // "Packing list to Excel"
     void showStorePicker();  // "Select Store" of a line
 
     // Commands whose windows belong to parts of the program not built yet;
     // they do nothing and their controls stay disabled.
     void BitBtn18Click();   // "Import  Quotation"
     void Button6Click();    // "Inv. Search": sales search window
-    void BitBtn22Click();   // "Send Invoice"
     void showCostCenterPicker();  // "Cost Center" of a line
     void showSalesmanPicker();    // click on the salesman name
     void showSerialEnquiry();     // the button beside the serial box
@@ -99,6 +107,9 @@ private:
     void focusQtyColumn();
     void gridEnter(bool backwards, bool typed = false);
     void hidePasswordBox();
+    InvoicePrintOptions printOptions() const;
+    // Files the panel wrote are shown in the desktop's program for them.
+    void openFile(const QString& path);
     void showGridMenu(const QPoint& at);
     void typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (SalesInvoice::*filter)(const QString&));
     bool linesKey(QKeyEvent* key);

@@ -1,0 +1,119 @@
+#include "setup.h"
+
+#include "datamodule.h"
+#include "prompter.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+Setup::Setup(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+
+QString Setup::column(Picture picture)
+{
+    switch (picture) {
+    case Picture::Logo:
+        return QStringLiteral("logo");
+    case Picture::FrontImage:
+        return QStringLiteral("frontimage");
+    case Picture::InvoiceTitle:
+        return QStringLiteral("SalesInvoiceTitle");
+    case Picture::Stamp:
+        return QStringLiteral("SignatureFile");
+    }
+    return {};
+}
+
+void Setup::store(Dataset& row)
+{
+    if (row.state() == DatasetState::Edit || row.state() == DatasetState::Insert)
+        row.post();
+}
+
+bool Setup::loadPicture(Picture picture, const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        prompter_.error(QStringLiteral("The picture \"%1\" cannot be read: %2. Nothing was changed.")
+                            .arg(file, in.errorString()));
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    Dataset& company = dm_.Company;
+    company.edit();
+    company.field(column(picture)).setValue(bytes);
+    company.post();
+    return true;
+}
+
+void Setup::clearPicture(Picture picture)
+{
+    Dataset& company = dm_.Company;
+    company.edit();
+    company.field(column(picture)).clear();
+    company.post();
+}
+
+void Setup::choosePrinter(const QString& column, const QString& printer)
+{
+    Dataset& loc = dm_.CompanyLoc;
+    loc.edit();
+    loc.field(column).setValue(printer);
+    loc.post();
+}
+
+void Setup::chooseLabelFile(const QString& column, const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    Dataset& loc = dm_.CompanyLoc;
+    loc.edit();
+    loc.field(column).setValue(file);
+    loc.post();
+    prompter_.info(QStringLiteral("Please restart application for take effect"));
+}
+
+void Setup::setChoice(Dataset& row, const QString& column, const QVariant& value)
+{
+    if (row.state() == DatasetState::Browse)
+        row.edit();
+    row.field(column).setValue(value);
+}
+
+void Setup::saveEmail()
+{
+    store(dm_.CompanyLoc);
+}
+
+void Setup::exitClick()
+{
+    store(dm_.Company);
+}
+
+void Setup::formClose()
+{
+    store(dm_.Company);
+    store(dm_.CompanyLoc);
+}
+
+Setup::Choices Setup::choices(const QString& sql)
+{
+    Connection& c = dm_.VaredizovADO;
+    Choices out;
+    QSqlQuery& q = c.exec(c.dialect().expandNames(sql));
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    return out;
+}
+
+Setup::Choices Setup::stores()
+{
+    return choices(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {name}"));
+}
+
+Setup::Choices Setup::cashAccounts()
+{
+    return choices(QStringLiteral("SELECT {ID}, {accountname} FROM {Cash_Accounts} ORDER BY {accountname}"));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "invoiceprint.h"
+
+#include <QString>
+
+class DataModule;
+class EmailSender;
+class Prompter;
+struct SheetLayout;
+
+// The sales invoice's "Send to" panel: the invoice current in Sales_Main as
+// a PDF file in the user's Documents folder, opened, e-mailed, queued for
+// WhatsApp, or written out as workbooks. A send that fails says why and
+// queues or sends nothing.
+class SalesInvoiceSend {
+public:
+    SalesInvoiceSend(DataModule& dm, Prompter& prompter);
+
+    // Documents folder + "/Sales Invoice # " + number + ".pdf".
+    static QString pdfPath(qint64 invoice);
+    // The workbooks beside it: "Sales Invoice # N.xlsx", "Packing List # N.xlsx".
+    static QString workbookPath(qint64 invoice, bool packingList);
+
+    // "Send Invoice": true when the panel may open (a posted invoice).
+    bool BitBtn22Click();
+    // Writes the invoice's PDF afresh in the workstation's layout; false
+    // (and the reason shown) when it could not be written.
+    bool BTNPDF1Click(const InvoicePrintOptions& options);
+    // "PDF File": true when written (the panel closes).
+    bool BtnPDFClick(const InvoicePrintOptions& options);
+    // "PDF Print": the file to open in the PDF viewer; empty when refused or
+    // not written. `closePanel` tells whether the panel closes.
+    QString BtrnPDFPrintClick(const InvoicePrintOptions& options, bool& closePanel);
+    // "Email": the PDF to the customer through the e-mail sender.
+    bool BitBtn14Click(const InvoicePrintOptions& options, EmailSender& sender);
+    // "WhatsApp": true when queued (the panel closes).
+    bool Button10Click(const InvoicePrintOptions& options);
+    // "Sales Invioce to Excel" and "Packing list to Excel": the workbook
+    // written, to be shown; empty when refused or not written.
+    QString BitBtn7Click();
+    QString BitBtn21Click();
+
+private:
+    bool posted();
+    bool postedOrSay(const QString& refusal);
+    qint64 invoice();
+    // The workbook written; empty (and why, said) when it could not be.
+    QString save(const SheetLayout& sheet, const QString& path);
+
+    DataModule& dm_;
+    Prompter& prompter_;
+};
