@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -1121,6 +1122,9 @@ private slots:
         prompter().clear();
         send->click();
         QVERIFY(panel->isVisible());
+        // STORVANE_SHOTS names a folder that receives a picture of the panel.
+        if (const QString shots = qEnvironmentVariable("STORVANE_SHOTS"); !shots.isEmpty())
+            w.grab().save(QDir(shots).filePath(QStringLiteral("send-panel.png")));
         child<QPushButton>(w, "SpeedButton1")->click();
         QVERIFY(!panel->isVisible());
         send->click();
