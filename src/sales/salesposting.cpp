@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "fieldtype.h"
+#include "ledger.h"
 #include "prompter.h"
 #include "quantities.h"
 #include "ruleutil.h"
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    enum class Side { Debit, Credit };
+    using Side = Ledger::Side;
 
     Connection& c_;
     Sql s_;
@@ -79,7 +80,7 @@ private:
 
     double profit_ = 0;
     double accountLines_ = 0;  // A: the account lines' amounts
-    QHash<qint64, QVariantList> accounts_;
+    Ledger::Writer ledger_{c_};
 
     void readSettings()
     {
@@ -300,21 +301,21 @@ private:
 
         if (cash_ == CreditInvoice && (ordAmount_ == 0 || rest != 0))
             journal(accNo_, Side::Debit, rest, QStringLiteral("Sales Invoice ") + remarks_);
-        journal(salesAcc_, Side::Credit, net_ - salesTax_ - accountLines_, customerName_);
+        journal(Ledger::Roles::SalesAcc, salesAcc_, Side::Credit, net_ - salesTax_ - accountLines_, customerName_);
         if (ordAmount_ != 0) {
-            journal(advanceAcc_, Side::Debit, ordAmount_, customerName_);
+            journal(Ledger::Roles::CustomerAdvance, advanceAcc_, Side::Debit, ordAmount_, customerName_);
             if (cash_ == CashInvoice && rest != 0)
-                journal(counterCash_, Side::Debit, rest, customerName_ + orderSuffix());
+                journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, rest, customerName_ + orderSuffix());
         } else if (cash_ == CashInvoice) {
-            journal(counterCash_, Side::Debit, net_, customerName_);
+            journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, net_, customerName_);
         }
         if (cash_ != CashInvoice && cash_ != CreditInvoice && (ordAmount_ == 0 || rest != 0))
             journal(cardAccount_, Side::Debit, rest, cardText);
         // The cost of the item lines; account lines carry none.
-        journal(costAcc_, Side::Debit, totalCost_, customerName_);
-        journal(inventoryAcc_, Side::Credit, totalCost_, customerName_);
+        journal(Ledger::Roles::CostOfGoodsSold, costAcc_, Side::Debit, totalCost_, customerName_);
+        journal(Ledger::Roles::Inventory, inventoryAcc_, Side::Credit, totalCost_, customerName_);
         if (salesTax_ != 0)
-            journal(vatAcc_, Side::Credit, salesTax_, customerName_);
+            journal(Ledger::Roles::VatOutput, vatAcc_, Side::Credit, salesTax_, customerName_);
     }
 
     // The tax-free book keeps only the debit side. A cash invoice made from
@@ -326,9 +327,9 @@ private:
             journal(accNo_, Side::Debit, net_, QStringLiteral("Sales Invoice"));
         } else if (cash_ == CashInvoice) {
             if (demandId_ > 0 && net_ - ordAmount_ != 0)
-                journal(counterCash_, Side::Debit, net_ - ordAmount_, customerName_ + orderSuffix());
+                journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, net_ - ordAmount_, customerName_ + orderSuffix());
             else if (demandId_ < 1)
-                journal(counterCash_, Side::Debit, net_, customerName_);
+                journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, net_, customerName_);
         } else {
             journal(cardAccount_, Side::Debit, paid_, customerName_ + (demandId_ > 0 ? orderSuffix() : QString()));
         }
@@ -340,27 +341,16 @@ private:
             side = side == Side::Debit ? Side::Credit : Side::Debit;
             amount = -amount;
         }
-        // Each row carries the chart position of its posting account.
-        QVariantList chart{QVariant(), QVariant(), QVariant()};
-        if (!account.isNull()) {
-            const qint64 key = account.toLongLong();
-            auto it = accounts_.find(key);
-            if (it == accounts_.end()) {
-                const auto found = s_.row(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} "
-                                                      "WHERE {Lineno} = ?"),
-                                       {key}, 3);
-                it = accounts_.insert(key, found ? *found : chart);
-            }
-            chart = *it;
-        }
-        const QVariant none = s_.db(FieldType::Float, QVariant());
-        s_.write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
-                             "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {s_.db(FieldType::DateTime, date_), s_.db(FieldType::Integer, account), s_.db(FieldType::Integer, chart[0]),
-               s_.db(FieldType::Integer, chart[1]), s_.db(FieldType::Integer, chart[2]), description,
-               side == Side::Debit ? QVariant(amount) : none, side == Side::Credit ? QVariant(amount) : none,
-               invoice_, b_.tranType, s_.db(FieldType::Text, trn_), Session::userId(), Session::userName()});
+        ledger_.write({date_, account, side, amount, description, b_.tranType, invoice_, trn_});
+    }
+
+    // A default account the entry books to: refused when it is not set, so
+    // that no row is written for account 0.
+    void journal(const Ledger::Role& role, const QVariant& account, Side side, double amount, const QString& description)
+    {
+        if (account.toLongLong() <= 0)
+            throw Refusal{Ledger::missingDefaultMessage(role)};
+        journal(account, side, amount, description);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "fieldtype.h"
+#include "ledger.h"
 #include "passwords.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -48,8 +49,7 @@ public:
         takeFromCustomer();
         if (!b_.taxFree)
             s_.write(QStringLiteral("DELETE FROM {Sales_Transection} WHERE {Sales_main_id} = ?"), {invoice_});
-        s_.write(QStringLiteral("DELETE FROM {Transection} WHERE {Tran_Type} = ? AND {Refno} = ?"),
-                 {b_.tranType, invoice_});
+        Ledger::removeDocument(c_, b_.tranType, invoice_);
         return true;
     }
 

@@ -158,7 +158,12 @@ private slots:
         pdfDir_ = std::make_unique<QTemporaryDir>();
         counterCash_ = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Counter cash")}});
         customerAcc_ = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Customer One")}});
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {counterCash_});
+        // Sales, cost and VAT go to one account of their own: a posting
+        // refuses while a default account it books to is not set.
+        const qint64 books = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Books")}});
+        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
+                                "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
+                 {counterCash_, books, books, books, books, books});
         dm().AccountsSetup.refresh();
         customerId_ = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccNo"), customerAcc_},
                                                                      {QStringLiteral("AccTpey"), 2},

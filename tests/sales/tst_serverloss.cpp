@@ -116,6 +116,11 @@ private slots:
         loc.field(QStringLiteral("sqlusername")).setValue(QStringLiteral("postgres"));
         QVERIFY(loc.post());
         logIn();
+        // The entry's other default accounts: a posting refuses without them.
+        db().execWrite(db().dialect().expandNames(QStringLiteral(
+                           "UPDATE {AccountsSetup} SET {SalesAcc} = {CounterCash}, {CustomersAdvanceAcc} = {CounterCash}, "
+                           "{CostofGoodSolds} = {CounterCash}, {InventoryAcc} = {CounterCash}, {VatSalAcc} = {CounterCash}")))
+            .finish();
         // The watchdog runs only where a test starts it; the login is recorded.
         form_->Timer2.stop();
         form_->loginDialog = [this](TForm1&) {

@@ -1,0 +1,103 @@
+#include "ledger.h"
+
+#include "connection.h"
+#include "fieldtype.h"
+#include "ruleutil.h"
+#include "session.h"
+
+namespace Ledger {
+
+namespace {
+
+QVariant db(Connection& c, FieldType type, const QVariant& v)
+{
+    return c.dialect().toDatabase(type, v);
+}
+
+} // namespace
+
+QString missingDefaultMessage(const Role& role)
+{
+    return QStringLiteral("The default account \"%1\" is not set. Choose it on the default accounts tab of the chart "
+                          "of accounts, then try again.")
+        .arg(QString::fromLatin1(role.caption));
+}
+
+qint64 defaultAccount(Connection& c, const Role& role)
+{
+    const auto row = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT {%1} FROM {AccountsSetup} ORDER BY {ID}").arg(QString::fromLatin1(role.column)), {}, 1);
+    return row ? row->at(0).toLongLong() : 0;
+}
+
+qint64 requireDefault(Connection& c, const Role& role)
+{
+    const qint64 account = defaultAccount(c, role);
+    if (account <= 0)
+        throw MissingDefault(missingDefaultMessage(role));
+    return account;
+}
+
+void Writer::write(const Entry& e)
+{
+    QVariantList chart{QVariant(), QVariant(), QVariant()};
+    if (!e.account.isNull()) {
+        const qint64 key = e.account.toLongLong();
+        auto it = chart_.find(key);
+        if (it == chart_.end()) {
+            const auto found = RuleUtil::firstRow(
+                c_, QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} WHERE {Lineno} = ?"),
+                {key}, 3);
+            it = chart_.insert(key, found ? *found : chart);
+        }
+        chart = *it;
+    }
+    const QVariant none = db(c_, FieldType::Float, QVariant());
+    const QVariant amount(e.amount);
+    c_.execWrite(c_.dialect().expandNames(QStringLiteral(
+                     "INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                     "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+                 {db(c_, FieldType::DateTime, e.date), db(c_, FieldType::Integer, e.account), db(c_, FieldType::Integer, chart[0]),
+                  db(c_, FieldType::Integer, chart[1]), db(c_, FieldType::Integer, chart[2]), e.description,
+                  e.side == Side::Debit ? amount : none, e.side == Side::Credit ? amount : none, e.refno, e.tranType,
+                  db(c_, FieldType::Text, e.trn), Session::userId(), Session::userName()})
+        .finish();
+}
+
+int removeDocument(Connection& c, const QString& tranType, qint64 refno)
+{
+    // SQLite's text columns ignore letter case; the codes do not ("Ex" and
+    // "EX" are two documents).
+    const QString exact = c.dialect().kind() == Dialect::Kind::Sqlite ? QStringLiteral(" COLLATE BINARY") : QString();
+    QSqlQuery& q = c.execWrite(
+        c.dialect().expandNames(QStringLiteral("DELETE FROM {Transection} WHERE {Tran_Type} = ?%1 AND {Refno} = ?").arg(exact)),
+        {tranType, refno});
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+qint64 openPostingAccount(Connection& c, const Role& mainRole, const QString& name, Owner owner, const QVariant& trn)
+{
+    const qint64 main = requireDefault(c, mainRole);
+    QVariantList chart{QVariant(), QVariant(), QVariant()};
+    if (const auto found = RuleUtil::firstRow(
+            c, QStringLiteral("SELECT {crdr}, {Accounttype}, {MainAccount} FROM {MainAccount} WHERE {Lineno} = ?"), {main},
+            3))
+        chart = *found;
+    QSqlQuery& q = c.execWrite(
+        c.dialect().expandNames(QStringLiteral("INSERT INTO {Sub_Accounts} ({Descriptoin}, {mainaccountid}, {drcr}, "
+                                               "{mainaccountytpe}, {AccountTypeID}, {SupCus}, {TRN}) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?)"))
+            + c.dialect().returningClause(QStringLiteral("Lineno")),
+        {name, main, db(c, FieldType::Integer, chart[0]), db(c, FieldType::Integer, chart[1]),
+         db(c, FieldType::Integer, chart[2]), static_cast<int>(owner), db(c, FieldType::Text, trn)});
+    const qint64 account = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (account <= 0)
+        throw DbError(QStringLiteral("The new account could not be numbered."));
+    return account;
+}
+
+} // namespace Ledger
