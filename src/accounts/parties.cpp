@@ -8,22 +8,25 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "xlsreader.h"
 
 namespace Parties {
 
 namespace {
 
-qint64 insertParty(Connection& c, const NewParty& p)
+// The dialog stores the typed phone as `mobile`; the import fills `Phone`
+// and `mobile` from two columns.
+qint64 insertParty(Connection& c, const NewParty& p, const QString& phone, const QString& mobile)
 {
     const Dialect& d = c.dialect();
     auto text = [&d](const QString& s) { return d.toDatabase(FieldType::Text, s); };
     QSqlQuery& q = c.execWrite(
-        d.expandNames(QStringLiteral("INSERT INTO {AccountsList} ({AccountName}, {Address}, {mobile}, {Trnnumber}, {AccTpey}, "
+        d.expandNames(QStringLiteral("INSERT INTO {AccountsList} ({AccountName}, {Address}, {Phone}, {mobile}, {Trnnumber}, {AccTpey}, "
                                      "{PaymentType}, {areyaid}, {areyaname}, {salesmanid}, {AreaTax}, {userid}, {username}, "
                                      "{emailaddress}, {balancelimet}, {duedays}, {WhatsAppNo}) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
             + d.returningClause(QStringLiteral("Id")),
-        {text(p.name), text(p.address), text(p.phone), text(p.trn), static_cast<int>(p.kind), static_cast<int>(p.payment),
+        {text(p.name), text(p.address), text(phone), text(mobile), text(p.trn), static_cast<int>(p.kind), static_cast<int>(p.payment),
          d.toDatabase(FieldType::Integer, p.areaId), d.toDatabase(FieldType::Text, p.areaName),
          d.toDatabase(FieldType::Integer, p.salesmanId), d.toDatabase(FieldType::Integer, p.areaTax), Session::userId(),
          Session::userName(), text(p.email), p.balanceLimit, p.dueDays, text(p.whatsApp.trimmed())});
@@ -59,7 +62,7 @@ std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& promp
             prompter.info(QStringLiteral("Mobie/Phone allrady axist"));
             return std::nullopt;
         }
-        const qint64 id = insertParty(c, party);
+        const qint64 id = insertParty(c, party, QString(), party.phone);
         const bool customer = party.kind == Customer;
         const qint64 account = Ledger::openPostingAccount(
             c, customer ? Ledger::Roles::CustomerMain : Ledger::Roles::SupplierMain, party.name,
@@ -77,6 +80,105 @@ std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& promp
         prompter.error(e.message());
     }
     return std::nullopt;
+}
+
+bool remove(Connection& c, qint64 id, Prompter& prompter)
+{
+    try {
+        const auto party = RuleUtil::firstRow(c, QStringLiteral("SELECT {AccNo} FROM {AccountsList} WHERE {Id} = ?"), {id}, 1);
+        if (!party)
+            return false;
+        const qint64 account = party->at(0).toLongLong();
+        if (account >= 1
+            && RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {Transection} WHERE {Sub_Account} = ?"), {account}, 1)) {
+            prompter.info(QStringLiteral("There is Transaction in this Accounts Cannott Delete"));
+            return false;
+        }
+        // Asked for a party without an account too: a slip of the key would
+        // otherwise lose it.
+        if (!prompter.confirm(QStringLiteral("Are you Sure to Delete this accounts ")))
+            return false;
+        Transaction tx = c.transaction();
+        // Checked again with the deletes: another workstation may have
+        // posted to the account while the question was open.
+        if (account >= 1) {
+            if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {Transection} WHERE {Sub_Account} = ?"), {account}, 1)) {
+                prompter.info(QStringLiteral("There is Transaction in this Accounts Cannott Delete"));
+                return false;
+            }
+            c.execWrite(c.dialect().expandNames(QStringLiteral("DELETE FROM {Sub_Accounts} WHERE {Lineno} = ?")), {account})
+                .finish();
+        }
+        c.execWrite(c.dialect().expandNames(QStringLiteral("DELETE FROM {AccountsList} WHERE {Id} = ?")), {id}).finish();
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+    }
+    return false;
+}
+
+int importSheet(Connection& c, const QString& path, Kind kind, Prompter& prompter)
+{
+    if (kind != Supplier && kind != Customer) {
+        prompter.info(QStringLiteral("Pelase select type of Accounts"));
+        return 0;
+    }
+    if (!prompter.confirm(QStringLiteral("Are you sure to Import from AccountsList.xls")))
+        return 0;
+    XlsSheet sheet;
+    QString problem;
+    if (!readFirstXlsSheet(path, sheet, &problem)) {
+        prompter.error(QStringLiteral("The accounts could not be read from \"%1\": %2").arg(path, problem));
+        return 0;
+    }
+    const QStringList columns{QStringLiteral("NAME"), QStringLiteral("TRN"), QStringLiteral("Phone"),
+                              QStringLiteral("Address"), QStringLiteral("MOBILE"), QStringLiteral("email")};
+    QList<int> at;
+    for (const QString& name : columns) {
+        at << sheet.column(name);
+        if (at.last() < 0) {
+            prompter.error(QStringLiteral("The sheet has no column \"%1\". Its first row must hold the column names "
+                                          "NAME, TRN, Phone, Address, MOBILE and email.")
+                               .arg(name));
+            return 0;
+        }
+    }
+    auto cell = [](const QVariantList& row, int column) {
+        return column < row.size() && !row[column].isNull() ? row[column].toString() : QString();
+    };
+    int imported = 0;
+    try {
+        Transaction tx = c.transaction();
+        for (const QVariantList& row : std::as_const(sheet.rows)) {
+            NewParty p;
+            p.name = cell(row, at[0]);
+            p.trn = cell(row, at[1]);
+            p.address = cell(row, at[3]);
+            p.email = cell(row, at[5]);
+            p.kind = kind;
+            p.payment = Credit;
+            const qint64 id = insertParty(c, p, cell(row, at[2]), cell(row, at[4]));
+            // Imported suppliers are marked as customers are: nothing tells
+            // the two apart by this mark, and stored books rely on it.
+            const qint64 account = Ledger::openPostingAccount(
+                c, kind == Customer ? Ledger::Roles::CustomerMain : Ledger::Roles::SupplierMain, p.name,
+                Ledger::Owner::Customer, p.trn.isEmpty() ? QVariant() : QVariant(p.trn));
+            c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {AccountsList} SET {AccNo} = ? WHERE {Id} = ?")),
+                        {account, id})
+                .finish();
+            ++imported;
+        }
+        tx.commit();
+    } catch (const Ledger::MissingDefault& e) {
+        prompter.info(e.message());
+        return 0;
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return 0;
+    }
+    prompter.info(QStringLiteral("All Accounts List has been Added"));
+    return imported;
 }
 
 QString nameFilter(const QString& typed)

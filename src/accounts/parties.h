@@ -34,6 +34,19 @@ struct NewParty {
 // was created.
 std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& prompter);
 
+// "&Delete" on the card: refused while the party's account has ledger rows;
+// otherwise, once confirmed, the party and its posting account go together.
+// Whether the party was deleted.
+bool remove(Connection& c, qint64 id, Prompter& prompter);
+
+// "Import": the parties of the first sheet of an .xls workbook (columns NAME,
+// TRN, Phone, Address, MOBILE, email), each with its posting account under
+// the customer or supplier main account, all in one transaction: a sheet
+// that fails part-way imports nothing, so importing it again makes no
+// doubles. Asks first; says what was imported or what stopped it. The
+// number of parties imported.
+int importSheet(Connection& c, const QString& path, Kind kind, Prompter& prompter);
+
 // Filters of the party list's search boxes for typed text; the text matches
 // literally (quotes, * and % included). Empty text: no filter.
 QString nameFilter(const QString& typed);

@@ -1,7 +1,11 @@
 #include "corefixture.h"
 #include "ledger.h"
 #include "parties.h"
+#include "ruleutil.h"
 #include "session.h"
+#include "xlsfile.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 #include <memory>
@@ -290,6 +294,164 @@ private slots:
         QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {Sub_Accounts} a JOIN {AccountsList} p ON p.{AccNo} = a.{Lineno}"))
                      .toInt(),
                  1);
+    }
+
+    // ------------------------------------------------------------ delete
+
+    void deleteParty_data()
+    {
+        QTest::addColumn<bool>("withAccount");
+        QTest::addColumn<bool>("ledgerRow");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QStringList>("said");  // infos and questions, in order
+
+        const QString ask = QStringLiteral("Are you Sure to Delete this accounts ");
+        const QString booked = QStringLiteral("There is Transaction in this Accounts Cannott Delete");
+        QTest::newRow("with account, OK") << true << false << true << true << QStringList{ask};
+        QTest::newRow("with account, Cancel") << true << false << false << false << QStringList{ask};
+        QTest::newRow("without account, OK") << false << false << true << true << QStringList{ask};
+        QTest::newRow("without account, Cancel stays") << false << false << false << false << QStringList{ask};
+        QTest::newRow("account with ledger rows") << true << true << true << false << QStringList{booked};
+    }
+
+    void deleteParty()
+    {
+        QFETCH(bool, withAccount);
+        QFETCH(bool, ledgerRow);
+        QFETCH(bool, answer);
+        QFETCH(bool, deleted);
+        QFETCH(QStringList, said);
+        qint64 id = 0, account = 0;
+        if (withAccount) {
+            id = *Parties::open(db(), party(QStringLiteral("P"), Parties::Customer), f->prompter());
+            account = f->scalar(QStringLiteral("SELECT {AccNo} FROM {AccountsList} WHERE {Id} = ?"), {id}).toLongLong();
+        } else {
+            id = f->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccountName"), QStringLiteral("P")}});
+        }
+        if (ledgerRow)
+            f->insertRow(QStringLiteral("Transection"), {{QStringLiteral("Sub_Account"), account}, {QStringLiteral("DR"), 1.0}});
+        const qint64 other = f->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccountName"), QStringLiteral("Q")}});
+        const int accountsBefore = count(QStringLiteral("Sub_Accounts"));
+        f->prompter().clear();
+        f->prompter().queueAnswer(answer);
+
+        QCOMPARE(Parties::remove(db(), id, f->prompter()), deleted);
+        QStringList shown;
+        for (const auto& m : f->prompter().messages())
+            shown << m.text;
+        QCOMPARE(shown, said);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsList} WHERE {Id} = ?"), {id}).toInt(), deleted ? 0 : 1);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsList} WHERE {Id} = ?"), {other}).toInt(), 1);
+        QCOMPARE(count(QStringLiteral("Sub_Accounts")), accountsBefore - (deleted && withAccount ? 1 : 0));
+    }
+
+    // ------------------------------------------------------------ import
+
+    void importCreatesPartiesWithAccounts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("customers") << int(Parties::Customer);
+        QTest::newRow("suppliers") << int(Parties::Supplier);
+    }
+
+    void importCreatesPartiesWithAccounts()
+    {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Accounts List.xls"));
+        QString error;
+        QVERIFY2(writeXls(path, {"NAME", "TRN", "Phone", "Address", "MOBILE", "email"},
+                          {{"O'Brien", "T1", "04 1", "Dubai", "0501", "o@x.ae"},
+                           {"50% Co", QVariant(), QVariant(), QVariant(), 971.0, QVariant()}},
+                          &error),
+                 qPrintable(error));
+        QCOMPARE(Parties::importSheet(db(), path, static_cast<Parties::Kind>(kind), f->prompter()), 2);
+        QCOMPARE(f->prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"All Accounts List has been Added"});
+
+        const QList<QVariantList> rows = RuleUtil::allRows(
+            db(),
+            QStringLiteral("SELECT p.{AccountName}, p.{Phone}, p.{mobile}, p.{Trnnumber}, p.{PaymentType}, p.{AccTpey}, "
+                           "a.{mainaccountid}, a.{SupCus}, a.{TRN}, a.{Descriptoin} FROM {AccountsList} p "
+                           "JOIN {Sub_Accounts} a ON a.{Lineno} = p.{AccNo} ORDER BY p.{Id}"),
+            {}, 10);
+        QCOMPARE(rows.size(), 2);
+        const qint64 main = kind == Parties::Customer ? customerMain_ : supplierMain_;
+        QCOMPARE(rows[0][0].toString(), QStringLiteral("O'Brien"));
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("04 1"));
+        QCOMPARE(rows[0][2].toString(), QStringLiteral("0501"));
+        QCOMPARE(rows[0][3].toString(), QStringLiteral("T1"));
+        QCOMPARE(rows[0][8].toString(), QStringLiteral("T1"));
+        QCOMPARE(rows[1][2].toString(), QStringLiteral("971"));
+        for (const QVariantList& r : rows) {
+            QCOMPARE(r[4].toInt(), 1);
+            QCOMPARE(r[5].toInt(), kind);
+            QCOMPARE(r[6].toLongLong(), main);
+            QCOMPARE(r[7].toInt(), 1);  // suppliers too
+            QCOMPARE(r[9].toString(), r[0].toString());
+        }
+    }
+
+    void importRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("file");  // "good", "missing", "no email column"
+        QTest::addColumn<bool>("noSupplierMain");
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("no type") << 0 << true << "good" << false << "Pelase select type of Accounts";
+        QTest::newRow("cancelled") << 1 << false << "good" << false << "";
+        QTest::newRow("no file") << 1 << true << "missing" << false << "The accounts could not be read";
+        QTest::newRow("column missing") << 1 << true << "no email column" << false << "The sheet has no column \"email\"";
+        QTest::newRow("supplier main account not set")
+            << 1 << true << "good" << true << Ledger::missingDefaultMessage(Ledger::Roles::SupplierMain);
+    }
+
+    void importRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, answer);
+        QFETCH(QString, file);
+        QFETCH(bool, noSupplierMain);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Accounts List.xls"));
+        QStringList headers{"NAME", "TRN", "Phone", "Address", "MOBILE", "email"};
+        if (file == QLatin1String("no email column"))
+            headers.removeLast();
+        if (file != QLatin1String("missing"))
+            QVERIFY(writeXls(path, headers, {QVariantList{"A", "", "", "", "", ""}.mid(0, headers.size())}));
+        if (noSupplierMain)
+            f->exec(QStringLiteral("UPDATE {AccountsSetup} SET {SupAcc} = NULL"));
+        const QStringList tables{QStringLiteral("AccountsList"), QStringLiteral("Sub_Accounts")};
+        const QStringList before = snapshot(db(), tables);
+        f->prompter().queueAnswer(answer);
+
+        QCOMPARE(Parties::importSheet(db(), path, static_cast<Parties::Kind>(kind), f->prompter()), 0);
+        QStringList shown;
+        for (const auto& m : f->prompter().messages())
+            if (m.kind != ScriptedPrompter::Kind::Confirm)
+                shown << m.text;
+        QCOMPARE(shown.size(), said.isEmpty() ? 0 : 1);
+        if (!said.isEmpty())
+            QVERIFY2(shown.first().startsWith(said), qPrintable(shown.first()));
+        QCOMPARE(snapshot(db(), tables), before);
+    }
+
+    // A sheet that fails part-way imports nothing: importing it again makes no doubles.
+    void importStandsOrFallsWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Accounts List.xls"));
+        QVERIFY(writeXls(path, {"NAME", "TRN", "Phone", "Address", "MOBILE", "email"},
+                         {{"A", "", "", "", "", ""}, {"B", "", "", "", "", ""}}));
+        const int failures = failEveryWrite(db(), {QStringLiteral("AccountsList"), QStringLiteral("Sub_Accounts")}, [&] {
+            f->prompter().clear();
+            return Parties::importSheet(db(), path, Parties::Customer, f->prompter()) == 0;
+        });
+        QCOMPARE(failures, 6);
+        QCOMPARE(count(QStringLiteral("AccountsList")), 2);
     }
 
     // The list's search boxes: typed text matches literally.
