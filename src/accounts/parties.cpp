@@ -55,8 +55,8 @@ std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& promp
     }
     try {
         Transaction tx = c.transaction();
-        // Checked inside the transaction that stores the party, so that two
-        // workstations typing the same phone see each other's row.
+        // Looked up just before the party is stored, so that a party another
+        // workstation stored meanwhile is seen.
         if (!party.phone.isEmpty()
             && RuleUtil::firstRow(c, QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {Phone} = ?"), {party.phone}, 1)) {
             prompter.info(QStringLiteral("Mobie/Phone allrady axist"));
