@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class Connection;
@@ -10,17 +11,23 @@ class Prompter;
 namespace Watchdog {
 
 inline constexpr int IntervalMs = 5000;
+// A server that has not answered the check by then is taken for lost, so the
+// user hears of it within five seconds of the check, the window never waiting.
+inline constexpr int DeadlineMs = 3000;
 inline constexpr auto LostMessage = "Connection to Server loss, Check Connection ";
 
-// Asks the database a question of its own; false when it does not answer.
-// No shared dataset is touched, so open screens keep their rows and edits.
+// The check's question. It reads a one-row table, not just "SELECT 1": an
+// embedded database file that has gone away is only noticed when a page is
+// read. No shared dataset is touched, so open screens keep their rows and
+// edits.
+QString question(Connection& connection);
+
+// Asks the question and waits for the answer; false when it fails.
 bool connectionAlive(Connection& connection);
 
-// One tick. When the database does not answer: the timer is stopped before
-// anything is shown (so the message comes once), the user is told, and the
-// login is opened to connect again. The error itself is not shown.
-// Returns whether the database answered.
-bool tick(Connection& connection, Prompter& prompter, const std::function<void()>& stopTimer,
-          const std::function<void()>& login);
+// The database did not answer: the timer is stopped before anything is shown
+// (so the message comes once), the user is told, and the login is opened to
+// connect again. The error itself is not shown.
+void noAnswer(Prompter& prompter, const std::function<void()>& stopTimer, const std::function<void()>& login);
 
 } // namespace Watchdog

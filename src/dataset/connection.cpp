@@ -13,6 +13,36 @@
 
 #include <algorithm>
 
+#include <libpq-fe.h>
+#include <sys/socket.h>
+
+void ConnectionCut::cut()
+{
+    const std::lock_guard lock(mutex_);
+    if (socket_ >= 0 && !cut_)
+        ::shutdown(socket_, SHUT_RDWR);
+    cut_ = socket_ >= 0;
+}
+
+bool ConnectionCut::wasCut() const
+{
+    const std::lock_guard lock(mutex_);
+    return cut_;
+}
+
+void ConnectionCut::attach(int socket)
+{
+    const std::lock_guard lock(mutex_);
+    socket_ = socket;
+    cut_ = false;
+}
+
+void ConnectionCut::detach()
+{
+    const std::lock_guard lock(mutex_);
+    socket_ = -1;
+}
+
 ConnectionParams ConnectionParams::postgres(const QString& server, const QString& database,
                                             const QString& user, const QString& password)
 {
@@ -68,6 +98,28 @@ DbError Connection::failure(const QSqlError& e, const QString& sql)
     if (error.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite && lostHandler_)
         lostHandler_();
     return error;
+}
+
+void Connection::used() const
+{
+    if (beforeUse_)
+        std::exchange(beforeUse_, {})();
+}
+
+void* Connection::serverHandle() const
+{
+    if (params_.type != ConnectionParams::Type::Postgres || !isOpen())
+        return nullptr;
+    const QVariant handle = QSqlDatabase::database(name_, false).driver()->handle();
+    // Qt names the type after libpq's struct.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+bool Connection::statementBeingRead() const
+{
+    return std::any_of(cache_.cbegin(), cache_.cend(), [](const Cached& c) { return c.query->isActive(); });
 }
 
 void Connection::open(const ConnectionParams& params)
@@ -157,10 +209,14 @@ void Connection::open(const ConnectionParams& params)
                                          "Reinstall the program."));
     }
     dialect_ = Dialect::create(kind, foldCollation);
+    if (auto* pg = static_cast<PGconn*>(serverHandle()))
+        cut_->attach(PQsocket(pg));
 }
 
 void Connection::close()
 {
+    used();
+    cut_->detach();
     for (const Cached& c : std::as_const(cache_))
         delete c.query;
     cache_.clear();
@@ -187,6 +243,7 @@ const Dialect& Connection::dialect() const
 
 QSqlDatabase Connection::database() const
 {
+    used();
     return QSqlDatabase::database(name_, false);
 }
 
@@ -198,10 +255,18 @@ const TableDef& Connection::table(const QString& anyCase) const
     return *t;
 }
 
+DbError Connection::closed()
+{
+    // A server connection that broke reads as closed to the driver.
+    if (params_.type != ConnectionParams::Type::Sqlite && lostHandler_)
+        lostHandler_();
+    return DbError(DbFailures::message(DbFailure::ConnectionLost), DbFailure::ConnectionLost);
+}
+
 QSqlQuery& Connection::prepared(const QString& sql)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("The database connection is closed."));
+        throw closed();
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         it->lastUse = ++tick_;
@@ -236,6 +301,7 @@ void Connection::trimCache()
 
 QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
 {
+    used();
     for (const QVariant& p : params)
         refuseNul(p);
     QSqlQuery& q = prepared(sql);
@@ -455,7 +521,7 @@ Transaction Connection::transaction()
 void Connection::begin()
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("The database connection is closed."));
+        throw closed();
     QSqlDatabase db = database();
     if (depth_ == 0) {
         if (!db.transaction())

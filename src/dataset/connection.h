@@ -15,8 +15,27 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class Transaction;
+
+// Ends every wait on a server connection at once, from any thread, as a
+// pulled cable would: the connection's socket is shut down (not closed, so
+// its number cannot pass to another file meanwhile). The connection is of no
+// use afterwards; opening it again makes a new one.
+class ConnectionCut {
+public:
+    void cut();
+    bool wasCut() const;
+
+private:
+    friend class Connection;
+    void attach(int socket);
+    void detach();
+    mutable std::mutex mutex_;
+    int socket_ = -1;
+    bool cut_ = false;
+};
 
 // The connection broke while COMMIT was on its way: the database may have
 // stored the work or not, and only asking it again tells which.
@@ -68,6 +87,15 @@ public:
     const ConnectionParams& params() const { return params_; }
     const Dialect& dialect() const;
     QSqlDatabase database() const;
+    // Server connections: the driver's PGconn, null for other databases.
+    void* serverHandle() const;
+    std::shared_ptr<ConnectionCut> cut() const { return cut_; }
+    // Whether a caller is still reading the rows of a statement run here.
+    bool statementBeingRead() const;
+    // Called once before the connection's next use (a statement, a
+    // transaction, closing it), so that a question sent without waiting
+    // (AnswerCheck) has its answer read before anything else is sent.
+    void beforeNextUse(std::function<void()> hook) { beforeUse_ = std::move(hook); }
 
     Catalog& catalog() { return catalog_; }
     const Catalog& catalog() const { return catalog_; }
@@ -159,8 +187,13 @@ private:
     DbError failure(const QSqlError& e, const QString& sql);
     static void refuseNul(const QVariant& value);
 
+    void used() const;
+    DbError closed();
+
     QString name_;
     ConnectionParams params_;
+    std::shared_ptr<ConnectionCut> cut_ = std::make_shared<ConnectionCut>();
+    mutable std::function<void()> beforeUse_;
     QSet<QString> written_;
     QHash<int, TablesChanged> listeners_;
     int nextListener_ = 1;

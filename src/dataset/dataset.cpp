@@ -702,7 +702,7 @@ void Dataset::open()
     if (isActive())
         return;
     if (!conn_ || !conn_->isOpen())
-        throw DbError(QStringLiteral("%1: the database connection is closed.").arg(name_));
+        throw DbError(DbFailures::message(DbFailure::ConnectionLost), DbFailure::ConnectionLost);
     buildFields();
     if (master_) {
         Field* mf = master_->isActive() ? master_->findField(masterField_) : nullptr;

@@ -3,6 +3,7 @@
 #include "commitcheck.h"
 #include "connections.h"
 #include "databasecreation.h"
+#include "dbfailure.h"
 #include "datamodule.h"
 #include "login.h"
 #include "opendocuments.h"
@@ -19,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 #include <thread>
@@ -311,6 +313,62 @@ private slots:
             QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")).toDouble(),
                      doneAfter ? 9.0 : 10.0);
         }
+    }
+
+    // The server stops answering (its processes paused, not gone): the
+    // watchdog's check gives up at its deadline and the user hears of it
+    // while the event loop goes on turning; a posting sent while the check
+    // waits ends with the connection, stored whole or not at all.
+    void hungServer_data()
+    {
+        QTest::addColumn<bool>("wholeServer");
+        QTest::addColumn<bool>("postMeanwhile");
+        QTest::newRow("session-paused") << false << false;
+        QTest::newRow("server-paused") << true << false;
+        QTest::newRow("posting-while-the-check-waits") << false << true;
+    }
+
+    void hungServer()
+    {
+        QFETCH(bool, wholeServer);
+        QFETCH(bool, postMeanwhile);
+        const qint64 invoice = invoiceToPost();
+        const qint64 backend = OwnServer::backendOf(db());
+        const qint64 postmaster = server_->serverPid();
+        QVERIFY(postmaster > 0);
+
+        // The longest the event loop stood still while the check waited.
+        QElapsedTimer sinceTurn;
+        qint64 longestStill = 0;
+        QTimer turns;
+        turns.setInterval(20);
+        connect(&turns, &QTimer::timeout, &turns, [&] { longestStill = std::max(longestStill, sinceTurn.restart()); });
+
+        form_->Timer2.start();
+        server_->pause(backend);
+        if (wholeServer)
+            server_->pause(postmaster);
+        sinceTurn.start();
+        turns.start();
+        form_->Timer2Timer();
+        if (postMeanwhile)
+            QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).post(invoice), SalesPostResult::Failed);
+        QTRY_COMPARE_WITH_TIMEOUT(logins_, 1, 4 * Watchdog::DeadlineMs);
+        turns.stop();
+        if (!postMeanwhile)
+            QVERIFY2(longestStill < Watchdog::DeadlineMs / 3, qPrintable(QString::number(longestStill)));
+        QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Info), QStringList{QString::fromLatin1(Watchdog::LostMessage)});
+        QVERIFY(!form_->Timer2.isActive());
+        if (postMeanwhile)
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Error),
+                     QStringList{DbFailures::message(DbFailure::ConnectionLost)});
+
+        server_->resume(postmaster);
+        server_->resume(backend);
+        db().open(db().params());
+        QVERIFY(!SalesBooks::isPosted(db(), SalesBooks::bookOf(SalesBook::Taxed), invoice));
+        QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")).toDouble(), 10.0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Transection}")).toInt(), 0);
     }
 
     // A statement that finds the connection gone brings the watchdog's

@@ -113,6 +113,14 @@ qint64 OwnServer::backendOf(Connection& c)
     return c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
 }
 
+qint64 OwnServer::serverPid() const
+{
+    QFile pidFile(dataDir_ + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readLine().trimmed().toLongLong();
+}
+
 void OwnServer::pause(qint64 pid)
 {
     if (pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0)

@@ -38,6 +38,8 @@ public:
     // The server process behind a connection stops answering (SIGSTOP) and
     // goes on again (SIGCONT).
     static qint64 backendOf(Connection& c);
+    // The server's main process, which takes new connections.
+    qint64 serverPid() const;
     void pause(qint64 pid);
     void resume(qint64 pid);
 

@@ -152,6 +152,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Timer3.setObjectName(QStringLiteral("Timer3"));
     Timer3.setInterval(100);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(&check_, &AnswerCheck::finished, this, &TForm1::checkAnswered);
 
     ApplicationEvents1 = new ApplicationEvents(this);
 }
@@ -389,8 +390,22 @@ void TForm1::checkLostConnection()
 
 void TForm1::Timer2Timer()
 {
-    Watchdog::tick(
-        sdata().VaredizovADO, Session::prompter(), [this] { Timer2.stop(); }, [this] { loginDialog(*this); });
+    Connection& c = sdata().VaredizovADO;
+    QString question;
+    try {
+        question = Watchdog::question(c);
+    } catch (const DbError&) {
+        return;  // no business schema yet: nothing to watch
+    }
+    check_.start(c, question, Watchdog::DeadlineMs);
+}
+
+void TForm1::checkAnswered(bool answered)
+{
+    // A login begun meanwhile stopped the watchdog; it connects anew anyway.
+    if (answered || !Timer2.isActive())
+        return;
+    Watchdog::noAnswer(Session::prompter(), [this] { Timer2.stop(); }, [this] { loginDialog(*this); });
 }
 
 void TForm1::runRoutine(const std::function<void(DataModule&)>& routine, bool showWait)

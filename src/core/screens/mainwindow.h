@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answercheck.h"
 #include "login.h"
 #include "ui/boundcontrols.h"
 
@@ -113,6 +114,8 @@ private:
     void FormClose();
 
     void checkLostConnection();
+    void checkAnswered(bool answered);
+    AnswerCheck check_;
     bool lostQueued_ = false;
     bool fullMenu_ = false;
     bool shownOnce_ = false;
