@@ -1,5 +1,7 @@
 #include "startfiles.h"
 
+#include "dbfailure.h"
+
 #include "connections.h"
 #include "prompter.h"
 
@@ -54,11 +56,7 @@ FileState readSqlite(const QString& path, const QString& requiredTable)
     return state;
 }
 
-QString where(const QString& path)
-{
-    const QFileInfo info(path);
-    return QStringLiteral("\"%1\" in %2").arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
-}
+using DbFailures::where;
 
 } // namespace
 

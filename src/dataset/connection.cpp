@@ -13,7 +13,10 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 
 void ConnectionCut::cut()
@@ -92,9 +95,18 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(name_);
 }
 
+QString Connection::localFile() const
+{
+    const QString& file = params_.database;
+    if (params_.type != ConnectionParams::Type::Sqlite || file.isEmpty() || file == QLatin1String(":memory:")
+        || file.startsWith(QLatin1String("file:")))
+        return {};
+    return file;
+}
+
 DbError Connection::failure(const QSqlError& e, const QString& sql)
 {
-    DbError error = DbFailures::translate(e, sql, name_);
+    DbError error = DbFailures::translate(e, sql, name_, localFile());
     if (error.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite && lostHandler_)
         lostHandler_();
     return error;
@@ -172,8 +184,9 @@ void Connection::open(const ConnectionParams& params)
     }
     if (!db.open()) {
         // Not a lost connection: whoever opens it is told.
-        const DbError e = DbFailures::translate(db.lastError(), {}, name_);
-        if (e.kind() == DbFailure::Damaged || e.kind() == DbFailure::ReadOnly || e.kind() == DbFailure::DiskFull)
+        const DbError e = DbFailures::translate(db.lastError(), {}, name_, localFile());
+        if (!localFile().isEmpty() || e.kind() == DbFailure::Damaged || e.kind() == DbFailure::ReadOnly
+            || e.kind() == DbFailure::DiskFull)
             throw e;
         throw DbError(QStringLiteral("The database cannot be opened. Check that the server is running and reachable "
                                      "and that the database name, the user and the password are right."),
@@ -322,8 +335,10 @@ QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
     ++writeCount_;
     if (failCountdown_ > 0 && --failCountdown_ == 0)
         throw DbError(QStringLiteral("Simulated write failure."));
-    if (depth_ == 0)
+    if (depth_ == 0) {
+        refuseMovedFile();
         ++counts_.commits;
+    }
     QSqlQuery& q = exec(sql, params);
     noteWrite(sql);
     if (depth_ == 0)
@@ -513,6 +528,42 @@ bool Connection::searchIndexReady(const TableDef& table)
     return *it;
 }
 
+void Connection::refuseMovedFile()
+{
+    if (localFile().isEmpty())
+        return;
+    const QVariant handle = database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    int moved = 0;
+    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return;
+    // Whatever is written now goes into a file nobody can find again, and is
+    // gone when the program ends. What the program still holds is copied out
+    // once, beside where the file was, so that nothing stored is lost.
+    const QString file = localFile();
+    if (rescued_.isEmpty()) {
+        for (int n = 1; n <= 9 && rescued_.isEmpty(); ++n) {
+            const QString copy = file + (n == 1 ? QStringLiteral(".recovered") : QStringLiteral(".recovered%1").arg(n));
+            if (QFileInfo::exists(copy))
+                continue;
+            QSqlQuery q(database());
+            if (q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+                q.addBindValue(copy);
+                if (q.exec())
+                    rescued_ = copy;
+            }
+            break;
+        }
+    }
+    QString text = DbFailures::fileMessage(DbFailure::FileMoved, file);
+    if (!rescued_.isEmpty())
+        text += QStringLiteral(" Everything stored until now was saved as %1: it can take the file's place.")
+                    .arg(DbFailures::where(rescued_));
+    throw DbError(text, DbFailure::FileMoved);
+}
+
 Transaction Connection::transaction()
 {
     return Transaction(*this);
@@ -524,6 +575,7 @@ void Connection::begin()
         throw closed();
     QSqlDatabase db = database();
     if (depth_ == 0) {
+        refuseMovedFile();
         if (!db.transaction())
             throw failure(db.lastError(), QStringLiteral("BEGIN"));
     } else {

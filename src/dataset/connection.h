@@ -189,6 +189,12 @@ private:
 
     void used() const;
     DbError closed();
+    // The database file on this computer, empty for a server.
+    QString localFile() const;
+    // Refuses to write to a database file that was removed or moved while
+    // open, after copying out what it holds.
+    void refuseMovedFile();
+    QString rescued_;
 
     QString name_;
     ConnectionParams params_;

@@ -18,6 +18,8 @@ enum class DbFailure {
     DiskFull,
     ReadOnly,        // no right to write the file or the tables
     Damaged,         // the database file is corrupt or not a database
+    FileError,       // a database file could not be read or written (an I/O error)
+    FileMoved,       // a database file was removed or moved while open
 };
 
 // Raised by the dataset layer for every database or dataset failure; the text

@@ -42,6 +42,8 @@ QString kindName(DbFailure kind)
     case DbFailure::DiskFull: return QStringLiteral("disk full");
     case DbFailure::ReadOnly: return QStringLiteral("read-only");
     case DbFailure::Damaged: return QStringLiteral("damaged");
+    case DbFailure::FileError: return QStringLiteral("file error");
+    case DbFailure::FileMoved: return QStringLiteral("file moved");
     }
     return {};
 }
@@ -80,6 +82,7 @@ DbFailure fromSqliteCode(int code, const QString& text)
     case 6:   // SQLITE_LOCKED
         return DbFailure::Busy;
     case 8: return DbFailure::ReadOnly;
+    case 10: return DbFailure::FileError;  // SQLITE_IOERR
     case 11:  // SQLITE_CORRUPT
     case 26:  // SQLITE_NOTADB
         return DbFailure::Damaged;
@@ -169,11 +172,58 @@ QString message(DbFailure kind)
                               "has no right to write it. Ask your administrator.");
     case DbFailure::Damaged:
         return QStringLiteral("The database file is damaged. Restore the latest backup or ask your administrator.");
+    case DbFailure::FileError:
+        return QStringLiteral("The database file could not be read or written, so the change was not stored. Check "
+                              "that its folder can be written and the disk works, then try again.");
+    case DbFailure::FileMoved:
+        return QStringLiteral("The database file was removed or moved while the program had it open, so nothing "
+                              "more can be stored in it. Close the program and put the file back.");
     case DbFailure::General:
         break;
     }
     return QStringLiteral("The database could not carry out this operation. The details were written to the "
                           "error log \"Storvane.log\"; please tell your administrator.");
+}
+
+QString where(const QString& path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("\"%1\" in %2").arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+}
+
+QString fileMessage(DbFailure kind, const QString& path)
+{
+    const QString file = where(path);
+    switch (kind) {
+    case DbFailure::ConnectionLost:  // SQLite cannot open a file it needs
+        return QStringLiteral("The database file %1 cannot be opened: the folder or the disk that holds it is gone, "
+                              "or it cannot be written. Nothing was stored. Check the folder, then try again.")
+            .arg(file);
+    case DbFailure::ReadOnly:
+        return QStringLiteral("The database file %1 cannot be written: the file or its folder is read-only, or this "
+                              "user may not change it. Nothing was stored. Ask your administrator to make it "
+                              "writable, then try again.")
+            .arg(file);
+    case DbFailure::DiskFull:
+        return QStringLiteral("The disk that holds the database file %1 is full. Nothing was stored. Free some space "
+                              "on it, then try again.")
+            .arg(file);
+    case DbFailure::Damaged:
+        return QStringLiteral("The database file %1 is damaged. Nothing was stored. Close the program and restore "
+                              "the latest backup, or ask your administrator.")
+            .arg(file);
+    case DbFailure::FileError:
+        return QStringLiteral("The database file %1 could not be read or written (the disk or its folder failed). "
+                              "Nothing was stored. Check the folder and the disk, then try again.")
+            .arg(file);
+    case DbFailure::FileMoved:
+        return QStringLiteral("The database file %1 was removed or moved while the program had it open, so nothing "
+                              "more can be stored in it. Close the program, put the file back (or restore the "
+                              "latest backup), then start again.")
+            .arg(file);
+    default:
+        return message(kind);
+    }
 }
 
 QString withoutValues(const QString& driverText, const QString& sql)
@@ -200,7 +250,7 @@ QString withoutValues(const QString& driverText, const QString& sql)
     return cut(out, kMaxLoggedText);
 }
 
-DbError translate(const QSqlError& error, const QString& sql, const QString& connectionName)
+DbError translate(const QSqlError& error, const QString& sql, const QString& connectionName, const QString& file)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
@@ -216,7 +266,7 @@ DbError translate(const QSqlError& error, const QString& sql, const QString& con
     if (!sql.isEmpty())
         entry += QStringLiteral("\n    statement: ") + cut(sql.simplified(), kMaxLoggedStatement);
     ErrorLog::write(entry);
-    return DbError(message(kind), kind);
+    return DbError(file.isEmpty() ? message(kind) : fileMessage(kind, file), kind);
 }
 
 } // namespace DbFailures

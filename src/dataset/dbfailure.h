@@ -21,6 +21,13 @@ DbFailure classify(const QString& nativeCode, const QString& driverText);
 // What the user reads for each kind: what failed and what to do.
 QString message(DbFailure kind);
 
+// The same for a failure of a database file on this computer, which names
+// the file and its folder; `message` for kinds a file does not explain.
+QString fileMessage(DbFailure kind, const QString& path);
+
+// A file as messages name it: "Varedizov2.db" in /its/folder.
+QString where(const QString& path);
+
 // The driver's text made fit for the log: only its first line (PostgreSQL
 // appends DETAIL lines that repeat the row's values), and every quoted part
 // that the statement itself does not contain (a value typed by the user)
@@ -28,8 +35,10 @@ QString message(DbFailure kind);
 QString withoutValues(const QString& driverText, const QString& sql);
 
 // Classifies, writes the log entry and returns the error to throw. `sql` is
-// the statement with its placeholders (bound values are never logged).
-DbError translate(const QSqlError& error, const QString& sql, const QString& connectionName);
+// the statement with its placeholders (bound values are never logged);
+// `file`, for a database file on this computer, is named in the message.
+DbError translate(const QSqlError& error, const QString& sql, const QString& connectionName,
+                  const QString& file = {});
 
 } // namespace DbFailures
 

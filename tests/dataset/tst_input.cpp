@@ -126,6 +126,7 @@ private slots:
         row("sqlite-not-null", "19", "NOT NULL constraint failed: Stock.Qty", DbFailure::Missing);
         row("sqlite-corrupt", "11", "database disk image is malformed", DbFailure::Damaged);
         row("sqlite-full", "13", "database or disk is full", DbFailure::DiskFull);
+        row("sqlite-io-error", "10", "disk I/O error", DbFailure::FileError);
         row("sqlite-syntax", "1", "near \"SELEC\": syntax error", DbFailure::General);
     }
     void failureKinds()
