@@ -548,8 +548,9 @@ void Connection::refuseMovedFile()
             const QString copy = file + (n == 1 ? QStringLiteral(".recovered") : QStringLiteral(".recovered%1").arg(n));
             if (QFileInfo::exists(copy))
                 continue;
+            // Made empty first, so that it is the owner's only, like the file.
             QSqlQuery q(database());
-            if (q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            if (PrivateFile::create(copy) && q.prepare(QStringLiteral("VACUUM INTO ?"))) {
                 q.addBindValue(copy);
                 if (q.exec())
                     rescued_ = copy;

@@ -138,6 +138,7 @@ private slots:
             // The copy holds the invoice, not posted, and nothing of a posting.
             const QString copy = file() + QStringLiteral(".recovered");
             QCOMPARE(ask(copy, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(QFile::permissions(copy) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
             QCOMPARE(ask(copy, QStringLiteral("SELECT COALESCE(Save1, 0) FROM Sales_Main WHERE Sales_Main_Id = %1")
                                    .arg(invoice))
                          .toInt(),
