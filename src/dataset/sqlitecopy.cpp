@@ -1,6 +1,7 @@
 #include "sqlitecopy.h"
 
 #include "dberror.h"
+#include "dbfailure.h"
 #include "privatefile.h"
 
 #include <QFile>
@@ -28,40 +29,11 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
 };
 
-DbFailure kindOf(int rc)
+// In the words every other database failure is shown in.
+DbError failure(int rc)
 {
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbFailure::Busy;
-    case SQLITE_FULL:
-        return DbFailure::DiskFull;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-        return DbFailure::ReadOnly;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return DbFailure::Damaged;
-    default:
-        return DbFailure::General;
-    }
-}
-
-QString sentence(int rc)
-{
-    switch (kindOf(rc)) {
-    case DbFailure::Busy:
-        return QStringLiteral("The database is in use by another window or workstation. Close the other work and try again.");
-    case DbFailure::DiskFull:
-        return QStringLiteral("The disk is full.");
-    case DbFailure::ReadOnly:
-        return QStringLiteral("The file cannot be written here: check the folder and its rights.");
-    case DbFailure::Damaged:
-        return QStringLiteral("The file is damaged or is not a database.");
-    default:
-        return QStringLiteral("The database could not be copied.");
-    }
+    const DbFailure kind = DbFailures::classify(QString::number(rc), QString::fromUtf8(sqlite3_errstr(rc)));
+    return DbError(DbFailures::message(kind), kind);
 }
 
 // Steps through the copy a slice of pages at a time, so progress shows and a
@@ -70,7 +42,7 @@ void run(sqlite3* dest, sqlite3* source, const SqliteCopy::Progress& progress)
 {
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
     if (!b)
-        throw DbError(sentence(sqlite3_errcode(dest)), kindOf(sqlite3_errcode(dest)));
+        throw failure(sqlite3_errcode(dest));
     int rc = SQLITE_OK;
     int busyTries = 0;
     try {
@@ -96,9 +68,9 @@ void run(sqlite3* dest, sqlite3* source, const SqliteCopy::Progress& progress)
     }
     const int finish = sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
-        throw DbError(sentence(rc), kindOf(rc));
+        throw failure(rc);
     if (finish != SQLITE_OK)
-        throw DbError(sentence(finish), kindOf(finish));
+        throw failure(finish);
 }
 
 } // namespace
@@ -116,7 +88,7 @@ void copyOut(const QSqlDatabase& from, const QString& target, const Progress& pr
     const QByteArray path = QFile::encodeName(target);
     const int rc = sqlite3_open_v2(path.constData(), &dest.db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
-        throw DbError(sentence(rc), kindOf(rc));
+        throw failure(rc);
     run(dest.db, source, progress);
 }
 
@@ -127,7 +99,7 @@ void copyIn(const QString& source, const QSqlDatabase& into, const Progress& pro
     const QByteArray path = QFile::encodeName(source);
     const int rc = sqlite3_open_v2(path.constData(), &src.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)
-        throw DbError(sentence(rc), kindOf(rc));
+        throw failure(rc);
     run(dest, src.db, progress);
 }
 
