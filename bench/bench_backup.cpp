@@ -1,0 +1,211 @@
+// Backup and restore of a generated shop of the full schema (300k items,
+// ledger rows and invoice lines), through the program's paths and beside the
+// databases' own tools run by hand: `sqlite3 .backup` / `.restore` and
+// `pg_dump -Fc` / `pg_restore --single-transaction --clean`. The ratio of the
+// two is the figure. PostgreSQL cases run when STORVANE_BENCH_PGHOST is set
+// (scripts/bench starts a server).
+
+#include "connection.h"
+#include "databasebackup.h"
+#include "databasecreation.h"
+#include "generator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Rows = 300000;
+constexpr int BackupShopVersion = 1;
+
+QString benchDir()
+{
+    const QString dir = qEnvironmentVariable("STORVANE_BENCH_DIR", QStringLiteral("/tmp/storvane-bench"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool haveServer() { return !qEnvironmentVariableIsEmpty("STORVANE_BENCH_PGHOST"); }
+
+ConnectionParams pgParams(const QString& database)
+{
+    ConnectionParams p;
+    p.type = ConnectionParams::Type::Postgres;
+    p.host = qEnvironmentVariable("STORVANE_BENCH_PGHOST");
+    p.port = qEnvironmentVariableIntValue("STORVANE_BENCH_PGPORT");
+    if (p.port == 0)
+        p.port = 5432;
+    p.user = qEnvironmentVariable("STORVANE_BENCH_PGUSER", QStringLiteral("postgres"));
+    p.database = database;
+    return p;
+}
+
+void fill(Connection& c)
+{
+    DatabaseCreation::createBusinessDatabase(c);
+    generateDatabase(c, GeneratorSize::uniform(Rows));
+}
+
+QString sqliteShop()
+{
+    const QString path = QDir(benchDir()).filePath(QStringLiteral("backup-shop-v%1.sqlite").arg(BackupShopVersion));
+    if (QFile::exists(path))
+        return path;
+    const QString tmp = path + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
+    {
+        Connection c(QStringLiteral("backupgen"));
+        c.open(ConnectionParams::sqlite(tmp));
+        fill(c);
+        c.close();
+    }
+    QFile::rename(tmp, path);
+    return path;
+}
+
+QString pgShop()
+{
+    const QString name = QStringLiteral("storvane_backup_v%1").arg(BackupShopVersion);
+    Connection admin(QStringLiteral("backupadmin"));
+    admin.open(pgParams(QStringLiteral("postgres")));
+    if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() == 0) {
+        std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(name));
+        admin.execWrite(QStringLiteral("CREATE DATABASE %1").arg(name)).finish();
+        Connection c(QStringLiteral("backupgen"));
+        c.open(pgParams(name));
+        fill(c);
+        c.close();
+    }
+    return name;
+}
+
+void runTool(const QString& program, const QStringList& args, benchmark::State& state)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        state.SkipWithError(qPrintable(program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError())));
+    }
+}
+
+QString target(const char* name) { return QDir(benchDir()).filePath(QString::fromLatin1(name)); }
+
+struct Open {
+    std::unique_ptr<Connection> c;
+    explicit Open(const ConnectionParams& p) : c(std::make_unique<Connection>(QStringLiteral("backupbench")))
+    {
+        c->open(p);
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+    }
+};
+
+QStringList pgArgs(const ConnectionParams& p)
+{
+    return {QStringLiteral("-h"), p.host, QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user};
+}
+
+// SQLite: the program's backup (online backup API, then renamed) and sqlite3's.
+void BM_BackupSqlite(benchmark::State& state)
+{
+    Open o(ConnectionParams::sqlite(sqliteShop()));
+    for (auto _ : state)
+        DatabaseBackup::backupTo(*o.c, target("backup.db"));
+}
+
+void BM_BackupSqliteByHand(benchmark::State& state)
+{
+    const QString shop = sqliteShop();
+    for (auto _ : state)
+        runTool(QStringLiteral("sqlite3"), {shop, QStringLiteral(".backup '%1'").arg(target("backup-hand.db"))}, state);
+}
+
+// The restore writes into a working copy, so the cached shop stays as made.
+void BM_RestoreSqlite(benchmark::State& state)
+{
+    const QString work = target("restore-work.db");
+    QFile::remove(work);
+    QFile::copy(sqliteShop(), work);
+    Open o(ConnectionParams::sqlite(work));
+    DatabaseBackup::backupTo(*o.c, target("backup.db"));
+    for (auto _ : state)
+        DatabaseBackup::restoreFrom(*o.c, target("backup.db"));
+}
+
+void BM_RestoreSqliteByHand(benchmark::State& state)
+{
+    const QString work = target("restore-hand.db");
+    QFile::remove(work);
+    QFile::copy(sqliteShop(), work);
+    runTool(QStringLiteral("sqlite3"), {work, QStringLiteral(".backup '%1'").arg(target("backup-hand.db"))}, state);
+    for (auto _ : state)
+        runTool(QStringLiteral("sqlite3"), {work, QStringLiteral(".restore '%1'").arg(target("backup-hand.db"))}, state);
+}
+
+void BM_BackupPostgres(benchmark::State& state)
+{
+    if (!haveServer())
+        return state.SkipWithError("no PostgreSQL server");
+    Open o(pgParams(pgShop()));
+    for (auto _ : state)
+        DatabaseBackup::backupTo(*o.c, target("backup.bak"));
+}
+
+void BM_BackupPostgresByHand(benchmark::State& state)
+{
+    if (!haveServer())
+        return state.SkipWithError("no PostgreSQL server");
+    const ConnectionParams p = pgParams(pgShop());
+    for (auto _ : state)
+        runTool(QStringLiteral("pg_dump"), pgArgs(p) << QStringLiteral("-Fc") << QStringLiteral("-f") << target("backup-hand.bak") << p.database, state);
+}
+
+void BM_RestorePostgres(benchmark::State& state)
+{
+    if (!haveServer())
+        return state.SkipWithError("no PostgreSQL server");
+    const QString work = QStringLiteral("storvane_backup_work");
+    {
+        Connection admin(QStringLiteral("backupadmin"));
+        admin.open(pgParams(QStringLiteral("postgres")));
+        admin.execWrite(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work)).finish();
+        admin.execWrite(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, pgShop())).finish();
+    }
+    Open o(pgParams(work));
+    DatabaseBackup::backupTo(*o.c, target("backup.bak"));
+    for (auto _ : state)
+        DatabaseBackup::restoreFrom(*o.c, target("backup.bak"));
+}
+
+void BM_RestorePostgresByHand(benchmark::State& state)
+{
+    if (!haveServer())
+        return state.SkipWithError("no PostgreSQL server");
+    const ConnectionParams p = pgParams(QStringLiteral("storvane_backup_work"));
+    runTool(QStringLiteral("pg_dump"), pgArgs(pgParams(pgShop())) << QStringLiteral("-Fc") << QStringLiteral("-f") << target("backup-hand.bak") << pgShop(), state);
+    for (auto _ : state)
+        runTool(QStringLiteral("pg_restore"), pgArgs(p) << QStringLiteral("--single-transaction") << QStringLiteral("--clean") << QStringLiteral("--if-exists")
+                                                    << QStringLiteral("--no-owner") << QStringLiteral("-d") << p.database << target("backup-hand.bak"),
+                state);
+}
+
+} // namespace
+
+BENCHMARK(BM_BackupSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BackupSqliteByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreSqliteByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BackupPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BackupPostgresByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestorePostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestorePostgresByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, [] {});
+}
