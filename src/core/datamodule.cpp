@@ -97,6 +97,7 @@ const DatasetSpec datasetSpecs[] = {
     {"StockSub", "StockSub", 'B', "StockSubS", "", false, "Stock", "barcode", "Barcode"},
     {"StockSubPurchase", "StockSubPurchase", 'B', "StockSubPurchaseS", "", false, "Purchases", "PurchaseDetailID", "Lineno"},
     {"StockSubSales", "StockSubSales", 'B', "StockSubSalesS", "", false, "Sales_Details", "SalesDetailId", "Sales_id"},
+    {"StockSubSalesNT", "StockSubSales", 'B', "StockSubSalesNTS", "", false, "Sales_DetailsNT", "SalesDetailId", "Sales_id"},
     {"StockSubInventory", "StockSubInventory", 'B', "StockSubInventoryS", "", false, "Enventory_Detaisl", "InventoryDetailID", "lineno"},
     {"StockSubAll", "StockSub", 'B', "StockSubAlls", "", true, "", "", ""},
     {"StockSubSReturn", "StockSubSReturn", 'B', "StockSubSReturnS", "", false, "S_Return_Details", "SRDetailID", "Sales_Return_id"},

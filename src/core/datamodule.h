@@ -84,6 +84,7 @@
     X(StockSub) \
     X(StockSubPurchase) \
     X(StockSubSales) \
+    X(StockSubSalesNT) \
     X(StockSubInventory) \
     X(StockSubAll) \
     X(StockSubSReturn) \

@@ -386,7 +386,7 @@ bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
         ItemFilter::showAll(dm.Stock);
         ItemFilter::showAll(header);
     });
-    dm.StockSubSales.open();
+    (taxFree ? dm.StockSubSalesNT : dm.StockSubSales).open();
     if (!header.locate(s("Sales_Main_Id"), invoice))
         return false;
     StockSearchTargets& to = stockSearchTargets();

@@ -42,7 +42,8 @@ const LayoutRow layouts[10] = {
 // The invoice's lines with the item's printed name and the unit's name,
 // as the layouts' own line queries read them. An account line's number may
 // equal an item's code, so it prints its own (the account's) name.
-std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QString& order)
+std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QString& order,
+                                      const QString& table = QStringLiteral("Sales_Detial"))
 {
     auto lines = std::make_unique<Dataset>(&c, QStringLiteral("Sales"));
     lines->setQuery(c.dialect().expandNames(QStringLiteral(
@@ -50,7 +51,7 @@ std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QStri
         "CASE WHEN d.{AccountType} = 1 THEN d.{Sub_Catagory_Name} ELSE "
         "(SELECT MIN(s.{Arabic_Name}) FROM {Stock} s WHERE s.{Sub_Catagory_id} = d.{Sub_Catagory_id}) END AS {itemname}, "
         "(SELECT MIN(u.{Name_Eng}) FROM {Units} u WHERE u.{Uni_Id} = d.{units_id}) AS {UniteName} "
-        "FROM {Sales_Detial} d")));
+        "FROM {%1} d").arg(table)));
     lines->setFilter(QStringLiteral("Sales_Main_Id = ") + QString::number(invoice));
     lines->setFiltered(true);
     lines->setOrder(order);
@@ -279,4 +280,33 @@ void printSalesNote(DataModule& dm, SalesNote note, InvoiceOutput output, const 
     src.lines = &dm.Sales_Details;
     const Report report = note == SalesNote::Delivery ? TDevlierynote::QuickRep1(src) : TStockIssingPrint::QuickRep1(src);
     send(report, InvoicePrintAction::Preview, output, target, parent);
+}
+
+InvoicePrintResult printTaxFreeSalesInvoice(DataModule& dm, const InvoicePrintOptions& options, Prompter& prompter,
+                                            InvoiceOutput output, const QString& target, QWidget* parent)
+{
+    Dataset& header = dm.Sales_MainNT;
+    if (!header.isActive() || header.isEmpty() || header.field(QStringLiteral("Save1")).asInt() != 1) {
+        prompter.info(QStringLiteral("Invoice not save"));
+        return InvoicePrintResult::NotSaved;
+    }
+    const qint64 invoice = header.field(QStringLiteral("Sales_Main_Id")).asInteger();
+    if (dm.Customers.isActive())
+        dm.Customers.setFilter(QString());
+    RuleUtil::ControlsDisabled quiet(dm.Sales_DetailsNT);
+    const std::unique_ptr<Dataset> lines = invoiceLines(dm.VaredizovADO, invoice, QStringLiteral("Sales_id"),
+                                                        QStringLiteral("Sales_DetialNT"));
+    InvoiceSource src;
+    src.header = &header;
+    src.company = &dm.Company;
+    src.lines = lines.get();
+    // The currency the currency list stands on, not the first one.
+    const QString currency = dm.CurrencyList.isActive() && !dm.CurrencyList.isEmpty()
+        ? dm.CurrencyList.field(QStringLiteral("CurrencyName")).asString()
+        : QString();
+    src.amountInWords = currency + QLatin1Char(' ')
+        + TNumWord(TLanguage::English).Word(2, QString(), header.field(QStringLiteral("Net_Amount")).asDouble());
+    src.printItemCode = options.printItemCode;
+    return send(TSalesInvoiceNT::QuickRep1(src), InvoicePrintAction::Preview,
+                output == InvoiceOutput::AsLayout ? InvoiceOutput::Preview : output, target, parent);
 }

@@ -60,6 +60,13 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
 // value gives a file. Throws ReportError when it cannot be written.
 void saveSalesInvoicePdf(DataModule& dm, int layout, const InvoicePrintOptions& options, const QString& path);
 
+// F10 on the tax-free screen: the invoice current in `Sales_MainNT` in its
+// one layout, always previewed (unless a printer or a file is asked for);
+// only a posted invoice is printed.
+InvoicePrintResult printTaxFreeSalesInvoice(DataModule& dm, const InvoicePrintOptions& options, Prompter& prompter,
+                                            InvoiceOutput output = InvoiceOutput::AsLayout, const QString& target = {},
+                                            QWidget* parent = nullptr);
+
 // "Delivery Note" and "Stock Issuing": the invoice on the screen (the data
 // module's Sales_Main and Sales_Details), posted or not; normally previewed.
 enum class SalesNote { Delivery, StockIssuing };

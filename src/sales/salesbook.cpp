@@ -108,8 +108,8 @@ QString Sql::textEquals(const QString& column) const
 Datasets datasetsOf(DataModule& dm, SalesBook book)
 {
     if (book == SalesBook::TaxFree)
-        return {dm.Sales_MainNT, dm.Sales_DetailsNT, dm.sales_detailsNT1};
-    return {dm.Sales_Main, dm.Sales_Details, dm.Sales_Details1};
+        return {dm.Sales_MainNT, dm.Sales_DetailsNT, dm.sales_detailsNT1, dm.StockSubSalesNT};
+    return {dm.Sales_Main, dm.Sales_Details, dm.Sales_Details1, dm.StockSubSales};
 }
 
 bool editing(const Dataset& ds)
@@ -129,9 +129,9 @@ void reopenIfOpen(Dataset& ds)
         reopen(ds);
 }
 
-bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice, LinesAfter lines)
+bool relocate(DataModule&, const Datasets& ds, qint64 invoice, LinesAfter lines)
 {
-    reopenIfOpen(dm.StockSubSales);
+    reopenIfOpen(ds.serials);
     const bool linesOpen = ds.lines.isActive();
     ds.lines.close();
     reopen(ds.header);

@@ -84,6 +84,7 @@ struct Datasets {
     Dataset& header;
     Dataset& lines;
     Dataset& lastLines;  // the second line cursor
+    Dataset& serials;    // the sold serial numbers of the current line
 };
 
 Datasets datasetsOf(DataModule& dm, SalesBook book);

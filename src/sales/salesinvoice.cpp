@@ -42,10 +42,11 @@ enum ItemColumn { SubId, Name, MainId, MainName, UnitId, Units, Barcode, Model, 
 
 } // namespace
 
-SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter)
+SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter, SalesBook book)
     : itemChoices(&dm.VaredizovADO, QStringLiteral("ItemChoices")),
       serialChoices(&dm.VaredizovADO, QStringLiteral("SerialChoices")),
-      accountChoices(&dm.VaredizovADO, QStringLiteral("AccountChoices")), dm_(dm), prompter_(prompter)
+      accountChoices(&dm.VaredizovADO, QStringLiteral("AccountChoices")), dm_(dm), prompter_(prompter),
+      book_(SalesBooks::bookOf(book)), ds_(SalesBooks::datasetsOf(dm, book))
 {
     itemChoices.setTableName(QStringLiteral("Stock"));
     itemChoices.setOrder(QStringLiteral("Lineno"));
@@ -62,6 +63,11 @@ Connection& SalesInvoice::db() const
     return dm_.VaredizovADO;
 }
 
+QString SalesInvoice::sql(const QString& statement) const
+{
+    return db().dialect().expandNames(SalesBooks::named(book_, statement));
+}
+
 // Runs a write of several rows in one transaction. When the database
 // refuses one, everything is undone and the screen's datasets read again
 // what the database holds, then the error goes on.
@@ -75,10 +81,10 @@ auto SalesInvoice::written(Fn fn)
         tx.commit();
         return result;
     } catch (const DbError&) {
-        if (dm_.Sales_Details.isActive())
-            dm_.Sales_Details.cancel();
-        if (dm_.Sales_Main.isActive())
-            dm_.Sales_Main.cancel();
+        if (ds_.lines.isActive())
+            ds_.lines.cancel();
+        if (ds_.header.isActive())
+            ds_.header.cancel();
         reopenInvoice(invoice);
         throw;
     }
@@ -98,15 +104,15 @@ QString SalesInvoice::workstationFilter() const
 
 void SalesInvoice::openWorkstationList()
 {
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     h.close();
     h.setOrder(QStringLiteral("Sales_Main_Id"));
     h.setFilter(workstationFilter());
     h.setFiltered(true);
     h.open();
     h.last();
-    dm_.Sales_Details.open();
-    dm_.StockSubSales.open();
+    ds_.lines.open();
+    ds_.serials.open();
 }
 
 void SalesInvoice::openFromMainMenu()
@@ -122,15 +128,15 @@ void SalesInvoice::openScreenLists()
     dm_.Users.locate(QStringLiteral("User_Id"), Session::userId());
     dm_.StockSubSalesAll.close();
     dm_.StockSubSalesAll.open();
-    dm_.Sales_Main.open();
-    dm_.Sales_Details.open();
-    dm_.StockSubSales.open();
+    ds_.header.open();
+    ds_.lines.open();
+    ds_.serials.open();
     dm_.AccountsList.open();
 }
 
 void SalesInvoice::move(Move to)
 {
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     switch (to) {
     case Move::First: h.first(); break;
     case Move::Prior: h.prior(); break;
@@ -146,17 +152,17 @@ QList<std::pair<qint64, QString>> SalesInvoice::stores()
 
 std::optional<QVariantList> SalesInvoice::currentLineItem()
 {
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     if (!lines.isActive() || lines.isEmpty() || lines.field(QStringLiteral("AccountType")).asInt() == 1)
         return std::nullopt;
     return RuleUtil::itemByBarcode(db(), lines.field(QStringLiteral("barcode")).asString(),
-                                   {QStringLiteral("Barcode"), QStringLiteral("Qty"), QStringLiteral("Sales_Price"),
+                                   {QStringLiteral("Barcode"), book_.stockQty, QStringLiteral("Sales_Price"),
                                     QStringLiteral("Unit_Prince"), QStringLiteral("location"), QStringLiteral("sub1")});
 }
 
 qint64 SalesInvoice::currentInvoice() const
 {
-    const Dataset& h = dm_.Sales_Main;
+    const Dataset& h = ds_.header;
     if (!h.isActive() || h.isEmpty())
         return 0;
     return const_cast<Dataset&>(h).field(QStringLiteral("Sales_Main_Id")).asInteger();
@@ -171,31 +177,30 @@ bool SalesInvoice::posted() const
 {
     if (!hasInvoice())
         return false;
-    return dm_.Sales_Main.field(QStringLiteral("Save1")).asInt() == 1;
+    return ds_.header.field(QStringLiteral("Save1")).asInt() == 1;
 }
 
 bool SalesInvoice::hasLines() const
 {
-    return dm_.Sales_Details.isActive() && !dm_.Sales_Details.isEmpty();
+    return ds_.lines.isActive() && !ds_.lines.isEmpty();
 }
 
 // The invoice datasets read again, on the same invoice when it is in the list.
 void SalesInvoice::reopenInvoice(qint64 invoice)
 {
-    reopen(dm_.Sales_Main);
-    reopen(dm_.Sales_Details);
-    reopen(dm_.StockSubSales);
+    reopen(ds_.header);
+    reopen(ds_.lines);
+    reopen(ds_.serials);
     if (invoice != 0)
-        dm_.Sales_Main.locate(QStringLiteral("Sales_Main_Id"), invoice);
+        ds_.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
 }
 
 bool SalesInvoice::findInvoice(const QString& typed)
 {
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     bool ok = false;
     const qint64 number = typed.trimmed().toLongLong(&ok);
-    const QVariant owner = ok ? db().scalar(db().dialect().expandNames(QStringLiteral(
-                                                "SELECT {computer_id} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?")),
+    const QVariant owner = ok ? db().scalar(sql(QStringLiteral("SELECT {computer_id} FROM {H} WHERE {Sales_Main_Id} = ?")),
                                             {number})
                               : QVariant();
     if (owner.isNull() || owner.toInt() != workstation()) {
@@ -213,7 +218,7 @@ bool SalesInvoice::findOrder(const QString& typed)
 {
     bool ok = false;
     const qint64 order = typed.trimmed().toLongLong(&ok);
-    if (ok && dm_.Sales_Main.isActive() && dm_.Sales_Main.locate(QStringLiteral("Demand_Id"), order))
+    if (ok && ds_.header.isActive() && ds_.header.locate(QStringLiteral("Demand_Id"), order))
         return true;
     prompter_.info(QStringLiteral("Order No. incorrect"));
     return false;
@@ -221,20 +226,20 @@ bool SalesInvoice::findOrder(const QString& typed)
 
 void SalesInvoice::showAllInvoices()
 {
-    dm_.Sales_Main.setFilter(QString());
+    ds_.header.setFilter(QString());
     reopenInvoice(0);
-    dm_.Sales_Main.last();
+    ds_.header.last();
 }
 
 // ------------------------------------------------------------ F1
 
 SalesInvoice::NewInvoice SalesInvoice::newInvoice()
 {
-    for (Dataset* ds : {&dm_.StockSubSales, &dm_.Sales_Details, &dm_.StockSub, &dm_.StockSubAll})
+    for (Dataset* ds : {&ds_.serials, &ds_.lines, &dm_.StockSub, &dm_.StockSubAll})
         reopen(*ds);
     openWorkstationList();
-    Dataset& h = dm_.Sales_Main;
-    if (!h.isEmpty() && dm_.Sales_Details.isEmpty())
+    Dataset& h = ds_.header;
+    if (!h.isEmpty() && ds_.lines.isEmpty())
         return NewInvoice::Reused;
 
     dm_.AccountsList.close();
@@ -303,7 +308,7 @@ void SalesInvoice::filterCustomersByMobile(const QString& typed)
 bool SalesInvoice::chooseCustomer()
 {
     Dataset& a = dm_.AccountsList;
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     if (!a.isActive() || a.isEmpty() || !hasInvoice())
         return false;
     auto acc = [&a](const char* f) { return a.field(QString::fromLatin1(f)).value(); };
@@ -331,7 +336,8 @@ bool SalesInvoice::chooseCustomer()
         set("AreaTax", acc("AreaTax"));
         set("pbalance", acc("netbalance"));
         set("WhatsAppNo", acc("WhatsAppNo"));
-        set("ShipmentAdddress", acc("ShipmentAdddress"));
+        if (!book_.taxFree)
+            set("ShipmentAdddress", acc("ShipmentAdddress"));
         const qint64 salesman = acc("salesmanid").toLongLong();
         if (salesman > 0) {
             set("salesman_id", salesman);
@@ -344,11 +350,11 @@ bool SalesInvoice::chooseCustomer()
             set("DueDate", h.field(QStringLiteral("Date")).asDate().addDays(dueDays));
         h.post();
         if (hasLines()) {
-            db().execWrite(db().dialect().expandNames(QStringLiteral(
-                               "UPDATE {Sales_Detial} SET {Costumer_Name} = ?, {Costumer_Id} = ? WHERE {Sales_Main_Id} = ?")),
+            db().execWrite(sql(QStringLiteral(
+                               "UPDATE {L} SET {Costumer_Name} = ?, {Costumer_Id} = ? WHERE {Sales_Main_Id} = ?")),
                            {acc("AccountName"), acc("Id"), invoice})
                 .finish();
-            dm_.Sales_Details.refresh();
+            ds_.lines.refresh();
         }
         return true;
     });
@@ -360,8 +366,8 @@ bool SalesInvoice::switchToCash()
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Swaitch to Cash Invoice")))
         return false;
-    Dataset& h = dm_.Sales_Main;
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& h = ds_.header;
+    Dataset& lines = ds_.lines;
     return written([&] {
         h.edit();
         h.field(QStringLiteral("Costumer_Id")).setValue(0);
@@ -394,7 +400,7 @@ bool SalesInvoice::setSalesman(qint64 salesmanId)
         return false;
     const QVariant name = db().scalar(
         db().dialect().expandNames(QStringLiteral("SELECT {name} FROM {Salesmane} WHERE {Salesmane_id} = ?")), {salesmanId});
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     h.edit();
     h.field(QStringLiteral("salesman_id")).setValue(salesmanId);
     h.field(QStringLiteral("salesmanname")).setValue(name);
@@ -406,7 +412,7 @@ bool SalesInvoice::setPaymentKind(int cash)
 {
     if (!hasInvoice() || posted())
         return false;
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     h.edit();
     h.field(QStringLiteral("Cash")).setValue(cash);
     h.post();
@@ -417,16 +423,16 @@ bool SalesInvoice::setVatType(int nonTaxInv)
 {
     if (!hasInvoice() || posted())
         return false;
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     return written([&] {
         h.edit();
         h.field(QStringLiteral("NonTaxInv")).setValue(nonTaxInv);
         h.post();
         // The lines take the VAT of the new type.
         if (hasLines()) {
-            dm_.Sales_Details.edit();
-            if (!dm_.Sales_Details.post())
-                dm_.Sales_Details.cancel();
+            ds_.lines.edit();
+            if (!ds_.lines.post())
+                ds_.lines.cancel();
         }
         return true;
     });
@@ -436,15 +442,15 @@ bool SalesInvoice::setDiscount(double otherDiscount)
 {
     if (!hasInvoice() || posted())
         return false;
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     return written([&] {
         h.edit();
         h.field(QStringLiteral("otherdiscount")).setValue(otherDiscount);
         // A line store sums the totals again, with the new discount.
         if (hasLines()) {
-            dm_.Sales_Details.edit();
-            if (!dm_.Sales_Details.post())
-                dm_.Sales_Details.cancel();
+            ds_.lines.edit();
+            if (!ds_.lines.post())
+                ds_.lines.cancel();
         }
         if (editing(h))
             h.post();
@@ -456,7 +462,7 @@ bool SalesInvoice::setRoundOff(double roundOff)
 {
     if (!hasInvoice() || posted())
         return false;
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     h.edit();
     h.field(QStringLiteral("roundoff")).setValue(roundOff);
     h.post();
@@ -465,13 +471,13 @@ bool SalesInvoice::setRoundOff(double roundOff)
 
 void SalesInvoice::storeHeader()
 {
-    if (editing(dm_.Sales_Main))
-        dm_.Sales_Main.post();
+    if (editing(ds_.header))
+        ds_.header.post();
 }
 
 bool SalesInvoice::setHeaderDate(const QString& field, const QDate& date)
 {
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     if (!hasInvoice() || posted() || h.field(field).asDate() == date)
         return false;
     h.edit();
@@ -510,12 +516,12 @@ bool SalesInvoice::storeText(Dataset& ds, const QString& field, const QString& t
 
 bool SalesInvoice::storeHeaderText(const QString& field, const QString& text)
 {
-    return storeText(dm_.Sales_Main, field, text);
+    return storeText(ds_.header, field, text);
 }
 
 bool SalesInvoice::storeLineText(const QString& field, const QString& text)
 {
-    return storeText(dm_.Sales_Details, field, text);
+    return storeText(ds_.lines, field, text);
 }
 
 // ------------------------------------------------------------ lines
@@ -535,7 +541,8 @@ SalesInvoice::Added SalesInvoice::addByBarcode(const QString& typed)
 std::optional<double> SalesInvoice::lastPrice(qint64 customerId, const QString& barcode)
 {
     // Read at the moment of the look-up, so every sale stored since the
-    // screen opened counts, those of other workstations too.
+    // screen opened counts, those of other workstations too. Both books
+    // price from the taxed sales.
     const auto row = RuleUtil::firstRow(
         db(),
         QStringLiteral("SELECT {Unit_Prince} FROM {Sales_Detial} WHERE {Costumer_Id} = ? AND %1 "
@@ -599,8 +606,8 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
         }
     }
 
-    Dataset& h = dm_.Sales_Main;
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& h = ds_.header;
+    Dataset& lines = ds_.lines;
     const QVariant store = currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre"));
     QVariant storeName;
     QVariant location;
@@ -641,7 +648,8 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
             if (!location.isNull())
                 set("location", location);
         }
-        set("VAT", item->at(Vat));
+        if (!book_.taxFree)
+            set("VAT", item->at(Vat));
         set("hscode", item->at(HsCode));
         set("weight", item->at(Weight));
         // One scan, one unit: a line never waits with no quantity; a
@@ -670,16 +678,14 @@ std::optional<QString> SalesInvoice::stockBarcodeOf(const QString& number)
     return row->at(0).toString();
 }
 
-// Whether a line of this invoice already holds the number. The tax-free book
-// shares the serial table and its numbers overlap, so the row must belong to
-// a line of this book's invoice.
+// Whether a line of this invoice already holds the number: one of the
+// book's own serial rows of a line of the invoice.
 bool SalesInvoice::numberOnInvoice(const QString& number)
 {
     const QVariant n = db().scalar(
-        db().dialect().expandNames(QStringLiteral(
-            "SELECT COUNT(*) FROM {StockSubSales} s WHERE %1 AND s.{SalesMainId} = ? AND s.{SalesDetailId} IN "
-            "(SELECT d.{Sales_id} FROM {Sales_Detial} d WHERE d.{Sales_Main_Id} = ?)")
-                                       .arg(RuleUtil::textEquals(db(), QStringLiteral("productid")))),
+        sql(QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} s WHERE %1 AND %2 AND s.{SalesMainId} = ? AND "
+                           "s.{SalesDetailId} IN (SELECT d.{Sales_id} FROM {L} d WHERE d.{Sales_Main_Id} = ?)")
+                .arg(RuleUtil::textEquals(db(), QStringLiteral("productid")), SalesBooks::ownSerials(book_, QStringLiteral("s")))),
         {number, currentInvoice(), currentInvoice()});
     return n.toInt() > 0;
 }
@@ -707,7 +713,7 @@ SalesInvoice::Added SalesInvoice::addSerial(const QString& typed)
 // line, or onto a new line for that item.
 SalesInvoice::Added SalesInvoice::addSerialFromStep5(const QString& number, const QString& itemBarcode)
 {
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     return written([&] {
         if (lines.locate(QStringLiteral("barcode"), itemBarcode))
             return addSerialToLine(number);
@@ -727,10 +733,10 @@ SalesInvoice::Added SalesInvoice::addSerialFromStep5(const QString& number, cons
 
 int SalesInvoice::lineSerials()
 {
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     return db()
-        .scalar(db().dialect().expandNames(QStringLiteral(
-                    "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
+        .scalar(sql(QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ? AND %1")
+                        .arg(SalesBooks::ownSerials(book_))),
                 {lines.field(QStringLiteral("Sales_id")).value(), currentInvoice()})
         .toInt();
 }
@@ -738,7 +744,7 @@ int SalesInvoice::lineSerials()
 SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
 {
     const QString number = typed.trimmed();
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     if (!hasInvoice() || posted() || !hasLines() || number.isEmpty())
         return Added::Stopped;
     const QString barcode = lines.field(QStringLiteral("barcode")).asString();
@@ -752,12 +758,13 @@ SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
         return Added::Refused;
     }
     return written([&] {
-        Dataset& serials = dm_.StockSubSales;
+        Dataset& serials = ds_.serials;
         serials.open();
         serials.append();
         serials.field(QStringLiteral("barcode")).setValue(barcode);
         serials.field(QStringLiteral("productid")).setValue(number);
         serials.field(QStringLiteral("SalesMainId")).setValue(currentInvoice());
+        serials.field(QStringLiteral("TaxFree")).setValue(SalesBooks::serialMark(book_));
         serials.post();
 
         lines.edit();
@@ -783,7 +790,7 @@ bool SalesInvoice::addSerialToStock(const QString& typed)
     const QString number = typed.trimmed();
     if (!hasInvoice() || posted() || !hasLines() || number.isEmpty())
         return false;
-    const QString barcode = dm_.Sales_Details.field(QStringLiteral("barcode")).asString();
+    const QString barcode = ds_.lines.field(QStringLiteral("barcode")).asString();
     // One number twice in stock could be sold twice.
     const QVariant there = db().scalar(
         db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1 AND %2")
@@ -805,8 +812,8 @@ bool SalesInvoice::addSerialToStock(const QString& typed)
 
 bool SalesInvoice::deleteSerial()
 {
-    Dataset& serials = dm_.StockSubSales;
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& serials = ds_.serials;
+    Dataset& lines = ds_.lines;
     if (!hasInvoice() || posted() || !serials.isActive() || serials.isEmpty())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete item")))
@@ -858,8 +865,8 @@ SalesInvoice::Added SalesInvoice::addAccountLine(qint64 accountLineno)
                                             {accountLineno}, 1);
     if (!account)
         return Added::Stopped;
-    Dataset& h = dm_.Sales_Main;
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& h = ds_.header;
+    Dataset& lines = ds_.lines;
     return written([&] {
         if (editing(h))
             h.post();
@@ -881,7 +888,7 @@ SalesInvoice::Added SalesInvoice::addAccountLine(qint64 accountLineno)
 // The header's totals back to 0, as after deleting every line.
 void SalesInvoice::zeroTotals()
 {
-    Dataset& h = dm_.Sales_Main;
+    Dataset& h = ds_.header;
     h.edit();
     for (const char* f : {"Total_Amount", "Salestext", "discount", "Net_Amount", "Paid", "outstanding", "roundoff", "profit",
                           "Total_Cost", "TotalQty"})
@@ -891,14 +898,14 @@ void SalesInvoice::zeroTotals()
 
 bool SalesInvoice::deleteLine()
 {
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     if (!hasInvoice() || posted() || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete ")))
         return false;
     return written([&] {
-        db().execWrite(db().dialect().expandNames(QStringLiteral(
-                           "DELETE FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ?")),
+        db().execWrite(sql(QStringLiteral("DELETE FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ? AND %1")
+                               .arg(SalesBooks::ownSerials(book_))),
                        {lines.field(QStringLiteral("Sales_id")).value(), currentInvoice()})
             .finish();
         lines.remove();
@@ -909,8 +916,8 @@ bool SalesInvoice::deleteLine()
             if (!lines.post())
                 lines.cancel();
         }
-        if (dm_.StockSubSales.isActive())
-            dm_.StockSubSales.refresh();
+        if (ds_.serials.isActive())
+            ds_.serials.refresh();
         return true;
     });
 }
@@ -919,17 +926,16 @@ bool SalesInvoice::changeStore(qint64 storeId, const QString& storeName)
 {
     if (!hasInvoice() || posted() || !hasLines())
         return false;
-    db().execWrite(db().dialect().expandNames(QStringLiteral(
-                       "UPDATE {Sales_Detial} SET {storename} = ?, {sotreid} = ? WHERE {Sales_Main_Id} = ?")),
+    db().execWrite(sql(QStringLiteral("UPDATE {L} SET {storename} = ?, {sotreid} = ? WHERE {Sales_Main_Id} = ?")),
                    {storeName, storeId, currentInvoice()})
         .finish();
-    dm_.Sales_Details.refresh();
+    ds_.lines.refresh();
     return true;
 }
 
 bool SalesInvoice::findLine(const QString& barcode)
 {
-    if (hasLines() && dm_.Sales_Details.locate(QStringLiteral("barcode"), barcode.trimmed(), Dataset::CaseInsensitive))
+    if (hasLines() && ds_.lines.locate(QStringLiteral("barcode"), barcode.trimmed(), Dataset::CaseInsensitive))
         return true;
     prompter_.info(ItemNotFound);
     return false;
@@ -937,7 +943,7 @@ bool SalesInvoice::findLine(const QString& barcode)
 
 void SalesInvoice::storeLine()
 {
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     if (!editing(lines))
         return;
     if (!lines.post())
@@ -980,11 +986,11 @@ std::optional<SalesInvoice::Added> SalesInvoice::addChosenItem()
 
 SalesLinesResult SalesInvoice::replaceWithChosenItem()
 {
-    const QVariant line = currentValue(dm_.Sales_Details, QStringLiteral("Sales_id"));
+    const QVariant line = currentValue(ds_.lines, QStringLiteral("Sales_id"));
     const QVariant item = currentValue(itemChoices, QStringLiteral("Lineno"));
     if (line.isNull() || item.isNull())
         return SalesLinesResult::Stopped;
-    return replaceSalesLineItem(dm_, SalesBook::Taxed, currentInvoice(), line.toLongLong(), item.toLongLong(), prompter_);
+    return replaceSalesLineItem(dm_, book_.kind, currentInvoice(), line.toLongLong(), item.toLongLong(), prompter_);
 }
 
 SalesInvoice::Added SalesInvoice::addChosenAccount()
@@ -1004,24 +1010,24 @@ bool SalesInvoice::canCreateItem() const
 
 SalesEditStart SalesInvoice::startEdit()
 {
-    return startSalesInvoiceEdit(db(), SalesBook::Taxed, currentInvoice(), prompter_);
+    return startSalesInvoiceEdit(db(), book_.kind, currentInvoice(), prompter_);
 }
 
 SalesUnpostResult SalesInvoice::unpost(const QString& password)
 {
-    return unpostSalesInvoice(dm_, SalesBook::Taxed, currentInvoice(), password, prompter_);
+    return unpostSalesInvoice(dm_, book_.kind, currentInvoice(), password, prompter_);
 }
 
 SalesLinesResult SalesInvoice::deleteAll()
 {
-    return deleteAllSalesLines(dm_, SalesBook::Taxed, currentInvoice(), prompter_);
+    return deleteAllSalesLines(dm_, book_.kind, currentInvoice(), prompter_);
 }
 
 // ------------------------------------------------------------ line grid keys
 
 SalesInvoice::GridMove SalesInvoice::gridEnter(int row, int column, bool backwards, bool typed)
 {
-    Dataset& lines = dm_.Sales_Details;
+    Dataset& lines = ds_.lines;
     auto f = [&lines](const char* name) -> Field& { return lines.field(QString::fromLatin1(name)); };
     GridMove move{row, column};
     if (!lines.isActive() || lines.isEmpty())
@@ -1090,7 +1096,7 @@ SalesSaveOutcome SalesInvoice::save()
     const qint64 invoice = currentInvoice();
     if (invoice == 0)
         return {};
-    return saveSalesInvoice(dm_, SalesBook::Taxed, invoice, prompter_);
+    return saveSalesInvoice(dm_, book_.kind, invoice, prompter_);
 }
 
 namespace {
@@ -1120,31 +1126,31 @@ SalesInvoice::Closing SalesInvoice::close()
 {
     Closing out;
     const qint64 invoice = currentInvoice();
-    if (invoice != 0 && hasLines() && !posted() && dm_.Sales_Main.field(QStringLiteral("Userid_Edit")).asInteger() >= 1) {
+    if (invoice != 0 && hasLines() && !posted() && ds_.header.field(QStringLiteral("Userid_Edit")).asInteger() >= 1) {
         // Whether it is still open is the database's word, not this screen's row.
         const QVariant flag = db().scalar(
-            db().dialect().expandNames(QStringLiteral("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?")), {invoice});
+            sql(QStringLiteral("SELECT {Save1} FROM {H} WHERE {Sales_Main_Id} = ?")), {invoice});
         if (flag.toInt() != 1 && prompter_.confirm(PostAgainQuestion)) {
             storeLine();
             PostAgainPrompter answered(prompter_);
-            out.saved = saveSalesInvoice(dm_, SalesBook::Taxed, invoice, answered);
+            out.saved = saveSalesInvoice(dm_, book_.kind, invoice, answered);
             if (out.saved.result != SalesPostResult::Posted && out.saved.result != SalesPostResult::Stopped)
                 out.canClose = false;
         }
     }
     if (invoice != 0 && hasLines() && !posted()
         && currentValue(dm_.CompanyLoc, QStringLiteral("SalesInvoiceItemDelete")).toBool()
-        && dm_.Sales_Main.field(QStringLiteral("Userid_Edit")).asInteger() < 1) {
-        if (editing(dm_.Sales_Details))
-            dm_.Sales_Details.cancel();
+        && ds_.header.field(QStringLiteral("Userid_Edit")).asInteger() < 1) {
+        if (editing(ds_.lines))
+            ds_.lines.cancel();
         written([&] {
             Connection& c = db();
-            c.execWrite(c.dialect().expandNames(QStringLiteral(
-                            "DELETE FROM {StockSubSales} WHERE {SalesMainId} = ? AND {SalesDetailId} IN "
-                            "(SELECT {Sales_id} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?)")),
+            c.execWrite(sql(QStringLiteral("DELETE FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 AND {SalesDetailId} IN "
+                                           "(SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ?)")
+                                .arg(SalesBooks::ownSerials(book_))),
                         {invoice, invoice})
                 .finish();
-            c.execWrite(c.dialect().expandNames(QStringLiteral("DELETE FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?")),
+            c.execWrite(sql(QStringLiteral("DELETE FROM {L} WHERE {Sales_Main_Id} = ?")),
                         {invoice})
                 .finish();
             reopenInvoice(invoice);

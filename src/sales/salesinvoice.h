@@ -17,10 +17,11 @@ class DataModule;
 class Dataset;
 class Prompter;
 
-// What the sales invoice screen does to the invoice on it: starting one,
+// What a sales invoice screen does to the invoice on it: starting one,
 // its customer and header, finding invoices, and its lines (by barcode,
 // serial number or ledger account). The screen's current invoice is the
-// current row of `Sales_Main`, its lines those of `Sales_Details`; every
+// current row of the book's header dataset, its lines those of its line
+// dataset; every
 // amount is computed by the data module's sales rules when a row is stored.
 //
 // This workstation (`CompanyLoc.POSName`) sees its own invoices: its list
@@ -30,7 +31,11 @@ class Prompter;
 // again and the DbError goes on to the caller.
 class SalesInvoice {
 public:
-    SalesInvoice(DataModule& dm, Prompter& prompter);
+    // `book`: the taxed invoices (`Sales_Main`, "Sales Invoice") or the
+    // tax-free twin (`Sales_MainNT`, "Sales NT"); everything below works on
+    // that book's tables and datasets.
+    SalesInvoice(DataModule& dm, Prompter& prompter, SalesBook book = SalesBook::Taxed);
+    SalesBook book() const { return book_.kind; }
 
     // The type-ahead panels' own lists (items, serial numbers in stock,
     // ledger accounts with their group), so that searching here leaves the
@@ -216,9 +221,13 @@ public:
 private:
     DataModule& dm_;
     Prompter& prompter_;
+    SalesBooks::Book book_;
+    SalesBooks::Datasets ds_;
     bool serialFlag_ = false;  // a line is being added for a serial number
 
     Connection& db() const;
+    // A statement in the book's names ({H} header, {L} lines), expanded.
+    QString sql(const QString& statement) const;
     template <class Fn>
     auto written(Fn fn);
     void reopenInvoice(qint64 invoice);

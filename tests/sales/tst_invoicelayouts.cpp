@@ -104,16 +104,21 @@ private:
                                                 {QStringLiteral("VAT"), 5.0},
                                                 {QStringLiteral("Sales_Price"), 5.0},
                                                 {QStringLiteral("Unit_Id"), 1},
-                                                {QStringLiteral("Qty"), qty}});
+                                                {QStringLiteral("Qty"), qty},
+                                                {QStringLiteral("Qty2"), qty}});
         f_->insertRow(QStringLiteral("Branch_stock"), {{QStringLiteral("branchid"), store_}, {QStringLiteral("Barcode"), barcode},
-                                                       {QStringLiteral("Qty"), qty}, {QStringLiteral("location"), QStringLiteral("SHELF 3")}});
+                                                       {QStringLiteral("Qty"), qty}, {QStringLiteral("Qty2"), qty},
+                                                       {QStringLiteral("location"), QStringLiteral("SHELF 3")}});
     }
 
     // An invoice entered through the data module as the screen does, its
     // date fixed so that the pages do not change from day to day.
-    qint64 enter(const QList<Line>& lines)
+    qint64 enter(const QList<Line>& lines, SalesBook book = SalesBook::Taxed)
     {
-        Dataset& h = dm().Sales_Main;
+        const SalesBooks::Book b = SalesBooks::bookOf(book);
+        Dataset& h = SalesBooks::datasetsOf(dm(), book).header;
+        h.open();
+        SalesBooks::datasetsOf(dm(), book).lines.open();
         h.insert();
         h.field(QStringLiteral("Cash")).setValue(0);
         h.field(QStringLiteral("Costumer_Name")).setValue(QStringLiteral("Cash Customer"));
@@ -129,7 +134,7 @@ private:
         if (!h.post())
             qFatal("header not stored");
         const qint64 id = h.field(QStringLiteral("Sales_Main_Id")).asInteger();
-        Dataset& d = dm().Sales_Details;
+        Dataset& d = SalesBooks::datasetsOf(dm(), book).lines;
         for (const Line& l : lines) {
             d.insert();
             d.field(QStringLiteral("barcode")).setValue(l.barcode);
@@ -145,23 +150,24 @@ private:
             if (!d.post())
                 qFatal("line not stored");
         }
-        f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Date} = ? WHERE {Sales_Main_Id} = ?"),
+        f_->exec(QStringLiteral("UPDATE {%1} SET {Date} = ? WHERE {Sales_Main_Id} = ?").arg(b.header),
                  {QDateTime(QDate(2024, 3, 5), QTime(16, 45)), id});
-        f_->exec(QStringLiteral("UPDATE {Sales_Detial} SET {date} = ? WHERE {Sales_Main_Id} = ?"),
+        f_->exec(QStringLiteral("UPDATE {%1} SET {date} = ? WHERE {Sales_Main_Id} = ?").arg(b.lines),
                  {QDateTime(QDate(2024, 3, 5), QTime(16, 45)), id});
-        dm().Sales_Main.refresh();
-        dm().Sales_Main.locate(QStringLiteral("Sales_Main_Id"), id);
+        h.refresh();
+        h.locate(QStringLiteral("Sales_Main_Id"), id);
         return id;
     }
 
-    qint64 posted(const QList<Line>& lines)
+    qint64 posted(const QList<Line>& lines, SalesBook book = SalesBook::Taxed)
     {
-        const qint64 id = enter(lines);
-        const SalesSaveOutcome out = saveSalesInvoice(dm(), SalesBook::Taxed, id, f_->prompter());
+        const qint64 id = enter(lines, book);
+        const SalesSaveOutcome out = saveSalesInvoice(dm(), book, id, f_->prompter());
         if (out.result != SalesPostResult::Posted)
             qFatal("invoice not posted: %s", qPrintable(f_->prompter().texts(ScriptedPrompter::Kind::Info).join(u'|')));
-        dm().Sales_Main.refresh();
-        dm().Sales_Main.locate(QStringLiteral("Sales_Main_Id"), id);
+        Dataset& h = SalesBooks::datasetsOf(dm(), book).header;
+        h.refresh();
+        h.locate(QStringLiteral("Sales_Main_Id"), id);
         f_->prompter().clear();
         return id;
     }
@@ -346,13 +352,37 @@ private slots:
         QVERIFY(!QFile::exists(pdf));
     }
 
+    void unpostedInvoiceIsNotPrinted_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::newRow("taxed") << false;
+        QTest::newRow("tax-free") << true;
+    }
     void unpostedInvoiceIsNotPrinted()
     {
-        enter(shopping());
+        QFETCH(bool, taxFree);
+        enter(shopping(), taxFree ? SalesBook::TaxFree : SalesBook::Taxed);
         const QString pdf = dir_.filePath(QStringLiteral("unposted.pdf"));
-        QCOMPARE(printSalesInvoice(dm(), 0, {}, f_->prompter(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::NotSaved);
+        QCOMPARE(taxFree ? printTaxFreeSalesInvoice(dm(), {}, f_->prompter(), InvoiceOutput::Pdf, pdf)
+                         : printSalesInvoice(dm(), 0, {}, f_->prompter(), InvoiceOutput::Pdf, pdf),
+                 InvoicePrintResult::NotSaved);
         QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info), QStringList{QStringLiteral("Invoice not save")});
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The tax-free book's one layout: no VAT anywhere, the amount in words
+    // in the currency the currency list stands on.
+    void taxFreeLayout()
+    {
+        const qint64 id = posted(shopping(), SalesBook::TaxFree);
+        const QString pdf = dir_.filePath(QStringLiteral("invoice-nt.pdf"));
+        QCOMPARE(printTaxFreeSalesInvoice(dm(), {}, f_->prompter(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Saved);
+        QCOMPARE(dm().Sales_MainNT.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
+        const QString text = pdfText(pdf);
+        keepShot(pdf, QStringLiteral("invoice-nt"));
+        QVERIFY2(!text.contains(QStringLiteral("VAT")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("USD\\s+FOURTY\\s+FIVE\\s+\\.63"))), qPrintable(text));
+        compareGolden(QStringLiteral("layout-nt.txt"), text);
     }
 
     void printBoxesDefaultFromWorkstation()

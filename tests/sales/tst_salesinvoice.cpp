@@ -4,6 +4,7 @@
 #include "invoicesend.h"
 #include "itemcommands.h"
 #include "itemscreens.h"
+#include "mainmenu.h"
 #include "salescommands.h"
 #include "salesfixture.h"
 #include "salesinvoice.h"
@@ -506,6 +507,52 @@ private slots:
         QCOMPARE(count(QStringLiteral("StockSub"), QStringLiteral("{ProductId} = 'S2'")), 1);
         QVERIFY(inv_->addSerialToStock(QStringLiteral("S7")));
         QCOMPARE(count(QStringLiteral("StockSub"), QStringLiteral("{ProductId} = 'S7' AND {barcode} = 'PH'")), 1);
+    }
+
+    // ------------------------------------------------------------ tax-free book
+
+    // The same logic on the tax-free book: its own header, lines and serial
+    // rows, no VAT on the line, `Qty2` taken by the posting.
+    void taxFreeBook()
+    {
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 3 WHERE {Barcode} = 'PH'"));
+        SalesInvoice nt(dm(), prompter(), SalesBook::TaxFree);
+        nt.openFromMainMenu();
+        QCOMPARE(nt.newInvoice(), SalesInvoice::NewInvoice::Created);
+        const qint64 id = nt.currentInvoice();
+        QCOMPARE(count(QStringLiteral("Sales_MainNT"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
+        QCOMPARE(count(QStringLiteral("Sales_Main")), 0);
+        QCOMPARE(nt.addSerial(QStringLiteral("S1")), SalesInvoice::Added::Added);
+        QCOMPARE(count(QStringLiteral("StockSubSales"), QStringLiteral("{SalesMainId} = ? AND {TaxFree} = 1"), {id}), 1);
+        QCOMPARE(number(QStringLiteral("SELECT {VAT} FROM {Sales_DetialNT} WHERE {Sales_Main_Id} = ?"), {id}), 0.0);
+        QCOMPARE(dm().StockSubSalesNT.recordCount(), 1);
+
+        QCOMPARE(nt.save().result, SalesPostResult::Posted);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty2} FROM {Stock} WHERE {Barcode} = 'PH'")), 2.0);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'PH'")), 3.0);
+        QCOMPARE(count(QStringLiteral("StockSub"), QStringLiteral("{ProductId} = 'S1'")), 0);
+    }
+
+    // A salesman picked on the tax-free screen goes to the tax-free header,
+    // never to the taxed invoice the taxed screen shows, posted or not.
+    void taxFreeSalesmanStaysInItsBook()
+    {
+        const qint64 salesman = f_->insertRow(QStringLiteral("Salesmane"), {{QStringLiteral("name"), QStringLiteral("Omar")}});
+        inv_->openFromMainMenu();
+        inv_->newInvoice();
+        inv_->addByBarcode(QStringLiteral("A1"));
+        QCOMPARE(inv_->save().result, SalesPostResult::Posted);
+        const QStringList taxed = snapshot(f_->db(), {QStringLiteral("Sales_Main")});
+
+        SalesInvoice nt(dm(), prompter(), SalesBook::TaxFree);
+        nt.openFromMainMenu();
+        nt.newInvoice();
+        QVERIFY(nt.setSalesman(salesman));
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {salesmanname} FROM {Sales_MainNT} WHERE {Sales_Main_Id} = ?"),
+                            {nt.currentInvoice()})
+                     .toString(),
+                 QStringLiteral("Omar"));
+        QCOMPARE(snapshot(f_->db(), {QStringLiteral("Sales_Main")}), taxed);
     }
 
     // ------------------------------------------------------------ customer
@@ -1346,6 +1393,40 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(inv_->currentInvoice(), own);
         QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(own));
+    }
+
+    // "Sales NT" from the menu: the twin on the tax-free book without the
+    // sending, quotation, layout, VAT type and box controls; F2 posts into
+    // the tax-free tables and F10 prints its one layout.
+    void taxFreeWindow()
+    {
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 10 WHERE {Barcode} = 'A1'"));
+        const auto* command = MainMenu::registeredCommand(QStringLiteral("SalesNt1"));
+        QVERIFY(command);
+        (*command)();
+        TSalesNt& w = salesNt();
+        w.setPrompter(prompter());
+        w.setPrintOutput(InvoiceOutput::Pdf, pdf(QStringLiteral("nt")));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sales NT"));
+        for (const char* hidden : {"BitBtn22", "BitBtn18", "BitBtn20", "BitBtn23", "BitBtn5", "DBNonTaxInv", "DBBoxNo"})
+            QVERIFY2(child<QWidget>(w, hidden)->isHidden(), hidden);
+
+        startInvoice(w, {QStringLiteral("A1")});
+        const qint64 id = w.logic().currentInvoice();
+        QVERIFY(id > 0);
+        QCOMPARE(count(QStringLiteral("Sales_DetialNT"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
+        QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);
+        prompter().clear();
+        QTest::keyClick(child<QLineEdit>(w, "ItemSearch"), Qt::Key_F10);
+        QCOMPARE(infos(), QStringList{QStringLiteral("Invoice not save")});
+
+        prompter().clear();
+        postByF2(w, true);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Save1} FROM {Sales_MainNT} WHERE {Sales_Main_Id} = ?"), {id}).toInt(), 1);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty2} FROM {Stock} WHERE {Barcode} = 'A1'")), 9.0);
+        QCOMPARE(count(QStringLiteral("Transection"), QStringLiteral("{Tran_Type} = 'SIN' AND {Refno} = ?"), {id}), 1);
+        QVERIFY(pdfText(pdf(QStringLiteral("nt"))).contains(QStringLiteral("ITEM A1")));
     }
 
     // "Stock Inquiry" opens the item search on the line's item; a double-click

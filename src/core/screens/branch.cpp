@@ -7,6 +7,8 @@
 #include "login.h"
 #include "prompter.h"
 #include "screens/mainwindow.h"
+#include "screens/settingsscreens.h"
+#include "screens/usersscreens.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,8 +30,12 @@
 
 namespace {
 
-// Screens that come later take these over; until then they do nothing.
-void showAboutBox() {}
+void showAboutBox()
+{
+    about().exec();
+}
+
+// The cheque screens come later; until then this does nothing.
 void showPostDatedCheques() {}
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "screens/setupscreen.h"
 #include "screens/smssendscreen.h"
 #include "datamodule.h"
+#include "screens/usersscreens.h"
 
 void registerCoreCommands()
 {
@@ -34,4 +35,7 @@ void registerCoreCommands()
         smsSend().show();
         smsSend().raise();
     });
+    MainMenu::registerCommand(QStringLiteral("Users1"), [] { users().show(); });
+    MainMenu::registerCommand(QStringLiteral("Passwrod1"), [] { passchange().show(); });
+    MainMenu::registerCommand(QStringLiteral("About1"), [] { about().exec(); });
 }

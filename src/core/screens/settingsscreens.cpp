@@ -6,6 +6,7 @@
 #include "screens/invoicetype.h"
 #include "screens/setupscreen.h"
 #include "screens/smssendscreen.h"
+#include "screens/usersscreens.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,6 +17,9 @@ QPointer<TCurrencyFile> theCurrencyFile;
 QPointer<TInvoiceType> theInvoiceType;
 QPointer<TSetup> theSetup;
 QPointer<TSMSSend> theSmsSend;
+QPointer<TUsers> theUsers;
+QPointer<TPasschange> thePasschange;
+QPointer<TAbout> theAbout;
 
 } // namespace
 
@@ -37,4 +41,19 @@ TSetup& setupScreen()
 TSMSSend& smsSend()
 {
     return screenOnFirstUse(theSmsSend);
+}
+
+TUsers& users()
+{
+    return screenOnFirstUse(theUsers);
+}
+
+TPasschange& passchange()
+{
+    return screenOnFirstUse(thePasschange);
+}
+
+TAbout& about()
+{
+    return screenOnFirstUse(theAbout);
 }

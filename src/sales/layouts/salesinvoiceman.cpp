@@ -16,6 +16,15 @@ struct Variant {
     bool shipment = false;
     bool serialList = true;  // false: the footer text, whatever serials the invoice has
     double topMargin = 7.62;
+    // The tax-free invoice: Letter paper, no title, no amount column or
+    // signatures, nothing under the quantity but the amount in words.
+    PaperSize paper = PaperSize::A4;
+    bool printTitle = true;
+    bool amountColumn = true;
+    bool footer = true;
+    bool signatures = true;
+    const char* priceMask = "0.000";
+    const char* totalMask = "###,##.000";
 };
 
 const TextStyle small{.size = 7.5};
@@ -39,7 +48,7 @@ Report build(const InvoiceSource& src, const Variant& v)
 {
     Report r;
     r.title = v.title + QLatin1Char(' ') + src.header->field(QStringLiteral("Sales_Main_Id")).asString();
-    r.paper = PaperSize::A4;
+    r.paper = v.paper;
     r.margins = {7.62, v.topMargin, 7.62, 12.7};
     r.data = src.lines;
     const double W = r.pageSizeMm().width();
@@ -52,12 +61,12 @@ Report build(const InvoiceSource& src, const Variant& v)
     else if (v.companyBlock)
         companyBlock(t, src, W, v.logo);
     const double top = v.titlePicture || v.companyBlock ? 29 : 0;
-    if (v.titlePicture)
+    if (v.printTitle && v.titlePicture)
         t.items.push_back(rpt::text({0, top - 1, W, 8}, v.title, {.size = 15, .bold = true, .align = Qt::AlignHCenter}));
-    else
+    else if (v.printTitle)
         t.items.push_back(rpt::text({W - 70, v.companyBlock ? 0 : top, 70, 10}, v.title,
                                     {.size = 16, .bold = true, .align = Qt::AlignRight}));
-    const double boxTop = top + (v.titlePicture ? 8 : v.companyBlock ? 0 : 11);
+    const double boxTop = top + (v.titlePicture ? 8 : v.companyBlock || !v.printTitle ? 0 : 11);
     const int customerRows = v.shipment ? 7 : 6;
     const double boxHeight = 2 + customerRows * 4.8;
     const double leftW = W * 0.58;
@@ -93,17 +102,18 @@ Report build(const InvoiceSource& src, const Variant& v)
         {QStringLiteral("Item Code"), 26, rpt::value(QStringLiteral("barcode")), plain, true},
         {QStringLiteral("Description"), 0, description, plain},
         {QStringLiteral("Qty"), 14, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-        {QStringLiteral("Price"), 19, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("0.000"))},
-        {QStringLiteral("Amount"), 21, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("0.000"))}};
+        {QStringLiteral("Price"), 19, rpt::value(QStringLiteral("Unit_Prince")), masked(QString::fromLatin1(v.priceMask))}};
+    if (v.amountColumn)
+        cols.push_back({QStringLiteral("Amount"), 21, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("0.000"))});
     if (v.vat) {
         cols.push_back({QStringLiteral("VAT %"), 12, rpt::value(QStringLiteral("VAT")), masked(QStringLiteral("0 %"))});
         cols.push_back({QStringLiteral("VAT"), 16, rpt::value(QStringLiteral("salstext")), masked(QStringLiteral("0.00"))});
     }
-    cols.push_back({QStringLiteral("G-Total"), 23, rpt::value(QStringLiteral("Netamount")), masked(QStringLiteral("###,##.000"))});
+    cols.push_back({QStringLiteral("G-Total"), 23, rpt::value(QStringLiteral("Netamount")), masked(QString::fromLatin1(v.totalMask))});
     addTable(r, cols, W, {.rowHeight = anyRemarks(*src.lines) ? 9.0 : 6.0, .size = 8}, src.printItemCode);
 
     // Summary: totals, the amount in words, serial numbers or the footer text, signatures.
-    const QString footer = src.company->field(QStringLiteral("invoicefooter")).asString();
+    const QString footer = v.footer ? src.company->field(QStringLiteral("invoicefooter")).asString() : QString();
     const SerialBoxes serials = serialBoxes(v.serialList ? src.serials : QString(), footer);
     Band& s = r.summary;
     const double tx = W - 72, tl = 34, tv = 72 - tl;
@@ -135,6 +145,10 @@ Report build(const InvoiceSource& src, const Variant& v)
     y = std::max(totalsBottom, 22.0) + 2;
     s.items.push_back(rpt::text({0, y, W, 6}, src.amountInWords, {.size = 8.5, .bold = true}));
     y += 9;
+    if (!v.signatures) {
+        s.height = y;
+        return r;
+    }
     s.items.push_back(rpt::picture({2, y, 40, 14}, companyValue(src, QStringLiteral("SignatureFile"))));
     s.items.push_back(rpt::picture({52, y, 40, 14}, fixed(src.userSignature)));
     y += 15;
@@ -246,3 +260,16 @@ Report QuickRep1(const InvoiceSource& src)
 }
 
 } // namespace TSalesInvoiceLetterHead
+
+namespace TSalesInvoiceNT {
+
+// On letter-head paper, like the taxed letter-head invoice, without VAT.
+Report QuickRep1(const InvoiceSource& src)
+{
+    return build(src, {.title = QStringLiteral("Sales Invoice"), .companyBlock = false, .vat = false, .shipment = true,
+                       .serialList = false, .topMargin = 30.48, .paper = PaperSize::Letter, .printTitle = false,
+                       .amountColumn = false, .footer = false, .signatures = false, .priceMask = "0.00",
+                       .totalMask = "###,##.00"});
+}
+
+} // namespace TSalesInvoiceNT

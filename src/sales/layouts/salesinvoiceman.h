@@ -4,7 +4,7 @@
 
 // The A4 tax invoice and its relatives: the blank-paper invoice with the
 // company block or the title picture, the non-tax company's invoice, the
-// letter-head invoice and the PDF invoice.
+// letter-head invoice, the PDF invoice and the tax-free book's invoice.
 namespace TSales_Invoice_man {
 enum class Title { CompanyBlock, Picture };
 Report QuickRep1(const InvoiceSource& src, Title title);
@@ -16,5 +16,9 @@ Report QuickRep1(const InvoiceSource& src);
 }
 
 namespace TSalesInvoiceLetterHead {
+Report QuickRep1(const InvoiceSource& src);
+}
+
+namespace TSalesInvoiceNT {
 Report QuickRep1(const InvoiceSource& src);
 }

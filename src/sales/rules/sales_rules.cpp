@@ -437,8 +437,11 @@ void registerBook(const Book& b, DataModule& dm)
     const PostedDocument invoice{b.header, QStringLiteral("Sales_Main_Id"), QStringLiteral("Save1"), QStringLiteral("invoice")};
     for (Dataset* ds : {&sets.header, &sets.lines, &sets.lastLines})
         PostedGuard::guard(*ds, invoice, QStringLiteral("Sales_Main_Id"));
-    // Both books keep their serial numbers in one table.
-    for (Dataset* ds : {&dm.StockSubSales, &dm.StockSubSalesAll})
+    // Both books keep their serial numbers in one table; the serial list of
+    // a book's lines shows that book's rows (older rows, unmarked, are taxed).
+    sets.serials.setFilter(b.taxFree ? QStringLiteral("TaxFree = 1") : QStringLiteral("TaxFree <> 1"));
+    sets.serials.setFiltered(true);
+    for (Dataset* ds : {&sets.serials, &dm.StockSubSalesAll})
         PostedGuard::guardThroughLine(*ds, invoice, QStringLiteral("SalesMainId"), QStringLiteral("SalesDetailId"), b.lines,
                                       QStringLiteral("Sales_id"), QStringLiteral("Sales_Main_Id"));
 }

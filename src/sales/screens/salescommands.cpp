@@ -16,7 +16,10 @@ void registerSalesCommands()
             return;
         sales().showFromMainMenu();
     });
+    // Shown only when the company keeps the tax-free book (`NTSystem`).
+    MainMenu::registerCommand(QStringLiteral("SalesNt1"), [] { salesNt().showFromMainMenu(); });
     // A double-click on a sales history line: the search has made the
     // invoice current.
     stockSearchTargets().salesInvoice = [] { sales().showInvoice(); };
+    stockSearchTargets().taxFreeSales = [] { salesNt().showInvoice(); };
 }

@@ -143,20 +143,50 @@ DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> 
 
 } // namespace
 
-TSales::TSales(QWidget* parent)
+TSales::TSales(QWidget* parent, SalesBook book)
     : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TSales>())
 {
     ui->setupUi(this);
-    logic_ = std::make_unique<SalesInvoice>(sdata(), prompter());
+    logic_ = std::make_unique<SalesInvoice>(sdata(), prompter(), book);
     bind();
-    SalesRules::setSalesQtyCaption([this](const QString& text) { ui->qty->setText(text); });
-    OpenDocuments::watch(sdata().Sales_Main, this, QStringLiteral("Invoice"), [this] { return isVisible(); },
+    if (taxFree())
+        leaveOutOfTaxFreeBook();
+    auto caption = [this](const QString& text) { ui->qty->setText(text); };
+    if (taxFree())
+        SalesRules::setSalesNTQtyCaption(caption);
+    else
+        SalesRules::setSalesQtyCaption(caption);
+    OpenDocuments::watch(books().header, this, QStringLiteral("Invoice"), [this] { return isVisible(); },
                          [this] { close(); });
 }
 
 TSales::~TSales()
 {
-    SalesRules::setSalesQtyCaption({});
+    if (taxFree())
+        SalesRules::setSalesNTQtyCaption({});
+    else
+        SalesRules::setSalesQtyCaption({});
+}
+
+SalesBooks::Datasets TSales::books() const
+{
+    return SalesBooks::datasetsOf(sdata(), logic_->book());
+}
+
+bool TSales::taxFree() const
+{
+    return logic_->book() == SalesBook::TaxFree;
+}
+
+// The tax-free book sends nothing, imports no quotation, prints one layout
+// and has no VAT, cost or material tools: those controls stay hidden.
+void TSales::leaveOutOfTaxFreeBook()
+{
+    setWindowTitle(QStringLiteral("Sales NT"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn22, ui->BitBtn18, ui->BitBtn20, ui->BitBtn23, ui->BitBtn5,
+                                                      ui->DBNonTaxInv, ui->caption3, ui->DBBoxNo, ui->caption15,
+                                                      ui->DBNetAmountAfterDiscount, ui->DBNetAmountAfterDiscountCaption})
+        w->hide();
 }
 
 template <class Fn>
@@ -184,6 +214,7 @@ void TSales::requestRefresh()
 void TSales::bind()
 {
     DataModule& dm = sdata();
+    const SalesBooks::Datasets ds = books();
     ui->Edit11->hide();
     ui->Image4->hide();
     ui->DBImage1->setDataField(&dm.Company, QStringLiteral("logo"));
@@ -192,7 +223,7 @@ void TSales::bind()
     ui->DBDueDate->setSpecialValueText(QStringLiteral(" "));
 
     // ------------------------------------------------ lines
-    linesModel_ = new DatasetModel(&dm.Sales_Details, this);
+    linesModel_ = new DatasetModel(&ds.lines, this);
     linesModel_->setColumns({
         {QStringLiteral("Sales_id"), QStringLiteral("No"), 36, {}, true},
         {QStringLiteral("barcode"), QStringLiteral("Barcode"), 110, {}, true},
@@ -208,7 +239,7 @@ void TSales::bind()
         {QStringLiteral("CostCEnterName"), QStringLiteral("Cost- Cen"), 80, {}, false},
         {QStringLiteral("Demand_id"), QStringLiteral("Ord #"), 50, {}, false},
     });
-    auto* proxy = new LineGridModel(dm.Sales_Details, dm.Sales_Main, this);
+    auto* proxy = new LineGridModel(ds.lines, ds.header, this);
     proxy->setSourceModel(linesModel_);
     QTableView* lines = ui->DBGrid1;
     setUpGrid(lines, linesModel_, proxy);
@@ -233,7 +264,7 @@ void TSales::bind()
             {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
             {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, true}},
            this);
-    listOf(ui->SerialLines, dm.StockSubSales, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 200, {}, true}},
+    listOf(ui->SerialLines, ds.serials, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 200, {}, true}},
            this);
     listOf(ui->SerialStock, logic_->serialChoices, {{QStringLiteral("ProductId"), QStringLiteral("Serial"), 200, {}, true}}, this);
     listOf(ui->AccountGrid, logic_->accountChoices,
@@ -366,8 +397,8 @@ void TSales::bind()
     connect(ui->DBDate, &QDateEdit::editingFinished, this, [this] { guarded([&] { logic_->setDate(ui->DBDate->date()); }); });
     connect(ui->DBDueDate, &QDateEdit::editingFinished, this,
             [this] { guarded([&] { logic_->setDueDate(ui->DBDueDate->date()); }); });
-    showChoice(ui->DBCash, &dm.Sales_Main, QStringLiteral("Cash"));
-    showChoice(ui->DBNonTaxInv, &dm.Sales_Main, QStringLiteral("NonTaxInv"));
+    showChoice(ui->DBCash, &ds.header, QStringLiteral("Cash"));
+    showChoice(ui->DBNonTaxInv, &ds.header, QStringLiteral("NonTaxInv"));
     connect(ui->DBCash, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setPaymentKind(i); }); });
     connect(ui->DBNonTaxInv, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setVatType(i); }); });
 
@@ -396,10 +427,10 @@ void TSales::bind()
             [this] { storeHeaderBox(ui->DBRemarks, QStringLiteral("Remarks")); });
 
     // The screen follows the invoice and its lines.
-    for (Dataset* ds : {&dm.Sales_Main, &dm.Sales_Details}) {
-        connect(ds, &Dataset::reset, this, &TSales::requestRefresh);
-        connect(ds, &Dataset::currentChanged, this, &TSales::requestRefresh);
-        connect(ds, &Dataset::rowChanged, this, &TSales::requestRefresh);
+    for (Dataset* d : {&ds.header, &ds.lines}) {
+        connect(d, &Dataset::reset, this, &TSales::requestRefresh);
+        connect(d, &Dataset::currentChanged, this, &TSales::requestRefresh);
+        connect(d, &Dataset::rowChanged, this, &TSales::requestRefresh);
     }
     refreshHeader();
 }
@@ -441,24 +472,24 @@ void TSales::flushItemSearch()
 
 void TSales::refreshHeader()
 {
-    Dataset& h = sdata().Sales_Main;
+    Dataset& h = books().header;
     const bool live = h.isActive() && !h.isEmpty();
     for (const HeaderBox& b : headerBoxes) {
         QLineEdit* e = ui.get()->*b.box;
         if (e->hasFocus() && e->isModified())
             continue;
         QString text;
-        if (live) {
-            Field& f = h.field(QString::fromLatin1(b.field));
+        // The tax-free header has no net amount after discount.
+        if (Field* f = live ? h.findField(QString::fromLatin1(b.field)) : nullptr) {
             // A box takes what its column takes, as a bound box does.
             if (b.editable)
-                limitToField(e, f);
+                limitToField(e, *f);
             if (b.money)
-                text = money(f.value());
-            else if (f.type() == FieldType::Float)
-                text = plain(f.value());
+                text = money(f->value());
+            else if (f->type() == FieldType::Float)
+                text = plain(f->value());
             else
-                text = f.asString();
+                text = f->asString();
         }
         e->setText(text);
         e->setCursorPosition(0);
@@ -476,7 +507,7 @@ void TSales::refreshHeader()
     salesman->setText(name.isEmpty() ? QStringLiteral("(none)") : name);
     if (live)
         ui->DBNet_Amount->setToolTip(QStringLiteral("Profit is ") + plain(h.field(QStringLiteral("profit")).value()));
-    Dataset& lines = sdata().Sales_Details;
+    Dataset& lines = books().lines;
     const bool line = lines.isActive() && !lines.isEmpty() && lines.state() == DatasetState::Browse;
     for (const auto& [e, field] : {std::pair{ui->DBBoxNo, "BoxNo"}, std::pair{ui->DBRemarks, "Remarks"}}) {
         if (line)
@@ -665,7 +696,7 @@ bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
             return true;
         }
         if (receiver == ui->CustomerName && k == Qt::Key_Up
-            && currentValue(sdata().Sales_Main, QStringLiteral("Costumer_Id")).toLongLong() == 0) {
+            && currentValue(books().header, QStringLiteral("Costumer_Id")).toLongLong() == 0) {
             customerPanel_->close();
             ui->DBCostumer_Name->setFocus();
             return true;
@@ -689,7 +720,7 @@ bool TSales::linesKey(QKeyEvent* key)
     switch (key->key()) {
     case Qt::Key_Down: {
         // The grid never appends an empty line.
-        const Dataset& d = sdata().Sales_Details;
+        const Dataset& d = books().lines;
         return d.isEmpty() || ui->DBGrid1->currentIndex().row() >= d.recordCount() - 1;
     }
     case Qt::Key_Return:
@@ -734,7 +765,7 @@ void TSales::gridEnter(bool backwards, bool typed)
 void TSales::focusQtyColumn()
 {
     auto* lines = ui->DBGrid1;
-    Dataset& d = sdata().Sales_Details;
+    Dataset& d = books().lines;
     if (d.isEmpty())
         return;
     lines->setFocus();
@@ -881,14 +912,16 @@ void TSales::Button4Click()
     InvoicePrintResult result = InvoicePrintResult::Nothing;
     guarded([&] {
         try {
-            result = printSalesInvoice(sdata(), InvoiceLayout::current(sdata()), options, prompter(), printOutput_,
-                                       printTarget_, this);
+            result = taxFree() ? printTaxFreeSalesInvoice(sdata(), options, prompter(), printOutput_, printTarget_, this)
+                               : printSalesInvoice(sdata(), InvoiceLayout::current(sdata()), options, prompter(),
+                                                   printOutput_, printTarget_, this);
         } catch (const ReportError& e) {
             prompter().error(QString::fromUtf8(e.what()));
         }
     });
-    // An invoice not yet posted stops before anything is read or reset.
-    if (result == InvoicePrintResult::NotSaved)
+    // An invoice not yet posted stops before anything is read or reset; the
+    // tax-free book keeps its boxes as they are.
+    if (result == InvoicePrintResult::NotSaved || taxFree())
         return;
     if (InvoiceLayout::current(sdata()) == 8)
         ui->GBoxSend->hide();
@@ -978,9 +1011,10 @@ void TSales::BitBtn4Click()
     if (!logic_->canCreateItem())
         return;
     DataModule& dm = sdata();
+    const SalesBook book = logic_->book();
     additme().takeLinesFor(
-        QStringLiteral("Sal"), [&dm](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, SalesBook::Taxed, item); },
-        {&dm.Sales_Details});
+        taxFree() ? QStringLiteral("SalNt") : QStringLiteral("Sal"),
+        [&dm, book](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, book, item); }, {&books().lines});
     TFrmAddItem& dialog = frmAddItem();
     dialog.show();
     dialog.raise();
@@ -995,7 +1029,7 @@ void TSales::Button3Click()
     TStock_Search& search = stock_Search();
     if (!search.isVisible())
         return;  // the user may not open it
-    const QString barcode = currentValue(sdata().Sales_Details, QStringLiteral("barcode")).toString();
+    const QString barcode = currentValue(books().lines, QStringLiteral("barcode")).toString();
     search.Edit4->setText(barcode);
     // As typing it would: the item list follows the barcode.
     guarded([&] { search.search().barcodeChanged(barcode, search.CheckBox1->isChecked()); });
@@ -1022,8 +1056,10 @@ void TSales::showStorePicker()
     if (!ready)
         return;
     DataModule& dm = sdata();
-    picker.pickFor(QStringLiteral("Sal"), currentValue(dm.Sales_Details, QStringLiteral("barcode")).toString(),
-                   [&dm](const StoreChoice& store) { return SalesPickedLines::takeStore(dm, SalesBook::Taxed, store); });
+    const SalesBook book = logic_->book();
+    picker.pickFor(taxFree() ? QStringLiteral("SalNT") : QStringLiteral("Sal"),
+                   currentValue(books().lines, QStringLiteral("barcode")).toString(),
+                   [&dm, book](const StoreChoice& store) { return SalesPickedLines::takeStore(dm, book, store); });
     picker.exec();
     refreshHeader();
 }

@@ -16,11 +16,12 @@ class QTimer;
 
 // The sales invoice screen "Sales Invoice": the header of the current
 // invoice of `Sales_Main`, its lines, the customer, item, serial and account
-// panels. Every handler hands the work to SalesInvoice.
+// panels. Every handler hands the work to SalesInvoice. Built on the
+// tax-free book it is "Sales NT" (TSalesNt).
 class TSales : public Screen {
     Q_OBJECT
 public:
-    explicit TSales(QWidget* parent = nullptr);
+    explicit TSales(QWidget* parent = nullptr, SalesBook book = SalesBook::Taxed);
     ~TSales() override;
 
     SalesInvoice& logic() { return *logic_; }
@@ -94,6 +95,9 @@ protected:
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 
 private:
+    SalesBooks::Datasets books() const;
+    bool taxFree() const;
+    void leaveOutOfTaxFreeBook();
     void bind();
     void FormShow();
     bool FormClose();  // false: the screen stays open
@@ -132,4 +136,12 @@ private:
     bool costShown_ = true;
     InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
     QString printTarget_;
+};
+
+// "Sales NT": the sales invoice screen on the tax-free book (`Sales_MainNT`,
+// `Qty2`, journal code "SIN").
+class TSalesNt : public TSales {
+    Q_OBJECT
+public:
+    explicit TSalesNt(QWidget* parent = nullptr) : TSales(parent, SalesBook::TaxFree) {}
 };

@@ -8,12 +8,15 @@
 namespace {
 
 QPointer<TSales> theSales;
+QPointer<TSalesNt> theSalesNt;
 
 } // namespace
 
 TSales& sales() { return screenOnFirstUse(theSales); }
+TSalesNt& salesNt() { return screenOnFirstUse(theSalesNt); }
 
 void destroySalesScreens()
 {
+    delete theSalesNt.data();
     delete theSales.data();
 }
