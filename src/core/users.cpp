@@ -88,6 +88,19 @@ void storeIfEditing(Dataset& ds)
         ds.post();
 }
 
+// One field of the current row written and stored; a refused store leaves
+// the row as it was.
+bool storeField(Dataset& ds, const QString& field, const QVariant& value)
+{
+    if (!editing(ds))
+        ds.edit();
+    ds.field(field).setValue(value);
+    if (ds.post())
+        return true;
+    ds.cancel();
+    return false;
+}
+
 } // namespace
 
 std::span<const RightBox> rightBoxes()
@@ -141,14 +154,7 @@ bool Editor::uploadSignature(const QString& path)
         prompter_.info(QStringLiteral("The file %1 cannot be read as a picture; the signature is unchanged.").arg(path));
         return false;
     }
-    if (!editing(users))
-        users.edit();
-    users.field(QStringLiteral("SignatureFile")).setValue(bytes);
-    if (!users.post()) {
-        users.cancel();
-        return false;
-    }
-    return true;
+    return storeField(users, QStringLiteral("SignatureFile"), bytes);
 }
 
 bool Editor::setInvoiceEditingPassword(const QString& typed)
@@ -157,17 +163,9 @@ bool Editor::setInvoiceEditingPassword(const QString& typed)
     if (typed.isEmpty() || !first.isActive())
         return false;
     first.first();
-    if (first.isEmpty()) {
+    if (first.isEmpty())
         first.append();
-    } else if (!editing(first)) {
-        first.edit();
-    }
-    first.field(QStringLiteral("Costumer_name")).setValue(Passwords::hash(typed));
-    if (!first.post()) {
-        first.cancel();
-        return false;
-    }
-    return true;
+    return storeField(first, QStringLiteral("Costumer_name"), Passwords::hash(typed));
 }
 
 void Editor::close()
@@ -191,13 +189,8 @@ bool changePassword(DataModule& dm, const QString& oldPassword, const QString& n
         prompter.info(QStringLiteral("Wron Password enterd"));
         return false;
     }
-    if (!editing(users))
-        users.edit();
-    users.field(QStringLiteral("Password")).setValue(Passwords::hash(confirm));
-    if (!users.post()) {
-        users.cancel();
+    if (!storeField(users, QStringLiteral("Password"), Passwords::hash(confirm)))
         return false;
-    }
     prompter.info(QStringLiteral("Password has been changed"));
     return true;
 }

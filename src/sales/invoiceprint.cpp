@@ -15,6 +15,7 @@
 
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -91,6 +92,19 @@ QByteArray userSignature(Connection& c)
     return c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {SignatureFile} FROM {Users} WHERE {User_Id} = ?")),
                     {Session::userId()})
         .toByteArray();
+}
+
+// The invoice of the header's current row when it is posted; otherwise
+// "Invoice not save" and nothing. The customer list is read unfiltered.
+std::optional<qint64> postedInvoice(DataModule& dm, Dataset& header, Prompter& prompter)
+{
+    if (!header.isActive() || header.isEmpty() || header.field(QStringLiteral("Save1")).asInt() != 1) {
+        prompter.info(QStringLiteral("Invoice not save"));
+        return std::nullopt;
+    }
+    if (dm.Customers.isActive())
+        dm.Customers.setFilter(QString());
+    return header.field(QStringLiteral("Sales_Main_Id")).asInteger();
 }
 
 InvoicePrintResult send(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,
@@ -197,12 +211,9 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
                                      InvoiceOutput output, const QString& target, QWidget* parent)
 {
     Dataset& header = dm.Sales_Main;
-    if (!header.isActive() || header.isEmpty() || header.field(QStringLiteral("Save1")).asInt() != 1) {
-        prompter.info(QStringLiteral("Invoice not save"));
+    const std::optional<qint64> posted = postedInvoice(dm, header, prompter);
+    if (!posted)
         return InvoicePrintResult::NotSaved;
-    }
-    if (dm.Customers.isActive())
-        dm.Customers.setFilter(QString());
     const PrintScope scope(dm);
 
     Dataset& company = dm.Company;
@@ -286,13 +297,10 @@ InvoicePrintResult printTaxFreeSalesInvoice(DataModule& dm, const InvoicePrintOp
                                             InvoiceOutput output, const QString& target, QWidget* parent)
 {
     Dataset& header = dm.Sales_MainNT;
-    if (!header.isActive() || header.isEmpty() || header.field(QStringLiteral("Save1")).asInt() != 1) {
-        prompter.info(QStringLiteral("Invoice not save"));
+    const std::optional<qint64> posted = postedInvoice(dm, header, prompter);
+    if (!posted)
         return InvoicePrintResult::NotSaved;
-    }
-    const qint64 invoice = header.field(QStringLiteral("Sales_Main_Id")).asInteger();
-    if (dm.Customers.isActive())
-        dm.Customers.setFilter(QString());
+    const qint64 invoice = *posted;
     RuleUtil::ControlsDisabled quiet(dm.Sales_DetailsNT);
     const std::unique_ptr<Dataset> lines = invoiceLines(dm.VaredizovADO, invoice, QStringLiteral("Sales_id"),
                                                         QStringLiteral("Sales_DetialNT"));

@@ -76,15 +76,26 @@ private slots:
 
     // A right ticked for another user is his at his next login, and no
     // other user's; the logged-in user's own rights are not touched.
+    void rightsGrantedTakeEffectAtNextLogin_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("closed by Exit") << false;
+        QTest::newRow("closed by Esc") << true;
+    }
     void rightsGrantedTakeEffectAtNextLogin()
     {
+        QFETCH(bool, escape);
         const qint64 clerk = addUser(QStringLiteral("Clerk"));
         auto s = screen();
         QVERIFY(dm().Users.locate(QStringLiteral("User_Id"), clerk));
         QVERIFY(!box(*s, QStringLiteral("Postsales"))->isChecked());
         box(*s, QStringLiteral("Postsales"))->click();
         box(*s, QStringLiteral("sedit"))->click();
-        s->close();
+        if (escape)
+            QTest::keyClick(box(*s, QStringLiteral("sedit")), Qt::Key_Escape);
+        else
+            s->BitBtn3Click();
+        QVERIFY(!s->isVisible());
 
         QCOMPARE(userValue(clerk, QStringLiteral("Postsales")).toBool(), true);
         QCOMPARE(userValue(clerk, QStringLiteral("sedit")).toBool(), true);

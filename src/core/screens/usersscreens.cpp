@@ -7,7 +7,7 @@
 #include "ui/grids.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
+#include <QHideEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -64,13 +64,15 @@ void TUsers::showEvent(QShowEvent* event)
         guarded([&] { editor_.open(); });
 }
 
-void TUsers::closeEvent(QCloseEvent* event)
+// Esc hides the window without a close event; either way what was changed
+// is stored.
+void TUsers::hideEvent(QHideEvent* event)
 {
     commitCellEditor(DBGrid1, DBGrid1);
     guarded([&] { editor_.close(); });
     Edit1->clear();
     Edit2->clear();
-    Screen::closeEvent(event);
+    Screen::hideEvent(event);
 }
 
 bool TUsers::keyPreview(QWidget* receiver, QKeyEvent* key)
