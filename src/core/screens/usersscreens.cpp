@@ -136,7 +136,9 @@ void TPasschange::BitBtn2Click()
 
 // ------------------------------------------------------------ TAbout
 
-TAbout::TAbout(QWidget* parent) : Screen(parent)
+// Shown modally from the menu and the login, over the sales screens that
+// stay on top.
+TAbout::TAbout(QWidget* parent) : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
     Label2->setText(QString::fromLatin1(About::Website));
