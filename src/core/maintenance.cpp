@@ -52,25 +52,38 @@ void refreshShown(DataModule& dm, const QStringList& tables)
     }
 }
 
-enum class LedgerRows { All, OfTableOnly };
+// Every party's dr and cr become the DR and CR sums of its account's ledger
+// rows (0 without any), netbalance the balance on its side: customers stand
+// on the debit side, suppliers on the credit side. sums holds them as acc,
+// sdr, scr; only the rows whose figures change are written. A party whose
+// account the where condition (on b, the party) leaves out keeps its row.
+void setPartyBalances(Connection& c, const QString& sums, const QString& where = QStringLiteral("1 = 1"))
+{
+    const QString dr = QStringLiteral("COALESCE(s.sdr, 0)");
+    const QString cr = QStringLiteral("COALESCE(s.scr, 0)");
+    const QString net = QStringLiteral("CASE b.{AccTpey} WHEN 2 THEN %1 - %2 WHEN 1 THEN %2 - %1 ELSE 0 END").arg(dr, cr);
+    write(c, QStringLiteral("UPDATE {AccountsList} SET {dr} = %1, {cr} = %2, {netbalance} = %3 "
+                            "FROM {AccountsList} b LEFT JOIN %4 s ON s.acc = b.{AccNo} "
+                            "WHERE {AccountsList}.{Id} = b.{Id} AND (%5) AND ({AccountsList}.{dr} IS DISTINCT FROM %1 "
+                            "OR {AccountsList}.{cr} IS DISTINCT FROM %2 OR {AccountsList}.{netbalance} IS DISTINCT FROM %3)")
+                 .arg(dr, cr, net, sums, where));
+}
 
 // Sets the columns of every row of a table from the DR and CR sums of the
 // ledger rows posted to the account in accountColumn: first every row as if
 // it had no ledger rows (zeroSets), then the rows that have some (sumSets,
-// which read the sums as s.sdr and s.scr). The sums come from the ledger's
-// (Sub_Account, DR, CR) index alone. A table holding a few of the accounts
-// (OfTableOnly) sums only their rows instead of grouping the whole ledger.
+// which read the sums as s.sdr and s.scr). The table holds a few of the
+// accounts: only their rows are summed, through the ledger's (Sub_Account,
+// DR, CR) index alone.
 void fillFromLedger(Connection& c, const QString& table, const QString& accountColumn, const QString& zeroSets,
-                    const QString& sumSets, LedgerRows rows = LedgerRows::All)
+                    const QString& sumSets)
 {
     // Every row is rewritten: the table is taken first, as the stock rebuild
     // takes its tables, so that a posting that changes several of its rows
     // never holds one this statement waits for while waiting on another.
     c.lockTables({table});
     write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
-    const QString only = rows == LedgerRows::OfTableOnly
-        ? QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table)
-        : QString();
+    const QString only = QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table);
     write(c, QStringLiteral("UPDATE {%1} SET %2 "
                             "FROM (SELECT {Sub_Account} AS acc, COALESCE(SUM({DR}), 0) AS sdr, "
                             "COALESCE(SUM({CR}), 0) AS scr FROM {Transection}%4 GROUP BY {Sub_Account}) s "
@@ -133,15 +146,18 @@ QString movingLines(int width, const QList<int>& passes = {1, 2, 3, 4, 5})
 
 // The key of the row that a look-up by barcode (and store) finds for the
 // barcode key in keySql: the first such row, through the table's index.
+// A bare MIN of the key would let PostgreSQL walk the key's index in order
+// until a row matches (all of it for a barcode no item has); "+ 0" makes it
+// find the barcode's rows through the barcode index and take the least.
 QString firstItem(const Dialect& d, const QString& keySql)
 {
-    return QStringLiteral("(SELECT MIN(s.{Lineno}) FROM {Stock} s WHERE %1)")
+    return QStringLiteral("(SELECT MIN(s.{Lineno} + 0) FROM {Stock} s WHERE %1)")
         .arg(d.compareTextCaseInsensitive(QStringLiteral("s.{Barcode}"), QStringLiteral("="), keySql));
 }
 
 QString firstStoreRow(const Dialect& d, const QString& storeSql, const QString& keySql)
 {
-    return QStringLiteral("(SELECT MIN(s.{Lineno}) FROM {Branch_stock} s WHERE s.{branchid} = %1 AND %2)")
+    return QStringLiteral("(SELECT MIN(s.{Lineno} + 0) FROM {Branch_stock} s WHERE s.{branchid} = %1 AND %2)")
         .arg(storeSql, d.compareTextCaseInsensitive(QStringLiteral("s.{Barcode}"), QStringLiteral("="), keySql));
 }
 
@@ -154,7 +170,6 @@ void rebuildItems(Connection& c)
 {
     const Dialect& d = c.dialect();
     const int width = barcodeWidth(c);
-    write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = 0, {Qty_Enventory} = 0"));
     const qint64 lastExisting = c.scalar(d.expandNames(QStringLiteral("SELECT MAX({Lineno}) FROM {Stock}"))).toLongLong();
 
     // The first sold line of each barcode that no item has gives the new item.
@@ -168,31 +183,43 @@ void rebuildItems(Connection& c)
                  .arg(movingLines(width, {3}), firstItem(d, QStringLiteral("u.k")),
                       barcodeKey(QStringLiteral("n.{barcode}"), width)));
 
-    write(c, QStringLiteral("UPDATE {Stock} SET "
-                            "{Qty} = CASE WHEN {Stock}.{Lineno} <= ? THEN a.qold ELSE 0 END + a.qnew, "
-                            "{Qty_Enventory} = CASE WHEN {Stock}.{Lineno} <= ? THEN a.qenv ELSE 0 END, "
-                            "{Unit_Prince} = CASE WHEN {Stock}.{Lineno} <= ? AND p.cost IS NOT NULL "
-                            "THEN p.cost ELSE {Unit_Prince} END "
-                            "FROM (SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
-                            "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
-                            "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew "
-                            "FROM (%1) m GROUP BY m.k) a "
-                            "LEFT JOIN (SELECT l.k, l.cost FROM (SELECT m.k, m.cost, ROW_NUMBER() OVER "
-                            "(PARTITION BY m.k ORDER BY m.pn DESC, m.o1 DESC, m.o2 DESC) AS rn "
-                            "FROM (%2) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k "
-                            "WHERE {Stock}.{Lineno} = %3")
-                 .arg(movingLines(width), movingLines(width, {1, 2}), firstItem(d, QStringLiteral("a.k"))),
+    // Every item in one pass: its quantities from zero plus its lines' sums,
+    // its cost, then what the item rule derives from them whenever an item
+    // is stored (the shortfall below the reorder level, the sales price from
+    // a markup, no negative cost). Only the items whose figures change are
+    // written: rewriting every row of a large item file, with its indexes,
+    // costs far more than reading it.
+    const QString sums = QStringLiteral(
+        // The item each sum goes to is found once per sum, so that the sums
+        // join the items by key.
+        "(SELECT a.*, p.cost, %3 AS id FROM "
+        "(SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
+        "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
+        "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew "
+        "FROM (%1) m GROUP BY m.k) a "
+        "LEFT JOIN (SELECT l.k, l.cost FROM (SELECT m.k, m.cost, ROW_NUMBER() OVER "
+        "(PARTITION BY m.k ORDER BY m.pn DESC, m.o1 DESC, m.o2 DESC) AS rn "
+        "FROM (%2) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k)")
+                             .arg(movingLines(width), movingLines(width, {1, 2}), firstItem(d, QStringLiteral("a.k")));
+    // Lines count for an item made by this rebuild only from the sales pass on.
+    const QString figures = QStringLiteral(
+        "SELECT b.{Lineno} AS id, b.{lesqty} AS lesqty, b.{Salespriceper} AS per, b.{Sales_Price} AS sp, "
+        "CASE WHEN b.{Lineno} <= ? THEN COALESCE(a.qold, 0) ELSE 0 END + COALESCE(a.qnew, 0) AS qty, "
+        "CASE WHEN b.{Lineno} <= ? THEN COALESCE(a.qenv, 0) ELSE 0 END AS qenv, "
+        "CASE WHEN b.{Lineno} <= ? AND a.cost IS NOT NULL THEN a.cost ELSE b.{Unit_Prince} END AS cost "
+        "FROM {Stock} b LEFT JOIN %1 a ON a.id = b.{Lineno}")
+                                .arg(sums);
+    write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = n.qty, {Qty_Enventory} = n.qenv, {Unit_Prince} = n.up, "
+                            "{lesqtydef} = n.lesdef, {Sales_Price} = n.sp "
+                            "FROM (SELECT v.id, v.qty, v.qenv, CASE WHEN v.cost < 0 THEN 0 ELSE v.cost END AS up, "
+                            "CASE WHEN v.qty < COALESCE(v.lesqty, 0) THEN COALESCE(v.lesqty, 0) - v.qty ELSE 0 END AS lesdef, "
+                            "CASE WHEN v.per > 0 THEN COALESCE(v.cost, 0) + COALESCE(v.cost, 0) / 100 * v.per "
+                            "ELSE v.sp END AS sp FROM (%1) v) n "
+                            "WHERE {Stock}.{Lineno} = n.id AND ({Stock}.{Qty} IS DISTINCT FROM n.qty "
+                            "OR {Stock}.{Qty_Enventory} IS DISTINCT FROM n.qenv OR {Stock}.{Unit_Prince} IS DISTINCT FROM n.up "
+                            "OR {Stock}.{lesqtydef} IS DISTINCT FROM n.lesdef OR {Stock}.{Sales_Price} IS DISTINCT FROM n.sp)")
+                 .arg(figures),
           {lastExisting, lastExisting, lastExisting});
-
-    // What the item rule derives from quantity and cost whenever an item is
-    // stored: the shortfall below the reorder level, the sales price from a
-    // markup, no negative cost.
-    write(c, QStringLiteral("UPDATE {Stock} SET "
-                            "{lesqtydef} = CASE WHEN COALESCE({Qty}, 0) < COALESCE({lesqty}, 0) "
-                            "THEN COALESCE({lesqty}, 0) - COALESCE({Qty}, 0) ELSE 0 END, "
-                            "{Sales_Price} = CASE WHEN {Salespriceper} > 0 THEN COALESCE({Unit_Prince}, 0) "
-                            "+ COALESCE({Unit_Prince}, 0) / 100 * {Salespriceper} ELSE {Sales_Price} END, "
-                            "{Unit_Prince} = CASE WHEN {Unit_Prince} < 0 THEN 0 ELSE {Unit_Prince} END"));
 }
 
 // Per-store rows, built afresh: one row per store and barcode that a saved
@@ -302,7 +329,7 @@ void applyTransfers(Connection& c)
     const QString first = firstStoreRow(c.dialect(), QStringLiteral("t.st"), QStringLiteral("t.k"));
     write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) + t.q, "
                             "{location} = CASE WHEN t.tgs > 0 THEN t.rem ELSE {location} END "
-                            "FROM %1 WHERE {Branch_stock}.{Lineno} = %2")
+                            "FROM (SELECT t.*, %2 AS id FROM %1) t WHERE {Branch_stock}.{Lineno} = t.id")
                  .arg(transferSums(width), first));
     // A store that had no row for the item gets one, also the source store,
     // which then holds minus what it gave.
@@ -320,13 +347,18 @@ namespace Maintenance {
 void updatePartyBalances(DataModule& dm)
 {
     Connection& c = dm.VaredizovADO;
+    const Dialect& d = c.dialect();
     Transaction tx = c.transaction();
-    // Customers stand on the debit side, suppliers on the credit side.
-    fillFromLedger(c, QStringLiteral("AccountsList"), QStringLiteral("AccNo"),
-                   QStringLiteral("{dr} = 0, {cr} = 0, {netbalance} = 0"),
-                   QStringLiteral("{dr} = s.sdr, {cr} = s.scr, {netbalance} = CASE {AccTpey} "
-                                  "WHEN 2 THEN s.sdr - s.scr WHEN 1 THEN s.scr - s.sdr ELSE 0 END"),
-                   LedgerRows::OfTableOnly);
+    // Taken first, as fillFromLedger takes its table: a posting that changes
+    // several parties never holds one this waits for while waiting on another.
+    c.lockTables({QStringLiteral("AccountsList")});
+    // The ledger is grouped by a statement of its own: PostgreSQL reads a
+    // large table with several workers there, never inside an UPDATE.
+    c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE {LedgerSums} AS SELECT {Sub_Account} AS acc, "
+                                              "COALESCE(SUM({DR}), 0) AS sdr, COALESCE(SUM({CR}), 0) AS scr "
+                                              "FROM {Transection} GROUP BY {Sub_Account}")));
+    setPartyBalances(c, QStringLiteral("{LedgerSums}"));
+    c.execDirect(d.expandNames(QStringLiteral("DROP TABLE {LedgerSums}")));
     tx.commit();
     refreshShown(dm, {QStringLiteral("AccountsList")});
 }
@@ -340,8 +372,7 @@ void updateCashAccountTotals(DataModule& dm)
     fillFromLedger(c, QStringLiteral("Cash_Accounts"), QStringLiteral("accno"),
                    QStringLiteral("{DR} = 0, {CR} = 0, {Balance} = COALESCE({ODR}, 0) - COALESCE({OCR}, 0)"),
                    QStringLiteral("{DR} = s.sdr, {CR} = s.scr, "
-                                  "{Balance} = COALESCE({ODR}, 0) + s.sdr - (COALESCE({OCR}, 0) + s.scr)"),
-                   LedgerRows::OfTableOnly);
+                                  "{Balance} = COALESCE({ODR}, 0) + s.sdr - (COALESCE({OCR}, 0) + s.scr)"));
     tx.commit();
     refreshShown(dm, {QStringLiteral("Cash_Accounts")});
 }

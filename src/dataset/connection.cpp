@@ -330,6 +330,14 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
     return q;
 }
 
+void Connection::execDirect(const QString& sql)
+{
+    ++counts_.statements;
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw failure(q.lastError(), sql);
+}
+
 QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
 {
     ++writeCount_;

@@ -112,6 +112,9 @@ public:
     // been finished is never freed by the cache, so a caller may keep reading
     // it while it runs other statements.
     QSqlQuery& exec(const QString& sql, const QVariantList& params = {});
+    // A statement without parameters that the engine cannot prepare (CREATE
+    // TABLE ... AS, DROP TABLE on PostgreSQL); no rows are read.
+    void execDirect(const QString& sql);
     // Statements that change data go through here (counted by the test hook).
     // Returns the executed statement (rows affected, RETURNING values).
     QSqlQuery& execWrite(const QString& sql, const QVariantList& params = {});
