@@ -6,6 +6,7 @@
 #include "session.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -57,16 +58,31 @@ void refreshShown(DataModule& dm, const QStringList& tables)
 // on the debit side, suppliers on the credit side. sums holds them as acc,
 // sdr, scr; only the rows whose figures change are written. A party whose
 // account the where condition (on b, the party) leaves out keeps its row.
-void setPartyBalances(Connection& c, const QString& sums, const QString& where = QStringLiteral("1 = 1"))
+int setPartyBalances(Connection& c, const QString& sums, const QString& where = QStringLiteral("1 = 1"))
 {
     const QString dr = QStringLiteral("COALESCE(s.sdr, 0)");
     const QString cr = QStringLiteral("COALESCE(s.scr, 0)");
     const QString net = QStringLiteral("CASE b.{AccTpey} WHEN 2 THEN %1 - %2 WHEN 1 THEN %2 - %1 ELSE 0 END").arg(dr, cr);
-    write(c, QStringLiteral("UPDATE {AccountsList} SET {dr} = %1, {cr} = %2, {netbalance} = %3 "
-                            "FROM {AccountsList} b LEFT JOIN %4 s ON s.acc = b.{AccNo} "
-                            "WHERE {AccountsList}.{Id} = b.{Id} AND (%5) AND ({AccountsList}.{dr} IS DISTINCT FROM %1 "
-                            "OR {AccountsList}.{cr} IS DISTINCT FROM %2 OR {AccountsList}.{netbalance} IS DISTINCT FROM %3)")
-                 .arg(dr, cr, net, sums, where));
+    QSqlQuery& q = c.execWrite(c.dialect().expandNames(
+        QStringLiteral("UPDATE {AccountsList} SET {dr} = %1, {cr} = %2, {netbalance} = %3 "
+                       "FROM {AccountsList} b LEFT JOIN %4 s ON s.acc = b.{AccNo} "
+                       "WHERE {AccountsList}.{Id} = b.{Id} AND (%5) AND ({AccountsList}.{dr} IS DISTINCT FROM %1 "
+                       "OR {AccountsList}.{cr} IS DISTINCT FROM %2 OR {AccountsList}.{netbalance} IS DISTINCT FROM %3)")
+            .arg(dr, cr, net, sums, where)));
+    const int written = q.numRowsAffected();
+    q.finish();
+    return written;
+}
+
+// The accounts whose changes a rebuild takes (see updateChangedPartyBalances).
+void takeLedgerChanges(Connection& c)
+{
+    write(c, QStringLiteral("UPDATE {LedgerChanges} SET {Taken} = 1"));
+}
+
+void forgetTakenLedgerChanges(Connection& c)
+{
+    write(c, QStringLiteral("DELETE FROM {LedgerChanges} WHERE {Taken} = 1"));
 }
 
 // Sets the columns of every row of a table from the DR and CR sums of the
@@ -352,6 +368,7 @@ void updatePartyBalances(DataModule& dm)
     // Taken first, as fillFromLedger takes its table: a posting that changes
     // several parties never holds one this waits for while waiting on another.
     c.lockTables({QStringLiteral("AccountsList")});
+    takeLedgerChanges(c);
     // The ledger is grouped by a statement of its own: PostgreSQL reads a
     // large table with several workers there, never inside an UPDATE.
     c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE {LedgerSums} AS SELECT {Sub_Account} AS acc, "
@@ -359,8 +376,35 @@ void updatePartyBalances(DataModule& dm)
                                               "FROM {Transection} GROUP BY {Sub_Account}")));
     setPartyBalances(c, QStringLiteral("{LedgerSums}"));
     c.execDirect(d.expandNames(QStringLiteral("DROP TABLE {LedgerSums}")));
+    forgetTakenLedgerChanges(c);
     tx.commit();
     refreshShown(dm, {QStringLiteral("AccountsList")});
+}
+
+void updateChangedPartyBalances(DataModule& dm)
+{
+    Connection& c = dm.VaredizovADO;
+    int written = 0;
+    {
+        Transaction tx = c.transaction();
+        // The changes there are now are taken; those others write meanwhile
+        // stay for the next time. The sums read after this see at least the
+        // taken ones, each committed with its change.
+        c.lockTables({QStringLiteral("AccountsList")});
+        takeLedgerChanges(c);
+        const QString parties = QStringLiteral("SELECT m.{Sub_Account} FROM {LedgerChanges} m JOIN {AccountsList} p "
+                                               "ON p.{AccNo} = m.{Sub_Account} WHERE m.{Taken} = 1");
+        written = setPartyBalances(c,
+                                   QStringLiteral("(SELECT {Sub_Account} AS acc, COALESCE(SUM({DR}), 0) AS sdr, "
+                                                  "COALESCE(SUM({CR}), 0) AS scr FROM {Transection} "
+                                                  "WHERE {Sub_Account} IN (%1) GROUP BY {Sub_Account})")
+                                       .arg(parties),
+                                   QStringLiteral("b.{AccNo} IN (%1)").arg(parties));
+        forgetTakenLedgerChanges(c);
+        tx.commit();
+    }
+    if (written > 0)
+        refreshShown(dm, {QStringLiteral("AccountsList")});
 }
 
 void updateCashAccountTotals(DataModule& dm)
@@ -388,8 +432,11 @@ bool rebuildStockAndStores(DataModule& dm)
         // postings take their rows (items, then store rows), so a posting
         // holding a row finishes first and none waits on this one's rows.
         c.lockTables({QStringLiteral("Stock"), QStringLiteral("Branch_stock")});
-        rebuildItems(c);
+        // A write first: SQLite then holds its write lock before anything is
+        // read, so a posting that commits meanwhile makes this wait instead
+        // of failing on what it read.
         write(c, QStringLiteral("DELETE FROM {Branch_stock}"));
+        rebuildItems(c);
         if (storesOn(c))
             rebuildStoreRows(c);
         applyTransfers(c);

@@ -14,6 +14,10 @@ namespace Maintenance {
 // `AccUpdate`: `dr`, `cr` and `netbalance` of every customer and supplier
 // from all its ledger rows (opening balances are not added).
 void updatePartyBalances(DataModule& dm);
+// The same figures for the parties whose account's ledger rows, or whose own
+// row, changed since the last of these two routines; the others' figures
+// already are what updatePartyBalances would write.
+void updateChangedPartyBalances(DataModule& dm);
 
 // `Button6`: `DR`, `CR` and `Balance` of every cash and bank account from the
 // ledger rows of its account.

@@ -239,6 +239,13 @@ public:
         return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIKE ? LIMIT ?) p")
             .arg(quote(searchIndexTable(t)), quote(column));
     }
+    QStringList createRowTriggerSql(const QString& name, const QString& table, const QString& event,
+                                    const QString& statement) const override
+    {
+        return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quote(name)),
+                QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4; END")
+                    .arg(quote(name), event, table, statement)};
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -294,6 +301,17 @@ public:
     QString lockTablesSql(const QStringList& quotedTables) const override
     {
         return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quotedTables.join(QStringLiteral(", ")));
+    }
+    // The trigger runs a function of the same name.
+    QStringList createRowTriggerSql(const QString& name, const QString& table, const QString& event,
+                                    const QString& statement) const override
+    {
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN %2; RETURN NULL; END$$")
+                    .arg(quote(name), statement),
+                QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(quote(name), table),
+                QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                    .arg(quote(name), event, table)};
     }
     QString columnTypeSql(const ColumnDef& c) const override
     {

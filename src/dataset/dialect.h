@@ -77,6 +77,11 @@ public:
     // How many rows the search index finds for a pattern ("?"), counted up
     // to a limit ("?"); empty when searchCandidatesSql is.
     virtual QString searchProbeSql(const TableDef& table, const QString& column) const = 0;
+    // A trigger that runs statement (which reads the row as NEW and OLD)
+    // after each row that event ("INSERT", "DELETE", "UPDATE OF ...") changes
+    // in table (quoted); made again when it exists.
+    virtual QStringList createRowTriggerSql(const QString& name, const QString& table, const QString& event,
+                                            const QString& statement) const = 0;
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
 

@@ -245,7 +245,7 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
     dm_.AccountsList.close();
     dm_.AccountsList.setFiltered(true);
     dm_.AccountsList.open();
-    Maintenance::updatePartyBalances(dm_);
+    Maintenance::updateChangedPartyBalances(dm_);
     dm_.AccountsList.first();
 
     h.insert();

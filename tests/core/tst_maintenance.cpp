@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -299,6 +300,73 @@ private slots:
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {dr} FROM {AccountsList} WHERE {Id} = ?"), {first}).toDouble(), 10.0);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {dr} FROM {AccountsList} WHERE {Id} = ?"), {second}).toDouble(), 20.0);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsList} WHERE {Phone} = 'x'")).toInt(), 2);
+    }
+
+    // F1 brings only the changed parties up to date: whatever was written
+    // since, the balances come out as the whole rebuild makes them.
+    void changedPartyBalances_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("figuresMove");
+
+        QTest::newRow("nothing written") << QString() << false;
+        QTest::newRow("ledger row added")
+            << QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}) VALUES (1001, 7)") << true;
+        QTest::newRow("ledger row removed") << QStringLiteral("DELETE FROM {Transection} WHERE {Sub_Account} = 1002") << true;
+        QTest::newRow("ledger row moved to another party")
+            << QStringLiteral("UPDATE {Transection} SET {Sub_Account} = 1003 WHERE {Sub_Account} = 1001 AND {DR} = 100")
+            << true;
+        QTest::newRow("ledger amount changed") << QStringLiteral("UPDATE {Transection} SET {CR} = 45 WHERE {CR} = 30") << true;
+        QTest::newRow("other account's row written")
+            << QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}) VALUES (2002, 9)") << false;
+        QTest::newRow("party changes side") << QStringLiteral("UPDATE {AccountsList} SET {AccTpey} = 1 WHERE {AccNo} = 1001")
+                                            << true;
+        QTest::newRow("party takes another account")
+            << QStringLiteral("UPDATE {AccountsList} SET {AccNo} = 2002 WHERE {AccNo} = 1003") << true;
+        QTest::newRow("party added on an account with rows")
+            << QStringLiteral("INSERT INTO {AccountsList} ({AccTpey}, {AccNo}) VALUES (2, 2002)") << true;
+        QTest::newRow("running totals written without the ledger")
+            << QStringLiteral("UPDATE {AccountsList} SET {cr} = {cr} + 300, {dr} = {dr} + 300 WHERE {AccNo} = 1002")
+            << false;
+    }
+
+    void changedPartyBalances()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, figuresMove);
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1001}, {"dr", 5.0}});
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 1}, {"AccNo", 1002}});
+        row(QStringLiteral("AccountsList"), {{"AccTpey", 2}, {"AccNo", 1003}, {"cr", 8.0}});
+        for (const auto& [account, dr, cr] : {std::tuple{1001, 100.0, 0.0}, std::tuple{1001, 0.0, 30.0},
+                                              std::tuple{1002, 20.0, 200.0}, std::tuple{2002, 5.0, 1.0}})
+            row(QStringLiteral("Transection"), {{"Sub_Account", account}, {"DR", dr}, {"CR", cr}});
+        auto balances = [this] {
+            QStringList out;
+            QSqlQuery& q = f_->db().exec(f_->db().dialect().expandNames(
+                QStringLiteral("SELECT {Id}, {AccNo}, {dr}, {cr}, {netbalance} FROM {AccountsList} ORDER BY {Id}")));
+            while (q.next())
+                out << QStringLiteral("%1 %2: %3 %4 %5")
+                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                q.value(4).toString());
+            q.finish();
+            return out;
+        };
+        // The first time takes every party (they are all new).
+        Maintenance::updateChangedPartyBalances(dm());
+        const QStringList before = balances();
+        Maintenance::updatePartyBalances(dm());
+        QCOMPARE(balances(), before);
+
+        if (!change.isEmpty())
+            f_->exec(change);
+        Maintenance::updateChangedPartyBalances(dm());
+        const QStringList changed = balances();
+        Maintenance::updatePartyBalances(dm());
+        QCOMPARE(changed, balances());
+        QCOMPARE(changed != before, figuresMove);
+        // Nothing is left for the next time but what these updates wrote.
+        Maintenance::updateChangedPartyBalances(dm());
+        QCOMPARE(balances(), changed);
     }
 
     void partyBalancesShownAgain()

@@ -4,6 +4,7 @@
 #include "databasecreation.h"
 #include "datamodule.h"
 #include "dberror.h"
+#include "dialect.h"
 #include "prompter.h"
 #include "schema.h"
 #include "testdb.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
 #include <QTest>
 
 namespace {
@@ -167,6 +169,17 @@ private slots:
                                    QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} WHERE {TaxFree} IS NULL")))
                          .toInt(),
                      2);
+        if (database == u"business") {
+            // Balances an old program kept count as changed, so F1 brings them up to date.
+            const Dialect& d = c->dialect();
+            auto count = [&](const char* sql) { return c->scalar(d.expandNames(QLatin1String(sql))).toInt(); };
+            QCOMPARE(count("SELECT COUNT(*) FROM {AccountsList} WHERE {AccNo} NOT IN (SELECT {Sub_Account} FROM {LedgerChanges})"), 0);
+            // From now on the ledger's writes are noted.
+            const int marks = count("SELECT COUNT(*) FROM {LedgerChanges}");
+            c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}) VALUES (4711, 1)"))).finish();
+            QCOMPARE(count("SELECT COUNT(*) FROM {LedgerChanges}"), marks + 1);
+            c->execWrite(d.expandNames(QStringLiteral("DELETE FROM {Transection} WHERE {Sub_Account} = 4711"))).finish();
+        }
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")
             DatabaseCreation::createBusinessDatabase(*c);

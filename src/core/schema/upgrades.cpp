@@ -37,6 +37,42 @@ void foldEveryLetter(Connection& c)
                 throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
 }
 
+// The party balances are brought up to date from the accounts that changed
+// since the last time (Maintenance::updateChangedPartyBalances): every write
+// of a ledger row's account or amounts, and of a party's account, side or
+// figures, leaves its account in LedgerChanges. Every party counts as
+// changed once, so that the first update after this step takes them all.
+void markLedgerChanges(Connection& c)
+{
+    const Dialect& d = c.dialect();
+    const QString mark = d.expandNames(QStringLiteral("INSERT INTO {LedgerChanges} ({Sub_Account}, {Taken}) VALUES "));
+    auto value = [&](const char* row, const char* column) {
+        return QStringLiteral("(%1.%2, 0)").arg(QLatin1String(row), d.quote(QLatin1String(column)));
+    };
+    struct Trigger {
+        const char* name;
+        const char* table;
+        QString event;
+        QString values;
+    };
+    const QList<Trigger> triggers{
+        {"transection_changes_ai", "Transection", QStringLiteral("INSERT"), value("NEW", "Sub_Account")},
+        {"transection_changes_ad", "Transection", QStringLiteral("DELETE"), value("OLD", "Sub_Account")},
+        {"transection_changes_au", "Transection", d.expandNames(QStringLiteral("UPDATE OF {Sub_Account}, {DR}, {CR}")),
+         value("OLD", "Sub_Account") + QStringLiteral(", ") + value("NEW", "Sub_Account")},
+        {"accountslist_changes_ai", "AccountsList", QStringLiteral("INSERT"), value("NEW", "AccNo")},
+        {"accountslist_changes_au", "AccountsList",
+         d.expandNames(QStringLiteral("UPDATE OF {AccNo}, {AccTpey}, {dr}, {cr}, {netbalance}")), value("NEW", "AccNo")},
+    };
+    for (const Trigger& t : triggers)
+        for (const QString& sql : d.createRowTriggerSql(QLatin1String(t.name), d.quote(QLatin1String(t.table)), t.event,
+                                                        mark + t.values))
+            c.execDirect(sql);
+    c.execWrite(d.expandNames(QStringLiteral("INSERT INTO {LedgerChanges} ({Sub_Account}, {Taken}) "
+                                             "SELECT {AccNo}, 0 FROM {AccountsList}")))
+        .finish();
+}
+
 } // namespace
 
 void runUpgradeStep(Connection& connection, int version)
@@ -47,6 +83,7 @@ void runUpgradeStep(Connection& connection, int version)
     // workstation's; it may run twice on an old database, which is harmless.
     case 2:
     case 3: foldEveryLetter(connection); break;
+    case 5: markLedgerChanges(connection); break;
     default: break;
     }
 }
