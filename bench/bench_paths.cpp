@@ -49,11 +49,20 @@ namespace {
 
 // Raise when the shop's data changes, so that the cached copies are made again.
 constexpr int ShopVersion = 1;
-constexpr int Items = 100000;
+// 100k items unless STORVANE_BENCH_ITEMS asks for another size (a shop of
+// its own, cached beside the other).
+const int Items = qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS") > 0
+    ? qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS")
+    : 100000;
 constexpr int InvoiceLines = 20;
 // Items from here on carry serial numbers in stock; the benchmarks scan the others.
-constexpr int SerialItemsFrom = 95000;
+const int SerialItemsFrom = Items - 5000;
 const QString UserName = QStringLiteral("Bench");
+
+QString sizeSuffix()
+{
+    return Items == 100000 ? QString() : QStringLiteral("_items%1").arg(Items);
+}
 
 bool onPostgres()
 {
@@ -161,7 +170,7 @@ void fillShop(Connection& c)
 // The cached SQLite shop, made once.
 QString sqliteShop()
 {
-    const QString path = QDir(benchDir()).filePath(QStringLiteral("shop-v%1.sqlite").arg(ShopVersion));
+    const QString path = QDir(benchDir()).filePath(QStringLiteral("shop-v%1%2.sqlite").arg(ShopVersion).arg(sizeSuffix()));
     if (QFile::exists(path))
         return path;
     const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
@@ -182,7 +191,7 @@ QString sqliteShop()
 // on a fresh copy of it.
 QString pgShop()
 {
-    const QString tpl = QStringLiteral("storvane_shop_v%1").arg(ShopVersion);
+    const QString tpl = QStringLiteral("storvane_shop_v%1%2").arg(ShopVersion).arg(sizeSuffix());
     if (!pgDatabaseExists(tpl)) {
         const QString tmp = tpl + QStringLiteral("_tmp");
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(tmp));

@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "quantities.h"
 #include "ruleutil.h"
+#include "sales_rules.h"
 #include "session.h"
 
 #include <QDate>
@@ -525,6 +526,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 }
             } serials(dm.StockSubSales);
             Transaction restore = c.transaction();
+            SalesRules::LinesStoredTogether together(dm, book, invoice);
             QList<QVariant> ids;
             QList<QVariant> empty;
             for (int row = 0; row < lines.recordCount(); ++row) {
@@ -564,6 +566,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 if (!lines.post())
                     lines.cancel();
             }
+            together.finish();
             restore.commit();
         }
 

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,11 +56,46 @@ struct Item {
     double qty = 0;
 };
 
+} // namespace
+
+// While a save stores an invoice's lines again together, what does not change
+// between its line stores is read once: the items, the serial counts.
+struct SalesRules::Together {
+    const Dataset* lines = nullptr;
+    QHash<QString, Item> items;
+    std::optional<QHash<qint64, int>> serials;  // by line, of invoice
+    qint64 invoice = 0;
+    bool stored = false;
+};
+
+namespace {
+
+using SalesRules::Together;
+
+Together*& together()
+{
+    static Together* current = nullptr;
+    return current;
+}
+
+Item readItemNow(DataModule& dm, const QString& barcode);
+
+Item readItem(DataModule& dm, const QString& barcode)
+{
+    Together* t = together();
+    if (!t)
+        return readItemNow(dm, barcode);
+    auto it = t->items.find(barcode);
+    if (it == t->items.end())
+        it = t->items.insert(barcode, readItemNow(dm, barcode));
+    return *it;
+}
+
 // The line's item, read from the whole item table as it stands now, never
 // from a screen's view of it (a filter, or rows read before another
 // workstation added the item). Barcodes are stored in upper case, so a
 // barcode typed in lower case still finds its item.
-Item readItem(DataModule& dm, const QString& barcode)
+Item readItemNow(DataModule& dm, const QString& barcode)
 {
     const auto row = RuleUtil::itemByBarcode(dm.VaredizovADO, barcode,
                                              {QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
@@ -86,6 +122,19 @@ int serialCount(DataModule& dm, const Book& b, Dataset& line)
     if (id.isNull() || invoice.isNull())
         return 0;
     Connection& c = dm.VaredizovADO;
+    if (Together* t = together(); t && invoice.toLongLong() == t->invoice) {
+        if (!t->serials) {
+            t->serials.emplace();
+            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                                      "SELECT {SalesDetailId}, COUNT(*) FROM {StockSubSales} WHERE {SalesMainId} = ? "
+                                      "GROUP BY {SalesDetailId}")),
+                                  {invoice});
+            while (q.next())
+                t->serials->insert(q.value(0).toLongLong(), q.value(1).toInt());
+            q.finish();
+        }
+        return t->serials->value(id.toLongLong());
+    }
     const QVariant n = c.scalar(c.dialect().expandNames(QStringLiteral(
                                     "SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ? AND %1")
                                     .arg(SalesBooks::ownSerials(b))),
@@ -335,28 +384,12 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
         set("VAT", 0.0);
 }
 
-// The header's totals are summed again from the stored lines on every line
-// store, so the header always reflects what is in the database.
-void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
+// The header's totals summed from the lines as the lines dataset holds them.
+void sumLinesIntoHeader(const Book& b, DataModule& dm)
 {
     const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
     Dataset& lines = sets.lines;
     Dataset& h = sets.header;
-    const QVariant storedId = line.field(QStringLiteral("Sales_id")).value();
-    const QString barcode = line.field(QStringLiteral("barcode")).asString();
-    const double storedQty = line.field(QStringLiteral("Qty")).asDouble();
-    const bool accountLine = isAccountLine(line);
-
-    lines.close();
-    lines.open();
-
-    // Selling beyond the stock only warns; the save checks refuse it.
-    if (!b.taxFree && !accountLine) {
-        const Item item = readItem(dm, barcode);
-        if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
-            Session::prompter().info(QStringLiteral("No more quntity available in stock "));
-    }
-
     double total = 0, discount = 0, qty = 0, cost = 0, profit = 0, vat = 0;
     {
         ControlsDisabled still(lines);
@@ -398,6 +431,35 @@ void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
 
     if (const SalesRules::QtyCaption& caption = qtyCaption(b))
         caption(QString::number(qty, 'g', 15));
+}
+
+// The header's totals are summed again from the stored lines on every line
+// store, so the header always reflects what is in the database; lines stored
+// together are summed once, when they are all stored.
+void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
+{
+    const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
+    Dataset& lines = sets.lines;
+    if (Together* t = together(); t && t->lines == &lines) {
+        t->stored = true;
+        return;
+    }
+    const QVariant storedId = line.field(QStringLiteral("Sales_id")).value();
+    const QString barcode = line.field(QStringLiteral("barcode")).asString();
+    const double storedQty = line.field(QStringLiteral("Qty")).asDouble();
+    const bool accountLine = isAccountLine(line);
+
+    lines.close();
+    lines.open();
+
+    // Selling beyond the stock only warns; the save checks refuse it.
+    if (!b.taxFree && !accountLine) {
+        const Item item = readItem(dm, barcode);
+        if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
+            Session::prompter().info(QStringLiteral("No more quntity available in stock "));
+    }
+
+    sumLinesIntoHeader(b, dm);
 
     if (!storedId.isNull())
         lines.locate(QStringLiteral("Sales_id"), storedId);
@@ -458,6 +520,34 @@ void setSalesQtyCaption(QtyCaption caption)
 void setSalesNTQtyCaption(QtyCaption caption)
 {
     salesNTQtyCaption() = std::move(caption);
+}
+
+LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice)
+    : dm_(dm), book_(book), state_(std::make_unique<Together>())
+{
+    state_->lines = &SalesBooks::datasetsOf(dm, SalesBooks::bookOf(book)).lines;
+    state_->invoice = invoice;
+    together() = state_.get();
+}
+
+LinesStoredTogether::~LinesStoredTogether()
+{
+    if (together() == state_.get())
+        together() = nullptr;
+}
+
+void LinesStoredTogether::finish()
+{
+    together() = nullptr;
+    if (!state_->stored)
+        return;
+    Dataset& lines = *const_cast<Dataset*>(state_->lines);
+    const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
+    lines.close();
+    lines.open();
+    sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
+    if (!at.isNull())
+        lines.locate(QStringLiteral("Sales_id"), at);
 }
 
 } // namespace SalesRules

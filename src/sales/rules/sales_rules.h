@@ -1,7 +1,11 @@
 #pragma once
 
+#include "salesbook.h"
+
 #include <QString>
+#include <QtGlobal>
 #include <functional>
+#include <memory>
 
 class DataModule;
 
@@ -18,5 +22,25 @@ namespace SalesRules {
 using QtyCaption = std::function<void(const QString& text)>;
 void setSalesQtyCaption(QtyCaption caption);    // sales invoice screen
 void setSalesNTQtyCaption(QtyCaption caption);  // tax-free sales invoice screen
+
+struct Together;
+
+// Stores every line of an invoice again, one by one, as a save does: while
+// this lives, each item and the invoice's serial counts are read once, and
+// the header's totals are summed from the lines once, by finish(), instead
+// of after every line. Without finish() (a failure) nothing is summed.
+class LinesStoredTogether {
+public:
+    LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice);
+    ~LinesStoredTogether();
+    LinesStoredTogether(const LinesStoredTogether&) = delete;
+    LinesStoredTogether& operator=(const LinesStoredTogether&) = delete;
+    void finish();
+
+private:
+    DataModule& dm_;
+    SalesBook book_;
+    std::unique_ptr<Together> state_;
+};
 
 } // namespace SalesRules
