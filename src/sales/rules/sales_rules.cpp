@@ -122,12 +122,13 @@ int serialCount(DataModule& dm, const Book& b, Dataset& line)
     if (id.isNull() || invoice.isNull())
         return 0;
     Connection& c = dm.VaredizovADO;
-    if (Together* t = together(); t && invoice.toLongLong() == t->invoice) {
+    if (Together* t = together(); t && invoice.toLongLong() == t->invoice && t->lines == &line) {
         if (!t->serials) {
             t->serials.emplace();
             QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                                      "SELECT {SalesDetailId}, COUNT(*) FROM {StockSubSales} WHERE {SalesMainId} = ? "
-                                      "GROUP BY {SalesDetailId}")),
+                                      "SELECT {SalesDetailId}, COUNT(*) FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 "
+                                      "GROUP BY {SalesDetailId}")
+                                                              .arg(SalesBooks::ownSerials(b))),
                                   {invoice});
             while (q.next())
                 t->serials->insert(q.value(0).toLongLong(), q.value(1).toInt());
