@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "dberror.h"
+#include "dialect.h"
 #include "fieldtype.h"
 #include "ledger.h"
 #include "prompter.h"
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlQuery>
 #include <map>
 #include <utility>
 
@@ -496,8 +498,39 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                     return refuse(QStringLiteral("Please Select Store "));
         }
 
-        // Each item is read once for the lines and the stock check.
+        // Each item is read once for the lines and the stock check, and each
+        // line's location in its store: those of all the lines at once, as
+        // they are stored (the lines were just read again).
         QHash<QString, std::optional<QVariantList>> items;
+        QHash<qint64, QVariant> locations;  // by line, where its store has the item
+        {
+            const Dialect& d = c.dialect();
+            auto firstOf = [&](const QString& table, const QString& where) {
+                return QStringLiteral("(SELECT MIN(x.{Lineno} + 0) FROM {%1} x WHERE %2%3)")
+                    .arg(table, where,
+                         d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
+                                                      QStringLiteral("l.{barcode}")));
+            };
+            const QString itemLines = QStringLiteral("FROM {L} l WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1");
+            QSqlQuery& q = c.exec(d.expandNames(named(
+                                      b, QStringLiteral("SELECT w.bc, s.{Unit_Id}, s.{Lineno}, s.{Q}, s.{Unit_Prince} FROM "
+                                                        "(SELECT l.{barcode} AS bc, %1 AS si %2) w JOIN {Stock} s ON s.{Lineno} = w.si")
+                                             .arg(firstOf(QStringLiteral("Stock"), QString()), itemLines))),
+                                  {invoice});
+            while (q.next())
+                items.insert(q.value(0).toString(), QVariantList{q.value(1), q.value(2), q.value(3), q.value(4)});
+            q.finish();
+            QSqlQuery& l = c.exec(d.expandNames(named(
+                                      b, QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, %1 AS sr %2) w "
+                                                        "JOIN {Branch_stock} s ON s.{Lineno} = w.sr")
+                                             .arg(firstOf(QStringLiteral("Branch_stock"),
+                                                          QStringLiteral("x.{branchid} = COALESCE(l.{sotreid}, 0) AND ")),
+                                                  itemLines))),
+                                  {invoice});
+            while (l.next())
+                locations.insert(l.value(0).toLongLong(), l.value(1));
+            l.finish();
+        }
         auto itemOf = [&](const QString& barcode) -> const std::optional<QVariantList>& {
             auto it = items.find(barcode);
             if (it == items.end())
@@ -553,13 +586,8 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 lines.edit();
                 if (const auto item = accountLine ? std::nullopt : itemOf(barcode))
                     field(lines, "units_id").setValue(item->at(0));
-                if (const auto store = accountLine ? std::nullopt : RuleUtil::firstRow(
-                        c,
-                        QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}")
-                            .arg(c.dialect().compareTextCaseInsensitive(c.quote(QStringLiteral("Barcode")),
-                                                                        QStringLiteral("="), QStringLiteral("?"))),
-                        {field(lines, "sotreid").asInteger(), barcode}, 1))
-                    field(lines, "location").setValue(store->at(0));
+                if (const auto store = locations.constFind(id.toLongLong()); !accountLine && store != locations.cend())
+                    field(lines, "location").setValue(*store);
                 if (field(lines, "AccountType").asInteger() == 1)
                     field(lines, "p_price").setValue(0.0);
                 field(lines, "Total_Sale").setValue(field(lines, "Unit_Prince").asDouble() * field(lines, "Qty").asDouble());
