@@ -231,11 +231,23 @@ private slots:
             QVERIFY(calls >= 2);
         } else {
             // pg_restore runs on its own and may commit before a stop from
-            // here reaches it; a dump cut inside its data fails the tool
-            // itself part-way, after its list of tables was read whole.
+            // here reaches it; a dump whose last data blocks are damaged (its
+            // list of tables, written first, intact) fails the tool itself
+            // part-way, after the earlier tables were loaded.
             QFile f(backupFile());
-            QVERIFY(f.resize(f.size() * 3 / 5));
-            QVERIFY_THROWS_EXCEPTION(DbError, DatabaseBackup::restoreFrom(*c_, backupFile()));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() - 200));
+            f.write(QByteArray(200, char(0xff)));
+            f.close();
+            bool refusedBeforeRestore = false;
+            try {
+                DatabaseBackup::restoreFrom(*c_, backupFile());
+                QFAIL("a damaged dump was restored");
+            } catch (const DatabaseBackup::NotABackup&) {
+                refusedBeforeRestore = true;
+            } catch (const DbError&) {
+            }
+            QVERIFY(!refusedBeforeRestore);
         }
         QVERIFY(c_->isOpen());
         sameTables(snapshot(*c_), before);
