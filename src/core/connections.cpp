@@ -127,4 +127,23 @@ void closeSerialWorkbook(DataModule& dm)
     dm.DBSerial.close();
 }
 
+QStringList serialWorkbookNumbers(DataModule& dm, const QString& folder)
+{
+    openSerialWorkbook(dm, folder);
+    struct Closer {
+        DataModule& dm;
+        ~Closer() { closeSerialWorkbook(dm); }
+    } closer{dm};
+    Dataset& sheet = dm.SerialIMEI;
+    QStringList numbers;
+    for (sheet.first(); !sheet.eof(); sheet.next()) {
+        Field* f = sheet.findField(QStringLiteral("Serial"));
+        const QString number = f ? f->asString().trimmed() : QString();
+        if (number.isEmpty())
+            break;
+        numbers << number;
+    }
+    return numbers;
+}
+
 } // namespace Connections

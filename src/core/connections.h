@@ -37,4 +37,8 @@ inline constexpr const char* SerialWorkbookFile = "SerialIMEI.xls";
 void openSerialWorkbook(DataModule& dm, const QString& folder);
 void closeSerialWorkbook(DataModule& dm);
 
+// The `Serial` column of "SerialIMEI.xls" in the folder, trimmed, up to the
+// first empty cell; the workbook is closed again before returning.
+QStringList serialWorkbookNumbers(DataModule& dm, const QString& folder);
+
 } // namespace Connections

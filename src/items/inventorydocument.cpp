@@ -264,18 +264,8 @@ int InventoryDocument::importSerials(const QString& folder)
 {
     if (closed())
         return 0;
-    Connections::openSerialWorkbook(dm_, folder);
-    struct Closer {
-        DataModule& dm;
-        ~Closer() { Connections::closeSerialWorkbook(dm); }
-    } closer{dm_};
-    Dataset& sheet = dm_.SerialIMEI;
     int added = 0;
-    for (sheet.first(); !sheet.eof(); sheet.next()) {
-        Field* f = sheet.findField(s("Serial"));
-        const QString number = f ? f->asString().trimmed() : QString();
-        if (number.isEmpty())
-            break;
+    for (const QString& number : Connections::serialWorkbookNumbers(dm_, folder)) {
         if (addSerial(number) != Added::Added)
             break;
         ++added;

@@ -832,18 +832,8 @@ int SalesInvoice::importSerials(const QString& folder)
 {
     if (!hasInvoice() || posted())
         return 0;
-    Connections::openSerialWorkbook(dm_, folder);
-    struct Closer {
-        DataModule& dm;
-        ~Closer() { Connections::closeSerialWorkbook(dm); }
-    } closer{dm_};
-    Dataset& sheet = dm_.SerialIMEI;
     int added = 0;
-    for (sheet.first(); !sheet.eof(); sheet.next()) {
-        Field* f = sheet.findField(QStringLiteral("Serial"));
-        const QString number = f ? f->asString().trimmed() : QString();
-        if (number.isEmpty())
-            break;
+    for (const QString& number : Connections::serialWorkbookNumbers(dm_, folder)) {
         if (numberOnInvoice(number)) {
             prompter_.info(AlreadyEntered);
             break;
