@@ -1,5 +1,7 @@
 #include "salesposting.h"
 
+#include "salesjournal.h"
+
 #include "commitcheck.h"
 #include "connection.h"
 #include "datamodule.h"
@@ -49,15 +51,10 @@ public:
         takeSerials();
         stampHeader();
         addToCustomer();
-        if (b_.taxFree)
-            journalTaxFree();
-        else
-            journalTaxed();
+        SalesJournal::write(c_, b_, invoice_);
     }
 
 private:
-    using Side = Ledger::Side;
-
     Connection& c_;
     Sql s_;
     Book b_;
@@ -66,72 +63,38 @@ private:
     // Settings.
     bool stores_ = false;
     bool priceUpdate_ = false;
-    QVariant cardAccount_;
-    QVariant salesAcc_, advanceAcc_, counterCash_, costAcc_, inventoryAcc_, vatAcc_;
 
     // Header.
     qint64 customerId_ = 0;
-    QString customerName_;
     QVariant accNo_;
-    int cash_ = 0;
-    double net_ = 0, paid_ = 0, ordAmount_ = 0, salesTax_ = 0, totalCost_ = 0, outstanding_ = 0;
+    double net_ = 0, paid_ = 0;
     QVariant date_;
-    QVariant trn_;
-    QString remarks_;
-    qint64 demandId_ = 0;
     QVariant shipment_;
 
     double profit_ = 0;
-    double accountLines_ = 0;  // A: the account lines' amounts
-    Ledger::Writer ledger_{c_};
 
     void readSettings()
     {
-        if (const auto company = s_.row(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company} "
-                                                    "ORDER BY {lineno}"),
-                                     {}, 3)) {
+        if (const auto company = s_.row(QStringLiteral("SELECT {stores}, {SalesPriceUpdate} FROM {Company} ORDER BY {lineno}"),
+                                     {}, 2)) {
             stores_ = toFieldValue(FieldType::Bool, company->at(0)).toBool();
             priceUpdate_ = toFieldValue(FieldType::Bool, company->at(1)).toBool();
-            if (const auto card = s_.row(QStringLiteral("SELECT {accno} FROM {Cash_Accounts} WHERE {ID} = ?"),
-                                      {s_.db(FieldType::Integer, company->at(2))}, 1))
-                cardAccount_ = card->at(0);
-        }
-        if (const auto setup = s_.row(QStringLiteral("SELECT {SalesAcc}, {CustomersAdvanceAcc}, {CounterCash}, "
-                                                  "{CostofGoodSolds}, {InventoryAcc}, {VatSalAcc} FROM {AccountsSetup} "
-                                                  "ORDER BY {ID}"),
-                                   {}, 6)) {
-            salesAcc_ = setup->at(0);
-            advanceAcc_ = setup->at(1);
-            counterCash_ = setup->at(2);
-            costAcc_ = setup->at(3);
-            inventoryAcc_ = setup->at(4);
-            vatAcc_ = setup->at(5);
         }
     }
 
     void readHeader()
     {
-        const auto h = s_.row(QStringLiteral("SELECT {Costumer_Id}, {Costumer_Name}, {AccNo}, {Cash}, {Net_Amount}, {Paid}, "
-                                          "{OrdAmount}, {Salestext}, {Total_Cost}, {Date}, {TrnNumber}, {Descripton}, "
-                                          "{Demand_Id}, {outstanding}, {ShipmentAdddress} FROM {H} WHERE {Sales_Main_Id} = ?"),
-                           {invoice_}, 15);
+        const auto h = s_.row(QStringLiteral("SELECT {Costumer_Id}, {AccNo}, {Net_Amount}, {Paid}, {Date}, {ShipmentAdddress} "
+                                          "FROM {H} WHERE {Sales_Main_Id} = ?"),
+                           {invoice_}, 6);
         if (!h)
             throw DbError(QStringLiteral("Sales invoice %1 does not exist.").arg(invoice_));
         customerId_ = h->at(0).toLongLong();
-        customerName_ = h->at(1).toString();
-        accNo_ = h->at(2);
-        cash_ = h->at(3).toInt();
-        net_ = num(h->at(4));
-        paid_ = num(h->at(5));
-        ordAmount_ = num(h->at(6));
-        salesTax_ = num(h->at(7));
-        totalCost_ = num(h->at(8));
-        date_ = toFieldValue(FieldType::DateTime, h->at(9));
-        trn_ = h->at(10);
-        remarks_ = h->at(11).toString();
-        demandId_ = h->at(12).toLongLong();
-        outstanding_ = num(h->at(13));
-        shipment_ = h->at(14);
+        accNo_ = h->at(1);
+        net_ = num(h->at(2));
+        paid_ = num(h->at(3));
+        date_ = toFieldValue(FieldType::DateTime, h->at(4));
+        shipment_ = h->at(5);
     }
 
     // Stock and store stock, summed per item and per store row and written
@@ -159,13 +122,9 @@ private:
         for (const QVariantList& l : lines) {
             const QString barcode = l[1].toString();
             profit_ += num(l[8]);
-            if (l[9].toInt() == 1) {
-                const double amount = num(l[7]);
-                accountLines_ += amount;
-                journal(barcode.trimmed().toLongLong(), Side::Credit, amount,
-                        QStringLiteral("Sales Invoice # ") + QString::number(invoice_));
+            // Account lines move no stock; the journal books them.
+            if (l[9].toInt() == 1)
                 continue;
-            }
             const double qty = num(l[4]);
             if (const auto item = RuleUtil::itemByBarcode(c_, barcode, {QStringLiteral("Lineno")})) {
                 ItemMove& m = items[item->at(0).toLongLong()];
@@ -289,72 +248,6 @@ private:
         }
         s_.write(QStringLiteral("UPDATE {AccountsList} SET %1 WHERE {Id} = ?").arg(sets), params << party->at(0));
     }
-
-    QString orderSuffix() const { return QStringLiteral(" Order # ") + QString::number(demandId_); }
-
-    // Every invoice's entry balances: its debits are the net amount, an
-    // advance taken from the advance account and the rest from the
-    // customer, the counter or the card account; its credits are the net
-    // amount too (account lines, sales, VAT). An amount below zero goes to
-    // the other side, so a negative VAT or sales amount keeps the balance.
-    void journalTaxed()
-    {
-        const double rest = net_ - ordAmount_;
-        const QString cardText = customerName_ + (demandId_ > 0 ? orderSuffix() : QString());
-
-        if (cash_ == CreditInvoice && (ordAmount_ == 0 || rest != 0))
-            journal(accNo_, Side::Debit, rest, QStringLiteral("Sales Invoice ") + remarks_);
-        journal(Ledger::Roles::SalesAcc, salesAcc_, Side::Credit, net_ - salesTax_ - accountLines_, customerName_);
-        if (ordAmount_ != 0) {
-            journal(Ledger::Roles::CustomerAdvance, advanceAcc_, Side::Debit, ordAmount_, customerName_);
-            if (cash_ == CashInvoice && rest != 0)
-                journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, rest, customerName_ + orderSuffix());
-        } else if (cash_ == CashInvoice) {
-            journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, net_, customerName_);
-        }
-        if (cash_ != CashInvoice && cash_ != CreditInvoice && (ordAmount_ == 0 || rest != 0))
-            journal(cardAccount_, Side::Debit, rest, cardText);
-        // The cost of the item lines; account lines carry none.
-        journal(Ledger::Roles::CostOfGoodsSold, costAcc_, Side::Debit, totalCost_, customerName_);
-        journal(Ledger::Roles::Inventory, inventoryAcc_, Side::Credit, totalCost_, customerName_);
-        if (salesTax_ != 0)
-            journal(Ledger::Roles::VatOutput, vatAcc_, Side::Credit, salesTax_, customerName_);
-    }
-
-    // The tax-free book keeps only the debit side. A cash invoice made from
-    // a quotation takes what the advance left to pay: its `outstanding` is
-    // always 0, so booking that would leave the cash received out of the books.
-    void journalTaxFree()
-    {
-        if (cash_ == CreditInvoice) {
-            journal(accNo_, Side::Debit, net_, QStringLiteral("Sales Invoice"));
-        } else if (cash_ == CashInvoice) {
-            if (demandId_ > 0 && net_ - ordAmount_ != 0)
-                journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, net_ - ordAmount_, customerName_ + orderSuffix());
-            else if (demandId_ < 1)
-                journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, net_, customerName_);
-        } else {
-            journal(cardAccount_, Side::Debit, paid_, customerName_ + (demandId_ > 0 ? orderSuffix() : QString()));
-        }
-    }
-
-    void journal(const QVariant& account, Side side, double amount, const QString& description)
-    {
-        if (!b_.taxFree && amount < 0) {
-            side = side == Side::Debit ? Side::Credit : Side::Debit;
-            amount = -amount;
-        }
-        ledger_.write({date_, account, side, amount, description, b_.tranType, invoice_, trn_});
-    }
-
-    // A default account the entry books to: refused when it is not set, so
-    // that no row is written for account 0.
-    void journal(const Ledger::Role& role, const QVariant& account, Side side, double amount, const QString& description)
-    {
-        if (account.toLongLong() <= 0)
-            throw Refusal{Ledger::missingDefaultMessage(role)};
-        journal(account, side, amount, description);
-    }
 };
 
 // The data module's line rule warns on every line store above stock; while
@@ -436,6 +329,9 @@ SalesPostResult SalesPosting::write(qint64 invoice)
         return outcome == CommitCheck::Outcome::Stored ? SalesPostResult::Posted : SalesPostResult::Failed;
     } catch (const Refusal& r) {
         prompter_.info(r.message);
+        return SalesPostResult::Refused;
+    } catch (const Ledger::MissingDefault& m) {
+        prompter_.info(m.message());
         return SalesPostResult::Refused;
     } catch (const DbError& e) {
         prompter_.error(e.message());

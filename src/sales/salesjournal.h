@@ -1,0 +1,29 @@
+#pragma once
+
+#include "salesbook.h"
+
+#include <QList>
+
+class Connection;
+class Prompter;
+
+// The journal rows of one sales invoice, as its posting books them: the
+// credit rows of its account lines, then the customer or the counter, card
+// and advance accounts, sales, cost of goods sold, inventory and VAT (the
+// tax-free book only the debit side). The posting and the journal rebuild
+// both write them here, so the two never differ.
+namespace SalesJournal {
+
+// Writes the invoice's rows, inside the caller's transaction. Throws
+// Ledger::MissingDefault when a default account the entry books to is not
+// set, DbError when the database refuses.
+void write(Connection& c, const SalesBooks::Book& b, qint64 invoice);
+
+// The settings screen's rebuild of the taxed book's journal: for each
+// invoice given, its "SI" rows removed and, when it is posted, written again
+// from its header and lines as they are now. One transaction: a failure
+// leaves the journal as it was. Asks first; shows "Finished" at the end.
+// Returns true when rebuilt.
+bool rebuildAsked(Connection& c, Prompter& prompter, const QList<qint64>& invoices);
+
+} // namespace SalesJournal
