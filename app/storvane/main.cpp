@@ -1,4 +1,5 @@
 #include "corecommands.h"
+#include "countercommands.h"
 #include "families.h"
 #include "itemcommands.h"
 #include "salescommands.h"
@@ -11,5 +12,6 @@ int main(int argc, char* argv[])
     registerCoreCommands();
     registerItemCommands();
     registerSalesCommands();
+    registerCounterCommands();
     return runStorvane(argc, argv);
 }

@@ -1,4 +1,5 @@
 #include "screens/salesinvoicescreen.h"
+#include "salesscreens.h"
 
 #include "ui_salesinvoicescreen.h"
 #include "ui/boundcontrols.h"
@@ -1161,6 +1162,18 @@ void TSales::BitBtn21Click()
 void TSales::BitBtn18Click() {}
 void TSales::Button6Click() {}
 void TSales::showCostCenterPicker() {}
-void TSales::showSalesmanPicker() {}
+// Each invoice screen writes the pick into its own book's invoice, so a
+// salesman picked on the tax-free screen never lands on a taxed invoice.
+void TSales::showSalesmanPicker()
+{
+    if (!salesmanPicker())
+        return;
+    salesmanPicker()(QStringLiteral("salman"), [this](qint64 salesmanId) {
+        bool taken = false;
+        guarded([&] { taken = logic_->setSalesman(salesmanId); });
+        refreshHeader();
+        return taken;
+    });
+}
 void TSales::showSerialEnquiry() {}
 void TSales::showNewCustomer() {}

@@ -12,6 +12,12 @@ QPointer<TSalesNt> theSalesNt;
 
 } // namespace
 
+SalesmanPicker& salesmanPicker()
+{
+    static SalesmanPicker picker;
+    return picker;
+}
+
 TSales& sales() { return screenOnFirstUse(theSales); }
 TSalesNt& salesNt() { return screenOnFirstUse(theSalesNt); }
 

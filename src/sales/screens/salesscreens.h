@@ -2,8 +2,17 @@
 
 // The sales screens, each created on first use and kept until the program ends.
 
+#include <QString>
+#include <functional>
+
 class TSales;
 class TSalesNt;
+
+// The salesman picker, set by the program that has the salesman screen:
+// shows it for the caller's code word and what a pick writes (a salesman
+// number into the caller's own invoice; false keeps the picker open).
+using SalesmanPicker = std::function<void(const QString& callerCode, std::function<bool(qint64 salesmanId)> take)>;
+SalesmanPicker& salesmanPicker();
 
 TSales& sales();
 TSalesNt& salesNt();
