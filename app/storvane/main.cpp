@@ -1,3 +1,4 @@
+#include "accountscommands.h"
 #include "corecommands.h"
 #include "countercommands.h"
 #include "families.h"
@@ -13,5 +14,6 @@ int main(int argc, char* argv[])
     registerItemCommands();
     registerSalesCommands();
     registerCounterCommands();
+    registerAccountsCommands();
     return runStorvane(argc, argv);
 }

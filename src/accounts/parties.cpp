@@ -1,6 +1,7 @@
 #include "parties.h"
 
 #include "connection.h"
+#include "dataset.h"
 #include "dbfailure.h"
 #include "fieldtype.h"
 #include "filter.h"
@@ -39,29 +40,32 @@ qint64 insertParty(Connection& c, const NewParty& p, const QString& phone, const
 
 } // namespace
 
-std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& prompter)
+std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& prompter, Refusal* why)
 {
-    if (party.name.trimmed().isEmpty()) {
-        prompter.info(QStringLiteral("Busniess Name Cannot be blank"));
+    auto refuse = [&](Refusal r, const QString& text, bool error = false) -> std::optional<qint64> {
+        if (why)
+            *why = r;
+        if (error)
+            prompter.error(text);
+        else
+            prompter.info(text);
         return std::nullopt;
-    }
-    if (party.kind != Supplier && party.kind != Customer) {
-        prompter.info(QStringLiteral("Please select the Accounts Type"));
-        return std::nullopt;
-    }
-    if (party.payment != Cash && party.payment != Credit) {
-        prompter.info(QStringLiteral("Please select the Payment Type"));
-        return std::nullopt;
-    }
+    };
+    if (why)
+        *why = Refusal::None;
+    if (party.name.trimmed().isEmpty())
+        return refuse(Refusal::Name, QStringLiteral("Busniess Name Cannot be blank"));
+    if (party.kind != Supplier && party.kind != Customer)
+        return refuse(Refusal::Kind, QStringLiteral("Please select the Accounts Type"));
+    if (party.payment != Cash && party.payment != Credit)
+        return refuse(Refusal::Payment, QStringLiteral("Please select the Payment Type"));
     try {
         Transaction tx = c.transaction();
         // Looked up just before the party is stored, so that a party another
         // workstation stored meanwhile is seen.
         if (!party.phone.isEmpty()
-            && RuleUtil::firstRow(c, QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {Phone} = ?"), {party.phone}, 1)) {
-            prompter.info(QStringLiteral("Mobie/Phone allrady axist"));
-            return std::nullopt;
-        }
+            && RuleUtil::firstRow(c, QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {Phone} = ?"), {party.phone}, 1))
+            return refuse(Refusal::PhoneTaken, QStringLiteral("Mobie/Phone allrady axist"));
         const qint64 id = insertParty(c, party, QString(), party.phone);
         const bool customer = party.kind == Customer;
         const qint64 account = Ledger::openPostingAccount(
@@ -75,11 +79,10 @@ std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& promp
         prompter.info(QStringLiteral("Account Created"));
         return id;
     } catch (const Ledger::MissingDefault& e) {
-        prompter.info(e.message());
+        return refuse(Refusal::MissingDefault, e.message());
     } catch (const DbError& e) {
-        prompter.error(e.message());
+        return refuse(Refusal::Failed, e.message(), true);
     }
-    return std::nullopt;
 }
 
 bool remove(Connection& c, qint64 id, Prompter& prompter)
@@ -179,6 +182,69 @@ int importSheet(Connection& c, const QString& path, Kind kind, Prompter& prompte
     }
     prompter.info(QStringLiteral("All Accounts List has been Added"));
     return imported;
+}
+
+std::optional<Picked> current(Dataset& list)
+{
+    if (!list.isActive() || list.isEmpty())
+        return std::nullopt;
+    Picked p;
+    p.id = list.field(QStringLiteral("Id")).asInteger();
+    p.accNo = list.field(QStringLiteral("AccNo")).asInteger();
+    p.name = list.field(QStringLiteral("AccountName")).asString();
+    p.netBalance = list.field(QStringLiteral("netbalance")).asDouble();
+    const int kind = list.field(QStringLiteral("AccTpey")).asInt();
+    p.kind = kind == Supplier || kind == Customer ? static_cast<Kind>(kind) : NoKind;
+    return p;
+}
+
+void showParty(Dataset& list, qint64 id)
+{
+    list.setFilter(QString());
+    list.setFiltered(false);
+    if (list.isActive())
+        list.refresh();
+    else
+        list.open();
+    list.locate(QStringLiteral("Id"), id);
+}
+
+bool locateNumber(Dataset& list, const QString& typed, Prompter& prompter)
+{
+    bool ok = false;
+    const qint64 number = typed.trimmed().toLongLong(&ok);
+    if (!ok || !list.isActive() || !list.locate(QStringLiteral("AccNo"), number)) {
+        prompter.info(QStringLiteral("Wrong code Entred"));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+QList<Choice> choices(Connection& c, const QString& sql)
+{
+    QList<Choice> out;
+    for (const QVariantList& row : RuleUtil::allRows(c, sql, {}, 2))
+        out.append({row[0], row[1].toString()});
+    return out;
+}
+
+} // namespace
+
+QList<Choice> areas(Connection& c)
+{
+    return choices(c, QStringLiteral("SELECT {ID}, {Areaname} FROM {Areafile} ORDER BY {Areaname}"));
+}
+
+QList<Choice> vatAreas(Connection& c)
+{
+    return choices(c, QStringLiteral("SELECT {id}, {areaname} FROM {AreaTax} ORDER BY {areaname}"));
+}
+
+QList<Choice> salesmen(Connection& c)
+{
+    return choices(c, QStringLiteral("SELECT {Salesmane_id}, {name} FROM {Salesmane} ORDER BY {name}"));
 }
 
 QString nameFilter(const QString& typed)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
 
 class Connection;
+class Dataset;
 class Prompter;
 
 // Customers and suppliers (`AccountsList`), each with its own posting account.
@@ -28,11 +30,14 @@ struct NewParty {
     int dueDays = 0;
 };
 
+// Why a new party was not stored.
+enum class Refusal { None, Name, Kind, Payment, PhoneTaken, MissingDefault, Failed };
+
 // Checks and stores a new party with its posting account under the customer
 // or supplier main account, in one transaction: both rows or neither. Says
 // what was refused or failed through the prompter; the party's `Id` when it
 // was created.
-std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& prompter);
+std::optional<qint64> open(Connection& c, const NewParty& party, Prompter& prompter, Refusal* why = nullptr);
 
 // "&Delete" on the card: refused while the party's account has ledger rows;
 // otherwise, once confirmed, the party and its posting account go together.
@@ -46,6 +51,35 @@ bool remove(Connection& c, qint64 id, Prompter& prompter);
 // doubles. Asks first; says what was imported or what stopped it. The
 // number of parties imported.
 int importSheet(Connection& c, const QString& path, Kind kind, Prompter& prompter);
+
+// A party as the list hands it to the screen that asked for one.
+struct Picked {
+    qint64 id = 0;
+    qint64 accNo = 0;
+    QString name;
+    double netBalance = 0;
+    Kind kind = NoKind;
+};
+// The party on which the list stands; none on an empty list.
+std::optional<Picked> current(Dataset& list);
+
+// The list shows every party again, standing on party `id` (a party just
+// created, which the calling document then picks up).
+void showParty(Dataset& list, qint64 id);
+
+// Enter in the list's number box: the party with that account number
+// becomes current; "Wrong code Entred" when there is none, or when the text
+// is no whole number (the list then stays as it was).
+bool locateNumber(Dataset& list, const QString& typed, Prompter& prompter);
+
+// Entries of the new-party dialog's drop-down lists.
+struct Choice {
+    QVariant id;
+    QString name;
+};
+QList<Choice> areas(Connection& c);
+QList<Choice> vatAreas(Connection& c);
+QList<Choice> salesmen(Connection& c);
 
 // Filters of the party list's search boxes for typed text; the text matches
 // literally (quotes, * and % included). Empty text: no filter.

@@ -1,0 +1,17 @@
+#include "accountscommands.h"
+
+#include "accountsscreens.h"
+#include "maintenance.h"
+#include "mainmenu.h"
+#include "partyscreens.h"
+#include "screens.h"
+#include "screens/mainwindow.h"
+
+void registerAccountsCommands()
+{
+    // The list shows balances: they are rebuilt from the ledger first.
+    MainMenu::registerCommand(QStringLiteral("transactionalAccounts1"), [] {
+        form1().runRoutine(Maintenance::updatePartyBalances);
+        accountsList2().showFromMainMenu();
+    });
+}
