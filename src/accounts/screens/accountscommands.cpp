@@ -3,7 +3,9 @@
 #include "accountsscreens.h"
 #include "maintenance.h"
 #include "mainmenu.h"
+#include "chartscreen.h"
 #include "partyscreens.h"
+#include "ui/widgets.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
 
@@ -14,4 +16,5 @@ void registerAccountsCommands()
         form1().runRoutine(Maintenance::updatePartyBalances);
         accountsList2().showFromMainMenu();
     });
+    MainMenu::registerCommand(QStringLiteral("ChartofAccount1"), [] { bringUp(accounts()); });
 }

@@ -4,9 +4,11 @@
 
 class TAccountsList2;
 class TAccount_Add;
+class TAccounts;
 
 TAccountsList2& accountsList2();
 TAccount_Add& accountAdd();
+TAccounts& accounts();
 
 // Deletes the screens created so far (tests rebuild the data module the
 // screens are bound to).
