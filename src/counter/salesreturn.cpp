@@ -1,0 +1,658 @@
+#include "salesreturn.h"
+
+#include "connection.h"
+#include "datamodule.h"
+#include "dberror.h"
+#include "filter.h"
+#include "prompter.h"
+#include "ruleutil.h"
+#include "session.h"
+#include "typedinput.h"
+
+#include <QDate>
+
+namespace {
+
+using RuleUtil::currentValue;
+
+const QString PostedNoEntry = QStringLiteral("Save Transection cannot be edit");
+
+// A number typed into a number box: a whole number, or nothing.
+std::optional<qint64> wholeNumber(const QString& typed)
+{
+    bool ok = false;
+    const qint64 n = typed.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+void set(Dataset& ds, const char* field, const QVariant& value)
+{
+    ds.field(QString::fromLatin1(field)).setValue(value);
+}
+
+} // namespace
+
+const QString SalesReturn::CashCustomer = QStringLiteral("Cash Sales Return");
+
+SalesReturn::SalesReturn(DataModule& dm, Prompter& prompter)
+    : itemChoices(&dm.VaredizovADO, QStringLiteral("ReturnItemChoices")),
+      customerChoices(&dm.VaredizovADO, QStringLiteral("ReturnCustomerChoices")), dm_(dm), prompter_(prompter)
+{
+    itemChoices.setTableName(QStringLiteral("Stock"));
+    itemChoices.setOrder(QStringLiteral("Lineno"));
+    customerChoices.setTableName(QStringLiteral("AccountsList"));
+    customerChoices.setOrder(QStringLiteral("Id"));
+    customerChoices.addCalculatedField(QStringLiteral("acctypename"), FieldType::Text);
+    customerChoices.onCalcFields([](Dataset& a) {
+        const int type = a.field(QStringLiteral("AccTpey")).asInt();
+        a.field(QStringLiteral("acctypename"))
+            .setValue(type == 1 ? QStringLiteral("Supplier") : type == 2 ? QStringLiteral("Customer") : QString());
+    });
+    for (Dataset* list : {&itemChoices, &customerChoices})
+        list->setReadOnly(true);
+}
+
+Dataset& SalesReturn::header() const
+{
+    return dm_.S_Return_Main;
+}
+
+Dataset& SalesReturn::lines() const
+{
+    return dm_.S_Return_Details;
+}
+
+Dataset& SalesReturn::serials() const
+{
+    return dm_.StockSubSReturn;
+}
+
+// Runs a write of several rows in one transaction. When the database
+// refuses one, everything is undone and the datasets read again what the
+// database holds, then the error goes on.
+template <class Fn>
+auto SalesReturn::written(Fn fn)
+{
+    const qint64 id = currentReturn();
+    try {
+        Transaction tx = dm_.VaredizovADO.transaction();
+        auto result = fn();
+        tx.commit();
+        return result;
+    } catch (const DbError&) {
+        for (Dataset* ds : {&serials(), &lines(), &header()})
+            if (ds->isActive())
+                ds->cancel();
+        standOn(dm_, id);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------ the return
+
+bool SalesReturn::editing(const Dataset& ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+void SalesReturn::openFromMainMenu()
+{
+    serials().close();
+    lines().close();
+    header().close();
+    header().setOrder(QStringLiteral("Sales_Main_Return_ID"));
+    header().open();
+    header().last();
+    lines().open();
+    serials().open();
+}
+
+bool SalesReturn::standOn(DataModule& dm, qint64 salesReturn)
+{
+    Dataset& h = dm.S_Return_Main;
+    if (h.isActive())
+        h.refresh();
+    else
+        h.open();
+    const bool found = salesReturn > 0 && h.locate(QStringLiteral("Sales_Main_Return_ID"), salesReturn);
+    for (Dataset* ds : {&dm.S_Return_Details, &dm.StockSubSReturn}) {
+        if (ds->isActive())
+            ds->refresh();
+        else
+            ds->open();
+    }
+    return found;
+}
+
+qint64 SalesReturn::currentReturn() const
+{
+    Dataset& h = header();
+    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
+        return 0;
+    return h.field(QStringLiteral("Sales_Main_Return_ID")).asInteger();
+}
+
+bool SalesReturn::posted() const
+{
+    return currentReturn() != 0 && header().field(QStringLiteral("Save1")).asInteger() == 1;
+}
+
+bool SalesReturn::hasLines() const
+{
+    return lines().isActive() && !lines().isEmpty();
+}
+
+bool SalesReturn::open() const
+{
+    return currentReturn() != 0 && !posted();
+}
+
+qint64 SalesReturn::newReturn()
+{
+    Dataset& h = header();
+    if (editing(h))
+        h.post();
+    qint64 id = 0;
+    try {
+        h.insert();
+        set(h, "Date", QDateTime(QDate::currentDate(), QTime(0, 0)));
+        set(h, "Costumer_Id", 0);
+        set(h, "userid", Session::userId());
+        set(h, "username", Session::userName());
+        set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Costumer_Name", CashCustomer);
+        set(h, "cash", 0);
+        if (!h.post()) {
+            h.cancel();
+            return 0;
+        }
+        id = h.field(QStringLiteral("Sales_Main_Return_ID")).asInteger();
+    } catch (const DbError&) {
+        h.cancel();
+        throw;
+    }
+    standOn(dm_, id);
+    return id;
+}
+
+SalesReturn::Result SalesReturn::copyInvoice(const QString& typed)
+{
+    if (currentReturn() == 0)
+        return Result::Stopped;
+    if (posted()) {
+        prompter_.info(QStringLiteral("You cannot insert items in save Mode"));
+        return Result::Refused;
+    }
+    const auto invoice = wholeNumber(typed);
+    if (!invoice)
+        return Result::Stopped;
+    Connection& c = dm_.VaredizovADO;
+    const auto inv = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT {Costumer_Id}, {Costumer_Name}, {TrnNumber}, {Address}, {Phone}, {AccNo}, {Cash}, {roundoff} "
+                          "FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"),
+        {*invoice}, 8);
+    if (!inv)
+        return Result::Stopped;
+    if (!prompter_.confirm(QStringLiteral("Are you sure to retive all item for return")))
+        return Result::Stopped;
+
+    return written([&] {
+        const qint64 id = currentReturn();
+        Dataset& h = header();
+        h.edit();
+        set(h, "Costumer_Id", inv->at(0));
+        set(h, "Costumer_Name", inv->at(1));
+        set(h, "trn", inv->at(2));
+        set(h, "address", inv->at(3));
+        set(h, "phone", inv->at(4));
+        set(h, "AccNo", inv->at(5));
+        set(h, "SalesInvNo", *invoice);
+        set(h, "cash", inv->at(6));
+        set(h, "Roundoff", inv->at(7));
+        h.post();
+
+        // Service lines booked to a ledger account carry the account's
+        // number where an item line has its barcode: they are no goods to
+        // take back into stock.
+        const auto sold = RuleUtil::allRows(
+            c, QStringLiteral("SELECT {Sales_id}, {Sub_Catagory_id}, {Sub_Catagory_Name}, {Qty}, {Unit_Prince}, {T_Prince}, "
+                              "{barcode}, {sotreid}, {storename}, {p_price}, {VAT} FROM {Sales_Detial} "
+                              "WHERE {Sales_Main_Id} = ? AND COALESCE({AccountType}, 0) <> 1 ORDER BY {Sales_id}"),
+            {*invoice}, 11);
+        Dataset& l = lines();
+        for (const QVariantList& s : sold) {
+            l.insert();
+            set(l, "Sub_Catagory_id", s[1]);
+            set(l, "Sub_Catagory_Name", s[2]);
+            set(l, "Qty", s[3]);
+            set(l, "Unit_Prince", s[4]);
+            set(l, "T_Prince", s[5]);
+            set(l, "barcode", s[6]);
+            set(l, "StoreId", s[7]);
+            set(l, "StoreName", s[8]);
+            set(l, "Pprice", s[9]);
+            set(l, "VAT", s[10]);
+            set(l, "Costumer_Name", inv->at(1));
+            if (!l.post()) {
+                l.cancel();
+                continue;
+            }
+            const QVariant line = l.field(QStringLiteral("Sales_Return_id")).value();
+            // The taxed book's numbers of this line (the tax-free book
+            // numbers its lines apart).
+            const auto numbers = RuleUtil::allRows(
+                c, QStringLiteral("SELECT {barcode}, {productid} FROM {StockSubSales} WHERE {SalesDetailId} = ? AND "
+                                  "{SalesMainId} = ? AND COALESCE({TaxFree}, 0) <> 1 ORDER BY {Lineno}"),
+                {s[0], *invoice}, 2);
+            for (const QVariantList& n : numbers)
+                RuleUtil::write(c, QStringLiteral("INSERT INTO {StockSubSReturn} ({sub_catagory_id}, {barcode}, {productid}, "
+                                                  "{SRMainId}, {SRDetailID}) VALUES (?, ?, ?, ?, ?)"),
+                                {c.dialect().toDatabase(FieldType::Text, s[1]), n[0], n[1], id, line});
+        }
+        if (serials().isActive())
+            serials().refresh();
+        return Result::Done;
+    });
+}
+
+// ------------------------------------------------------------ lines
+
+bool SalesReturn::showItems(const QString& typed, const QString& field)
+{
+    if (typed.isEmpty()) {
+        itemChoices.close();
+        itemChoices.setFilter(QString());
+        return false;
+    }
+    itemChoices.setFilter(FilterText::contains(field, typed));
+    itemChoices.setFiltered(true);
+    if (itemChoices.isActive())
+        itemChoices.refresh();
+    else
+        itemChoices.open();
+    return true;
+}
+
+bool SalesReturn::filterItemsByBarcode(const QString& typed)
+{
+    return showItems(typed, QStringLiteral("Barcode"));
+}
+
+bool SalesReturn::filterItemsByName(const QString& typed)
+{
+    return showItems(typed, QStringLiteral("Arabic_Name"));
+}
+
+// A line for the item as a double click on the item list makes it.
+bool SalesReturn::insertItemLine(qint64 itemKey)
+{
+    const auto item = RuleUtil::firstRow(
+        dm_.VaredizovADO,
+        QStringLiteral("SELECT {Sub_Catagory_id}, {Arabic_Name}, {Sales_Price}, {Unit_Prince}, {Barcode}, {VAT} FROM {Stock} "
+                       "WHERE {Lineno} = ?"),
+        {itemKey}, 6);
+    if (!item)
+        return false;
+    Dataset& h = header();
+    Dataset& l = lines();
+    l.insert();
+    set(l, "Sub_Catagory_id", item->at(0));
+    set(l, "Sub_Catagory_Name", item->at(1));
+    set(l, "Qty", 0.0);
+    set(l, "Unit_Prince", item->at(2));
+    set(l, "Pprice", item->at(3));
+    set(l, "Costumer_Id", h.field(QStringLiteral("Costumer_Id")).value());
+    set(l, "Costumer_Name", h.field(QStringLiteral("Costumer_Name")).value());
+    set(l, "date", h.field(QStringLiteral("Date")).value());
+    set(l, "StoreId", currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre")));
+    set(l, "barcode", item->at(4));
+    set(l, "VAT", item->at(5));
+    if (!l.post()) {
+        l.cancel();
+        return false;
+    }
+    return true;
+}
+
+SalesReturn::Result SalesReturn::addItem(qint64 itemKey)
+{
+    if (currentReturn() == 0)
+        return Result::Stopped;
+    if (posted()) {
+        prompter_.info(PostedNoEntry);
+        return Result::Refused;
+    }
+    if (editing(header()))
+        header().post();
+    return written([&] { return insertItemLine(itemKey) ? Result::Done : Result::Stopped; });
+}
+
+SalesReturn::Result SalesReturn::addChosenItem()
+{
+    if (!itemChoices.isActive() || itemChoices.isEmpty())
+        return Result::Stopped;
+    return addItem(itemChoices.field(QStringLiteral("Lineno")).asInteger());
+}
+
+// The current line's quantity is the number of its serials.
+void SalesReturn::lineQtyFromSerials()
+{
+    Dataset& l = lines();
+    const QVariant count = dm_.VaredizovADO.scalar(
+        dm_.VaredizovADO.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSubSReturn} WHERE {SRDetailID} = ?")),
+        {l.field(QStringLiteral("Sales_Return_id")).value()});
+    l.edit();
+    set(l, "Qty", count.toDouble());
+    if (!l.post())
+        l.cancel();
+}
+
+SalesReturn::Result SalesReturn::addSerial(const QString& typed)
+{
+    const QString number = typed.trimmed();
+    if (!open() || number.isEmpty())
+        return Result::Stopped;
+    Connection& c = dm_.VaredizovADO;
+    const qint64 id = currentReturn();
+    if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSubSReturn} WHERE {SRMainId} = ? AND %1")
+                                  .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
+                           {id, number}, 1)) {
+        prompter_.info(QStringLiteral("Item Allrady Enterd"));
+        return Result::Refused;
+    }
+    const auto sold = RuleUtil::firstRow(c, QStringLiteral("SELECT {barcode}, {productid} FROM {StockSubSales} WHERE %1 "
+                                                           "ORDER BY {Lineno}")
+                                                .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
+                                         {number}, 2);
+    if (!sold) {
+        prompter_.info(QStringLiteral("Item not sales before"));
+        return Result::Refused;
+    }
+    const QString barcode = sold->at(0).toString();
+    const auto line = RuleUtil::firstRow(c, QStringLiteral("SELECT {Sales_Return_id} FROM {Sales_Detial_Return} "
+                                                           "WHERE {Sales_Main_Return_Id} = ? AND %1 ORDER BY {Sales_Return_id}")
+                                                .arg(RuleUtil::textEquals(c, QStringLiteral("barcode"))),
+                                         {id, barcode}, 1);
+    std::optional<QVariantList> item;
+    if (!line) {
+        item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")});
+        // The number's item is no longer in the item file: there is no line
+        // to put it on.
+        if (!item) {
+            prompter_.info(QStringLiteral("Item not found"));
+            return Result::Refused;
+        }
+    }
+    if (editing(header()))
+        header().post();
+    return written([&] {
+        Dataset& l = lines();
+        if (line) {
+            if (!l.locate(QStringLiteral("Sales_Return_id"), line->at(0)))
+                return Result::Stopped;
+        } else if (!insertItemLine(item->at(0).toLongLong())) {
+            return Result::Stopped;
+        }
+        RuleUtil::write(c, QStringLiteral("INSERT INTO {StockSubSReturn} ({barcode}, {sub_catagory_id}, {productid}, {SRMainId}, "
+                                          "{SRDetailID}) VALUES (?, ?, ?, ?, ?)"),
+                        {l.field(QStringLiteral("barcode")).value(),
+                         c.dialect().toDatabase(FieldType::Text, l.field(QStringLiteral("Sub_Catagory_id")).value()),
+                         sold->at(1), id, l.field(QStringLiteral("Sales_Return_id")).value()});
+        lineQtyFromSerials();
+        if (serials().isActive())
+            serials().refresh();
+        return Result::Done;
+    });
+}
+
+bool SalesReturn::deleteSerial()
+{
+    if (!open() || !serials().isActive() || serials().isEmpty() || !hasLines())
+        return false;
+    return written([&] {
+        serials().remove();
+        lineQtyFromSerials();
+        return true;
+    });
+}
+
+void SalesReturn::zeroTotals()
+{
+    Dataset& h = header();
+    h.edit();
+    for (const char* f : {"Total_Amount", "Total_Cost", "taxt"})
+        set(h, f, 0.0);
+    h.post();
+}
+
+bool SalesReturn::deleteLine()
+{
+    if (!open() || !hasLines())
+        return false;
+    if (editing(header()))
+        header().post();
+    return written([&] {
+        Dataset& l = lines();
+        RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubSReturn} WHERE {SRDetailID} = ?"),
+                        {l.field(QStringLiteral("Sales_Return_id")).value()});
+        l.remove();
+        // The header's totals are summed again when a line is stored.
+        if (l.isEmpty()) {
+            zeroTotals();
+        } else {
+            l.edit();
+            if (!l.post())
+                l.cancel();
+        }
+        if (serials().isActive())
+            serials().refresh();
+        return true;
+    });
+}
+
+bool SalesReturn::deleteAll()
+{
+    if (!open())
+        return false;
+    if (!prompter_.confirm(QStringLiteral("Are you sure to Delete all ")))
+        return false;
+    const qint64 id = currentReturn();
+    return written([&] {
+        // The header is stored first: a posting on another workstation
+        // waits for this transaction, or has already made it refuse.
+        zeroTotals();
+        Connection& c = dm_.VaredizovADO;
+        RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubSReturn} WHERE {SRDetailID} IN "
+                                          "(SELECT {Sales_Return_id} FROM {Sales_Detial_Return} WHERE {Sales_Main_Return_Id} = ?)"),
+                        {id});
+        RuleUtil::write(c, QStringLiteral("DELETE FROM {Sales_Detial_Return} WHERE {Sales_Main_Return_Id} = ?"), {id});
+        standOn(dm_, id);
+        return true;
+    });
+}
+
+void SalesReturn::storeLine()
+{
+    Dataset& l = lines();
+    if (editing(l) && !l.post())
+        l.cancel();
+}
+
+bool SalesReturn::setLineCostCenter(qint64 id, const QString& name)
+{
+    if (!open() || !hasLines())
+        return false;
+    Dataset& l = lines();
+    if (!editing(l))
+        l.edit();
+    set(l, "CostCenterID", id);
+    set(l, "CostCenterName", name);
+    if (l.post())
+        return true;
+    l.cancel();
+    return false;
+}
+
+// ------------------------------------------------------------ customer, header
+
+void SalesReturn::filterCustomers(const QString& typed)
+{
+    customerChoices.setFilter(typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("AccountName"), typed));
+    customerChoices.setFiltered(true);
+    if (customerChoices.isActive())
+        customerChoices.refresh();
+    else
+        customerChoices.open();
+}
+
+bool SalesReturn::chooseCustomer(qint64 partyId)
+{
+    if (!open())
+        return false;
+    Connection& c = dm_.VaredizovADO;
+    const auto party = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT {Id}, {AccountName}, {Trnnumber}, {Address}, {Phone}, {AccNo}, {PaymentType}, {salesmanid}, "
+                          "{salesmanname} FROM {AccountsList} WHERE {Id} = ?"),
+        {partyId}, 9);
+    if (!party)
+        return false;
+    const qint64 id = currentReturn();
+    return written([&] {
+        Dataset& h = header();
+        if (!editing(h))
+            h.edit();
+        set(h, "Costumer_Id", party->at(0));
+        set(h, "Costumer_Name", party->at(1));
+        set(h, "trn", party->at(2));
+        set(h, "address", party->at(3));
+        set(h, "phone", party->at(4));
+        set(h, "AccNo", party->at(5));
+        set(h, "cash", party->at(6).isNull() ? QVariant(0) : party->at(6));
+        set(h, "SalesManId", party->at(7));
+        set(h, "SalesManName", party->at(8));
+        h.post();
+        // The lines carry the customer too.
+        if (hasLines()) {
+            RuleUtil::write(c, QStringLiteral("UPDATE {Sales_Detial_Return} SET {Costumer_Id} = ?, {Costumer_Name} = ? "
+                                              "WHERE {Sales_Main_Return_Id} = ?"),
+                            {party->at(0), party->at(1), id});
+            lines().refresh();
+        }
+        return true;
+    });
+}
+
+bool SalesReturn::chooseCurrentCustomer()
+{
+    if (!customerChoices.isActive() || customerChoices.isEmpty())
+        return false;
+    return chooseCustomer(customerChoices.field(QStringLiteral("Id")).asInteger());
+}
+
+bool SalesReturn::switchToCash()
+{
+    if (!open())
+        return false;
+    if (!prompter_.confirm(QStringLiteral("Are you sure to convert to Cash Invoice")))
+        return false;
+    const qint64 id = currentReturn();
+    return written([&] {
+        Dataset& h = header();
+        if (!editing(h))
+            h.edit();
+        set(h, "Costumer_Id", 0);
+        set(h, "trn", QString());
+        set(h, "address", QString());
+        set(h, "phone", QString());
+        set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Costumer_Name", CashCustomer);
+        set(h, "cash", 0);
+        h.post();
+        if (hasLines()) {
+            RuleUtil::write(dm_.VaredizovADO, QStringLiteral("UPDATE {Sales_Detial_Return} SET {Costumer_Id} = 0, "
+                                                             "{Costumer_Name} = ? WHERE {Sales_Main_Return_Id} = ?"),
+                            {CashCustomer, id});
+            lines().refresh();
+        }
+        return true;
+    });
+}
+
+namespace {
+
+bool storeValues(Dataset& h, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    if (!SalesReturn::editing(h))
+        h.edit();
+    for (const auto& [field, value] : values)
+        set(h, field, value);
+    if (h.post())
+        return true;
+    h.cancel();
+    return false;
+}
+
+} // namespace
+
+bool SalesReturn::setSalesman(qint64 salesmanId, const QString& name)
+{
+    return open() && storeValues(header(), {{"SalesManId", salesmanId}, {"SalesManName", name}});
+}
+
+bool SalesReturn::setPaymentKind(int cash)
+{
+    return open() && storeValues(header(), {{"cash", cash}});
+}
+
+bool SalesReturn::setRoundOff(double roundOff)
+{
+    return open() && storeValues(header(), {{"Roundoff", roundOff}});
+}
+
+bool SalesReturn::setDate(const QDate& date)
+{
+    if (!open() || !date.isValid() || header().field(QStringLiteral("Date")).asDate() == date)
+        return false;
+    return storeValues(header(), {{"Date", QDateTime(date, QTime(0, 0))}});
+}
+
+bool SalesReturn::storeHeaderText(const QString& field, const QString& text)
+{
+    if (!open())
+        return false;
+    Dataset& h = header();
+    Field& f = h.field(field);
+    // A number box's text is read before anything changes: letters are
+    // refused in words, never stored as 0.
+    const bool number = f.type() == FieldType::Float || f.type() == FieldType::Integer;
+    const QVariant value = number ? TypedInput::number(f.type(), text) : QVariant(text);
+    if (!editing(h))
+        h.edit();
+    f.setValue(value);
+    if (h.post())
+        return true;
+    h.cancel();
+    return false;
+}
+
+void SalesReturn::storeHeader()
+{
+    if (editing(header()) && !header().post())
+        header().cancel();
+}
+
+// ------------------------------------------------------------ document actions
+
+ReturnPostResult SalesReturn::save()
+{
+    if (currentReturn() == 0)
+        return ReturnPostResult::Stopped;
+    return saveSalesReturn(dm_, currentReturn(), prompter_);
+}
+
+ReturnPostResult SalesReturn::reopen()
+{
+    if (currentReturn() == 0)
+        return ReturnPostResult::Stopped;
+    return reopenSalesReturn(dm_, currentReturn(), prompter_);
+}
