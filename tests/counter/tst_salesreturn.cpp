@@ -1,5 +1,7 @@
 #include "datamodule.h"
+#include "dberror.h"
 #include "ledger.h"
+#include "ruleutil.h"
 #include "salesfixture.h"
 #include "salesreturn.h"
 #include "salesreturnposting.h"
@@ -181,6 +183,319 @@ private slots:
     {
         ret_.reset();
         f_.reset();
+    }
+
+    // ------------------------------------------------------------ entry
+
+    // Invoice 1 to "Customer One" on credit: 2 A1 from "Shop", P1 with its
+    // number SN-1 from "Back room", and a service line whose account number
+    // reads like A1's barcode.
+    qint64 soldInvoice()
+    {
+        const qint64 inv = f_->insertRow(QStringLiteral("Sales_Main"),
+                                         {{QStringLiteral("Costumer_Id"), customerId_}, {QStringLiteral("Costumer_Name"), QStringLiteral("Customer One")},
+                                          {QStringLiteral("TrnNumber"), QStringLiteral("TRN-1")}, {QStringLiteral("Address"), QStringLiteral("Dock 4")},
+                                          {QStringLiteral("Phone"), QStringLiteral("555")}, {QStringLiteral("AccNo"), acc_["Customer"]},
+                                          {QStringLiteral("Cash"), 1}, {QStringLiteral("roundoff"), 0.5}, {QStringLiteral("Save1"), 1}});
+        auto line = [&](const char* barcode, double qty, double price, qint64 store, const char* storeName, double cost, double vat,
+                        int accountType) {
+            return f_->insertRow(QStringLiteral("Sales_Detial"),
+                                 {{QStringLiteral("Sales_Main_Id"), inv}, {QStringLiteral("barcode"), QString::fromLatin1(barcode)},
+                                  {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("SOLD ") + QString::fromLatin1(barcode)},
+                                  {QStringLiteral("Sub_Catagory_id"), 5}, {QStringLiteral("Qty"), qty},
+                                  {QStringLiteral("Unit_Prince"), price}, {QStringLiteral("T_Prince"), qty * price},
+                                  {QStringLiteral("sotreid"), store}, {QStringLiteral("storename"), QString::fromLatin1(storeName)},
+                                  {QStringLiteral("p_price"), cost}, {QStringLiteral("VAT"), vat},
+                                  {QStringLiteral("AccountType"), accountType}});
+        };
+        line("A1", 2, 50, store1_, "Shop", 30, 5, 0);
+        const qint64 p1 = line("P1", 1, 40, store2_, "Back room", 20, 0, 0);
+        line("A1", 1, 300, 0, "", 0, 5, 1);
+        f_->exec(QStringLiteral("UPDATE {StockSubSales} SET {SalesMainId} = ?, {SalesDetailId} = ? WHERE {productid} = 'SN-1'"),
+                 {inv, p1});
+        // The tax-free book's invoice and line of the same numbers.
+        f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("P1")},
+                                                        {QStringLiteral("productid"), QStringLiteral("NT-1")},
+                                                        {QStringLiteral("SalesMainId"), inv}, {QStringLiteral("SalesDetailId"), p1},
+                                                        {QStringLiteral("TaxFree"), 1}});
+        return inv;
+    }
+
+    QStringList returnLines()
+    {
+        QStringList rows;
+        for (const QVariantList& r :
+             RuleUtil::allRows(db(), QStringLiteral("SELECT {barcode}, {Qty}, {StoreId}, {StoreName}, {Pprice}, {VAT}, {T_Prince}, "
+                                                    "{Sub_Catagory_Name} FROM {Sales_Detial_Return} WHERE {Sales_Main_Return_Id} = ? "
+                                                    "ORDER BY {Sales_Return_id}"),
+                               {ret_->currentReturn()}, 8))
+            rows << QStringLiteral("%1 x%2 store %3 %4 cost %5 vat %6 = %7 %8")
+                        .arg(r[0].toString(), r[1].toString(), r[2].toLongLong() == store1_ ? QStringLiteral("1") : r[2].toLongLong() == store2_ ? QStringLiteral("2") : r[2].toString(),
+                             r[3].toString(), r[4].toString(), r[5].toString(), r[6].toString(), r[7].toString());
+        return rows;
+    }
+
+    QStringList returnSerials()
+    {
+        QStringList rows;
+        for (const QVariantList& r : RuleUtil::allRows(
+                 db(), QStringLiteral("SELECT s.{productid}, l.{barcode} FROM {StockSubSReturn} s JOIN {Sales_Detial_Return} l "
+                                      "ON l.{Sales_Return_id} = s.{SRDetailID} WHERE s.{SRMainId} = ? ORDER BY s.{Lineno}"),
+                 {ret_->currentReturn()}, 2))
+            rows << r[0].toString() + QLatin1Char('@') + r[1].toString();
+        return rows;
+    }
+
+    void newReturn()
+    {
+        const qint64 id = ret_->newReturn();
+        QVERIFY(id > 0);
+        QCOMPARE(ret_->currentReturn(), id);
+        QCOMPARE(head(QStringLiteral("Costumer_Name")).toString(), QStringLiteral("Cash Sales Return"));
+        QCOMPARE(head(QStringLiteral("AccNo")).toLongLong(), acc_["Counter"]);
+        QCOMPARE(head(QStringLiteral("cash")).toInt(), 0);
+        QCOMPARE(head(QStringLiteral("Save1")).toInt(), 0);
+        QCOMPARE(head(QStringLiteral("username")).toString(), QStringLiteral("Admin 1"));
+        QCOMPARE(dm().S_Return_Main.field(QStringLiteral("Date")).asDate(), QDate::currentDate());
+        QVERIFY(!ret_->hasLines());
+    }
+
+    void copyInvoice()
+    {
+        const qint64 inv = soldInvoice();
+        ret_->newReturn();
+        prompter().clear();
+        QCOMPARE(ret_->copyInvoice(QString::number(inv)), SalesReturn::Result::Done);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{"Are you sure to retive all item for return"});
+        QCOMPARE(head(QStringLiteral("Costumer_Id")).toLongLong(), customerId_);
+        QCOMPARE(head(QStringLiteral("trn")).toString(), QStringLiteral("TRN-1"));
+        QCOMPARE(head(QStringLiteral("address")).toString(), QStringLiteral("Dock 4"));
+        QCOMPARE(head(QStringLiteral("phone")).toString(), QStringLiteral("555"));
+        QCOMPARE(head(QStringLiteral("AccNo")).toLongLong(), acc_["Customer"]);
+        QCOMPARE(head(QStringLiteral("SalesInvNo")).toLongLong(), inv);
+        QCOMPARE(head(QStringLiteral("cash")).toInt(), 1);
+        // Every goods line at its full quantity and from its own store; the
+        // service line stays on the invoice.
+        const QStringList once{"A1 x2 store 1 Shop cost 30 vat 5 = 100 SOLD A1", "P1 x1 store 2 Back room cost 20 vat 0 = 40 SOLD P1"};
+        QCOMPARE(returnLines(), once);
+        QCOMPARE(returnSerials(), QStringList{"SN-1@P1"});
+        // 140 + 5 VAT + 0.5 round-off; cost 60 + 20.
+        QCOMPARE(head(QStringLiteral("Total_Amount")).toDouble(), 140.0);
+        QCOMPARE(head(QStringLiteral("Total_Cost")).toDouble(), 80.0);
+        QCOMPARE(head(QStringLiteral("Netamount")).toDouble(), 145.5);
+        QCOMPARE(dm().S_Return_Details.recordCount(), 2);
+
+        // Copied twice: every line twice.
+        QCOMPARE(ret_->copyInvoice(QString::number(inv)), SalesReturn::Result::Done);
+        QCOMPARE(returnLines(), once + once);
+        QCOMPARE(returnSerials(), (QStringList{"SN-1@P1", "SN-1@P1"}));
+        QCOMPARE(head(QStringLiteral("Total_Amount")).toDouble(), 280.0);
+    }
+
+    // The number box takes a whole number only; anything else, or an
+    // invoice that does not exist, changes nothing and says nothing.
+    void copyInvoiceNumberBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("the number") << "#" << true;
+        QTest::newRow("blanks around it") << " # " << true;
+        QTest::newRow("letters after it") << "#abc" << false;
+        QTest::newRow("a condition") << "# or 1=1" << false;
+        QTest::newRow("blank") << " " << false;
+        QTest::newRow("no such invoice") << "9999" << false;
+    }
+
+    void copyInvoiceNumberBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, copied);
+        const qint64 inv = soldInvoice();
+        ret_->newReturn();
+        const QStringList before = snapshot(returnTables());
+        prompter().clear();
+        QCOMPARE(ret_->copyInvoice(typed.replace(QLatin1Char('#'), QString::number(inv))),
+                 copied ? SalesReturn::Result::Done : SalesReturn::Result::Stopped);
+        QCOMPARE(prompter().messages().isEmpty(), !copied);
+        QCOMPARE(snapshot(returnTables()) == before, !copied);
+    }
+
+    // Serial numbers scanned one after the other into one return.
+    void serials()
+    {
+        f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("P1")},
+                                                        {QStringLiteral("productid"), QStringLiteral("SN-2")}});
+        struct Step {
+            const char* typed;
+            const char* message;
+            QStringList lines;
+        };
+        const QList<Step> steps{
+            {"SN-1", "", {"P1 x1 store 2  cost 20 vat 0 = 40 ITEM P1"}},
+            {"SN-2", "", {"P1 x2 store 2  cost 20 vat 0 = 80 ITEM P1"}},
+            {"SN-1", "Item Allrady Enterd", {"P1 x2 store 2  cost 20 vat 0 = 80 ITEM P1"}},
+            {"sn-2", "Item Allrady Enterd", {"P1 x2 store 2  cost 20 vat 0 = 80 ITEM P1"}},
+            {"SN-9", "Item not sales before", {"P1 x2 store 2  cost 20 vat 0 = 80 ITEM P1"}},
+            {"", "", {"P1 x2 store 2  cost 20 vat 0 = 80 ITEM P1"}},
+        };
+        const qint64 id = ret_->newReturn();
+        for (const Step& step : steps) {
+            prompter().clear();
+            ret_->addSerial(QString::fromLatin1(step.typed));
+            const QString message = QString::fromLatin1(step.message);
+            QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), message.isEmpty() ? QStringList() : QStringList{message});
+            QCOMPARE(returnLines(), step.lines);
+        }
+        QCOMPARE(returnSerials(), (QStringList{"SN-1@P1", "SN-2@P1"}));
+        QCOMPARE(head(QStringLiteral("Total_Amount"), id).toDouble(), 80.0);
+
+        // The same number may come back on another return.
+        ret_->newReturn();
+        QCOMPARE(ret_->addSerial(QStringLiteral("SN-1")), SalesReturn::Result::Done);
+        QCOMPARE(returnSerials(), QStringList{"SN-1@P1"});
+
+        // A line made by hand takes the serial of its item.
+        ret_->newReturn();
+        ret_->addItem(p1_);
+        ret_->addItem(a1_);
+        QCOMPARE(ret_->addSerial(QStringLiteral("SN-2")), SalesReturn::Result::Done);
+        QCOMPARE(returnLines(), (QStringList{"P1 x1 store 2  cost 20 vat 0 = 40 ITEM P1", "A1 x0 store 2  cost 30 vat 5 = 0 ITEM A1"}));
+
+        // Deleting the selected serial: the line follows.
+        dm().S_Return_Details.first();
+        dm().StockSubSReturn.refresh();
+        QVERIFY(ret_->deleteSerial());
+        QCOMPARE(returnLines().first(), QStringLiteral("P1 x0 store 2  cost 20 vat 0 = 0 ITEM P1"));
+        QCOMPARE(returnSerials(), QStringList());
+    }
+
+    void deletingLines()
+    {
+        const QString inv = QString::number(soldInvoice());
+        ret_->newReturn();
+        ret_->copyInvoice(inv);
+        // "Delete One" on P1: its serials go, the totals follow, no question.
+        dm().S_Return_Details.last();
+        prompter().clear();
+        QVERIFY(ret_->deleteLine());
+        QVERIFY(prompter().messages().isEmpty());
+        QCOMPARE(returnSerials(), QStringList());
+        QCOMPARE(head(QStringLiteral("Total_Amount")).toDouble(), 100.0);
+        QCOMPARE(head(QStringLiteral("Total_Cost")).toDouble(), 60.0);
+        // The only line: the totals become 0 and no line is added.
+        QVERIFY(ret_->deleteLine());
+        QCOMPARE(returnLines(), QStringList());
+        QCOMPARE(head(QStringLiteral("Total_Amount")).toDouble(), 0.0);
+        QCOMPARE(head(QStringLiteral("taxt")).toDouble(), 0.0);
+        QCOMPARE(head(QStringLiteral("Netamount")).toDouble(), 0.5);
+        QVERIFY(!ret_->deleteLine());
+
+        // "Delet All" after its question.
+        ret_->copyInvoice(inv);
+        prompter().queueAnswer(false);
+        QVERIFY(!ret_->deleteAll());
+        QCOMPARE(returnLines().size(), 2);
+        prompter().clear();
+        QVERIFY(ret_->deleteAll());
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{"Are you sure to Delete all "});
+        QCOMPARE(returnLines(), QStringList());
+        QCOMPARE(returnSerials(), QStringList());
+        QCOMPARE(head(QStringLiteral("Total_Amount")).toDouble(), 0.0);
+        QCOMPARE(head(QStringLiteral("Total_Cost")).toDouble(), 0.0);
+        QCOMPARE(dm().S_Return_Details.recordCount(), 0);
+    }
+
+    void customer()
+    {
+        ret_->newReturn();
+        ret_->addItem(a1_);
+        f_->exec(QStringLiteral("UPDATE {AccountsList} SET {Trnnumber} = 'T-9', {Address} = 'Quay', {Phone} = '777', "
+                                "{PaymentType} = 1, {salesmanid} = 4, {salesmanname} = 'Sam'"));
+        QVERIFY(ret_->chooseCustomer(customerId_));
+        QCOMPARE(head(QStringLiteral("Costumer_Name")).toString(), QStringLiteral("Customer One"));
+        QCOMPARE(head(QStringLiteral("trn")).toString(), QStringLiteral("T-9"));
+        QCOMPARE(head(QStringLiteral("cash")).toInt(), 1);
+        QCOMPARE(head(QStringLiteral("SalesManName")).toString(), QStringLiteral("Sam"));
+        QCOMPARE(head(QStringLiteral("AccNo")).toLongLong(), acc_["Customer"]);
+        QCOMPARE(number(QStringLiteral("SELECT {Costumer_Id} FROM {Sales_Detial_Return}")), double(customerId_));
+
+        prompter().clear();
+        QVERIFY(ret_->switchToCash());
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{"Are you sure to convert to Cash Invoice"});
+        QCOMPARE(head(QStringLiteral("Costumer_Id")).toInt(), 0);
+        QCOMPARE(head(QStringLiteral("Costumer_Name")).toString(), QStringLiteral("Cash Sales Return"));
+        QCOMPARE(head(QStringLiteral("AccNo")).toLongLong(), acc_["Counter"]);
+        QCOMPARE(head(QStringLiteral("cash")).toInt(), 0);
+        QCOMPARE(head(QStringLiteral("trn")).toString(), QString());
+        QCOMPARE(number(QStringLiteral("SELECT {Costumer_Id} FROM {Sales_Detial_Return}")), 0.0);
+
+        QVERIFY(ret_->setSalesman(7, QStringLiteral("Rita")));
+        QCOMPARE(head(QStringLiteral("SalesManId")).toInt(), 7);
+        QVERIFY_THROWS_EXCEPTION(DbError, ret_->storeHeaderText(QStringLiteral("SalesInvNo"), QStringLiteral("12abc")));
+        QVERIFY(head(QStringLiteral("SalesInvNo")).isNull());
+    }
+
+    // Nothing enters a posted return.
+    void postedReturnRefusesEntry()
+    {
+        const qint64 inv = soldInvoice();
+        enterReturn(Entry{});
+        QCOMPARE(ret_->save(), ReturnPostResult::Done);
+        const QStringList before = snapshot(returnTables());
+        prompter().clear();
+        QCOMPARE(ret_->copyInvoice(QString::number(inv)), SalesReturn::Result::Refused);
+        QCOMPARE(ret_->addItem(a1_), SalesReturn::Result::Refused);
+        QCOMPARE(ret_->addSerial(QStringLiteral("SN-1")), SalesReturn::Result::Stopped);
+        QVERIFY(!ret_->deleteSerial());
+        QVERIFY(!ret_->deleteLine());
+        QVERIFY(!ret_->deleteAll());
+        QVERIFY(!ret_->switchToCash());
+        QVERIFY(!ret_->chooseCustomer(customerId_));
+        QVERIFY(!ret_->setRoundOff(1));
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info),
+                 (QStringList{"You cannot insert items in save Mode", "Save Transection cannot be edit"}));
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList());
+        QCOMPARE(snapshot(returnTables()), before);
+    }
+
+    // Typed text in the item and customer searches matches literally.
+    void searches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("customers");
+        QTest::newRow("quote") << "O'Brien" << QStringList{"OB"} << QStringList{"O'Brien Ltd"};
+        QTest::newRow("percent") << "50%" << QStringList{"PC"} << QStringList();
+        QTest::newRow("star") << "a*b" << QStringList{"AB"} << QStringList();
+        QTest::newRow("bracket") << "[x" << QStringList{"BR"} << QStringList();
+        QTest::newRow("statement") << "'; drop" << QStringList{"DR"} << QStringList();
+        QTest::newRow("plain") << "item" << QStringList{"A1", "P1"} << QStringList();
+    }
+
+    void searches()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, customers);
+        const QList<std::pair<const char*, const char*>> named{
+            {"OB", "O'Brien lamp"}, {"PC", "50% off"}, {"AB", "a*b cable"}, {"BR", "[x] box"}, {"DR", "'; drop table"}};
+        for (const auto& [barcode, name] : named)
+            f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QString::fromLatin1(barcode)},
+                                                    {QStringLiteral("Arabic_Name"), QString::fromLatin1(name)}});
+        f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccountName"), QStringLiteral("O'Brien Ltd")}});
+        auto shown = [](Dataset& list, const QString& field) {
+            QStringList out;
+            for (int row = 0; row < list.recordCount(); ++row)
+                out << list.valueAt(row, field).toString();
+            return out;
+        };
+        QVERIFY(ret_->filterItemsByName(typed));
+        QCOMPARE(shown(ret_->itemChoices, QStringLiteral("Barcode")), items);
+        ret_->filterCustomers(typed);
+        QCOMPARE(shown(ret_->customerChoices, QStringLiteral("AccountName")), customers);
+        QVERIFY(ret_->filterItemsByBarcode(typed.left(1)));
+        QVERIFY(!ret_->filterItemsByBarcode(QString()));
+        QVERIFY(!ret_->itemChoices.isActive());
     }
 
     // ------------------------------------------------------------ posting
