@@ -56,12 +56,15 @@ void Writer::write(const Entry& e)
     const QVariant amount(e.amount);
     c_.execWrite(c_.dialect().expandNames(QStringLiteral(
                      "INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
-                     "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+                     "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}, "
+                     "{CostCenterID}, {CostCEnterName}, {crf}) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
                  {db(c_, FieldType::DateTime, e.date), db(c_, FieldType::Integer, e.account), db(c_, FieldType::Integer, chart[0]),
                   db(c_, FieldType::Integer, chart[1]), db(c_, FieldType::Integer, chart[2]), e.description,
                   e.side == Side::Debit ? amount : none, e.side == Side::Credit ? amount : none, e.refno, e.tranType,
-                  db(c_, FieldType::Text, e.trn), Session::userId(), Session::userName()})
+                  db(c_, FieldType::Text, e.trn), Session::userId(), Session::userName(),
+                  db(c_, FieldType::Integer, e.costCentreId), db(c_, FieldType::Text, e.costCentreName),
+                  db(c_, FieldType::Float, e.foreignCredit)})
         .finish();
 }
 
