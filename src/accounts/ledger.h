@@ -72,8 +72,8 @@ struct Entry {
     QString tranType;
     qint64 refno = 0;
     QVariant trn;  // the party's tax number, where the writer has it
-    QVariant costCentreId, costCentreName;  // empty: the row carries no cost centre
-    QVariant foreignCredit;                 // `crf`, the credit in the party's currency
+    QVariant costCentreId = {}, costCentreName = {};  // empty: the row carries no cost centre
+    QVariant foreignCredit = {};  // `crf`, the credit in the party's currency
 };
 
 // Writes ledger rows; each carries the chart position (`Main_Account`,

@@ -143,27 +143,24 @@ std::vector<Line> readLines(Connection& c, qint64 invoice)
 }
 
 // The invoice's own serial numbers (the tax-free book keeps its numbers in
-// the same table): number, line.
-std::vector<std::pair<QString, qint64>> readSerials(Connection& c, qint64 invoice)
+// the same table), in the order entered.
+struct Serial {
+    QString number;
+    qint64 line = 0;
+    double cost = 0;
+};
+
+std::vector<Serial> readSerials(Connection& c, qint64 invoice)
 {
     const auto rows = RuleUtil::allRows(
         c, QStringLiteral("SELECT {productid}, {PurchaseDetailID}, {CostPrice} FROM {StockSubPurchase} WHERE {PurchaseMainId} = ? "
                           "AND {PurchaseDetailID} IN (SELECT {Lineno} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ?) "
                           "ORDER BY {Lineno}"),
         {invoice, invoice}, 3);
-    std::vector<std::pair<QString, qint64>> out;
+    std::vector<Serial> out;
     for (const QVariantList& r : rows)
-        out.emplace_back(r[0].toString(), r[1].toLongLong());
+        out.push_back({r[0].toString(), r[1].toLongLong(), num(r[2])});
     return out;
-}
-
-double serialCost(Connection& c, qint64 invoice, const QString& number, qint64 line)
-{
-    const auto row = RuleUtil::firstRow(c,
-                                        QStringLiteral("SELECT {CostPrice} FROM {StockSubPurchase} WHERE {PurchaseMainId} = ? "
-                                                       "AND {PurchaseDetailID} = ? AND {productid} = ? ORDER BY {Lineno}"),
-                                        {invoice, line, number}, 1);
-    return row ? num(row->at(0)) : 0.0;
 }
 
 // The writes of one posting, inside its transaction.
@@ -246,22 +243,18 @@ public:
                     return &l;
             return nullptr;
         };
-        for (const auto& [number, lineId] : serials)
-            if (const Line* l = lineOf(lineId))
-                PurchaseStock::serialIntoStore(c_, l->barcode, number, l->store);
+        for (const Serial& s : serials)
+            if (const Line* l = lineOf(s.line))
+                PurchaseStock::serialIntoStore(c_, l->barcode, s.number, l->store);
 
         const auto party = RuleUtil::firstRow(c_, QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ? ORDER BY {Id}"),
                                               {db(c_, FieldType::Integer, h.accNo)}, 1);
         if (party)
             PurchaseStock::addToSupplier(c_, party->at(0).toLongLong(), h.paid, h.net);
 
-        for (const auto& [number, lineId] : serials) {
-            const Line* l = lineOf(lineId);
-            if (!l)
-                continue;
-            PurchaseStock::serialIntoStock(c_, {l->barcode, number, l->name, h.supplierName, h.date, h.supplierId,
-                                                serialCost(c_, invoice_, number, lineId)});
-        }
+        for (const Serial& s : serials)
+            if (const Line* l = lineOf(s.line))
+                PurchaseStock::serialIntoStock(c_, {l->barcode, s.number, l->name, h.supplierName, h.date, h.supplierId, s.cost});
 
         if (h.cash == 1)
             journal(h.accNo, Ledger::Side::Credit, h.net, invoiceText, h, true, h.foreign);
@@ -311,10 +304,10 @@ void reopenWrites(Connection& c, qint64 invoice)
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, l] : items)
         PurchaseStock::giveBack(c, l->barcode, key < 0 ? 0.0 : l->qty, key < 0 ? 0.0 : l->freeQty, l->store, stores);
-    for (const auto& [number, lineId] : serials) {
-        const auto line = std::find_if(lines.begin(), lines.end(), [id = lineId](const Line& l) { return l.id == id; });
+    for (const Serial& s : serials) {
+        const auto line = std::find_if(lines.begin(), lines.end(), [id = s.line](const Line& l) { return l.id == id; });
         if (line != lines.end())
-            PurchaseStock::serialOut(c, line->barcode, number);
+            PurchaseStock::serialOut(c, line->barcode, s.number);
     }
     if (h.supplierId != 0)
         PurchaseStock::addToSupplier(c, h.supplierId, -h.paid, -h.net);

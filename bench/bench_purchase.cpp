@@ -1,0 +1,213 @@
+// Posting a 20-line purchase invoice on a large business database (the full
+// schema, 100k items each with a store row, 100k ledger rows), beside the
+// bare cost of the statements the posting runs.
+
+#include "generator.h"
+#include "connection.h"
+#include "databasecreation.h"
+#include "prompter.h"
+#include "purchaseposting.h"
+#include "session.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int Items = 100000;
+constexpr int LedgerRows = 100000;
+constexpr int LinesPerInvoice = 20;
+
+QString barcodeOf(int item)
+{
+    return QStringLiteral("B%1").arg(item, 6, 10, QLatin1Char('0'));
+}
+
+struct BenchDb {
+    QTemporaryDir dir;
+    Connection conn{QStringLiteral("bench-purchase")};
+    qint64 supplierAccount = 0;
+    qint64 store = 0;
+    int nextItem = 0;
+
+    QSqlQuery& run(const QString& sql, const QVariantList& params = {})
+    {
+        return conn.execWrite(conn.dialect().expandNames(sql), params);
+    }
+    qint64 insert(const QString& sql, const QVariantList& params, const QString& key)
+    {
+        QSqlQuery& q = run(sql + conn.dialect().returningClause(key), params);
+        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        return id;
+    }
+
+    BenchDb()
+    {
+        conn.open(ConnectionParams::sqlite(dir.filePath(QStringLiteral("Varedizov2.db"))));
+        DatabaseCreation::createBusinessDatabase(conn);
+        Transaction tx = conn.transaction();
+        QList<qint64> accounts;
+        for (int i = 0; i < 4; ++i)
+            accounts << insert(QStringLiteral("INSERT INTO {Sub_Accounts} ({Descriptoin}, {mainaccountid}, {mainaccountytpe}, {drcr}) "
+                                              "VALUES (?, ?, ?, ?)"),
+                               {QStringLiteral("Account %1").arg(i), 10 + i, 1, i % 2}, QStringLiteral("Lineno"));
+        supplierAccount = accounts[3];
+        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?"),
+            {accounts[0], accounts[1], accounts[2]})
+            .finish();
+        run(QStringLiteral("INSERT INTO {AccountsList} ({AccNo}, {AccountName}, {AccTpey}) VALUES (?, 'Supplier', 1)"), {supplierAccount})
+            .finish();
+        store = insert(QStringLiteral("INSERT INTO {Branch} ({name}) VALUES (?)"), {QStringLiteral("Shop")}, QStringLiteral("Brachid"));
+        run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {purchaseprice} = 1")).finish();
+        for (int i = 0; i < Items; ++i) {
+            run(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, {VAT}, "
+                               "{Sales_Price}, {Qty}) VALUES (?, ?, ?, 60, 5, 100, 100)"),
+                {barcodeOf(i), QStringLiteral("ITEM %1").arg(i), i})
+                .finish();
+            run(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}) VALUES (?, ?, ?, 100)"),
+                {store, barcodeOf(i), QStringLiteral("ITEM %1").arg(i)})
+                .finish();
+        }
+        for (int i = 0; i < LedgerRows; ++i)
+            run(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {Refno}, {Tran_Type}, {Description}) "
+                               "VALUES (?, 1, ?, 'PI', 'old')"),
+                {accounts[i % 4], i / 5})
+                .finish();
+        tx.commit();
+    }
+
+    // A credit invoice of 20 items with VAT, as F2 leaves it for the posting.
+    qint64 newInvoice()
+    {
+        Transaction tx = conn.transaction();
+        const qint64 id = insert(QStringLiteral("INSERT INTO {Purchase_Main} ({Date}, {Save1}, {cash}, {Supler_id}, {Suplier_Name}, "
+                                                "{AccNo}, {Net_Amount}, {paid}, {salestax}, {invoiceno}, {Trn}) "
+                                                "VALUES (?, 0, 1, 1, 'Supplier', ?, 1050, 0, 50, 12, 'TRN')"),
+                                 {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), supplierAccount},
+                                 QStringLiteral("Purchase_Main_Id"));
+        for (int l = 0; l < LinesPerInvoice; ++l) {
+            run(QStringLiteral("INSERT INTO {Purchase_Detial} ({Purchase_Main_ID}, {AccountType}, {barcode}, {Sub_Catagory_Name}, {Qty}, "
+                               "{Unit_Prince}, {costprice}, {T_Prince}, {Net_Amount}, {VAT}, {storeId}) "
+                               "VALUES (?, 0, ?, 'ITEM', 1, 50, 52, 50, 50, 5, ?)"),
+                {id, barcodeOf(nextItem), store})
+                .finish();
+            nextItem = (nextItem + 7919) % Items;
+        }
+        tx.commit();
+        return id;
+    }
+};
+
+std::unique_ptr<BenchDb> database;
+
+BenchDb& benchDb()
+{
+    if (!database)
+        database = std::make_unique<BenchDb>();
+    return *database;
+}
+
+// What "Save" of the payment box runs.
+void BM_PostPurchase(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 invoice = db.newInvoice();
+            state.ResumeTiming();
+            if (PurchasePosting(db.conn, prompter).post(invoice) != PurchasePostResult::Done) {
+                state.SkipWithError("the invoice was not posted");
+                break;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The posting's statements for the same invoice written out by hand, with no
+// logic between them: the reference for the posting's own cost.
+void BM_RawPurchaseStatements(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Connection& c = db.conn;
+        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
+            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
+            QVariantList first;
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    first << q.value(i);
+            while (q.next()) {
+            }
+            q.finish();
+            return first;
+        };
+        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 invoice = db.newInvoice();
+            state.ResumeTiming();
+            Transaction tx = c.transaction();
+            write(QStringLiteral("UPDATE {Purchase_Main} SET {Save1} = 1 WHERE {Purchase_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"),
+                  {invoice});
+            read(QStringLiteral("SELECT {purchaseprice}, {stores} FROM {Company}"));
+            read(QStringLiteral("SELECT * FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {invoice});
+            read(QStringLiteral("SELECT {InventoryAcc}, {VatPurAcc} FROM {AccountsSetup}"));
+            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                                      "SELECT {barcode} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ? ORDER BY {Lineno}")),
+                                  {invoice});
+            QStringList barcodes;
+            while (q.next())
+                barcodes << q.value(0).toString();
+            q.finish();
+            read(QStringLiteral("SELECT {productid} FROM {StockSubPurchase} WHERE {PurchaseMainId} = ?"), {invoice});
+            for (const QString& barcode : std::as_const(barcodes)) {
+                const QVariant item = read(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = ? ORDER BY {Lineno}"), {barcode}).value(0);
+                write(QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = CASE WHEN {Qty} > 0 THEN ({Unit_Prince} * {Qty} + 52) / ({Qty} + 1) "
+                                     "ELSE 52 END, {Qty} = {Qty} + 1, {Lastpurchasedate} = ? WHERE {Lineno} = ?"),
+                      {now, item});
+                const QVariant cost = read(QStringLiteral("SELECT {Unit_Prince} FROM {Stock} WHERE {Lineno} = ?"), {item}).value(0);
+                const QVariant row = read(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = ? AND {Barcode} = ? "
+                                                         "ORDER BY {Lineno}"),
+                                          {db.store, barcode})
+                                         .value(0);
+                write(QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty} + 1, {Lastsalesdate} = ?, {Unit_Prince} = ? WHERE {Lineno} = ?"),
+                      {now, cost, row});
+            }
+            const QVariant party = read(QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ?"), {db.supplierAccount}).value(0);
+            write(QStringLiteral("UPDATE {AccountsList} SET {dr} = COALESCE({dr}, 0) + 0, {cr} = COALESCE({cr}, 0) + 1050 WHERE {Id} = ?"),
+                  {party});
+            for (int row = 0; row < 3; ++row) {
+                read(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} WHERE {Lineno} = ?"), {row + 1});
+                write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                                     "{Description}, {DR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
+                                     "VALUES (?, ?, 1, 1, 1, 'Supplier', 100, ?, 'PI', 'TRN', 1, 'Bench 1')"),
+                      {now, row + 1, invoice});
+            }
+            tx.commit();
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PostPurchase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPurchaseStatements)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, [] { database.reset(); });
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "dataset.h"
+#include "purchaseposting.h"
+
+#include <QString>
+#include <optional>
+
+class DataModule;
+class Prompter;
+
+// The purchase invoice as its screen works it: the current invoice of the
+// data module's `Purchase_Main`, its lines `Purchases` and the serial numbers
+// of the current line `StockSubPurchase`. Every change refuses a posted
+// invoice without a message (the data layer's guard refuses it again in the
+// database); messages go through the prompter; a database error is shown
+// and leaves the datasets on the invoice as stored.
+class PurchaseInvoice {
+public:
+    PurchaseInvoice(DataModule& dm, Prompter& prompter);
+
+    // The drop-down lists of the item search box and the expense box, each on
+    // a cursor of its own: matches while something is typed (true), closed
+    // when the box is emptied (false).
+    Dataset itemChoices;     // Stock
+    Dataset accountChoices;  // Sub_Accounts
+    bool filterItems(const QString& typed);
+    bool filterAccounts(const QString& typed);
+
+    // The current invoice's key; 0 when there is none.
+    qint64 current() const;
+    bool posted() const;
+
+    // F1: a new cash purchase dated today, stored at once so that it has its
+    // number. The supplier name of the invoice that was last before it is
+    // handed back for the supplier search box.
+    struct NewInvoice {
+        qint64 id = 0;
+        QString lastSupplier;
+    };
+    std::optional<NewInvoice> newInvoice();
+
+    // The supplier picked on the supplier panel (`AccountsList.Id`): his
+    // account, addresses, payment kind and currency on the header.
+    bool pickSupplier(qint64 partyId);
+    // "X": back to a cash purchase, once confirmed.
+    bool cashPurchase();
+
+    // The payment group (0 cash, 1 credit) and "Vat Type" (0 "Defualt VAT",
+    // 1 "Out of Scope"): the header stored with the choice, its rule
+    // settling payment and VAT.
+    bool setPayment(int kind);
+    bool setVatType(int kind);
+
+    // The supplier's invoice number used before on another invoice of the
+    // same supplier: "Invoice Allrady found", the first invoice carrying the
+    // number is made current, and true.
+    bool duplicateFound();
+
+    // A typed barcode (Enter in the item search box): the item's line, or an
+    // item made from the customer-order line that carries the barcode first.
+    enum class Added { Added, NotFound, Stopped };
+    Added addBarcode(const QString& barcode);
+    // A line for the item (`Stock.Lineno`), carrying the company VAT rate,
+    // or the item's own rate when the new-item card made it.
+    bool addItem(qint64 item, std::optional<double> itemVat = std::nullopt);
+    // An expense or service line booking to the posting account.
+    bool addExpense(qint64 account);
+
+    // A serial number on the current line; its quantity becomes the count.
+    bool addSerial(const QString& number);
+    // "Delete" on the serial panel: the current number of the current line.
+    bool deleteSerial();
+
+    // "One" / "All", each once confirmed, in one transaction.
+    bool deleteLine();
+    bool deleteAll();
+
+    // The header's "Select Store": every line to that store (`Branch.Brachid`).
+    bool storeForAllLines(qint64 store);
+
+    // "Discount %" and "Discount Amount": unit prices lowered, once confirmed.
+    bool discountPercent(const QString& typed);
+    bool discountAmount(const QString& typed);
+
+    // F2: the save checks in their order and the landed cost spread over the
+    // lines. Ready: the payment box may be shown.
+    enum class Saved { Stopped, Refused, NoInvoiceNumber, Ready, Failed };
+    Saved save();
+
+    // "Save" of the payment box and "Edit Invoice"; the datasets show the
+    // invoice as it now stands.
+    PurchasePostResult post();
+    PurchasePostResult reopen();
+
+private:
+    DataModule& dm_;
+    Prompter& prompter_;
+
+    Dataset& header() const;
+    Dataset& lines() const;
+    bool open() const;  // an open invoice is current
+    void storeHeaderIfEditing();
+    void relocate(qint64 invoice);
+    void totalsAfterDeleting();
+    bool storeHeaderValue(const char* field, const QVariant& value);
+};

@@ -1,0 +1,425 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "purchaseinvoice.h"
+#include "ruleutil.h"
+#include "testdb.h"
+
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct Line {
+    QString barcode;  // "" adds a line with neither barcode nor name
+    double qty = 1;
+    double price = 100;
+    double discount = 0;  // discountamount
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Line)
+
+// The purchase invoice entered as its screen enters it. Items "A1" and "B2"
+// (company VAT 5 %), the supplier "Supplier One" paying in "AED" at 3.5.
+class TestPurchaseInvoice : public QObject {
+    Q_OBJECT
+public:
+    explicit TestPurchaseInvoice(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    std::unique_ptr<PurchaseInvoice> inv_;
+    qint64 supplier_ = 0, store_ = 0, a1_ = 0, b2_ = 0;
+
+    DataModule& dm() { return f_->dm(); }
+    Dataset& lines() { return dm().Purchases; }
+    Dataset& header() { return dm().Purchase_Main; }
+    ScriptedPrompter& prompter() { return f_->prompter(); }
+    QString lastInfo()
+    {
+        const QStringList t = prompter().texts(ScriptedPrompter::Kind::Info);
+        return t.isEmpty() ? QString() : t.last();
+    }
+    double number(const QString& sql, const QVariantList& params = {}) { return f_->scalar(sql, params).toDouble(); }
+
+    qint64 item(const QString& barcode)
+    {
+        return f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), barcode},
+                                                       {QStringLiteral("Arabic_Name"), QStringLiteral("ITEM ") + barcode},
+                                                       {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("ITEM ") + barcode},
+                                                       {QStringLiteral("Qty"), 0.0},
+                                                       {QStringLiteral("VAT"), 15.0},
+                                                       {QStringLiteral("Unit_Prince"), 1.0}});
+    }
+
+    // A new invoice with the lines, each stored as the grid stores it.
+    qint64 enter(const QList<Line>& ls, int invoiceNo = 501)
+    {
+        const auto made = inv_->newInvoice();
+        if (!made)
+            return 0;
+        header().edit();
+        header().field(QStringLiteral("invoiceno")).setValue(invoiceNo);
+        header().post();
+        for (const Line& l : ls) {
+            if (l.barcode.isEmpty()) {
+                lines().append();
+                lines().field(QStringLiteral("Qty")).setValue(l.qty);
+                lines().post();
+                continue;
+            }
+            if (!inv_->addItem(l.barcode == u"A1" ? a1_ : b2_))
+                return 0;
+            lines().edit();
+            lines().field(QStringLiteral("Qty")).setValue(l.qty);
+            lines().field(QStringLiteral("Unit_Prince")).setValue(l.price);
+            lines().field(QStringLiteral("discountamount")).setValue(l.discount);
+            lines().post();
+        }
+        return made->id;
+    }
+
+    QList<double> lineValues(qint64 invoice, const QString& column)
+    {
+        QList<double> out;
+        for (const QVariantList& r : RuleUtil::allRows(f_->db(),
+                                                       QStringLiteral("SELECT {%1} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ? "
+                                                                      "ORDER BY {Lineno}").arg(column),
+                                                       {invoice}, 1))
+            out << r[0].toDouble();
+        return out;
+    }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void init()
+    {
+        f_ = std::make_unique<CoreFixture>(backend_);
+        inv_ = std::make_unique<PurchaseInvoice>(dm(), prompter());
+        const qint64 account = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Supplier One")}});
+        const qint64 currency = f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")},
+                                                                               {QStringLiteral("CurrencyRate"), 3.5}});
+        supplier_ = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccNo"), account},
+                                                                   {QStringLiteral("AccountName"), QStringLiteral("Supplier One")},
+                                                                   {QStringLiteral("AccTpey"), 1},
+                                                                   {QStringLiteral("PaymentType"), 1},
+                                                                   {QStringLiteral("CurrencyID"), currency},
+                                                                   {QStringLiteral("mobile"), QStringLiteral("050")},
+                                                                   {QStringLiteral("Phone"), QStringLiteral("04")}});
+        store_ = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Shop")}});
+        a1_ = item(QStringLiteral("A1"));
+        b2_ = item(QStringLiteral("B2"));
+        f_->setCompany({{QStringLiteral("SalesTaxt"), 5.0}, {QStringLiteral("stores"), true},
+                        {QStringLiteral("defualtsotre"), store_}, {QStringLiteral("forgencurrency"), 1}});
+        dm().Purchase_Main.open();
+    }
+
+    void cleanup()
+    {
+        inv_.reset();
+        f_.reset();
+    }
+
+    // ------------------------------------------------------------ F2
+
+    void saveChecks_data()
+    {
+        QTest::addColumn<QList<Line>>("ls");
+        QTest::addColumn<int>("daysAfterYearEnd");  // 0: dated today
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("invoiceNo");
+        QTest::addColumn<bool>("withoutStore");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<QString>("message");
+
+        const QList<Line> one{{"A1", 2, 10}};
+        const int ready = int(PurchaseInvoice::Saved::Ready), refused = int(PurchaseInvoice::Saved::Refused);
+        QTest::newRow("empty, dated in the year") << QList<Line>{} << 0 << true << 501 << false << refused << "You not enter any item";
+        QTest::newRow("empty, dated after the year") << QList<Line>{} << 3 << true << 501 << false << refused
+                                                     << "Cannot save empty invoice ";
+        QTest::newRow("lines, dated after the year") << one << 3 << true << 501 << false << ready << "";
+        QTest::newRow("no right to save") << one << 0 << false << 501 << false << refused << "Sorry you cannot  Save Purchase Invoice";
+        QTest::newRow("no supplier invoice number") << one << 0 << true << 0 << false << int(PurchaseInvoice::Saved::NoInvoiceNumber)
+                                                    << "Please Enter Supplier Invoice Ref #";
+        QTest::newRow("a line without store") << one << 0 << true << 501 << true << refused << "Please Select Store";
+    }
+
+    void saveChecks()
+    {
+        QFETCH(QList<Line>, ls);
+        QFETCH(int, daysAfterYearEnd);
+        QFETCH(bool, right);
+        QFETCH(int, invoiceNo);
+        QFETCH(bool, withoutStore);
+        QFETCH(int, saved);
+        QFETCH(QString, message);
+        f_->setRight(QStringLiteral("PostPurchase"), right);
+        const qint64 id = enter(ls, invoiceNo);
+        QVERIFY(id > 0);
+        if (daysAfterYearEnd > 0)
+            f_->exec(QStringLiteral("UPDATE {Purchase_Main} SET {Date} = ?"),
+                     {QDateTime(QDate(QDate::currentDate().year(), 12, 31).addDays(daysAfterYearEnd), QTime(0, 0))});
+        if (withoutStore)
+            f_->exec(QStringLiteral("UPDATE {Purchase_Detial} SET {storeId} = 0"));
+        prompter().clear();
+        QCOMPARE(int(inv_->save()), saved);
+        QCOMPARE(lastInfo(), message);
+        QCOMPARE(inv_->current(), id);
+    }
+
+    // The landed cost's share per unit follows the line's net over the gross.
+    void landedCost_data()
+    {
+        QTest::addColumn<QList<Line>>("ls");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QList<double>>("costs");
+
+        QTest::newRow("100 over nets 300 and 100") << QList<Line>{{"A1", 3, 100}, {"B2", 1, 100}} << 100.0
+                                                   << QList<double>{125, 125};
+        QTest::newRow("no landed cost: the unit price") << QList<Line>{{"A1", 3, 100}, {"B2", 1, 40}} << 0.0
+                                                        << QList<double>{100, 40};
+        QTest::newRow("a line discount lowers the share") << QList<Line>{{"A1", 2, 100, 100}, {"B2", 1, 100}} << 60.0
+                                                          << QList<double>{110, 120};
+        QTest::newRow("quantity 0 takes no share") << QList<Line>{{"A1", 0, 100}, {"B2", 2, 50}} << 50.0 << QList<double>{100, 75};
+        QTest::newRow("an empty line goes") << QList<Line>{{"A1", 1, 10}, {"", 1, 0}} << 0.0 << QList<double>{10};
+    }
+
+    void landedCost()
+    {
+        QFETCH(QList<Line>, ls);
+        QFETCH(double, cost);
+        QFETCH(QList<double>, costs);
+        const qint64 id = enter(ls);
+        header().edit();
+        header().field(QStringLiteral("cost")).setValue(cost);
+        header().post();
+        QCOMPARE(inv_->save(), PurchaseInvoice::Saved::Ready);
+        const QList<double> got = lineValues(id, QStringLiteral("costprice"));
+        QCOMPARE(got, costs);
+        for (double c : got)
+            QVERIFY(std::isfinite(c));
+    }
+
+    void serialsTakeTheLandedCost()
+    {
+        const qint64 id = enter({{"A1", 1, 40}});
+        QVERIFY(inv_->addSerial(QStringLiteral("S1")));
+        QVERIFY(inv_->addSerial(QStringLiteral("S2")));
+        QVERIFY(inv_->save() == PurchaseInvoice::Saved::Ready);
+        QCOMPARE(number(QStringLiteral("SELECT MIN({CostPrice}) FROM {StockSubPurchase} WHERE {PurchaseMainId} = ?"), {id}), 40.0);
+        QCOMPARE(number(QStringLiteral("SELECT MAX({CostPrice}) FROM {StockSubPurchase} WHERE {PurchaseMainId} = ?"), {id}), 40.0);
+    }
+
+    // A cash purchase is saved as cash and paid in full, whatever was chosen.
+    void cashPurchaseIsPaid()
+    {
+        const qint64 id = enter({{"A1", 2, 50}});
+        header().edit();
+        header().field(QStringLiteral("cash")).setValue(1);
+        header().post();
+        QCOMPARE(inv_->save(), PurchaseInvoice::Saved::Ready);
+        QCOMPARE(number(QStringLiteral("SELECT {cash} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id}), 0.0);
+        QCOMPARE(number(QStringLiteral("SELECT {paid} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id}), 105.0);
+        QCOMPARE(number(QStringLiteral("SELECT {outstanding} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id}), 0.0);
+    }
+
+    // ------------------------------------------------------------ header
+
+    void newInvoiceTwice()
+    {
+        const auto first = inv_->newInvoice();
+        const auto second = inv_->newInvoice();
+        QVERIFY(first && second);
+        QVERIFY(second->id > first->id);
+        QCOMPARE(header().field(QStringLiteral("Suplier_Name")).asString(), QStringLiteral("Cash Purchase"));
+        QCOMPARE(header().field(QStringLiteral("CostCEnterName")).asString(), QStringLiteral("Non"));
+        QCOMPARE(second->lastSupplier, QStringLiteral("Cash Purchase"));
+        QCOMPARE(inv_->save(), PurchaseInvoice::Saved::Refused);
+        QCOMPARE(lastInfo(), QStringLiteral("You not enter any item"));
+    }
+
+    void supplierAndForeignPrice()
+    {
+        enter({{"A1", 2, 0}});
+        QVERIFY(inv_->pickSupplier(supplier_));
+        QCOMPARE(header().field(QStringLiteral("cash")).asInt(), 1);
+        QCOMPARE(header().field(QStringLiteral("phone")).asString(), QStringLiteral("050 04"));
+        QCOMPARE(header().field(QStringLiteral("CurrencyRat")).asDouble(), 3.5);
+        QCOMPARE(lines().field(QStringLiteral("Suplier_ID")).asInteger(), supplier_);
+        lines().edit();
+        lines().field(QStringLiteral("ForgenPrice")).setValue(10.0);
+        lines().post();
+        QCOMPARE(lines().field(QStringLiteral("Unit_Prince")).asDouble(), 35.0);
+        QCOMPARE(lines().field(QStringLiteral("ForgenAmount")).asDouble(), 20.0);
+        QVERIFY(inv_->cashPurchase());
+        QCOMPARE(header().field(QStringLiteral("Supler_id")).asInteger(), 0);
+        QVERIFY(header().field(QStringLiteral("invoiceno")).isNull());
+    }
+
+    void supplierWithoutAccount()
+    {
+        f_->exec(QStringLiteral("DELETE FROM {Sub_Accounts}"));
+        enter({});
+        QVERIFY(!inv_->pickSupplier(supplier_));
+        QCOMPARE(lastInfo(), QStringLiteral("Account has been deleted from Chart of Accounts"));
+        QCOMPARE(header().field(QStringLiteral("Supler_id")).asInteger(), 0);
+    }
+
+    // Any other invoice of the supplier with the number is reported.
+    void duplicateSupplierInvoice_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("only this one") << 0 << false;
+        QTest::newRow("one other") << 1 << true;
+        QTest::newRow("two others") << 2 << true;
+    }
+
+    void duplicateSupplierInvoice()
+    {
+        QFETCH(int, others);
+        QFETCH(bool, reported);
+        QList<qint64> ids;
+        for (int i = 0; i < others; ++i)
+            ids << enter({}, 700);
+        enter({}, 701);
+        const qint64 id = enter({}, 700);
+        QCOMPARE(inv_->duplicateFound(), reported);
+        QCOMPARE(lastInfo(), reported ? QStringLiteral("Invoice Allrady found") : QString());
+        QCOMPARE(inv_->current(), reported ? ids.first() : id);
+    }
+
+    // ------------------------------------------------------------ lines
+
+    // The item and expense lists match typed text literally.
+    void searchLists_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("accounts");
+        QTest::newRow("quote") << "O'Brien" << 1 << 1;
+        QTest::newRow("percent") << "50%" << 1 << 1;
+        QTest::newRow("asterisk") << "a*b" << 0 << 0;
+        QTest::newRow("bracket") << "[x" << 0 << 0;
+        QTest::newRow("quote and statement") << "'; drop" << 0 << 0;
+        QTest::newRow("barcode") << "b2" << 1 << 0;
+        QTest::newRow("empty: list closed") << "" << -1 << -1;
+    }
+
+    void searchLists()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, items);
+        QFETCH(int, accounts);
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("X9")},
+                                                {QStringLiteral("Arabic_Name"), QStringLiteral("O'BRIEN 50% TAPE")}});
+        f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("O'Brien 50% freight")}});
+        QCOMPARE(inv_->filterItems(typed), items >= 0);
+        QCOMPARE(inv_->filterAccounts(typed), accounts >= 0);
+        if (items >= 0)
+            QCOMPARE(inv_->itemChoices.recordCount(), items);
+        if (accounts >= 0)
+            QCOMPARE(inv_->accountChoices.recordCount(), accounts);
+    }
+
+    void serialNumbers()
+    {
+        enter({});
+        QVERIFY(!inv_->addSerial(QStringLiteral("S1")));
+        QCOMPARE(lastInfo(), QStringLiteral("There is no Item Inserted"));
+        enter({{"A1", 7, 10}, {"B2", 1, 10}});
+        lines().first();
+        for (const char* s : {"S1", "S2", "S3"})
+            QVERIFY(inv_->addSerial(QString::fromLatin1(s)));
+        QCOMPARE(lines().field(QStringLiteral("Qty")).asDouble(), 3.0);
+        prompter().clear();
+        QVERIFY(!inv_->addSerial(QStringLiteral("s2")));
+        QCOMPARE(lastInfo(), QStringLiteral("Allrady inserted"));
+        // Nor on another line of the invoice.
+        lines().last();
+        QVERIFY(!inv_->addSerial(QStringLiteral("S1")));
+        QCOMPARE(lastInfo(), QStringLiteral("Allrady inserted"));
+        // Another invoice may buy the number again.
+        enter({{"A1", 1, 10}});
+        QVERIFY(inv_->addSerial(QStringLiteral("S1")));
+        lines().first();
+        QCOMPARE(lines().field(QStringLiteral("Qty")).asDouble(), 1.0);
+    }
+
+    void deletingLines()
+    {
+        const qint64 id = enter({{"A1", 2, 100, 10}, {"B2", 1, 100, 5}, {"A1", 1, 50, 1}});
+        lines().first();
+        QVERIFY(inv_->addSerial(QStringLiteral("S1")));
+        QVERIFY(inv_->deleteLine());
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {StockSubPurchase}")), 0.0);
+        QCOMPARE(header().field(QStringLiteral("Total_Amount")).asDouble(), 150.0);
+        QCOMPARE(header().field(QStringLiteral("discount")).asDouble(), 6.0);
+        prompter().queueAnswer(false);
+        QVERIFY(!inv_->deleteAll());
+        QCOMPARE(lineValues(id, QStringLiteral("Qty")).size(), 2);
+        QVERIFY(inv_->deleteAll());
+        QCOMPARE(lineValues(id, QStringLiteral("Qty")).size(), 0);
+        QCOMPARE(header().field(QStringLiteral("Net_Amount")).asDouble(), 0.0);
+    }
+
+    void discountButtons()
+    {
+        const qint64 id = enter({{"A1", 2, 100}, {"B2", 2, 100}});
+        QVERIFY(!inv_->discountPercent(QStringLiteral("0")));
+        QVERIFY(inv_->discountAmount(QStringLiteral("40")));
+        QCOMPARE(lineValues(id, QStringLiteral("Unit_Prince")), (QList<double>{90, 90}));
+        QVERIFY(inv_->discountPercent(QStringLiteral("10")));
+        QCOMPARE(lineValues(id, QStringLiteral("Unit_Prince")), (QList<double>{81, 81}));
+        // Nothing to share an amount over.
+        const qint64 empty = enter({{"A1", 0, 0}});
+        QVERIFY(!inv_->discountAmount(QStringLiteral("40")));
+        QCOMPARE(lineValues(empty, QStringLiteral("Unit_Prince")), (QList<double>{0}));
+    }
+
+    // Entered, saved and posted the screen's way: the item's landed cost and
+    // the journal balance.
+    void enteredSavedAndPosted()
+    {
+        int n = 0;
+        QHash<QString, qint64> acc;
+        for (const char* role : {"Counter", "Inventory", "Vat", "Freight"})
+            acc.insert(QString::fromLatin1(role), f_->insertRow(QStringLiteral("Sub_Accounts"),
+                                                                {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
+                                                                 {QStringLiteral("mainaccountid"), ++n}}));
+        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?"),
+                 {acc["Counter"], acc["Inventory"], acc["Vat"]});
+        dm().AccountsSetup.refresh();
+        f_->setCompany({{QStringLiteral("purchaseprice"), true}});
+        const qint64 id = enter({{"A1", 4, 25}});
+        QVERIFY(inv_->pickSupplier(supplier_));
+        QVERIFY(inv_->addExpense(acc["Freight"]));
+        lines().edit();
+        lines().field(QStringLiteral("Qty")).setValue(1.0);
+        lines().field(QStringLiteral("Unit_Prince")).setValue(50.0);
+        lines().post();
+        header().edit();
+        header().field(QStringLiteral("cost")).setValue(30.0);
+        header().post();
+        QCOMPARE(inv_->save(), PurchaseInvoice::Saved::Ready);
+        QCOMPARE(inv_->post(), PurchasePostResult::Done);
+        QVERIFY(inv_->posted());
+        // 100 of 150 gross takes 20 of the 30: 25 + 5 a unit.
+        QCOMPARE(number(QStringLiteral("SELECT {Unit_Prince} FROM {Stock} WHERE {Lineno} = ?"), {a1_}), 30.0);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Lineno} = ?"), {a1_}), 4.0);
+        // Net 150 + 7.5 VAT on credit.
+        QCOMPARE(number(QStringLiteral("SELECT SUM({CR}) FROM {Transection} WHERE {Refno} = ?"), {id}), 157.5);
+        QCOMPARE(number(QStringLiteral("SELECT SUM({DR}) FROM {Transection} WHERE {Refno} = ?"), {id}), 157.5);
+        QVERIFY(!inv_->addItem(b2_));
+        QCOMPARE(inv_->reopen(), PurchasePostResult::Done);
+        QVERIFY(!inv_->posted());
+        QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Lineno} = ?"), {a1_}), 0.0);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestPurchaseInvoice)
+#include "tst_purchaseinvoice.moc"
