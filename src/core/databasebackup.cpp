@@ -331,7 +331,8 @@ bool backupToDestinations(Connection& business, Prompter& prompter, const QDate&
     return failed.isEmpty() && (folders[2].isEmpty() || QFileInfo(folders[2]).isDir());
 }
 
-bool restoreAsked(Connection& business, Prompter& prompter, const QString& file, const Progress& progress)
+bool restoreAsked(Connection& business, Prompter& prompter, const QString& file, const Progress& progress,
+                  const std::function<void()>& beforeReplace)
 {
     if (!isSqlite(business) && !isPostgres(business))
         return false;
@@ -345,6 +346,8 @@ bool restoreAsked(Connection& business, Prompter& prompter, const QString& file,
                               .arg(QDir::toNativeSeparators(file))))
         return false;
     try {
+        if (beforeReplace)
+            beforeReplace();
         restoreFrom(business, file, progress);
     } catch (const DbError& e) {
         prompter.error(e.message());

@@ -59,7 +59,10 @@ bool backupToDestinations(Connection& business, Prompter& prompter, const QDate&
 // The "Restore" button after the file is chosen: asks first, then restores.
 // Returns true when the database was replaced; on Cancel or failure the
 // database and the connection stay as they were (a failure is shown).
-bool restoreAsked(Connection& business, Prompter& prompter, const QString& file, const Progress& progress = {});
+// `beforeReplace` runs once the user has agreed, before the connection is
+// closed (the program closes its cursors on the database there).
+bool restoreAsked(Connection& business, Prompter& prompter, const QString& file, const Progress& progress = {},
+                  const std::function<void()>& beforeReplace = {});
 
 // "Remove All Data": asks twice, backs up into the destinations, and only
 // when every backup was written empties the tables. Returns true when removed.

@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "databasetools.h"
 #include "datamodule.h"
 #include "prompter.h"
 
@@ -79,6 +80,38 @@ void Setup::setChoice(Dataset& row, const QString& column, const QVariant& value
     if (row.state() == DatasetState::Browse)
         row.edit();
     row.field(column).setValue(value);
+}
+
+bool Setup::resetAllRefNo(const QMap<QString, QString>& typed)
+{
+    return DatabaseTools::setNextNumbers(dm_.VaredizovADO, prompter_, typed);
+}
+
+void Setup::refrencessReset()
+{
+    DatabaseTools::continueAfterHighest(dm_.VaredizovADO);
+}
+
+bool Setup::createServerDatabase()
+{
+    // The server named on this tab, whichever database type is chosen: the
+    // new database is made before the workstation is switched to it.
+    Dataset& loc = dm_.CompanyLoc;
+    const ConnectionParams server = ConnectionParams::postgres(
+        loc.field(QStringLiteral("server")).asString(), loc.field(QStringLiteral("database")).asString(),
+        loc.field(QStringLiteral("sqlusername")).asString(), loc.field(QStringLiteral("password")).asString());
+    return DatabaseTools::createServerDatabase(server, prompter_);
+}
+
+bool Setup::repairDatabase()
+{
+    return DatabaseTools::repair(dm_.VaredizovADO, prompter_);
+}
+
+bool Setup::repairOffered()
+{
+    Dataset& loc = dm_.CompanyLoc;
+    return !(loc.isActive() && !loc.isEmpty() && loc.field(QStringLiteral("databasetype")).asInt() == 1);
 }
 
 void Setup::saveEmail()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <utility>
 
@@ -39,6 +40,17 @@ public:
     using Choices = QList<std::pair<qint64, QString>>;
     Choices stores();
     Choices cashAccounts();
+
+    // The database tools of the Database tab. "Reset All Ref No." takes the
+    // six boxes' texts by box name; "Refrencess Reset" continues each
+    // counter after its highest number; ":::" makes the workstation's server
+    // database; "Repair Database" checks and rebuilds the file.
+    bool resetAllRefNo(const QMap<QString, QString>& typed);
+    void refrencessReset();
+    bool createServerDatabase();
+    bool repairDatabase();
+    // "Repair Database" is offered except on a server database.
+    bool repairOffered();
 
     void saveEmail();   // "Save" on the Email tab
     void exitClick();   // "Exit": the company row

@@ -1,6 +1,8 @@
 #include "salesjournal.h"
 
 #include "connection.h"
+#include "datamodule.h"
+#include "dataset.h"
 #include "dberror.h"
 #include "fieldtype.h"
 #include "ledger.h"
@@ -204,6 +206,17 @@ bool rebuildAsked(Connection& c, Prompter& prompter, const QList<qint64>& invoic
     }
     prompter.info(QStringLiteral("Finished"));
     return true;
+}
+
+bool rebuildFromCurrent(DataModule& dm, Prompter& prompter)
+{
+    Dataset& header = dm.Sales_Main;
+    if (!header.isActive())
+        header.open();
+    QList<qint64> invoices;
+    for (int row = qMax(0, header.recNo()); !header.isEmpty() && row < header.recordCount(); ++row)
+        invoices << header.valueAt(row, QStringLiteral("Sales_Main_Id")).toLongLong();
+    return rebuildAsked(dm.VaredizovADO, prompter, invoices);
 }
 
 } // namespace SalesJournal

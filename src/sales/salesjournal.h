@@ -5,6 +5,7 @@
 #include <QList>
 
 class Connection;
+class DataModule;
 class Prompter;
 
 // The journal rows of one sales invoice, as its posting books them: the
@@ -25,5 +26,9 @@ void write(Connection& c, const SalesBooks::Book& b, qint64 invoice);
 // leaves the journal as it was. Asks first; shows "Finished" at the end.
 // Returns true when rebuilt.
 bool rebuildAsked(Connection& c, Prompter& prompter, const QList<qint64>& invoices);
+
+// The rebuild from the current invoice of the shared header dataset
+// `Sales_Main` to its last, in the order and filter it has.
+bool rebuildFromCurrent(DataModule& dm, Prompter& prompter);
 
 } // namespace SalesJournal

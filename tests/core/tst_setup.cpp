@@ -31,6 +31,9 @@ private slots:
     void everySettingTypedIsStoredAndRead();
     void passwordsAreNotShown();
     void exitStoresPendingWorkstationEdit();
+    void referenceBoxesSetTheirOwnDocuments();
+    void repairOfferedExceptOnAServer_data();
+    void repairOfferedExceptOnAServer();
 
 private:
     QByteArray companyPicture(const QString& column)
@@ -258,6 +261,58 @@ void TestSetup::exitStoresPendingWorkstationEdit()
     screen.BtnExitClick();
     QCOMPARE(f_->dm().CompanyLoc.state(), DatasetState::Browse);
     QVERIFY(station(QStringLiteral("PDC")).toBool());
+}
+
+// Each box of "DOC Refrencess" sets the next number of its own document
+// kind; "Refrencess Reset" empties the boxes.
+void TestSetup::referenceBoxesSetTheirOwnDocuments()
+{
+    TSetup screen;
+    screen.setPrompter(f_->prompter());
+    screen.show();
+    screen.PageControl1->setCurrentWidget(screen.TabDatabase);
+    const std::tuple<QLineEdit*, const char*, const char*, int> boxes[] = {
+        {screen.Edit1, "Purchase_Main", "Purchase_Main_Id", 101}, {screen.Edit2, "Purchase_Main_Return", "Purchase_Main_Return_Id", 202},
+        {screen.Edit4, "Sales_Main", "Sales_Main_Id", 303},       {screen.Edit6, "Sales_Main_Return", "Sales_Main_Return_ID", 404},
+        {screen.PV, "CashIssuMain", "lineno", 505},               {screen.RV, "CashReciveMain", "lineno", 606}};
+    for (const auto& [box, table, key, next] : boxes)
+        QTest::keyClicks(box, QString::number(next));
+    f_->prompter().setDefaultAnswer(true);
+    screen.BtnResetAllRef->click();
+    QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Error), QStringList());
+    for (const auto& [box, table, key, next] : boxes) {
+        const QString t = QString::fromLatin1(table);
+        QCOMPARE(f_->insertRow(t, {{QStringLiteral("Date"), QDateTime(QDate(2026, 12, 9), QTime(10, 0))}}), qint64(next));
+        QCOMPARE(box->text(), QString::number(next));
+    }
+    screen.BtnRefReset->click();
+    for (const auto& [box, table, key, next] : boxes)
+        QVERIFY(box->text().isEmpty());
+    screen.close();
+}
+
+void TestSetup::repairOfferedExceptOnAServer_data()
+{
+    QTest::addColumn<int>("databasetype");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("file") << 0 << true;
+    QTest::newRow("server") << 1 << false;
+    QTest::newRow("ODBC") << 2 << true;
+}
+
+void TestSetup::repairOfferedExceptOnAServer()
+{
+    QFETCH(int, databasetype);
+    QFETCH(bool, offered);
+    Dataset& loc = f_->dm().CompanyLoc;
+    loc.edit();
+    loc.field(QStringLiteral("databasetype")).setValue(databasetype);
+    QVERIFY(loc.post());
+    TSetup screen;
+    screen.show();
+    screen.PageControl1->setCurrentWidget(screen.TabDatabase);
+    QCOMPARE(screen.BtnRepair->isVisible(), offered);
+    screen.close();
 }
 
 STORVANE_TEST_MAIN_BACKENDS(TestSetup)

@@ -18,6 +18,12 @@ namespace RuleUtil {
 // taken from it.
 QVariant currentValue(Dataset& ds, const QString& field);
 
+// Whether the dataset's current row is being edited or inserted.
+inline bool editing(const Dataset& ds)
+{
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
 // A stored number; null counts as 0.
 double num(const QVariant& v);
 

@@ -7,6 +7,7 @@
 #include "screens/mainwindow.h"
 #include "session.h"
 
+#include "screens/backupsetupscreen.h"
 #include "screens/currencyfile.h"
 #include "screens/settingsscreens.h"
 #include "screens/setupscreen.h"
@@ -38,4 +39,10 @@ void registerCoreCommands()
     MainMenu::registerCommand(QStringLiteral("Users1"), [] { users().show(); });
     MainMenu::registerCommand(QStringLiteral("Passwrod1"), [] { passchange().show(); });
     MainMenu::registerCommand(QStringLiteral("About1"), [] { about().exec(); });
+    MainMenu::registerCommand(QStringLiteral("backup"), [] {
+        if (!Session::hasRight(QStringLiteral("backup")))
+            return;
+        backupsetup().show();
+        backupsetup().raise();
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "screens.h"
 
+#include "screens/backupsetupscreen.h"
 #include "screens/currencyfile.h"
 #include "screens/invoicetype.h"
 #include "screens/setupscreen.h"
@@ -20,6 +21,7 @@ QPointer<TSMSSend> theSmsSend;
 QPointer<TUsers> theUsers;
 QPointer<TPasschange> thePasschange;
 QPointer<TAbout> theAbout;
+QPointer<TBackupsetup> theBackupsetup;
 
 } // namespace
 
@@ -56,4 +58,9 @@ TPasschange& passchange()
 TAbout& about()
 {
     return screenOnFirstUse(theAbout);
+}
+
+TBackupsetup& backupsetup()
+{
+    return screenOnFirstUse(theBackupsetup);
 }

@@ -4,6 +4,7 @@
 // kept until the program ends.
 
 class TAbout;
+class TBackupsetup;
 class TCurrencyFile;
 class TInvoiceType;
 class TPasschange;
@@ -18,3 +19,4 @@ TSMSSend& smsSend();
 TUsers& users();
 TPasschange& passchange();
 TAbout& about();
+TBackupsetup& backupsetup();

@@ -1,6 +1,9 @@
 #include "screens/setupscreen.h"
 
 #include "currencies.h"
+#include "databasetools.h"
+#include "screens/backupsetupscreen.h"
+#include "screens/settingsscreens.h"
 #include "datamodule.h"
 #include "ui/boundcontrols.h"
 
@@ -127,6 +130,15 @@ void TSetup::bind()
     connect(BtnBarcodeFile, &QPushButton::clicked, this, [this] { chooseLabelFile(QStringLiteral("BarcodeFile")); });
     connect(BtnBarcodeSerial, &QPushButton::clicked, this, [this] { chooseLabelFile(QStringLiteral("BarcodeSerial")); });
     connect(BtnSave, &QPushButton::clicked, this, &TSetup::BtnSaveClick);
+    connect(BtnResetAllRef, &QPushButton::clicked, this, &TSetup::BtnResetAllRefClick);
+    connect(BtnRefReset, &QPushButton::clicked, this, &TSetup::BtnRefResetClick);
+    connect(BtnCreatSQLDatabase, &QPushButton::clicked, this, [this] { guarded([&] { logic_.createServerDatabase(); }); });
+    connect(BtnRepair, &QPushButton::clicked, this, [this] { guarded([&] { logic_.repairDatabase(); }); });
+    connect(BtnRemoveAllData, &QPushButton::clicked, this, [] { backupsetup().BtnRemoveDataClick(); });
+    connect(BtnSalesacc, &QPushButton::clicked, this, [this] {
+        if (salesJournalRebuild())
+            guarded([&] { salesJournalRebuild()(prompter()); });
+    });
     connect(BtnExit, &QPushButton::clicked, this, &TSetup::BtnExitClick);
 }
 
@@ -139,6 +151,9 @@ void TSetup::showEvent(QShowEvent* event)
 void TSetup::FormShow()
 {
     PageControl1->setCurrentIndex(0);
+    // A server database is repaired by its own server.
+    if (!logic_.repairOffered())
+        BtnRepair->hide();
     const QStringList installed = QPrinterInfo::availablePrinterNames();
     for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3}) {
         list->clear();
@@ -196,6 +211,27 @@ void TSetup::chooseLabelFile(const QString& column)
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), QStringLiteral("*.json"));
     guarded([&] { logic_.chooseLabelFile(column, file); });
+}
+
+std::function<void(Prompter&)>& TSetup::salesJournalRebuild()
+{
+    static std::function<void(Prompter&)> rebuild;
+    return rebuild;
+}
+
+void TSetup::BtnResetAllRefClick()
+{
+    QMap<QString, QString> typed;
+    for (const DatabaseTools::DocumentCounter& d : DatabaseTools::documentCounters())
+        typed.insert(d.box, findChild<QLineEdit*>(d.box)->text());
+    guarded([&] { logic_.resetAllRefNo(typed); });
+}
+
+void TSetup::BtnRefResetClick()
+{
+    if (guarded([&] { logic_.refrencessReset(); }))
+        for (QLineEdit* box : {Edit1, Edit2, Edit4, Edit6, PV, RV})
+            box->clear();
 }
 
 void TSetup::BtnSaveClick()

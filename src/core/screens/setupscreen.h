@@ -4,6 +4,8 @@
 #include "ui/screen.h"
 #include "ui_setup.h"
 
+#include <functional>
+
 class QComboBox;
 
 // "Setup": the company profile and this workstation's settings, each box
@@ -19,6 +21,12 @@ public:
 
     void BtnExitClick();
     void BtnSaveClick();
+    void BtnResetAllRefClick();
+    void BtnRefResetClick();
+
+    // The Properties tab's sales journal rebuild; the sales screens give it
+    // at start-up (the core knows no sales invoices).
+    static std::function<void(Prompter&)>& salesJournalRebuild();
 
 protected:
     void showEvent(QShowEvent* event) override;

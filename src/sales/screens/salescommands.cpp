@@ -3,6 +3,8 @@
 #include "datamodule.h"
 #include "mainmenu.h"
 #include "ruleutil.h"
+#include "salesjournal.h"
+#include "screens/setupscreen.h"
 #include "salesscreens.h"
 #include "screens/salesinvoicescreen.h"
 #include "stocksearch.h"
@@ -22,4 +24,5 @@ void registerSalesCommands()
     // invoice current.
     stockSearchTargets().salesInvoice = [] { sales().showInvoice(); };
     stockSearchTargets().taxFreeSales = [] { salesNt().showInvoice(); };
+    TSetup::salesJournalRebuild() = [](Prompter& prompter) { SalesJournal::rebuildFromCurrent(sdata(), prompter); };
 }
