@@ -9,6 +9,7 @@
 
 #include "screens/backupsetupscreen.h"
 #include "screens/currencyfile.h"
+#include "screens/finencialyearscreen.h"
 #include "screens/settingsscreens.h"
 #include "screens/setupscreen.h"
 #include "screens/smssendscreen.h"
@@ -44,5 +45,9 @@ void registerCoreCommands()
             return;
         backupsetup().show();
         backupsetup().raise();
+    });
+    MainMenu::registerCommand(QStringLiteral("FinencialYear1"), [] {
+        finencialyear().show();
+        finencialyear().raise();
     });
 }

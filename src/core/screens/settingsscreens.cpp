@@ -4,6 +4,7 @@
 
 #include "screens/backupsetupscreen.h"
 #include "screens/currencyfile.h"
+#include "screens/finencialyearscreen.h"
 #include "screens/invoicetype.h"
 #include "screens/setupscreen.h"
 #include "screens/smssendscreen.h"
@@ -22,6 +23,7 @@ QPointer<TUsers> theUsers;
 QPointer<TPasschange> thePasschange;
 QPointer<TAbout> theAbout;
 QPointer<TBackupsetup> theBackupsetup;
+QPointer<TFinencialyear> theFinencialyear;
 
 } // namespace
 
@@ -63,4 +65,9 @@ TAbout& about()
 TBackupsetup& backupsetup()
 {
     return screenOnFirstUse(theBackupsetup);
+}
+
+TFinencialyear& finencialyear()
+{
+    return screenOnFirstUse(theFinencialyear);
 }

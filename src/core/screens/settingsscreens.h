@@ -5,6 +5,7 @@
 
 class TAbout;
 class TBackupsetup;
+class TFinencialyear;
 class TCurrencyFile;
 class TInvoiceType;
 class TPasschange;
@@ -20,3 +21,4 @@ TUsers& users();
 TPasschange& passchange();
 TAbout& about();
 TBackupsetup& backupsetup();
+TFinencialyear& finencialyear();
