@@ -76,7 +76,7 @@ QString pgShop()
     admin.open(pgParams(QStringLiteral("postgres")));
     if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() == 0) {
         std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(name));
-        admin.execWrite(QStringLiteral("CREATE DATABASE %1").arg(name)).finish();
+        admin.execDirect(QStringLiteral("CREATE DATABASE %1").arg(name));
         Connection c(QStringLiteral("backupgen"));
         c.open(pgParams(name));
         fill(c);
@@ -173,8 +173,8 @@ void BM_RestorePostgres(benchmark::State& state)
     {
         Connection admin(QStringLiteral("backupadmin"));
         admin.open(pgParams(QStringLiteral("postgres")));
-        admin.execWrite(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work)).finish();
-        admin.execWrite(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, pgShop())).finish();
+        admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
+        admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, pgShop()));
     }
     Open o(pgParams(work));
     DatabaseBackup::backupTo(*o.c, target("backup.bak"));

@@ -3,7 +3,6 @@
 #include "catalog.h"
 #include "datamodule.h"
 #include "dataset.h"
-#include "dbfailure.h"
 #include "dialect.h"
 #include "fieldtype.h"
 #include "prompter.h"
@@ -16,8 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 #include <filesystem>
@@ -52,9 +49,7 @@ void onServer(const ConnectionParams& server, const QString& sql)
     admin.database = QStringLiteral("postgres");
     Connection c(uniqueName("sv_year_"));
     c.open(admin);
-    QSqlQuery q(c.database());
-    if (!q.exec(sql))
-        throw DbFailures::translate(q.lastError(), sql, c.connectionName());
+    c.execDirect(sql);
 }
 
 // Copies an SQLite file through the online backup into `target`, whole or
