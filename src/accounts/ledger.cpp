@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "fieldtype.h"
+#include "postingaccounts.h"
 #include "ruleutil.h"
 #include "session.h"
 
@@ -83,24 +84,7 @@ int removeDocument(Connection& c, const QString& tranType, qint64 refno)
 
 qint64 openPostingAccount(Connection& c, const Role& mainRole, const QString& name, Owner owner, const QVariant& trn)
 {
-    const qint64 main = requireDefault(c, mainRole);
-    QVariantList chart{QVariant(), QVariant(), QVariant()};
-    if (const auto found = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT {crdr}, {Accounttype}, {MainAccount} FROM {MainAccount} WHERE {Lineno} = ?"), {main},
-            3))
-        chart = *found;
-    QSqlQuery& q = c.execWrite(
-        c.dialect().expandNames(QStringLiteral("INSERT INTO {Sub_Accounts} ({Descriptoin}, {mainaccountid}, {drcr}, "
-                                               "{mainaccountytpe}, {AccountTypeID}, {SupCus}, {TRN}) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?)"))
-            + c.dialect().returningClause(QStringLiteral("Lineno")),
-        {name, main, db(c, FieldType::Integer, chart[0]), db(c, FieldType::Integer, chart[1]),
-         db(c, FieldType::Integer, chart[2]), static_cast<int>(owner), db(c, FieldType::Text, trn)});
-    const qint64 account = q.next() ? q.value(0).toLongLong() : 0;
-    q.finish();
-    if (account <= 0)
-        throw DbError(QStringLiteral("The new account could not be numbered."));
-    return account;
+    return PostingAccounts::open(c, requireDefault(c, mainRole), name, static_cast<int>(owner), trn);
 }
 
 } // namespace Ledger

@@ -11,6 +11,8 @@
 #include "session.h"
 #include "xlsreader.h"
 
+#include <QSet>
+
 namespace Parties {
 
 namespace {
@@ -218,6 +220,68 @@ bool locateNumber(Dataset& list, const QString& typed, Prompter& prompter)
         return false;
     }
     return true;
+}
+
+void saveCard(Dataset& list)
+{
+    if (!list.isActive() || (list.isEmpty() && list.state() == DatasetState::Browse))
+        return;
+    Connection& c = *list.connection();
+    Transaction tx = c.transaction();
+    if (list.state() == DatasetState::Browse)
+        list.edit();
+    if (list.field(QStringLiteral("username")).asString().isEmpty()) {
+        list.field(QStringLiteral("userid")).setValue(Session::userId());
+        list.field(QStringLiteral("username")).setValue(Session::userName());
+    }
+    const qint64 account = list.field(QStringLiteral("AccNo")).asInteger();
+    const QVariant trn = list.field(QStringLiteral("Trnnumber")).value();
+    if (account >= 1)
+        RuleUtil::write(c, QStringLiteral("UPDATE {Sub_Accounts} SET {Descriptoin} = ?, {TRN} = ? WHERE {Lineno} = ?"),
+                        {list.field(QStringLiteral("AccountName")).asString(),
+                         c.dialect().toDatabase(FieldType::Text, trn), account});
+    if (!list.post())
+        return;
+    tx.commit();
+}
+
+int updateAreas(Dataset& list, Prompter& prompter)
+{
+    if (!list.isActive() || list.isEmpty())
+        return 0;
+    if (!prompter.confirm(QStringLiteral("Are you sure to Update all Aray Transaction")))
+        return 0;
+    Connection& c = *list.connection();
+    const int changed = RuleUtil::write(c, QStringLiteral("UPDATE {Transection} SET {areaid} = ? WHERE {Sub_Account} = ?"),
+                                        {c.dialect().toDatabase(FieldType::Integer, list.field(QStringLiteral("areyaid")).value()),
+                                         list.field(QStringLiteral("AccNo")).asInteger()});
+    // Its first letter is the Arabic hamza, not A.
+    prompter.info(QStringLiteral("\u0621ll transaction has been updated"));
+    return changed;
+}
+
+bool findMissingAccount(Dataset& list, Prompter& prompter)
+{
+    if (!list.isActive() || list.isEmpty())
+        return false;
+    // The parties without a posting account, asked once; the walk then
+    // only reads the list's keys.
+    QSet<qint64> missing;
+    for (const QVariantList& row : RuleUtil::allRows(
+             *list.connection(),
+             QStringLiteral("SELECT p.{Id} FROM {AccountsList} p WHERE NOT EXISTS "
+                            "(SELECT 1 FROM {Sub_Accounts} s WHERE s.{Lineno} = p.{AccNo})"),
+             {}, 1))
+        missing.insert(row[0].toLongLong());
+    const int id = list.field(QStringLiteral("Id")).index();
+    for (int row = std::max(list.recNo(), 0); row < list.recordCount(); ++row) {
+        if (missing.contains(list.valueAt(row, id).toLongLong())) {
+            list.moveTo(row);
+            prompter.info(QStringLiteral("Accounts Not Found in Chart of Account"));
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {

@@ -81,6 +81,20 @@ QList<Choice> areas(Connection& c);
 QList<Choice> vatAreas(Connection& c);
 QList<Choice> salesmen(Connection& c);
 
+// "Save" on the card: the party on which `list` stands is stored (its
+// creator stamped with the current user when it has none) and its posting
+// account takes its name and tax number, in one transaction.
+void saveCard(Dataset& list);
+
+// "Update Areas" on the card: once confirmed, every ledger row of the
+// current party's account takes the party's area. The rows changed.
+int updateAreas(Dataset& list, Prompter& prompter);
+
+// ":::" on the card: from the current party to the end of the list, the
+// first whose account number names no posting account becomes current, with
+// "Accounts Not Found in Chart of Account". Whether one was found.
+bool findMissingAccount(Dataset& list, Prompter& prompter);
+
 // Filters of the party list's search boxes for typed text; the text matches
 // literally (quotes, * and % included). Empty text: no filter.
 QString nameFilter(const QString& typed);

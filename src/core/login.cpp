@@ -6,6 +6,7 @@
 #include "maintenance.h"
 #include "opendocuments.h"
 #include "passwords.h"
+#include "postingaccounts.h"
 #include "prompter.h"
 #include "rights.h"
 #include "session.h"
@@ -169,12 +170,7 @@ bool ensureCounterCash(DataModule& dm)
         return false;
 
     Dataset& cash = dm.Cashaccounts;
-    Dataset& account = dm.SubAccounts1;
     Dataset& setup = dm.AccountsSetup;
-    account.close();
-    account.open();
-    dm.Main_Account1.close();
-    dm.Main_Account1.open();
     setup.open();
     setup.first();
     const qint64 cashMain = setup.isEmpty() ? 0 : setup.field(QStringLiteral("CashMainACc")).asInteger();
@@ -183,28 +179,12 @@ bool ensureCounterCash(DataModule& dm)
     // the next login from making it again.
     try {
         Transaction tx = c.transaction();
+        // Filed under the cash main account the set-up names, even one that
+        // does not exist (yet): side and type then stay empty.
+        const qint64 accountNo = PostingAccounts::open(c, cashMain, QStringLiteral("Cash"), 3);
+
         cash.insert();
         cash.field(QStringLiteral("accountname")).setValue(QStringLiteral("Cash"));
-
-        account.insert();
-        account.field(QStringLiteral("Descriptoin")).setValue(QStringLiteral("Cash"));
-        account.field(QStringLiteral("mainaccountid")).setValue(cashMain);
-        // Side, type and number come from the cash main account only when it
-        // exists; otherwise the account keeps the number the set-up names.
-        QSqlQuery& q = c.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %3 = ?")
-                                  .arg(c.quote(QStringLiteral("crdr")), c.quote(QStringLiteral("Accounttype")),
-                                       c.quote(QStringLiteral("Lineno")), c.quote(QStringLiteral("MainAccount"))),
-                              {cashMain});
-        if (q.next()) {
-            account.field(QStringLiteral("drcr")).setValue(q.value(0));
-            account.field(QStringLiteral("mainaccountytpe")).setValue(q.value(1));
-            account.field(QStringLiteral("mainaccountid")).setValue(q.value(2));
-        }
-        q.finish();
-        account.field(QStringLiteral("SupCus")).setValue(3);
-        account.post();
-
-        const QVariant accountNo = account.field(QStringLiteral("Lineno")).value();
         cash.field(QStringLiteral("accno")).setValue(accountNo);
         cash.post();
 
@@ -216,12 +196,17 @@ bool ensureCounterCash(DataModule& dm)
         setup.post();
         tx.commit();
     } catch (...) {
-        for (Dataset* ds : {&cash, &account, &setup}) {
+        for (Dataset* ds : {&cash, &setup}) {
             if (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)
                 ds->cancel();
             ds->refresh();
         }
         throw;
+    }
+    // The posting-account cursors show the new account.
+    for (Dataset* ds : {&dm.SubAccounts1, &dm.Main_Account1}) {
+        ds->close();
+        ds->open();
     }
     return true;
 }

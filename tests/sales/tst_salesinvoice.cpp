@@ -1,3 +1,4 @@
+#include "accountsscreens.h"
 #include "datamodule.h"
 #include "dberror.h"
 #include "invoiceprint.h"
@@ -5,6 +6,7 @@
 #include "itemcommands.h"
 #include "itemscreens.h"
 #include "mainmenu.h"
+#include "partyscreens.h"
 #include "salescommands.h"
 #include "salesfixture.h"
 #include "salesinvoice.h"
@@ -1427,6 +1429,39 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT {Qty2} FROM {Stock} WHERE {Barcode} = 'A1'")), 9.0);
         QCOMPARE(count(QStringLiteral("Transection"), QStringLiteral("{Tran_Type} = 'SIN' AND {Refno} = ?"), {id}), 1);
         QVERIFY(pdfText(pdf(QStringLiteral("nt"))).contains(QStringLiteral("ITEM A1")));
+    }
+
+    // "Add New Customer": the party saved in the dialog becomes the
+    // invoice's customer; left without saving, the invoice keeps its own.
+    void newCustomerFromTheInvoice_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("left with Exit") << false;
+    }
+    void newCustomerFromTheInvoice()
+    {
+        QFETCH(bool, save);
+        const qint64 debtors = f_->insertRow(QStringLiteral("MainAccount"), {{QStringLiteral("Description"), QStringLiteral("Debtors")}});
+        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CustAcc} = ?"), {debtors});
+        TSales& w = openScreen();
+        const qint64 id = startInvoice(w, {QStringLiteral("A1")});
+        TAccount_Add& dialog = accountAdd();
+        dialog.setPrompter(prompter());
+        QTimer::singleShot(0, &dialog, [&] {
+            QVERIFY(dialog.isVisible());
+            QVERIFY(dialog.AccTypeCustomer->isChecked());
+            dialog.Edit1->setText(QStringLiteral("Walk-in Trading"));
+            dialog.PaymentTypeCash->setChecked(true);
+            QTest::mouseClick(save ? dialog.BitBtn1 : dialog.BitBtn2, Qt::LeftButton);
+        });
+        w.showNewCustomer();
+        QVERIFY(!dialog.isVisible());
+        const QString name = f_->scalar(QStringLiteral("SELECT {Costumer_Name} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}).toString();
+        QCOMPARE(name, save ? QStringLiteral("Walk-in Trading") : QStringLiteral("Cash Customer"));
+        if (save)
+            QCOMPARE(f_->scalar(QStringLiteral("SELECT {AccNo} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}),
+                     f_->scalar(QStringLiteral("SELECT {AccNo} FROM {AccountsList} WHERE {AccountName} = 'Walk-in Trading'")));
     }
 
     // "Stock Inquiry" opens the item search on the line's item; a double-click

@@ -4,6 +4,7 @@
 #include "maintenance.h"
 #include "mainmenu.h"
 #include "chartscreen.h"
+#include "partycard.h"
 #include "partyscreens.h"
 #include "ui/widgets.h"
 #include "screens.h"
@@ -17,4 +18,5 @@ void registerAccountsCommands()
         accountsList2().showFromMainMenu();
     });
     MainMenu::registerCommand(QStringLiteral("ChartofAccount1"), [] { bringUp(accounts()); });
+    MainMenu::registerCommand(QStringLiteral("ImportAcclist1"), [] { bringUp(importAccList()); });
 }

@@ -1,6 +1,8 @@
 #include "chartscreen.h"
 
+#include "accountsscreens.h"
 #include "chart.h"
+#include "partycard.h"
 #include "ui/boundcontrols.h"
 #include "ui/droppanel.h"
 #include "ui/fieldinput.h"
@@ -10,7 +12,6 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "filter.h"
-#include "mainmenu.h"
 #include "ruleutil.h"
 
 #include <QCloseEvent>
@@ -136,7 +137,6 @@ TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
     connect(Button2, &QPushButton::clicked, this, &TAccounts::Button2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TAccounts::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TAccounts::BitBtn4Click);
-    BitBtn4->setEnabled(MainMenu::usable(QStringLiteral("ImportAcclist1")));
 }
 
 TAccounts::~TAccounts() = default;
@@ -210,8 +210,7 @@ void TAccounts::BitBtn3Click()
 
 void TAccounts::BitBtn4Click()
 {
-    if (const auto* command = MainMenu::registeredCommand(QStringLiteral("ImportAcclist1")))
-        (*command)();
+    bringUp(importAccList());
 }
 
 void TAccounts::showPicker(const QString& key)

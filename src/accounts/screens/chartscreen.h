@@ -39,9 +39,6 @@ public:
     void DBGrid4DblClick();  // posting account picked
     void DBGrid5DblClick();  // main account picked
 
-    // Where "Import Accounts List from Excle" goes; set by the program.
-    static inline std::function<void()> showImport;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "partyscreens.h"
 
 #include "accountsscreens.h"
+#include "partycard.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
@@ -144,8 +145,8 @@ void TAccountsList2::BitBtn1Click()
 
 void TAccountsList2::BitBtn2Click()
 {
-    if (showCard && Parties::current(sdata().AccountsList))
-        showCard();
+    if (Parties::current(sdata().AccountsList))
+        bringUp(accountsList());
 }
 
 void TAccountsList2::BitBtn3Click()

@@ -55,9 +55,6 @@ public:
     // Runs a search still waiting for its pause.
     void flushSearch();
 
-    // Where "Details" goes (the party card); set by whoever builds it.
-    static inline std::function<void()> showCard;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -12,6 +12,7 @@
 #include "format.h"
 #include "itemscreens.h"
 #include "opendocuments.h"
+#include "partyscreens.h"
 #include "pickedlines.h"
 #include "report.h"
 #include "ruleutil.h"
@@ -1176,4 +1177,10 @@ void TSales::showSalesmanPicker()
     });
 }
 void TSales::showSerialEnquiry() {}
-void TSales::showNewCustomer() {}
+void TSales::showNewCustomer()
+{
+    // The new customer becomes the invoice's; left without saving, the
+    // invoice keeps the customer it had.
+    if (addNewParty(Parties::Customer))
+        DBGrid3DblClick();
+}

@@ -70,6 +70,7 @@ public:
     void BitBtn7Click();       // "Sales Invioce to Excel"
     void BitBtn21Click();      // "Packing list to Excel"
     void showStorePicker();  // "Select Store" of a line
+    void showNewCustomer();  // "Add New Customer": the new-party dialog
 
     // Commands whose windows belong to parts of the program not built yet;
     // they do nothing and their controls stay disabled.
@@ -78,7 +79,6 @@ public:
     void showCostCenterPicker();  // "Cost Center" of a line
     void showSalesmanPicker();    // click on the salesman name
     void showSerialEnquiry();     // the button beside the serial box
-    void showNewCustomer();       // "Add New Customer"
 
     // The item list follows the item search box once typing pauses this
     // long: a scanner types a whole barcode faster and ends it with Enter,
