@@ -68,6 +68,27 @@ private slots:
         QVERIFY(!(w.DBGrid3->model()->flags(w.DBGrid3->model()->index(0, 1)) & Qt::ItemIsEditable));
     }
 
+    // Insert adds a group; moving to another row stores it, and the main
+    // accounts shown are those of the row moved to.
+    void newGroupStoredOnLeavingIt()
+    {
+        f->insertRow(QStringLiteral("MainAccount"), {{QStringLiteral("Description"), QStringLiteral("Debtors")}, {QStringLiteral("MainAccount"), 1}});
+        TAccounts& w = window();
+        QCOMPARE(w.DBGrid2->model()->rowCount(), 1);
+        w.DBGrid1->setFocus();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 2);
+        QVERIFY(w.DBGrid1->model()->setData(w.DBGrid1->model()->index(1, 0), QStringLiteral("Fixed Assets")));
+        QVERIFY(w.DBGrid1->model()->setData(w.DBGrid1->model()->index(1, 1), 1));
+        QCOMPARE(w.DBGrid2->model()->rowCount(), 0);
+        QTest::keyClick(w.DBGrid1, Qt::Key_Up);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT {Accountypename} FROM {Account_Type} WHERE {Description} = 'Fixed Assets'")).toString(),
+                 QStringLiteral("Assets"));
+        QCOMPARE(f->dm().Account_Type.field(QStringLiteral("Description")).asString(), QStringLiteral("Current Assets"));
+        QCOMPARE(w.DBGrid2->model()->rowCount(), 1);
+        QVERIFY(f->prompter().messages().isEmpty());
+    }
+
     // A role's button opens its picker with the role's key; a pick shows
     // the number in the role's box at once and stores it; Escape changes
     // nothing.

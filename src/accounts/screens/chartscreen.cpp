@@ -106,6 +106,14 @@ TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
                           {QStringLiteral("Description"), QStringLiteral("Account Name"), 240, {}, true}});
     setUpGrid(DBGrid5, mainList);
 
+    // A row typed in is stored when the user moves to another row, and the
+    // levels below then follow the row moved to.
+    const std::pair<QTableView*, Dataset*> levels[] = {{DBGrid1, &dm.Account_Type}, {DBGrid2, &dm.Main_Account},
+                                                       {DBGrid3, &dm.Sub_Accounts}};
+    for (const auto& [grid, ds] : levels)
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, ds = ds](const QModelIndex& now) { leaveRow(*ds, now.row()); });
+
     panel1_ = new DropPanel(Panel1);
     panel2_ = new DropPanel(Panel2);
     panel1_->onFocusClose = [this] { Edit1->clear(); };
@@ -140,6 +148,16 @@ TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
 }
 
 TAccounts::~TAccounts() = default;
+
+void TAccounts::leaveRow(Dataset& ds, int row)
+{
+    if (ds.state() != DatasetState::Insert || row < 0 || row >= ds.recordCount())
+        return;
+    guarded([&] {
+        ds.post();
+        ds.moveTo(row);
+    });
+}
 
 void TAccounts::setNameEditable(bool on)
 {

@@ -46,6 +46,7 @@ protected:
 
 private:
     void setNameEditable(bool on);
+    void leaveRow(Dataset& ds, int row);
     void pick(Dataset& picker);
     void hidePickers();
     DatasetModel* groups_ = nullptr;

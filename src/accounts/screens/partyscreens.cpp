@@ -141,6 +141,7 @@ void TAccountsList2::BitBtn1Click()
         box->clear();
     search(QString());
     addNewParty(Parties::NoKind);
+    DBGrid1->setFocus();
 }
 
 void TAccountsList2::BitBtn2Click()
