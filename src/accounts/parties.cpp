@@ -311,6 +311,11 @@ QList<Choice> salesmen(Connection& c)
     return choices(c, QStringLiteral("SELECT {Salesmane_id}, {name} FROM {Salesmane} ORDER BY {name}"));
 }
 
+QList<Choice> currencies(Connection& c)
+{
+    return choices(c, QStringLiteral("SELECT {id}, {CurrencyName} FROM {CurrencyList} ORDER BY {id}"));
+}
+
 QString nameFilter(const QString& typed)
 {
     return typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("AccountName"), typed);

@@ -80,6 +80,7 @@ struct Choice {
 QList<Choice> areas(Connection& c);
 QList<Choice> vatAreas(Connection& c);
 QList<Choice> salesmen(Connection& c);
+QList<Choice> currencies(Connection& c);
 
 // "Save" on the card: the party on which `list` stands is stored (its
 // creator stamped with the current user when it has none) and its posting

@@ -93,6 +93,27 @@ private slots:
         QVERIFY(f->prompter().messages().isEmpty());
     }
 
+    // The drop-downs and radio groups show the party's choices; a choice
+    // is written into the party with its name.
+    void choicesShownAndWritten()
+    {
+        const qint64 north = f->insertRow(QStringLiteral("Areafile"), {{QStringLiteral("Areaname"), QStringLiteral("North")}});
+        const qint64 south = f->insertRow(QStringLiteral("Areafile"), {{QStringLiteral("Areaname"), QStringLiteral("South")}});
+        const qint64 id = party(QStringLiteral("Acme"), account(QStringLiteral("Acme")), north);
+        TAccountsList& w = card(id);
+        QCOMPARE(w.DBLookupComboBox1->currentText(), QStringLiteral("North"));
+        QVERIFY(w.DBRadioGroup1_2->isChecked() && !w.DBRadioGroup1_1->isChecked());
+        w.DBLookupComboBox1->setCurrentIndex(w.DBLookupComboBox1->findData(south));
+        emit w.DBLookupComboBox1->activated(w.DBLookupComboBox1->currentIndex());
+        QTest::mouseClick(w.DBRadioGroup3_5, Qt::LeftButton);
+        w.Timer1Timer();
+        QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+        QCOMPARE(value(QStringLiteral("SELECT {areyaid} FROM {AccountsList} WHERE {Id} = ?"), {id}).toLongLong(), south);
+        QCOMPARE(value(QStringLiteral("SELECT {areyaname} FROM {AccountsList} WHERE {Id} = ?"), {id}).toString(), QStringLiteral("South"));
+        QCOMPARE(value(QStringLiteral("SELECT {pricetype} FROM {AccountsList} WHERE {Id} = ?"), {id}).toInt(), 5);
+        QVERIFY(f->prompter().messages().isEmpty());
+    }
+
     // A party without an account is deleted only after the question.
     void deleteAsks()
     {

@@ -7,7 +7,6 @@
 #include "ui/widgets.h"
 
 #include "datamodule.h"
-#include "ruleutil.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -103,15 +102,18 @@ void TAccountsList::bindChoice(QComboBox* box, const QString& idField, const QSt
     connect(list, &Dataset::currentChanged, box, show);
     connect(list, &Dataset::reset, box, show);
     connect(list, &Dataset::rowChanged, box, show);
+    shows_.push_back(show);
     connect(box, &QComboBox::activated, this, [this, box, list, idField, nameField] {
+        // Read before the row goes into edit, which shows the stored choice again.
+        const QVariant id = box->currentData();
+        const QString name = box->currentText();
         guarded([&] {
             startEdit(*list);
             if (!editing(*list))
                 return;
-            const QVariant id = box->currentData();
             list->field(idField).setValue(id.isValid() ? id : QVariant());
             if (!nameField.isEmpty())
-                list->field(nameField).setValue(id.isValid() ? QVariant(box->currentText()) : QVariant());
+                list->field(nameField).setValue(id.isValid() ? QVariant(name) : QVariant());
         });
     });
 }
@@ -130,6 +132,7 @@ void TAccountsList::bindRadios(QButtonGroup* group, const QString& field)
     connect(list, &Dataset::currentChanged, group, show);
     connect(list, &Dataset::reset, group, show);
     connect(list, &Dataset::rowChanged, group, show);
+    shows_.push_back(show);
     connect(group, &QButtonGroup::idClicked, this, [this, list, field](int id) {
         guarded([&] {
             startEdit(*list);
@@ -143,26 +146,14 @@ void TAccountsList::fillLists()
 {
     guarded([this] {
         Connection& c = sdata().VaredizovADO;
-        const std::pair<QComboBox*, QList<Parties::Choice>> lists[] = {
-            {DBLookupComboBox1, Parties::areas(c)},
-            {DBLookupComboBox2, {}},
-            {DBLookupComboBox3, Parties::salesmen(c)},
-            {DBLookupComboBox4, Parties::vatAreas(c)},
-        };
-        for (const auto& [box, choices] : lists) {
-            const QSignalBlocker quiet(box);
-            box->clear();
-            box->addItem(QString());
-            for (const Parties::Choice& choice : choices)
-                box->addItem(choice.name, choice.id.toLongLong());
-        }
-        const QSignalBlocker quiet(DBLookupComboBox2);
-        for (const QVariantList& row :
-             RuleUtil::allRows(c, QStringLiteral("SELECT {id}, {CurrencyName} FROM {CurrencyList} ORDER BY {id}"), {}, 2))
-            DBLookupComboBox2->addItem(row[1].toString(), row[0].toLongLong());
+        fillChoices(DBLookupComboBox1, Parties::areas(c));
+        fillChoices(DBLookupComboBox2, Parties::currencies(c));
+        fillChoices(DBLookupComboBox3, Parties::salesmen(c));
+        fillChoices(DBLookupComboBox4, Parties::vatAreas(c));
     });
-    // Shown again with the lists filled.
-    Q_EMIT parties().reset();
+    // The party's choices shown again in the lists just filled.
+    for (const auto& show : shows_)
+        show();
 }
 
 void TAccountsList::showEvent(QShowEvent* event)

@@ -4,6 +4,9 @@
 #include "ui_importacclist.h"
 #include "ui_partycard.h"
 
+#include <functional>
+#include <vector>
+
 class QButtonGroup;
 class QComboBox;
 class QTimer;
@@ -50,6 +53,7 @@ private:
     void bindRadios(QButtonGroup* group, const QString& field);
     void fillLists();
     QTimer* timer_ = nullptr;
+    std::vector<std::function<void()>> shows_;  // each bound control shows the party again
 };
 
 // "Import Accounts ": customers or suppliers from "Accounts List.xls".

@@ -8,7 +8,6 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
-#include "ruleutil.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -190,26 +189,17 @@ bool TAccountsList2::keyPreview(QWidget* receiver, QKeyEvent* key)
 
 // -------------------------------------------------------------- TAccount_Add
 
-namespace {
-
-void fill(QComboBox* box, const QList<Parties::Choice>& choices)
+void fillChoices(QComboBox* box, const QList<Parties::Choice>& choices)
 {
-    // The choice of the last use stays when it is still in the list.
     const QVariant kept = box->currentData();
+    const QSignalBlocker quiet(box);
     box->clear();
     box->addItem(QString());
     for (const Parties::Choice& c : choices)
-        box->addItem(c.name, c.id);
+        box->addItem(c.name, c.id.toLongLong());
     const int at = kept.isValid() ? box->findData(kept) : -1;
     box->setCurrentIndex(at < 0 ? 0 : at);
 }
-
-QVariant chosen(const QComboBox* box)
-{
-    return box->currentData();
-}
-
-} // namespace
 
 TAccount_Add::TAccount_Add(QWidget* parent) : Screen(parent)
 {
@@ -243,13 +233,10 @@ void TAccount_Add::fillLists()
 {
     guarded([this] {
         Connection& c = sdata().VaredizovADO;
-        fill(DBLookupComboBox1, Parties::vatAreas(c));
-        fill(DBLookupComboBox2, Parties::areas(c));
-        fill(DBLookupComboBox3, Parties::salesmen(c));
-        QList<Parties::Choice> currencies;
-        for (const QVariantList& row : RuleUtil::allRows(c, QStringLiteral("SELECT {id}, {CurrencyName} FROM {CurrencyList} ORDER BY {id}"), {}, 2))
-            currencies.append({row[0], row[1].toString()});
-        fill(ComboBox1, currencies);
+        fillChoices(DBLookupComboBox1, Parties::vatAreas(c));
+        fillChoices(DBLookupComboBox2, Parties::areas(c));
+        fillChoices(DBLookupComboBox3, Parties::salesmen(c));
+        fillChoices(ComboBox1, Parties::currencies(c));
     });
 }
 
@@ -275,10 +262,10 @@ void TAccount_Add::BitBtn1Click()
     p.payment = PaymentTypeCash->isChecked() ? Parties::Cash
         : PaymentTypeCredit->isChecked()     ? Parties::Credit
                                              : Parties::NoPayment;
-    p.areaTax = chosen(DBLookupComboBox1);
-    p.areaId = chosen(DBLookupComboBox2);
+    p.areaTax = DBLookupComboBox1->currentData();
+    p.areaId = DBLookupComboBox2->currentData();
     p.areaName = p.areaId.isValid() ? QVariant(DBLookupComboBox2->currentText()) : QVariant();
-    p.salesmanId = chosen(DBLookupComboBox3);
+    p.salesmanId = DBLookupComboBox3->currentData();
 
     bool ok = false;
     p.balanceLimit = QLocale::c().toDouble(Edit7->text().trimmed(), &ok);

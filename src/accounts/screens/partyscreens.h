@@ -9,6 +9,7 @@
 #include <optional>
 
 class DatasetModel;
+class QComboBox;
 class QTimer;
 
 // What a screen does with the party picked in the list (writes it into its
@@ -107,6 +108,10 @@ private:
     void fillLists();
     std::optional<qint64> created_;
 };
+
+// A drop-down of choices by key, an empty entry first; the entry chosen
+// stays chosen when it is still in the list.
+void fillChoices(QComboBox* box, const QList<Parties::Choice>& choices);
 
 // The new-party dialog, modal, with the kind preset.
 std::optional<qint64> addNewParty(Parties::Kind preset);
