@@ -10,10 +10,13 @@ class Prompter;
 // still answers.
 namespace Watchdog {
 
-inline constexpr int IntervalMs = 5000;
-// A server that has not answered the check by then is taken for lost, so the
-// user hears of it within five seconds of the check, the window never waiting.
+// A server that stops answering is reported within five seconds: it is asked
+// at most IntervalMs after its last answer and given DeadlineMs to answer
+// again, the window never waiting. The question reads one row, so asking this
+// often costs the server nothing.
+inline constexpr int IntervalMs = 1500;
 inline constexpr int DeadlineMs = 3000;
+static_assert(IntervalMs + DeadlineMs < 5000);
 inline constexpr auto LostMessage = "Connection to Server loss, Check Connection ";
 
 // The check's question. It reads a one-row table, not just "SELECT 1": an

@@ -17,6 +17,7 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 void ConnectionCut::cut()
@@ -31,6 +32,15 @@ bool ConnectionCut::wasCut() const
 {
     const std::lock_guard lock(mutex_);
     return cut_;
+}
+
+bool ConnectionCut::silent() const
+{
+    const std::lock_guard lock(mutex_);
+    if (socket_ < 0 || cut_)
+        return false;
+    pollfd p{socket_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
 }
 
 void ConnectionCut::attach(int socket)
@@ -110,6 +120,13 @@ DbError Connection::failure(const QSqlError& e, const QString& sql)
     if (error.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite && lostHandler_)
         lostHandler_();
     return error;
+}
+
+ServerWatch::Waiting Connection::waiting() const
+{
+    if (watch_)
+        return watch_->waiting();
+    return ServerWatch::Waiting();
 }
 
 void Connection::used() const
@@ -222,13 +239,16 @@ void Connection::open(const ConnectionParams& params)
                                          "Reinstall the program."));
     }
     dialect_ = Dialect::create(kind, foldCollation);
-    if (auto* pg = static_cast<PGconn*>(serverHandle()))
+    if (auto* pg = static_cast<PGconn*>(serverHandle())) {
         cut_->attach(PQsocket(pg));
+        watch_ = std::make_unique<ServerWatch>(params_, PQbackendPID(pg), cut_);
+    }
 }
 
 void Connection::close()
 {
     used();
+    watch_.reset();
     cut_->detach();
     for (const Cached& c : std::as_const(cache_))
         delete c.query;
@@ -287,7 +307,12 @@ QSqlQuery& Connection::prepared(const QString& sql)
     }
     auto* q = new QSqlQuery(database());
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
+    bool prepared;
+    {
+        const auto wait = waiting();
+        prepared = q->prepare(sql);
+    }
+    if (!prepared) {
         const QSqlError err = q->lastError();
         delete q;
         throw failure(err, sql);
@@ -322,7 +347,12 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
     ++counts_.statements;
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, dialect_->bindable(params.at(i)));
-    if (!q.exec()) {
+    bool done;
+    {
+        const auto wait = waiting();
+        done = q.exec();
+    }
+    if (!done) {
         const QSqlError err = q.lastError();
         q.finish();
         throw failure(err, sql);
@@ -334,6 +364,7 @@ void Connection::execDirect(const QString& sql)
 {
     ++counts_.statements;
     QSqlQuery q(database());
+    const auto wait = waiting();
     if (!q.exec(sql))
         throw failure(q.lastError(), sql);
 }
@@ -423,7 +454,9 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 bool Connection::tableExists(const QString& canonical) const
 {
     const QString folded = dialect_->foldIdentifier(canonical);
-    const QStringList names = database().tables(QSql::AllTables);
+    const QSqlDatabase db = database();
+    const auto wait = waiting();
+    const QStringList names = db.tables(QSql::AllTables);
     return names.contains(folded) || names.contains(canonical, Qt::CaseInsensitive);
 }
 
@@ -476,6 +509,7 @@ void Connection::createSearchIndexes()
             Transaction search(*this);
             for (const QString& sql : statements) {
                 QSqlQuery q(database());
+                const auto wait = waiting();
                 if (!q.exec(sql))
                     throw failure(q.lastError(), sql);
             }
@@ -496,6 +530,7 @@ void Connection::createTable(const TableDef& t)
 void Connection::runDdl(const QString& sql, const QString& table)
 {
     QSqlQuery q(database());
+    const auto wait = waiting();
     if (!q.exec(sql)) {
         const DbError e = failure(q.lastError(), sql);
         throw DbError(QStringLiteral("The table \"%1\" cannot be brought up to date. %2").arg(table, e.message()), e.kind());
@@ -504,7 +539,9 @@ void Connection::runDdl(const QString& sql, const QString& table)
 
 QStringList Connection::existingColumns(const QString& canonical) const
 {
-    const QSqlRecord rec = database().record(dialect_->foldIdentifier(canonical));
+    const QSqlDatabase db = database();
+    const auto wait = waiting();
+    const QSqlRecord rec = db.record(dialect_->foldIdentifier(canonical));
     QStringList out;
     for (int i = 0; i < rec.count(); ++i)
         out << rec.fieldName(i);
@@ -521,6 +558,7 @@ void Connection::lockTables(const QStringList& tables)
         return;
     // Not a statement the server prepares.
     QSqlQuery q(database());
+    const auto wait = waiting();
     if (!q.exec(sql))
         throw failure(q.lastError(), sql);
 }
@@ -583,6 +621,7 @@ void Connection::begin()
     if (!isOpen())
         throw closed();
     QSqlDatabase db = database();
+    const auto wait = waiting();
     if (depth_ == 0) {
         refuseMovedFile();
         if (!db.transaction())
@@ -603,7 +642,12 @@ void Connection::commit()
         ++counts_.commits;
         if (beforeCommit_)
             std::exchange(beforeCommit_, {})();
-        if (!db.commit()) {
+        bool committed;
+        {
+            const auto wait = waiting();
+            committed = db.commit();
+        }
+        if (!committed) {
             const QSqlError err = db.lastError();
             written_.clear();
             const DbError e = failure(err, QStringLiteral("COMMIT"));
@@ -616,6 +660,7 @@ void Connection::commit()
         announce();
     } else {
         QSqlQuery q(db);
+        const auto wait = waiting();
         if (!q.exec(QStringLiteral("RELEASE SAVEPOINT sv_%1").arg(depth_)))
             throw failure(q.lastError(), q.lastQuery());
     }
@@ -630,6 +675,7 @@ void Connection::rollback()
     // Statements still holding read cursors would keep SQLite from rolling back.
     for (const Cached& c : std::as_const(cache_))
         c.query->finish();
+    const auto wait = waiting();
     if (depth_ == 0) {
         db.rollback();
         written_.clear();

@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "dberror.h"
 #include "dialect.h"
+#include "serverwatch.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,6 +28,8 @@ class ConnectionCut {
 public:
     void cut();
     bool wasCut() const;
+    // Whether the connection is still there with nothing come back to read.
+    bool silent() const;
 
 private:
     friend class Connection;
@@ -90,6 +93,9 @@ public:
     // Server connections: the driver's PGconn, null for other databases.
     void* serverHandle() const;
     std::shared_ptr<ConnectionCut> cut() const { return cut_; }
+    // How many times a statement that got no answer was ended by cutting the
+    // connection (ServerWatch).
+    int statementsCut() const { return watch_ ? watch_->cuts() : 0; }
     // Whether a caller is still reading the rows of a statement run here.
     bool statementBeingRead() const;
     // Called once before the connection's next use (a statement, a
@@ -191,6 +197,8 @@ private:
     static void refuseNul(const QVariant& value);
 
     void used() const;
+    // Held while a statement waits for the server's answer.
+    ServerWatch::Waiting waiting() const;
     DbError closed();
     // The database file on this computer, empty for a server.
     QString localFile() const;
@@ -202,6 +210,7 @@ private:
     QString name_;
     ConnectionParams params_;
     std::shared_ptr<ConnectionCut> cut_ = std::make_shared<ConnectionCut>();
+    std::unique_ptr<ServerWatch> watch_;
     mutable std::function<void()> beforeUse_;
     QSet<QString> written_;
     QHash<int, TablesChanged> listeners_;

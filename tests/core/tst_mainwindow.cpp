@@ -245,7 +245,8 @@ void TestMainWindow::stateBeforeLogin()
     QVERIFY(!qobject_cast<QWidget*>(w->control(QStringLiteral("AccUpdate")))->isVisible());
     QVERIFY(w->DBImage1->picture().isNull());
     QVERIFY(!w->Timer2.isActive());
-    QCOMPARE(w->Timer2.interval(), 5000);
+    // Often enough that a server that stops answering is reported within five seconds.
+    QCOMPARE(w->Timer2.interval(), 1500);
     QCOMPARE(w->Timer1.interval(), 50000);
 }
 

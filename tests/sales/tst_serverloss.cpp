@@ -19,6 +19,7 @@
 #include "testdb.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -366,6 +367,117 @@ private slots:
         server_->resume(postmaster);
         server_->resume(backend);
         db().open(db().params());
+        QVERIFY(!SalesBooks::isPosted(db(), SalesBooks::bookOf(SalesBook::Taxed), invoice));
+        QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")).toDouble(), 10.0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Transection}")).toInt(), 0);
+    }
+
+    // Whatever the moment the server stops answering, the watchdog tells the
+    // user within five seconds: here just after a check was answered, the
+    // longest wait there can be.
+    void watchdogSpeaksWithinFiveSeconds_data()
+    {
+        QTest::addColumn<bool>("wholeServer");
+        QTest::newRow("session-paused") << false;
+        QTest::newRow("server-paused") << true;
+    }
+
+    void watchdogSpeaksWithinFiveSeconds()
+    {
+        QFETCH(bool, wholeServer);
+        const qint64 backend = OwnServer::backendOf(db());
+        const qint64 postmaster = server_->serverPid();
+        QVERIFY(postmaster > 0);
+        QSignalSpy ticks(&form_->Timer2, &QTimer::timeout);
+        form_->Timer2.start();
+        QVERIFY(ticks.wait(2 * Watchdog::IntervalMs));
+        QTest::qWait(100);  // its answer is read
+        QCOMPARE(logins_, 0);
+
+        QElapsedTimer since;
+        server_->pause(backend);
+        if (wholeServer)
+            server_->pause(postmaster);
+        since.start();
+        QTRY_COMPARE_WITH_TIMEOUT(logins_, 1, 5000);
+        QVERIFY2(since.elapsed() <= 5000, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Info), QStringList{QString::fromLatin1(Watchdog::LostMessage)});
+        server_->resume(postmaster);
+        server_->resume(backend);
+    }
+
+    // A statement the user starts on a server that has stopped answering
+    // ends with the lost connection instead of freezing the window: the
+    // user is told within five seconds, nothing of a posting is stored, and
+    // a COMMIT the paused session never read is not carried out when it
+    // goes on.
+    void statementOnHungServer_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("wholeServer");
+        QTest::newRow("read-session-paused") << "read" << false;
+        QTest::newRow("read-server-paused") << "read" << true;
+        QTest::newRow("posting-session-paused") << "post" << false;
+        QTest::newRow("posting-server-paused") << "post" << true;
+        QTest::newRow("posting-paused-before-commit") << "commit" << false;
+    }
+
+    void statementOnHungServer()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, wholeServer);
+        const qint64 invoice = invoiceToPost();
+        const qint64 backend = OwnServer::backendOf(db());
+        const qint64 postmaster = server_->serverPid();
+        QVERIFY(postmaster > 0);
+        const auto pause = [&] {
+            server_->pause(backend);
+            if (wholeServer)
+                server_->pause(postmaster);
+        };
+
+        form_->Timer2.start();
+        QElapsedTimer since;
+        since.start();
+        if (action == u"read") {
+            pause();
+            try {
+                value(QStringLiteral("SELECT COUNT(*) FROM {Sales_Main}"));
+                QFAIL("the read ended without an error");
+            } catch (const DbError& e) {
+                QCOMPARE(e.kind(), DbFailure::ConnectionLost);
+                QCOMPARE(e.message(), DbFailures::message(DbFailure::ConnectionLost));
+            }
+        } else if (action == u"post") {
+            pause();
+            QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).post(invoice), SalesPostResult::Failed);
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Error),
+                     QStringList{DbFailures::message(DbFailure::ConnectionLost)});
+        } else {
+            db().setBeforeCommitHook([&] {
+                pause();
+                since.restart();
+            });
+            QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).post(invoice), SalesPostResult::Failed);
+            // Asked again over a new connection: the server itself answers.
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Error),
+                     QStringList{CommitCheck::message(CommitCheck::Outcome::NotStored, SalesBooks::uncertainPosting(invoice))});
+        }
+        QVERIFY2(since.elapsed() < 5000, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(db().statementsCut(), action == u"commit" ? 0 : 1);  // the new connection's count
+        if (action != u"commit") {
+            // Then the watchdog's message and the login, as for any lost server.
+            QTRY_COMPARE_WITH_TIMEOUT(logins_, 1, 5000);
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Info),
+                     QStringList{QString::fromLatin1(Watchdog::LostMessage)});
+        }
+
+        server_->resume(postmaster);
+        server_->resume(backend);
+        if (!wholeServer)
+            QVERIFY(waitFor(QStringLiteral("SELECT count(*) = 0 FROM pg_stat_activity WHERE pid = %1").arg(backend)));
+        db().open(db().params());
+        QTest::qWait(200);
         QVERIFY(!SalesBooks::isPosted(db(), SalesBooks::bookOf(SalesBook::Taxed), invoice));
         QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")).toDouble(), 10.0);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Transection}")).toInt(), 0);

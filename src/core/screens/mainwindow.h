@@ -48,7 +48,7 @@ public:
     QLabel* Year = nullptr;
 
     QTimer Timer1;  // 50 s, does nothing
-    QTimer Timer2;  // 5 s, the connection watchdog
+    QTimer Timer2;  // the connection watchdog (Watchdog::IntervalMs)
     QTimer Timer3;  // 100 ms, never started
 
     QMenuBar* MainMenu1 = nullptr;
