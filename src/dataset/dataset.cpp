@@ -19,6 +19,11 @@ constexpr int PageSize = 100;
 constexpr int MaxLoadedRows = 20000;
 // Keys read at a time from a large selection.
 constexpr int WindowRows = 2000;
+// A large selection's first window is what a grid shows, a few screens of
+// it: a text typed into a search list over a large table stops at the first
+// rows that match instead of reading on for the first two thousand, which
+// for a text one item in a hundred holds is most of the table.
+constexpr int FirstWindowRows = 100;
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -429,13 +434,14 @@ void Dataset::fetch()
         // One window more than fits tells a large selection, which is read
         // window by window and counted only when its size is asked for: a
         // grid shows the first window without it.
-        keys = selectKeys(false, WindowRows + 1, 0);
-        if (static_cast<int>(keys.size()) > WindowRows) {
+        keys = selectKeys(false, FirstWindowRows + 1, 0);
+        if (static_cast<int>(keys.size()) > FirstWindowRows) {
             keys.pop_back();
             setAllRows({}, {});
-            count_ = WindowRows;
+            count_ = FirstWindowRows;
             countKnown_ = false;
             windowRows_ = WindowRows;
+            firstWindowRows_ = FirstWindowRows;
             windows_[0] = std::make_unique<Window>();
             windows_[0]->rows.resize(keys.size());
             windows_[0]->keys = std::move(keys);
@@ -477,6 +483,7 @@ void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr
     countKnown_ = true;
     windows_.push_back(std::move(all));
     windowRows_ = 0;
+    firstWindowRows_ = 0;
     keyPosValid_ = false;
     loaded_ = 0;
 }
@@ -529,7 +536,7 @@ void Dataset::countRows() const
     const int before = count_;
     count_ = std::max(count, count_);
     countKnown_ = true;
-    windows_.resize(static_cast<size_t>((count_ + windowRows_ - 1) / windowRows_));
+    windows_.resize(static_cast<size_t>(windowOfRow(count_ - 1) + 1));
     if (count_ > before)
         emit const_cast<Dataset*>(this)->rowsCounted(before, count_);
 }
@@ -538,13 +545,13 @@ Dataset::Window& Dataset::windowOf(int row) const
 {
     if (windowRows_ == 0)
         return *windows_[0];
-    const int w = row / windowRows_;
+    const int w = windowOfRow(row);
     if (!windows_[w]) {
         countRows();
         // Read from whichever end is nearer, so that the last rows cost as
         // little as the first.
-        const int first = w * windowRows_;
-        const int size = std::min(windowRows_, count_ - first);
+        const int first = windowStart(w);
+        const int size = std::min(w == 0 ? firstWindowRows_ : windowRows_, count_ - first);
         const int fromEnd = count_ - first - size;
         std::vector<QVariant> keys = fromEnd < first ? selectKeys(true, size, fromEnd) : selectKeys(false, size, first);
         if (fromEnd < first)
@@ -559,16 +566,28 @@ Dataset::Window& Dataset::windowOf(int row) const
     return *windows_[w];
 }
 
+int Dataset::windowOfRow(int row) const
+{
+    if (windowRows_ == 0 || row < firstWindowRows_)
+        return 0;
+    return 1 + (row - firstWindowRows_) / windowRows_;
+}
+
+int Dataset::windowStart(int window) const
+{
+    return window == 0 ? 0 : firstWindowRows_ + (window - 1) * windowRows_;
+}
+
 const QVariant& Dataset::keyAt(int row) const
 {
     Window& w = windowOf(row);
-    return w.keys[static_cast<size_t>(windowRows_ == 0 ? row : row % windowRows_)];
+    return w.keys[static_cast<size_t>(row - windowStart(windowOfRow(row)))];
 }
 
 std::unique_ptr<Dataset::Record>& Dataset::rowAt(int row)
 {
     Window& w = windowOf(row);
-    return w.rows[static_cast<size_t>(windowRows_ == 0 ? row : row % windowRows_)];
+    return w.rows[static_cast<size_t>(row - windowStart(windowOfRow(row)))];
 }
 
 // Makes a large selection one window again: every key read at once, the

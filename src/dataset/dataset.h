@@ -314,6 +314,9 @@ private:
     mutable bool countKnown_ = true;
     mutable QHash<QString, bool> narrows_;  // column and pattern: the search index narrows it
     int windowRows_ = 0;  // 0: one window holds everything
+    int firstWindowRows_ = 0;  // the first window's size, when windowed
+    int windowOfRow(int row) const;
+    int windowStart(int window) const;
     // Position of each key, built when first needed and dropped when rows move.
     mutable QHash<QString, int> keyPos_;
     mutable bool keyPosValid_ = false;
