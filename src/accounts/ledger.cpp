@@ -55,17 +55,19 @@ void Writer::write(const Entry& e)
     }
     const QVariant none = db(c_, FieldType::Float, QVariant());
     const QVariant amount(e.amount);
+    const QVariant dr = e.copiedSides ? db(c_, FieldType::Float, e.dr) : (e.side == Side::Debit ? amount : none);
+    const QVariant cr = e.copiedSides ? db(c_, FieldType::Float, e.cr) : (e.side == Side::Credit ? amount : none);
     c_.execWrite(c_.dialect().expandNames(QStringLiteral(
                      "INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
                      "{Description}, {DR}, {CR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}, "
-                     "{CostCenterID}, {CostCEnterName}, {crf}) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+                     "{CostCenterID}, {CostCEnterName}, {crf}, {drf}, {DocRef}) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
                  {db(c_, FieldType::DateTime, e.date), db(c_, FieldType::Integer, e.account), db(c_, FieldType::Integer, chart[0]),
-                  db(c_, FieldType::Integer, chart[1]), db(c_, FieldType::Integer, chart[2]), e.description,
-                  e.side == Side::Debit ? amount : none, e.side == Side::Credit ? amount : none, e.refno, e.tranType,
-                  db(c_, FieldType::Text, e.trn), Session::userId(), Session::userName(),
+                  db(c_, FieldType::Integer, chart[1]), db(c_, FieldType::Integer, chart[2]), e.description, dr, cr, e.refno,
+                  e.tranType, db(c_, FieldType::Text, e.trn), Session::userId(), Session::userName(),
                   db(c_, FieldType::Integer, e.costCentreId), db(c_, FieldType::Text, e.costCentreName),
-                  db(c_, FieldType::Float, e.foreignCredit)})
+                  db(c_, FieldType::Float, e.foreignCredit), db(c_, FieldType::Float, e.foreignDebit),
+                  db(c_, FieldType::Text, e.docRef)})
         .finish();
 }
 

@@ -74,6 +74,12 @@ struct Entry {
     QVariant trn;  // the party's tax number, where the writer has it
     QVariant costCentreId = {}, costCentreName = {};  // empty: the row carries no cost centre
     QVariant foreignCredit = {};  // `crf`, the credit in the party's currency
+    QVariant foreignDebit = {};   // `drf`, the debit in the party's currency
+    QVariant docRef = {};         // the document number as text
+    // Rows copied from a voucher line carry its two sides as they stand
+    // (either may be empty) in place of `side` and `amount`.
+    bool copiedSides = false;
+    QVariant dr = {}, cr = {};
 };
 
 // Writes ledger rows; each carries the chart position (`Main_Account`,

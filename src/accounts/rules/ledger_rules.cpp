@@ -1,6 +1,7 @@
 #include "ledger_rules.h"
 
 #include "datamodule.h"
+#include "postedguard.h"
 #include "ruleutil.h"
 #include "session.h"
 
@@ -268,6 +269,21 @@ void registerLedgerRules(DataModule& dm)
     dm.CashReciveDetails.onAfterPost(bound(dm, CashReciveDetailsAfterPost));
     dm.CashReciveMain.onBeforePost(bound(dm, CashReciveMainBeforePost));
     dm.CashReciveMain.onAfterPost(CashReciveMainAfterPost);
+
+    // A posted voucher changes only by un-posting it.
+    const PostedDocument receipt{QStringLiteral("CashReciveMain"), QStringLiteral("lineno"), QStringLiteral("Save"),
+                                 QStringLiteral("voucher")};
+    const PostedDocument payment{QStringLiteral("CashIssuMain"), QStringLiteral("lineno"), QStringLiteral("Save"),
+                                 QStringLiteral("voucher")};
+    const PostedDocument journal{QStringLiteral("Daily_Trasection_Main"), QStringLiteral("lineno"), QStringLiteral("Save"),
+                                 QStringLiteral("voucher")};
+    const QString link = QStringLiteral("Trasection_Main_Id");
+    PostedGuard::guard(dm.CashReciveMain, receipt, QStringLiteral("lineno"));
+    PostedGuard::guard(dm.CashReciveDetails, receipt, link);
+    PostedGuard::guard(dm.CashissuMain, payment, QStringLiteral("lineno"));
+    PostedGuard::guard(dm.CashIssuDetails, payment, link);
+    PostedGuard::guard(dm.Daily_Trasection_Main, journal, QStringLiteral("lineno"));
+    PostedGuard::guard(dm.Daily_Transection, journal, link);
 
     dm.Cashaccounts.onBeforePost(CashaccountsBeforePost);
     dm.AccountsList.onCalcFields(AccountsListCalcFields);
