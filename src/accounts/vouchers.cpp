@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "fieldtype.h"
+#include "filter.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
@@ -428,6 +429,30 @@ Result clearCurrent(DataModule& dm, Kind kind, const QDate& on, Prompter& prompt
         prompter.error(e.message());
     }
     return result;
+}
+
+// ------------------------------------------------------------ the lists
+
+QString periodFilter(const QDate& from, const QDate& to)
+{
+    // Vouchers carry a time of day when another program wrote them: the
+    // last day counts whole.
+    return QStringLiteral("Date >= %1 and Date < %2").arg(FilterText::date(from), FilterText::date(to.addDays(1)));
+}
+
+QString searchFilter(ListSearch box, const QString& typed)
+{
+    if (typed.isEmpty())
+        return QString();
+    switch (box) {
+    case ListSearch::Description:
+        return FilterText::contains(s("Description"), typed);
+    case ListSearch::DocNo:
+        return FilterText::contains(s("DocNo"), typed);
+    case ListSearch::PaidTo:
+        break;
+    }
+    return FilterText::contains(s("TargetAccName"), typed);
 }
 
 // ------------------------------------------------------------ receiving over open invoices

@@ -137,6 +137,16 @@ Result postCurrent(DataModule& dm, Kind kind, Prompter& prompter);
 Result reopenCurrent(DataModule& dm, Kind kind, Prompter& prompter);
 Result clearCurrent(DataModule& dm, Kind kind, const QDate& on, Prompter& prompter);
 
+// --------------------------------------------------------------- the lists
+
+// The period of the list's two date pickers, both days whole.
+QString periodFilter(const QDate& from, const QDate& to);
+
+// The list's three search boxes: the typed text anywhere in the column,
+// matched literally; empty text, no filter.
+enum class ListSearch { Description, DocNo, PaidTo };
+QString searchFilter(ListSearch box, const QString& typed);
+
 // --------------------------------------------------------------- receiving over open invoices
 
 struct OpenInvoice {

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "dberror.h"
+#include "numword.h"
 #include "prompter.h"
 
 namespace {
@@ -26,6 +27,17 @@ bool reported(Prompter& prompter, Action action)
 } // namespace
 
 namespace Currencies {
+
+QString amountInWords(DataModule& dm, double amount)
+{
+    QString currency;
+    if (dm.CurrencyList.isActive()) {
+        dm.CurrencyList.first();
+        if (!dm.CurrencyList.isEmpty())
+            currency = dm.CurrencyList.field(QStringLiteral("CurrencyName")).asString();
+    }
+    return currency + QLatin1Char(' ') + TNumWord(TLanguage::English).Word(2, QString(), amount);
+}
 
 void reopen(DataModule& dm)
 {

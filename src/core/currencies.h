@@ -14,6 +14,9 @@ namespace Currencies {
 void reopen(DataModule& dm);
 // Stores the row being typed or edited, as leaving the row does.
 bool storePending(DataModule& dm, Prompter& prompter);
+// The first currency's name, a blank and the amount in words as the
+// printed documents show it, whatever currency the document is in.
+QString amountInWords(DataModule& dm, double amount);
 // Adds an empty row to be typed in (stored when the user leaves it).
 bool insertRow(DataModule& dm, Prompter& prompter);
 // Deletes the current row once the user confirms "Delete record?".

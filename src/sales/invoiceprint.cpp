@@ -1,5 +1,7 @@
 #include "invoiceprint.h"
 
+#include "currencies.h"
+
 #include "datamodule.h"
 #include "layouts/a5invoice.h"
 #include "layouts/deliverynote.h"
@@ -72,19 +74,6 @@ QString serialList(Connection& c, qint64 invoice)
         out += q.value(0).toString() + QLatin1Char(',');
     q.finish();
     return out;
-}
-
-// The first currency's name, a blank and the net amount in words, whatever
-// currency the invoice is in.
-QString amountInWords(DataModule& dm, double netAmount)
-{
-    QString currency;
-    if (dm.CurrencyList.isActive()) {
-        dm.CurrencyList.first();
-        if (!dm.CurrencyList.isEmpty())
-            currency = dm.CurrencyList.field(QStringLiteral("CurrencyName")).asString();
-    }
-    return currency + QLatin1Char(' ') + TNumWord(TLanguage::English).Word(2, QString(), netAmount);
 }
 
 QByteArray userSignature(Connection& c)
@@ -197,7 +186,7 @@ PreparedInvoice prepare(DataModule& dm, qint64 invoice, const QString& order, bo
     p.src.header = &dm.Sales_Main;
     p.src.company = &dm.Company;
     p.src.lines = p.lines.get();
-    p.src.amountInWords = amountInWords(dm, dm.Sales_Main.field(QStringLiteral("Net_Amount")).asDouble());
+    p.src.amountInWords = Currencies::amountInWords(dm, dm.Sales_Main.field(QStringLiteral("Net_Amount")).asDouble());
     p.src.userSignature = userSignature(c);
     p.src.printItemCode = options.printItemCode;
     if (withSerials)

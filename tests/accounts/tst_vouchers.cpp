@@ -1,11 +1,16 @@
 #include "corefixture.h"
 #include "dataset.h"
 #include "fieldtype.h"
+#include "readback.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "voucherprint.h"
 #include "vouchers.h"
 
+#include <QGuiApplication>
+#include <QLocale>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <future>
 #include <memory>
@@ -697,8 +702,142 @@ private slots:
             QCOMPARE(header(Kind::Journal).field(QStringLiteral("lineno")).asInteger(), id);
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), found ? QStringList() : QStringList{"Wrong JV # "});
     }
+
+    // ------------------------------------------------------------ printing
+
+    void printedText_data()
+    {
+        QTest::addColumn<Vc>("v");
+        QTest::addColumn<int>("what");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("receipt, single line") << Vc{Kind::Receipt, false, {{"CustA", 1250.5}, {"CustB", 20}}} << int(PrintKind::Single)
+                                              << "receipt-single.txt";
+        QTest::newRow("receipt, full") << Vc{Kind::Receipt, false, {{"CustA", 1250.5}, {"CustB", 20}}} << int(PrintKind::Full)
+                                       << "receipt-full.txt";
+        QTest::newRow("payment, full") << Vc{Kind::Payment, true, {{"Supp", 800}}, QStringLiteral("Goods")} << int(PrintKind::Full)
+                                       << "payment-full.txt";
+        QTest::newRow("journal") << Vc{Kind::Journal, false, {{"Expense", 100}, {"Bank", 50}, {"Cash", 0, 150}}, QStringLiteral("Moves")}
+                                 << int(PrintKind::Full) << "journal.txt";
+    }
+
+    void printedText()
+    {
+        QFETCH(Vc, v);
+        QFETCH(int, what);
+        QFETCH(QString, golden);
+        f->setCompany({{QStringLiteral("Compnayname"), QStringLiteral("Corner Shop")},
+                       {QStringLiteral("address1"), QStringLiteral("12 Market Street")},
+                       {QStringLiteral("phone"), QStringLiteral("04 555 0100")},
+                       {QStringLiteral("email"), QStringLiteral("shop@corner.test")}});
+        f->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")}});
+        dm().CurrencyList.close();
+        dm().CurrencyList.open();
+        const qint64 id = enter(v);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("v.pdf"));
+        // A receipt prints once it is posted.
+        QCOMPARE(printVoucher(dm(), v.kind, PrintKind(what), pdf), v.kind != Kind::Receipt);
+        QCOMPARE(postCurrent(dm(), v.kind, prompter()), Result::Done);
+        lines(v.kind).first();
+        QVERIFY(printVoucher(dm(), v.kind, PrintKind(what), pdf));
+        QCOMPARE(id, 1);  // a fresh database: the golden texts name voucher 1
+        const QString text = pdfLines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        compareGolden(QStringLiteral(STORVANE_ACCOUNTS_GOLDEN_DIR), golden, text);
+    }
+
+    // ------------------------------------------------------------ the lists
+
+    void listSearch_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        const int d = int(ListSearch::Description), n = int(ListSearch::DocNo), p = int(ListSearch::PaidTo);
+        QTest::newRow("quote") << d << "O'Brien" << QStringList{"Paid by O'Brien"};
+        QTest::newRow("percent") << d << "50%" << QStringList{"50% down"};
+        QTest::newRow("star") << d << "a*b" << QStringList{"box a*b"};
+        QTest::newRow("bracket") << d << "[x" << QStringList{"[x] marked"};
+        QTest::newRow("statement") << d << "'; drop" << QStringList{};
+        QTest::newRow("empty shows all") << d << "" << QStringList{"Paid by O'Brien", "50% down", "box a*b", "[x] marked", "ab"};
+        QTest::newRow("letter case") << d << "o'brien" << QStringList{"Paid by O'Brien"};
+        QTest::newRow("cheque number") << n << "47" << QStringList{"50% down"};
+        QTest::newRow("cheque number with a quote") << n << "4'7" << QStringList{};
+        QTest::newRow("paid to") << p << "SUP" << QStringList{"box a*b"};
+    }
+
+    void listSearch()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        const QList<std::tuple<QString, QVariant, QString>> rows{{QStringLiteral("Paid by O'Brien"), QVariant(), QStringLiteral("CUSTA")},
+                                                                 {QStringLiteral("50% down"), 4711, QString()},
+                                                                 {QStringLiteral("box a*b"), 12, QStringLiteral("SUPP")},
+                                                                 {QStringLiteral("[x] marked"), QVariant(), QString()},
+                                                                 {QStringLiteral("ab"), QVariant(), QString()}};
+        for (const auto& [description, docNo, paidTo] : rows)
+            f->insertRow(QStringLiteral("CashReciveMain"), {{QStringLiteral("Description"), description},
+                                                            {QStringLiteral("DocNo"), docNo},
+                                                            {QStringLiteral("TargetAccName"), paidTo}});
+        Dataset& h = header(Kind::Receipt);
+        h.setFilter(searchFilter(ListSearch(box), typed));
+        h.setFiltered(true);
+        h.refresh();
+        QStringList got;
+        for (int row = 0; row < h.recordCount(); ++row)
+            got << h.valueAt(row, QStringLiteral("Description")).toString();
+        QCOMPARE(got, found);
+    }
+
+    // The list's period is the same set of vouchers in every locale.
+    void listPeriod_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<int>>("days");
+        for (const char* locale : {"en_US", "en_GB", "de_DE", "C"}) {
+            const QString l = QString::fromLatin1(locale);
+            QTest::addRow("%s: 1st to 12th", locale) << l << QDate(2026, 3, 1) << QDate(2026, 3, 12) << QList<int>{3, 12};
+            QTest::addRow("%s: 13th to 28th", locale) << l << QDate(2026, 3, 13) << QDate(2026, 3, 28) << QList<int>{13, 28};
+            QTest::addRow("%s: one day", locale) << l << QDate(2026, 3, 12) << QDate(2026, 3, 12) << QList<int>{12};
+            QTest::addRow("%s: from after to", locale) << l << QDate(2026, 3, 28) << QDate(2026, 3, 3) << QList<int>{};
+        }
+    }
+
+    void listPeriod()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<int>, days);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        for (int day : {3, 12, 13, 28})
+            f->insertRow(QStringLiteral("CashIssuMain"), {{QStringLiteral("Date"), QDateTime(QDate(2026, 3, day), QTime(day == 12 ? 18 : 0, 0))}});
+        Dataset& h = header(Kind::Payment);
+        h.setFilter(periodFilter(from, to));
+        h.setFiltered(true);
+        h.refresh();
+        QList<int> got;
+        for (int row = 0; row < h.recordCount(); ++row)
+            got << h.valueAt(row, QStringLiteral("Date")).toDateTime().date().day();
+        QLocale::setDefault(before);
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, days);
+    }
 };
 
-STORVANE_TEST_MAIN_BACKENDS(TestVouchers)
+// The printed vouchers need fonts: a GUI application, without windows.
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    int status = 0;
+    for (const QString& backend : testBackends()) {
+        TestVouchers test(backend);
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    return status;
+}
 
 #include "tst_vouchers.moc"

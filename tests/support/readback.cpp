@@ -1,5 +1,7 @@
 #include "readback.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -61,4 +63,16 @@ QStringList pdfLines(const QString& path)
             lines << simple;
     }
     return lines;
+}
+
+void compareGolden(const QString& dir, const QString& name, const QString& actual)
+{
+    QFile f(QDir(dir).filePath(name));
+    if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+        return;
+    }
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    QCOMPARE(actual, QString::fromUtf8(f.readAll()));
 }

@@ -14,3 +14,8 @@ QList<QStringList> workbookCells(const QString& path);
 // made one and empty lines left out, so a golden file does not hang on
 // column positions.
 QStringList pdfLines(const QString& path);
+
+// Compares a text whole with the golden file `name` in `dir`. With
+// STORVANE_UPDATE_GOLDEN=1 the text is written to the file instead, for a
+// change that is meant.
+void compareGolden(const QString& dir, const QString& name, const QString& actual);
