@@ -159,10 +159,6 @@ Report full(DataModule& dm, Kind kind)
                {s("Debit"), 25, rpt::value(s("DR")), money},
                {s("Credit"), 25, rpt::value(s("CR")), money}},
               W);
-        Band& sum = r.summary;
-        sum.items.push_back(rpt::sum({W - 50, 1, 24, 5}, s("DR"), {.size = 9, .bold = true, .align = Qt::AlignRight, .mask = s("###,##0.00")}));
-        sum.items.push_back(rpt::sum({W - 25, 1, 24, 5}, s("CR"), {.size = 9, .bold = true, .align = Qt::AlignRight, .mask = s("###,##0.00")}));
-        sum.height = 8;
     } else {
         const QString amount = policy(kind).amount;
         table(r,

@@ -6,6 +6,7 @@
 #include "dberror.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "postedguard.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
@@ -53,6 +54,11 @@ Policy journalPolicy()
     p.reopened = s("JV: Ready for editting");
     p.posted = s("Voucher has been posted");
     return p;
+}
+
+PostedDocument postedDocument(Kind kind)
+{
+    return {policy(kind).header, s("lineno"), s("Save"), s("voucher")};
 }
 
 bool editing(const Dataset& ds)
@@ -343,10 +349,12 @@ bool deleteAllLines(DataModule& dm, Kind kind, Prompter& prompter)
             l.cancel();
         {
             Transaction tx = c.transaction();
+            // Another workstation may have posted it since it was shown.
+            if (!PostedGuard::take(c, postedDocument(kind), voucher))
+                return false;
             RuleUtil::write(c, QStringLiteral("DELETE FROM {%1} WHERE {Trasection_Main_Id} = ?").arg(policy(kind).lines),
                             {voucher});
-            RuleUtil::write(c, QStringLiteral("UPDATE {%1} SET {dr} = 0, {cr} = 0 WHERE {lineno} = ? AND COALESCE({Save}, 0) <> 1")
-                                   .arg(policy(kind).header),
+            RuleUtil::write(c, QStringLiteral("UPDATE {%1} SET {dr} = 0, {cr} = 0 WHERE {lineno} = ?").arg(policy(kind).header),
                             {voucher});
             tx.commit();
         }
@@ -358,9 +366,9 @@ bool deleteAllLines(DataModule& dm, Kind kind, Prompter& prompter)
     }
 }
 
-bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& prompter)
+bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& prompter, const QString& notFoundText)
 {
-    const QString notFound = kind == Kind::Journal ? s("Wrong JV # ") : s("Wrong ID Enterd");
+    const QString notFound = !notFoundText.isEmpty() ? notFoundText : kind == Kind::Journal ? s("Wrong JV # ") : s("Wrong ID Enterd");
     bool number = false;
     const qint64 voucher = typed.trimmed().toLongLong(&number);
     Dataset& h = headerOf(dm, kind);
@@ -429,6 +437,60 @@ Result clearCurrent(DataModule& dm, Kind kind, const QDate& on, Prompter& prompt
         prompter.error(e.message());
     }
     return result;
+}
+
+bool setHeaderValue(DataModule& dm, Kind kind, const QString& field, const QVariant& value)
+{
+    Dataset& h = headerOf(dm, kind);
+    if (!h.isActive() || h.isEmpty() || isPosted(dm, kind))
+        return false;
+    if (!editing(h))
+        h.edit();
+    h.field(field).setValue(value);
+    h.post();
+    return true;
+}
+
+QList<CashAccount> cashAccounts(Connection& c)
+{
+    QList<CashAccount> out;
+    for (const QVariantList& r : RuleUtil::allRows(c, s("SELECT {ID}, {accountname} FROM {Cash_Accounts} ORDER BY {ID}"), {}, 2))
+        out << CashAccount{r[0].toLongLong(), r[1].toString()};
+    return out;
+}
+
+AccountChoices::AccountChoices(DataModule& dm)
+    : list_(std::make_unique<Dataset>(&dm.VaredizovADO, s("VoucherAccountChoices")))
+{
+    list_->setTableName(s("Sub_Accounts"));
+    list_->setOrder(s("Lineno"));
+    list_->addLookupField(s("MainAccName"), FieldType::Text, s("mainaccountid"), &dm.Main_Account, s("Lineno"),
+                          s("Description"));
+    list_->setReadOnly(true);
+}
+
+AccountChoices::~AccountChoices() = default;
+
+bool AccountChoices::filter(const QString& typed)
+{
+    if (typed.isEmpty()) {
+        list_->close();
+        return false;
+    }
+    list_->setFilter(FilterText::contains(s("Descriptoin"), typed));
+    list_->setFiltered(true);
+    if (list_->isActive())
+        list_->refresh();
+    else
+        list_->open();
+    return true;
+}
+
+qint64 AccountChoices::current()
+{
+    if (!list_->isActive() || list_->isEmpty())
+        return 0;
+    return list_->field(s("Lineno")).asInteger();
 }
 
 // ------------------------------------------------------------ the lists

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class Connection;
 class DataModule;
@@ -128,8 +129,37 @@ qint64 newQuotationReceipt(DataModule& dm, qint64 quotation, const QString& cust
 bool deleteLine(DataModule& dm, Kind kind, Prompter& prompter);
 bool deleteAllLines(DataModule& dm, Kind kind, Prompter& prompter);
 
-// The voucher-number box: moves to the voucher typed, or says it does not exist.
-bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& prompter);
+// The voucher-number box: moves to the voucher typed, or says it does not
+// exist (in `notFound`, else in the screen's words). Only a whole number finds one.
+bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& prompter, const QString& notFound = {});
+
+// Header edits that store the header at once (the date pickers, the cash
+// account, the payment type); nothing changes on a posted voucher.
+bool setHeaderValue(DataModule& dm, Kind kind, const QString& field, const QVariant& value);
+
+// The cash and bank accounts a voucher is paid into or out of, by `ID`.
+struct CashAccount {
+    qint64 id = 0;
+    QString name;
+};
+QList<CashAccount> cashAccounts(Connection& c);
+
+// The posting accounts the account search box offers, on a cursor of its
+// own so that no other screen's list moves.
+class AccountChoices {
+public:
+    explicit AccountChoices(DataModule& dm);
+    ~AccountChoices();
+    Dataset& list() { return *list_; }
+    // The accounts whose title holds the typed text (true); an emptied box
+    // closes the list (false).
+    bool filter(const QString& typed);
+    // The account the list stands on; 0 when none.
+    qint64 current();
+
+private:
+    std::unique_ptr<Dataset> list_;
+};
 
 // F2 from the screen: stores what is pending and posts the voucher on screen,
 // then shows it as it is stored.

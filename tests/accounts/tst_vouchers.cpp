@@ -7,7 +7,6 @@
 #include "voucherprint.h"
 #include "vouchers.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -828,16 +827,6 @@ private slots:
     }
 };
 
-// The printed vouchers need fonts: a GUI application, without windows.
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    int status = 0;
-    for (const QString& backend : testBackends()) {
-        TestVouchers test(backend);
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    return status;
-}
+STORVANE_TEST_MAIN_BACKENDS(TestVouchers)
 
 #include "tst_vouchers.moc"

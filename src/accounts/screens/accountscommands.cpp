@@ -7,6 +7,7 @@
 #include "partycard.h"
 #include "partyscreens.h"
 #include "ui/widgets.h"
+#include "voucherscreen.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
 
@@ -19,4 +20,8 @@ void registerAccountsCommands()
     });
     MainMenu::registerCommand(QStringLiteral("ChartofAccount1"), [] { bringUp(accounts()); });
     MainMenu::registerCommand(QStringLiteral("ImportAcclist1"), [] { bringUp(importAccList()); });
+    using Vouchers::Kind;
+    MainMenu::registerCommand(QStringLiteral("CashRecive1"), [] { voucherScreen(Kind::Receipt).showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("CashPaid1"), [] { voucherScreen(Kind::Payment).showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("JVEntry1"), [] { voucherScreen(Kind::Journal).showFromMainMenu(); });
 }

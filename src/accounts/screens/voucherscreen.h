@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ui/screen.h"
+#include "ui_voucher.h"
+#include "vouchers.h"
+
+#include <functional>
+#include <memory>
+
+class DatasetModel;
+class DropPanel;
+class QTimer;
+
+// The invoice pickers of the vouchers: the sales summary in mode "RV" or
+// "JV", the purchase invoice list in mode "PV". Each shows its list for the
+// caller's code word and hands a picked invoice to `take` (false keeps the
+// picker open). Unset until those screens exist: the voucher's button that
+// opens one stays disabled.
+using InvoicePicker =
+    std::function<void(const QString& callerCode, std::function<bool(const Vouchers::PickedInvoice& picked)> take)>;
+InvoicePicker& salesInvoicePicker();
+InvoicePicker& purchaseInvoicePicker();
+
+// The receipt, payment and journal voucher screen: one window for the three,
+// told apart by its kind (captions, columns and buttons the kind has).
+class VoucherScreen : public Screen, public Ui::TVoucher {
+    Q_OBJECT
+public:
+    VoucherScreen(Vouchers::Kind kind, QWidget* parent = nullptr);
+    ~VoucherScreen() override;
+
+    Vouchers::Kind kind() const { return kind_; }
+
+    // The main menu's command: the voucher datasets read again, the list's
+    // filter cleared, on the last voucher.
+    void showFromMainMenu();
+    // The voucher the header dataset stands on (the list's double click).
+    void showVoucher();
+    // Where the prints go: empty, the preview; else this PDF file (tests).
+    void setPrintFile(const QString& path) { printFile_ = path; }
+
+    // Buttons and keys.
+    void newVoucher();      // F1 / "New"
+    void save();            // F2 / "S&ave"
+    void printFull();       // F3 / "Print"
+    void printSingle();     // F4
+    void reopen();          // "Edit"
+    void openClearance();   // "Clear PDC"
+    void clearCheque();     // "Clear Cheque" in the clearance box
+    void showList();        // "List"
+    void deleteOne();       // "One"
+    void deleteAll();       // "All"
+    void pickInvoices();    // "Recive in Sale Invoice" and its twins
+    void receiveSequentially();
+    void locate();          // the voucher-number box
+    void searchAccounts();    // the account search box, a moment after typing
+    void addChosenAccount();  // the account grid's double click or Enter
+
+    // The state the screen shows for the voucher on screen.
+    void followState();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+
+private:
+    void setCaptions();
+    void fillCashAccounts();
+    void headerValue(const char* field, const QVariant& value);
+    void gridEnter(bool backwards);
+    int amountColumn() const;
+
+    Vouchers::Kind kind_;
+    std::unique_ptr<Vouchers::AccountChoices> accounts_;
+    DatasetModel* linesModel_ = nullptr;
+    DropPanel* accountPanel_ = nullptr;
+    QTimer* searchPause_ = nullptr;
+    QString printFile_;
+    bool following_ = false;
+};
+
+// The system's names for the three.
+class TCashRecive : public VoucherScreen {
+    Q_OBJECT
+public:
+    explicit TCashRecive(QWidget* parent = nullptr) : VoucherScreen(Vouchers::Kind::Receipt, parent) {}
+};
+
+class TCashPaid : public VoucherScreen {
+    Q_OBJECT
+public:
+    explicit TCashPaid(QWidget* parent = nullptr) : VoucherScreen(Vouchers::Kind::Payment, parent) {}
+};
+
+class TJvEntry : public VoucherScreen {
+    Q_OBJECT
+public:
+    explicit TJvEntry(QWidget* parent = nullptr) : VoucherScreen(Vouchers::Kind::Journal, parent) {}
+};
+
+// The screens, created on first use and kept to the end.
+VoucherScreen& voucherScreen(Vouchers::Kind kind);
+void destroyVoucherScreens();
