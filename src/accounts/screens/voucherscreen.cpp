@@ -404,9 +404,8 @@ void VoucherScreen::locate()
 
 int VoucherScreen::amountColumn() const
 {
-    // Receipts and payments are typed in their amount; journals from the
-    // second column on.
-    return kind_ == Kind::Journal || kind_ == Kind::Payment ? 1 : 5;
+    // A new line is typed in from its amount (the journal's debit).
+    return kind_ == Kind::Journal ? 4 : 5;
 }
 
 void VoucherScreen::searchAccounts()
