@@ -148,7 +148,6 @@ VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
     connect(&header, &Dataset::currentChanged, this, &VoucherScreen::followState);
     connect(&header, &Dataset::reset, this, &VoucherScreen::followState);
     connect(&header, &Dataset::rowChanged, this, &VoucherScreen::followState);
-    applyRights();
 }
 
 VoucherScreen::~VoucherScreen() = default;
@@ -231,6 +230,8 @@ void VoucherScreen::showVoucher()
 void VoucherScreen::showEvent(QShowEvent* event)
 {
     Screen::showEvent(event);
+    // By the class the screen is (TJvEntry's "Edit"), as the last login allows.
+    applyRights();
     fillCashAccounts();
     ClearBox->hide();
     followState();
