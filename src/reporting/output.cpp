@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <xlsxwriter.h>
 
 ReportTable ReportTable::fromReport(const Report& report)
@@ -105,6 +106,31 @@ QString excelFormat(const QString& mask)
     return out;
 }
 
+// A date mask of ours ("dd/mm/yyyy", "d/m/yy hh:nn") as Excel writes it:
+// minutes are "mm" there too, told apart by the hour before them.
+QString excelDateFormat(const QString& mask)
+{
+    if (mask.isEmpty() || !mask.contains(QRegularExpression(QStringLiteral("[dy]"), QRegularExpression::CaseInsensitiveOption)))
+        return QStringLiteral("dd/mm/yyyy");
+    QString out = mask;
+    out.replace(QStringLiteral("nn"), QStringLiteral("mm")).replace(QLatin1Char('n'), QStringLiteral("m"));
+    return out;
+}
+
+std::optional<lxw_datetime> excelDateTime(const QVariant& v)
+{
+    QDateTime when;
+    if (v.typeId() == QMetaType::QDate && v.toDate().isValid())
+        when = v.toDate().startOfDay();
+    else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
+        when = v.toDateTime();
+    else
+        return std::nullopt;
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+}
+
 // A name beside `path` that nobody else uses, for writing before the rename.
 QString temporaryBeside(const QString& path)
 {
@@ -165,7 +191,13 @@ void saveSheet(const SheetLayout& sheet, const QString& path)
         QFile::remove(tmp);
         throw ReportError(QStringLiteral("Cannot write \"%1\".").arg(path));
     }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    const QByteArray sheetName = sheet.sheetName.toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.isEmpty() ? nullptr : sheetName.constData());
+    if (!ws) {
+        workbook_close(wb);
+        QFile::remove(tmp);
+        throw ReportError(QStringLiteral("Cannot write \"%1\": \"%2\" is no valid sheet name.").arg(path, sheet.sheetName));
+    }
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
 
@@ -178,10 +210,14 @@ void saveSheet(const SheetLayout& sheet, const QString& path)
         ++row;
 
     std::vector<lxw_format*> formats;
+    std::vector<lxw_format*> dateFormats;
     std::vector<int> widths;
     for (int c = 0; c < t.captions.size(); ++c) {
         lxw_format* f = nullptr;
         const QString excel = excelFormat(t.masks.value(c));
+        lxw_format* df = workbook_add_format(wb);
+        format_set_num_format(df, excelDateFormat(t.masks.value(c)).toUtf8().constData());
+        dateFormats.push_back(df);
         if (!excel.isEmpty()) {
             f = workbook_add_format(wb);
             format_set_num_format(f, excel.toUtf8().constData());
@@ -196,8 +232,12 @@ void saveSheet(const SheetLayout& sheet, const QString& path)
             const QVariant& v = values[c];
             const QString shown = formatValue(v, t.masks.value(c));
             widths[c] = std::max(widths[c], int(shown.size()));
-            if (isNumber(v))
+            if (isNumber(v)) {
                 worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), formats[c]);
+            } else if (const std::optional<lxw_datetime> when = excelDateTime(v)) {
+                lxw_datetime dt = *when;
+                worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, dateFormats[c]);
+            }
             else if (!shown.isEmpty())
                 worksheet_write_string(ws, row, lxw_col_t(c), shown.toUtf8().constData(), textFormat);
         }

@@ -22,10 +22,12 @@ struct ReportTable {
 // A workbook of one sheet laid out by its caller: heading lines (the first in
 // bold), a blank line, the table with its captions as header row, then the
 // footer rows (totals) in bold under it, in the table's columns and masks.
+// Numbers and dates are written as typed cells.
 struct SheetLayout {
     QStringList heading;
     ReportTable table;
     QList<QVariantList> footer;
+    QString sheetName;  // empty: Excel's "Sheet1"
 };
 
 // Each writer writes to a temporary name beside the file and renames it at

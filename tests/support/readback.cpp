@@ -28,12 +28,25 @@ ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 print(json.dumps([[text(v) for v in row] for row in ws.iter_rows(values_only=True)]))
 )";
 
-} // namespace
+const char* typedReader = R"(import json, sys, datetime, openpyxl
+def text(v):
+    if v is None:
+        return ''
+    if isinstance(v, bool):
+        return 'b:' + str(v)
+    if isinstance(v, (int, float)):
+        return 'n:' + (str(int(v)) if float(v).is_integer() else str(v))
+    if isinstance(v, datetime.datetime):
+        return 'd:' + v.strftime('%Y-%m-%d %H:%M:%S')
+    return 's:' + str(v)
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps([[ws.title]] + [[text(v) for v in row] for row in ws.iter_rows(values_only=True)]))
+)";
 
-QList<QStringList> workbookCells(const QString& path)
+QList<QStringList> readCells(const char* script, const QString& path)
 {
     QProcess py;
-    py.start(python(), {QStringLiteral("-c"), QString::fromLatin1(reader), path});
+    py.start(python(), {QStringLiteral("-c"), QString::fromLatin1(script), path});
     if (!py.waitForFinished(60000) || py.exitCode() != 0) {
         QTest::qFail(py.readAllStandardError().constData(), __FILE__, __LINE__);
         return {};
@@ -46,6 +59,18 @@ QList<QStringList> workbookCells(const QString& path)
         rows << cells;
     }
     return rows;
+}
+
+} // namespace
+
+QList<QStringList> workbookCells(const QString& path)
+{
+    return readCells(reader, path);
+}
+
+QList<QStringList> workbookTypedCells(const QString& path)
+{
+    return readCells(typedReader, path);
 }
 
 QStringList pdfLines(const QString& path)

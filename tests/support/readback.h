@@ -10,6 +10,11 @@
 // current test and returns nothing when the file cannot be read.
 QList<QStringList> workbookCells(const QString& path);
 
+// The same cells tagged with the type openpyxl reads: "n:2", "n:2.5" for
+// numbers, "s:text" for texts, "d:2026-03-01 00:00:00" for dates, "" for an
+// empty cell. The first row is the sheet's name.
+QList<QStringList> workbookTypedCells(const QString& path);
+
 // A PDF's text as pdftotext lays it out, each line with its runs of blanks
 // made one and empty lines left out, so a golden file does not hang on
 // column positions.

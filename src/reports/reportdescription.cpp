@@ -1,0 +1,108 @@
+#include "reportdescription.h"
+
+#include "connection.h"
+#include "dataset.h"
+#include "listreport.h"
+#include "ruleutil.h"
+
+#include <QImage>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+ReportValue valueOf(const ReportColumn& c)
+{
+    return c.value ? c.value : rpt::value(c.field);
+}
+
+std::vector<ListReport::Column> tableColumns(const ReportDescription& d)
+{
+    std::vector<ListReport::Column> cols;
+    if (d.lineNumbers)
+        cols.push_back({s("S/No"), 10, ListReport::lineNumber(), {}, {}});
+    for (const ReportColumn& c : d.columns)
+        cols.push_back({c.caption, c.width, valueOf(c), c.mask, c.summed ? c.field : QString()});
+    return cols;
+}
+
+QString periodLine(const ReportPeriod& p)
+{
+    return s("From: %1   To: %2").arg(p.fromText(), p.toText());
+}
+
+} // namespace
+
+ReportHeading ReportHeading::read(Connection& business)
+{
+    ReportHeading h;
+    const auto row = RuleUtil::firstRow(
+        business, s("SELECT {Compnayname}, {address1}, {TrnNumber}, {logo} FROM {Company} ORDER BY {lineno}"), {}, 4);
+    if (row) {
+        h.company = row->at(0).toString();
+        h.address = row->at(1).toString();
+        h.trn = row->at(2).toString();
+        h.logo = row->at(3).toByteArray();
+    }
+    return h;
+}
+
+Report describedReport(const ReportDescription& d, Dataset& data, const ReportHeading& heading,
+                       const ReportPeriod& period)
+{
+    Report r;
+    r.title = d.title;
+    r.landscape = d.landscape;
+    r.data = &data;
+    const double W = r.pageSizeMm().width();
+    const TextStyle centred{.size = 9, .align = Qt::AlignHCenter};
+    Band t;
+    t.height = 36;
+    const QImage logo = QImage::fromData(heading.logo);
+    if (!logo.isNull())
+        t.items.push_back(rpt::picture({0, 0, 28, 18}, logo));
+    t.items.push_back(rpt::text({0, 0, W, 7}, heading.company, {.size = 13, .bold = true, .align = Qt::AlignHCenter}));
+    t.items.push_back(rpt::text({0, 7, W, 5}, heading.address, centred));
+    t.items.push_back(rpt::text({0, 12, W, 5}, s("TRN # ") + heading.trn, centred));
+    t.items.push_back(rpt::text({0, 19, W, 7}, d.title, {.size = 12, .bold = true, .align = Qt::AlignHCenter}));
+    t.items.push_back(rpt::text({0, 28, W / 2, 5}, periodLine(period), {.size = 9, .bold = true}));
+    t.items.push_back(rpt::text({W / 2, 28, W / 2, 5}, d.kindLabel, {.size = 9, .bold = true, .align = Qt::AlignRight}));
+    // The list reports' page foot, under our fuller title.
+    ListReport::titleBand(r, heading.company, d.title);
+    r.titleBand = std::move(t);
+    ListReport::table(r, tableColumns(d), false);
+    return r;
+}
+
+SheetLayout describedSheet(const ReportDescription& d, Dataset& data, const ReportHeading& heading,
+                           const ReportPeriod& period, const QString& sheetName)
+{
+    Report r = describedReport(d, data, heading, period);
+    SheetLayout sheet;
+    sheet.sheetName = sheetName;
+    sheet.heading << heading.company << d.title << periodLine(period);
+    if (!d.kindLabel.isEmpty())
+        sheet.heading << d.kindLabel;
+    sheet.table = ReportTable::fromReport(r);
+
+    const int first = d.lineNumbers ? 1 : 0;
+    QVariantList totals(sheet.table.captions.size());
+    bool any = false;
+    for (int i = 0; i < int(d.columns.size()); ++i) {
+        if (!d.columns[i].summed)
+            continue;
+        double sum = 0;
+        for (const QVariantList& row : sheet.table.rows)
+            sum += row.value(first + i).toDouble();
+        totals[first + i] = sum;
+        any = true;
+    }
+    if (any) {
+        totals[0] = s("Total");
+        sheet.footer << totals;
+    }
+    return sheet;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "output.h"
+#include "report.h"
+#include "reportperiod.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+class Connection;
+class Dataset;
+
+// What every report prints over its title: the company row's name, address,
+// logo and tax number.
+struct ReportHeading {
+    QString company;
+    QString address;
+    QString trn;
+    QByteArray logo;
+
+    // The company row of the business database (empty texts when none).
+    static ReportHeading read(Connection& business);
+};
+
+// One column of a report: its caption and the field it prints (or a value
+// worked out per row); numbers and dates through the mask; a summed column
+// prints its total under "Total".
+struct ReportColumn {
+    QString caption;
+    QString field;
+    QString mask = {};
+    bool summed = false;
+    double width = 0;  // millimetres; 0: a share of what is left
+    ReportValue value = {};
+};
+
+// A report as the menus describe it: the title, the selection it was run
+// for (the kind label: "All", a customer's name ...) and its columns, led by
+// a running number.
+struct ReportDescription {
+    QString title;
+    QString kindLabel;
+    std::vector<ReportColumn> columns;
+    bool lineNumbers = true;
+    bool landscape = false;
+};
+
+// The report over the rows of `data` (filtered and ordered by the caller):
+// the heading with the title, "From"/"To" and the kind label on the first
+// page, column captions on every page, one line per row, the sums at the end.
+Report describedReport(const ReportDescription& d, Dataset& data, const ReportHeading& heading,
+                       const ReportPeriod& period);
+
+// The same rows as one workbook sheet: the heading lines, the captions as
+// its header row, numbers and dates as typed cells, the sums under them.
+SheetLayout describedSheet(const ReportDescription& d, Dataset& data, const ReportHeading& heading,
+                           const ReportPeriod& period, const QString& sheetName);

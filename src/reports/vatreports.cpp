@@ -1,0 +1,267 @@
+#include "vatreports.h"
+
+#include "connection.h"
+#include "output.h"
+
+#include <QDir>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+const QString Amount = s("#.##");
+const QString Day = s("dd/mm/yyyy");
+const QString Money = s("##,###,###.00");
+
+// The columns of a document layout: reference, date, party, tax number, then
+// the four amounts, summed.
+std::vector<ReportColumn> documentColumns(const char* ref, const char* party, const char* partyCaption,
+                                          const char* trn, const char* discount, const char* net, const char* tax)
+{
+    return {{s("Ref #"), s(ref), {}, false, 14},
+            {s("Date"), s("Date"), Day, false, 20},
+            {s(partyCaption), s(party), {}, false, 0},
+            {s("TRN"), s(trn), {}, false, 28},
+            {s("Total"), s("Total_Amount"), Amount, true, 18},
+            {s("Disc"), s(discount), Amount, true, 14},
+            {s("Net Amount"), s(net), Amount, true, 22},
+            {s("Tax"), s(tax), Amount, true, 16}};
+}
+
+// One row of the summary: what is summed from where, and on which side.
+struct SummaryRow {
+    const char* description;
+    const char* table;
+    const char* column;
+    const char* date;
+    bool credit;
+};
+
+const SummaryRow summaryRows[] = {
+    {"Sales - Total VAT Recived", "Sales_Main", "Salestext", "Date", true},
+    {"Sales Export Vat", "Vat_Sales_Eexpot", "Amount", "Date", false},
+    {"Purchase - Total VAT Paid", "Purchase_Main", "salestax", "Date", false},
+    {"Sales Return - Total VAT Returned", "Sales_Main_Return", "taxt", "Date", false},
+    {"Purchase Return - Total VAT Recived", "Purchase_Main_Return", "Tax", "Date", true},
+    {"Expenses - Total VAT Paid", "VAT_Expencess", "amount", "date", false},
+};
+
+} // namespace
+
+QString vatKindCaption(VatKind kind)
+{
+    static const char* const captions[VatKindCount] = {"Sales ",
+                                                       "Sales Out of Scope",
+                                                       "Purchase",
+                                                       "Purchase Out of Scope",
+                                                       "Sales Return",
+                                                       "Purchase Return",
+                                                       "VAT Payments (Expenses)",
+                                                       "VAT Sales Export (Zero Rated)",
+                                                       "VAT Summary"};
+    return s(captions[int(kind)]);
+}
+
+QString vatFilter(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate)
+{
+    const QString dated = period.filter(s("Date"));
+    const QString purchaseDated = period.filter(entryDate ? s("EntryDate") : s("Date"));
+    switch (kind) {
+    case VatKind::Sales:
+    case VatKind::SalesReturn:
+    case VatKind::PurchaseReturn:
+    case VatKind::Expenses: return dated;
+    case VatKind::SalesOutOfScope: return s("NonTaxInv = 2 and ") + dated;
+    case VatKind::Purchase:
+        return (output == VatOutput::ExportAll ? s("Total_Amount <> 0 and VatType = 0 and ") : s("VatType = 0 and "))
+               + purchaseDated;
+    case VatKind::PurchaseOutOfScope: return s("VatType = 1 and ") + purchaseDated;
+    case VatKind::ZeroRated: return s("Total_Amount <> 0 and Salestext = 0 and ") + dated;
+    case VatKind::Summary: break;
+    }
+    return {};
+}
+
+const std::vector<VatWorkbook>& vatWorkbooks()
+{
+    static const std::vector<VatWorkbook> books{
+        {VatKind::Sales, s("Sales"), s("Sales.xlsx"), 30},
+        {VatKind::SalesOutOfScope, s("SalesOutofScoup"), s("SalesOutofScoup.xls"), 50},
+        {VatKind::Purchase, s("Purchase"), s("Purchase.xls"), 70},
+        {VatKind::PurchaseOutOfScope, s("PurchaseOuofScoup"), s("Purchaseoutofscoup.xls"), 80},
+        {VatKind::SalesReturn, s("Sreturn"), s("Sales Return.xls"), 90},
+        {VatKind::PurchaseReturn, s("Preturn"), s("Purchase Return.xls"), -1},
+        {VatKind::ZeroRated, s("ZeroRated"), s("Sales Zero Rated.xls"), 100},
+    };
+    return books;
+}
+
+QString vatSheet(VatKind kind)
+{
+    for (const VatWorkbook& b : vatWorkbooks())
+        if (b.kind == kind)
+            return b.sheet;
+    return {};
+}
+
+VatReports::VatReports(Connection& business)
+    : conn_(business), sales_(&business, s("VATSales")), purchases_(&business, s("VATPurchase")),
+      salesReturns_(&business, s("VATSReturn")), purchaseReturns_(&business, s("VATPReturn")),
+      expenses_(&business, s("VAT_Exp")), summary_(&business, s("VATSummary")),
+      summaryTable_(business, s("VAT_Summary"))
+{
+    const std::pair<Dataset*, const char*> tables[] = {{&sales_, "Sales_Main"},
+                                                        {&purchases_, "Purchase_Main"},
+                                                        {&salesReturns_, "Sales_Main_Return"},
+                                                        {&purchaseReturns_, "Purchase_Main_Return"},
+                                                        {&expenses_, "VAT_Expencess"}};
+    for (const auto& [ds, table] : tables) {
+        ds->setTableName(s(table));
+        ds->setReadOnly(true);
+        const TableDef& def = business.table(s(table));
+        ds->setOrder(s("Date;") + def.key);
+    }
+    summary_.setReadOnly(true);
+    summary_.setOrder(s("id"));
+}
+
+Dataset& VatReports::datasetOf(VatKind kind)
+{
+    switch (kind) {
+    case VatKind::Sales:
+    case VatKind::SalesOutOfScope:
+    case VatKind::ZeroRated: return sales_;
+    case VatKind::Purchase:
+    case VatKind::PurchaseOutOfScope: return purchases_;
+    case VatKind::SalesReturn: return salesReturns_;
+    case VatKind::PurchaseReturn: return purchaseReturns_;
+    case VatKind::Expenses: return expenses_;
+    case VatKind::Summary: break;
+    }
+    return summary_;
+}
+
+Dataset& VatReports::select(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate)
+{
+    Dataset& ds = datasetOf(kind);
+    if (kind == VatKind::Summary) {
+        summaryTable_.select(ds);
+    } else {
+        ds.close();
+        ds.setFilter(vatFilter(kind, output, period, entryDate));
+        ds.setFiltered(true);
+    }
+    ds.open();
+    return ds;
+}
+
+ReportDescription VatReports::description(VatKind kind) const
+{
+    ReportDescription d;
+    switch (kind) {
+    case VatKind::Sales:
+    case VatKind::SalesOutOfScope:
+    case VatKind::ZeroRated:
+        d.title = s("VAT Report - Sales");
+        d.kindLabel = kind == VatKind::Sales ? s("All") : kind == VatKind::SalesOutOfScope ? s("Out of Scoup") : s("Zero Rated");
+        d.columns = documentColumns("Sales_Main_Id", "Costumer_Name", "Customer", "TrnNumber", "totaldiscount",
+                                    "Net_Amount", "Salestext");
+        break;
+    case VatKind::Purchase:
+    case VatKind::PurchaseOutOfScope:
+        d.title = s("VAT Report - Purchase");
+        d.columns = documentColumns("Purchase_Main_Id", "Suplier_Name", "Supplier Name", "trn", "discount",
+                                    "Net_Amount", "salestax");
+        break;
+    case VatKind::SalesReturn:
+        d.title = s("Sales Return VAT Report");
+        d.columns = documentColumns("Sales_Main_Return_ID", "Costumer_Name", "Customer", "trn", "deduction",
+                                    "netamount", "taxt");
+        break;
+    case VatKind::PurchaseReturn:
+        d.title = s("Purchase Return VAT Report");
+        d.columns = documentColumns("Purchase_Main_Return_Id", "Suplier_Name", "Supplier Name", "trn", "deduction",
+                                    "netamount", "Tax");
+        break;
+    case VatKind::Expenses:
+        d.title = s("VAT Report (VAT Payments)");
+        // The payment's own document reference; the row id means nothing to a user.
+        d.columns = {{s("Ref #"), s("docref"), {}, false, 20},
+                     {s("Date"), s("date"), Day, false, 20},
+                     {s("Description"), s("description"), {}, false, 0},
+                     {s("Supplier Name"), s("supliername"), {}, false, 40},
+                     {s("TRN"), s("trn"), {}, false, 28},
+                     {s("VAT Amount"), s("amount"), Amount, true, 22}};
+        break;
+    case VatKind::Summary:
+        d.title = s("VAT Summary");
+        d.lineNumbers = false;
+        d.columns = {{s("Description"), s("Description"), {}, false, 0},
+                     {s("Debit"), s("Dr"), Money, true, 32},
+                     {s("Credit"), s("Cr"), Money, true, 32},
+                     {s("Balance"), {}, Money, false, 34, [](const RenderContext& c) {
+                          // Credits less debits down to this row, this row included.
+                          return QVariant(c.sum(s("Cr")) - c.sum(s("Dr")));
+                      }}};
+        break;
+    }
+    return d;
+}
+
+Report VatReports::report(VatKind kind, const ReportPeriod& period, bool entryDate)
+{
+    Dataset& ds = kind == VatKind::Summary ? summary(period) : select(kind, VatOutput::Print, period, entryDate);
+    const ReportDescription d = description(kind);
+    Report r = describedReport(d, ds, ReportHeading::read(conn_), period);
+    if (kind == VatKind::Summary) {
+        // The net under the balance column: what is payable, credits less debits.
+        const ReportItem& balance = r.detail.items.back();
+        r.summary.items.push_back(rpt::expr({balance.rect.left(), 1, balance.rect.width(), balance.rect.height()},
+                                            [](const RenderContext& c) { return QVariant(c.sum(s("Cr")) - c.sum(s("Dr"))); },
+                                            {.size = 8.5, .bold = true, .align = Qt::AlignRight, .mask = Money}));
+    }
+    return r;
+}
+
+bool VatReports::exportSheet(VatKind kind, const ReportPeriod& period, bool entryDate, const QString& path)
+{
+    const QString sheet = vatSheet(kind);
+    if (sheet.isEmpty())
+        return false;
+    Dataset& ds = select(kind, VatOutput::Export, period, entryDate);
+    saveSheet(describedSheet(description(kind), ds, ReportHeading::read(conn_), period, sheet), path);
+    return true;
+}
+
+void VatReports::exportAll(const ReportPeriod& period, bool entryDate, const QString& folder,
+                           const std::function<void(int)>& progress)
+{
+    const ReportHeading heading = ReportHeading::read(conn_);
+    for (const VatWorkbook& b : vatWorkbooks()) {
+        Dataset& ds = select(b.kind, VatOutput::ExportAll, period, entryDate);
+        saveSheet(describedSheet(description(b.kind), ds, heading, period, b.sheet), QDir(folder).filePath(b.file));
+        if (progress && b.progress >= 0)
+            progress(b.progress);
+    }
+}
+
+Dataset& VatReports::summary(const ReportPeriod& period)
+{
+    const Dialect& d = conn_.dialect();
+    summary_.close();
+    summaryTable_.refill([&](const WorkTable::Append& append) {
+        for (const SummaryRow& row : summaryRows) {
+            const TableDef& def = conn_.table(s(row.table));
+            const ColumnDef* date = def.column(s(row.date));
+            const QVariant vat = conn_.scalar(
+                s("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 >= ? AND %3 < ?")
+                    .arg(conn_.quote(def.column(s(row.column))->name), conn_.quote(def.name), conn_.quote(date->name)),
+                {d.toDatabase(date->type, period.start()), d.toDatabase(date->type, period.end())});
+            append({{s("Description"), s(row.description)}, {s(row.credit ? "Cr" : "Dr"), vat.toDouble()}});
+        }
+    });
+    return select(VatKind::Summary, VatOutput::Print, period, false);
+}

@@ -1,0 +1,395 @@
+#include "corefixture.h"
+#include "datamodule.h"
+#include "readback.h"
+#include "reportperiod.h"
+#include "schema.h"
+#include "vatreports.h"
+#include "vatsalesexport.h"
+#include "worktable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A month of documents worked out by hand: March 2026, with documents just
+// outside it on either side and times of day late on the last day.
+//
+// Sales (VAT, NonTaxInv):   1  1 Mar 08:00  5.00 default
+//                           2 31 Mar 23:30  0    zero rated, total 200
+//                           3 15 Mar        0    out of scope, total 50
+//                           4 28 Feb 23:59  7    before the period
+//                           5  1 Apr 00:00  9    after it
+//                           6 12 Mar        0    default, nothing sold (total 0)
+//                           7 13 Mar        0    default, every item at 0 %
+// Purchases (VAT, type, date / entry date):
+//                           1 15   0  10 Mar / 2 Apr
+//                           2 10   0  20 Feb / 5 Mar
+//                           3  0   1  20 Mar / 20 Mar
+//                           4  0   0  21 Mar / 21 Mar, total 0
+//                           5  0   1   3 Apr / 25 Mar
+// Sales returns 2.00 (5 Mar) and 3.00 (5 Apr); a purchase return 1.50 (31
+// Mar); VAT paid on expenses 4.00 (18 Mar); export sales VAT 6.00 (8 Mar).
+class TestVatReports : public QObject {
+    Q_OBJECT
+public:
+    explicit TestVatReports(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+
+    static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
+
+    void sale(int id, const QDateTime& when, int nonTax, double total, double vat)
+    {
+        f_->insertRow("Sales_Main", {{"Sales_Main_Id", id}, {"Date", when}, {"NonTaxInv", nonTax},
+                                     {"Costumer_Name", QString("Customer %1").arg(id)}, {"TrnNumber", "100200300"},
+                                     {"Total_Amount", total}, {"totaldiscount", 0}, {"Net_Amount", total + vat},
+                                     {"Salestext", vat}});
+    }
+    void purchase(int id, const QDateTime& when, const QDateTime& entered, int type, double total, double vat)
+    {
+        f_->insertRow("Purchase_Main", {{"Purchase_Main_Id", id}, {"Date", when}, {"EntryDate", entered},
+                                        {"VatType", type}, {"Suplier_Name", QString("Supplier %1").arg(id)},
+                                        {"trn", "400500600"}, {"Total_Amount", total}, {"discount", 0},
+                                        {"Net_Amount", total + vat}, {"salestax", vat}});
+    }
+
+    QList<qint64> refs(Dataset& ds, const QString& key)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, key).toLongLong();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static QString keyOf(VatKind kind)
+    {
+        switch (kind) {
+        case VatKind::Purchase:
+        case VatKind::PurchaseOutOfScope: return "Purchase_Main_Id";
+        case VatKind::SalesReturn: return "Sales_Main_Return_ID";
+        case VatKind::PurchaseReturn: return "Purchase_Main_Return_Id";
+        case VatKind::Expenses: return "id";
+        default: return "Sales_Main_Id";
+        }
+    }
+
+    QStringList summaryRows(Dataset& ds)
+    {
+        QStringList rows;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            rows << QString("%1|%2|%3").arg(ds.valueAt(r, "Description").toString(),
+                                             ds.valueAt(r, "Dr").toString(), ds.valueAt(r, "Cr").toString());
+        return rows;
+    }
+
+    // Cells as read, without the empty cells a row ends in.
+    static QList<QStringList> cellsOf(const QString& path)
+    {
+        QList<QStringList> rows = workbookTypedCells(path);
+        for (QStringList& r : rows)
+            while (!r.isEmpty() && r.last().isEmpty())
+                r.removeLast();
+        return rows;
+    }
+
+    void compareGolden(const Report& report, const QString& name)
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("report.pdf");
+        savePdf(report, pdf);
+        QStringList lines = pdfLines(pdf);
+        // The foot carries today's date.
+        lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
+        const QString actual = lines.join('\n') + '\n';
+        QFile golden(QStringLiteral(STORVANE_REPORTS_GOLDEN_DIR "/") + name);
+        if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
+            QVERIFY(golden.open(QIODevice::WriteOnly));
+            golden.write(actual.toUtf8());
+            return;
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        QCOMPARE(actual, QString::fromUtf8(golden.readAll()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        f_ = std::make_unique<CoreFixture>(backend_);
+        f_->setCompany({{"Compnayname", "Harbour Trading"}, {"address1", "12 Quay Street"}, {"TrnNumber", "100999888"}});
+        sale(1, at(3, 1, 8), 0, 100, 5);
+        sale(2, at(3, 31, 23, 30), 1, 200, 0);
+        sale(3, at(3, 15), 2, 50, 0);
+        sale(4, at(2, 28, 23, 59), 0, 140, 7);
+        sale(5, at(4, 1, 0, 0), 0, 180, 9);
+        sale(6, at(3, 12), 0, 0, 0);
+        sale(7, at(3, 13), 0, 80, 0);
+        purchase(1, at(3, 10), at(4, 2), 0, 300, 15);
+        purchase(2, at(2, 20), at(3, 5), 0, 200, 10);
+        purchase(3, at(3, 20), at(3, 20), 1, 60, 0);
+        purchase(4, at(3, 21), at(3, 21), 0, 0, 0);
+        purchase(5, at(4, 3), at(3, 25), 1, 40, 0);
+        f_->insertRow("Sales_Main_Return", {{"Sales_Main_Return_ID", 1}, {"Date", at(3, 5)}, {"Costumer_Name", "Customer 1"},
+                                            {"Total_Amount", 40}, {"deduction", 0}, {"netamount", 42}, {"taxt", 2}});
+        f_->insertRow("Sales_Main_Return", {{"Sales_Main_Return_ID", 2}, {"Date", at(4, 5)}, {"Costumer_Name", "Customer 5"},
+                                            {"Total_Amount", 60}, {"deduction", 0}, {"netamount", 63}, {"taxt", 3}});
+        f_->insertRow("Purchase_Main_Return", {{"Purchase_Main_Return_Id", 1}, {"Date", at(3, 31, 18)},
+                                               {"Suplier_Name", "Supplier 1"}, {"Total_Amount", 30}, {"deduction", 0},
+                                               {"netamount", 31.5}, {"Tax", 1.5}});
+        f_->insertRow("VAT_Expencess", {{"date", at(3, 18)}, {"description", "Shop rent"}, {"supliername", "Landlord"},
+                                        {"trn", "700800900"}, {"docref", "INV-9"}, {"amount", 4}});
+        f_->insertRow("Vat_Sales_Eexpot", {{"Date", QDate(2026, 3, 8)}, {"description", "Export"}, {"Amount", 6}});
+    }
+
+    void cleanupTestCase() { f_.reset(); }
+
+    // Which documents each kind lists for March, for each output and with
+    // and without "Entry Date".
+    void kinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("output");
+        QTest::addColumn<bool>("entryDate");
+        QTest::addColumn<QList<qint64>>("expected");
+        using L = QList<qint64>;
+        const int P = int(VatOutput::Print), E = int(VatOutput::Export), A = int(VatOutput::ExportAll);
+        QTest::newRow("sales: every kind of invoice in the period") << int(VatKind::Sales) << P << false << L{1, 2, 3, 6, 7};
+        QTest::newRow("out of scope: NonTaxInv 2 only") << int(VatKind::SalesOutOfScope) << P << false << L{3};
+        QTest::newRow("zero rated: a total and no VAT, whatever NonTaxInv")
+            << int(VatKind::ZeroRated) << P << false << L{2, 3, 7};
+        QTest::newRow("zero rated in the export too") << int(VatKind::ZeroRated) << A << false << L{2, 3, 7};
+        QTest::newRow("sales returns") << int(VatKind::SalesReturn) << P << false << L{1};
+        QTest::newRow("purchase returns, late on the last day") << int(VatKind::PurchaseReturn) << P << false << L{1};
+        QTest::newRow("VAT payments") << int(VatKind::Expenses) << P << false << L{1};
+        for (const auto& [output, name] : {std::pair{P, "print"}, {E, "export"}, {A, "export all"}}) {
+            const bool all = output == A;
+            QTest::addRow("purchase, %s, by date", name)
+                << int(VatKind::Purchase) << output << false << (all ? L{1} : L{1, 4});
+            QTest::addRow("purchase, %s, by entry date", name)
+                << int(VatKind::Purchase) << output << true << (all ? L{2} : L{2, 4});
+            QTest::addRow("purchase out of scope, %s, by date", name)
+                << int(VatKind::PurchaseOutOfScope) << output << false << L{3};
+            QTest::addRow("purchase out of scope, %s, by entry date", name)
+                << int(VatKind::PurchaseOutOfScope) << output << true << L{3, 5};
+        }
+    }
+    void kinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, output);
+        QFETCH(bool, entryDate);
+        QFETCH(QList<qint64>, expected);
+        VatReports vat(f_->db());
+        Dataset& ds = vat.select(VatKind(kind), VatOutput(output), march, entryDate);
+        QCOMPARE(refs(ds, keyOf(VatKind(kind))), expected);
+    }
+
+    // The same days give the same rows whatever the workstation's locale:
+    // first and last day of a month, across a month's end, days above and
+    // below 12, and a from-day after the to-day.
+    void periodsUnderLocales_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<qint64>>("expected");
+        using L = QList<qint64>;
+        for (const char* loc : {"en_US", "en_GB", "de_DE", "C"}) {
+            QTest::addRow("%s first day", loc) << loc << QDate(2026, 3, 1) << QDate(2026, 3, 1) << L{1};
+            QTest::addRow("%s last day, late", loc) << loc << QDate(2026, 3, 31) << QDate(2026, 3, 31) << L{2};
+            QTest::addRow("%s across February's end", loc) << loc << QDate(2026, 2, 28) << QDate(2026, 3, 1) << L{1, 4};
+            QTest::addRow("%s across March's end", loc) << loc << QDate(2026, 3, 31) << QDate(2026, 4, 1) << L{2, 5};
+            QTest::addRow("%s days 12 to 13", loc) << loc << QDate(2026, 3, 12) << QDate(2026, 3, 13) << L{6, 7};
+            QTest::addRow("%s from after to", loc) << loc << QDate(2026, 3, 31) << QDate(2026, 3, 1) << L{};
+        }
+    }
+    void periodsUnderLocales()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<qint64>, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        VatReports vat(f_->db());
+        Dataset& ds = vat.select(VatKind::Sales, VatOutput::Print, {from, to}, false);
+        const QList<qint64> got = refs(ds, "Sales_Main_Id");
+        QLocale::setDefault(before);
+        QCOMPARE(got, expected);
+    }
+
+    // Six rows in their order, each on its side; a table without rows in the
+    // period gives 0; the report's balance runs down to the net.
+    void summary()
+    {
+        VatReports vat(f_->db());
+        Dataset& ds = vat.summary(march);
+        QCOMPARE(summaryRows(ds), (QStringList{"Sales - Total VAT Recived||5", "Sales Export Vat|6|",
+                                               "Purchase - Total VAT Paid|15|", "Sales Return - Total VAT Returned|2|",
+                                               "Purchase Return - Total VAT Recived||1.5", "Expenses - Total VAT Paid|4|"}));
+        Dataset& empty = vat.summary({QDate(2025, 1, 1), QDate(2025, 1, 31)});
+        QCOMPARE(summaryRows(empty), (QStringList{"Sales - Total VAT Recived||0", "Sales Export Vat|0|",
+                                                  "Purchase - Total VAT Paid|0|", "Sales Return - Total VAT Returned|0|",
+                                                  "Purchase Return - Total VAT Recived||0", "Expenses - Total VAT Paid|0|"}));
+        // Run twice in a row: only the second run's rows remain, in the table too.
+        QCOMPARE(f_->scalar("SELECT COUNT(*) FROM {VAT_Summary}").toInt(), 6);
+    }
+
+    // Two workstations build the summary for different periods at once: each
+    // reads only its own six rows, whichever refilled last.
+    void twoWorkstationsAtOnce()
+    {
+        std::unique_ptr<Connection> other = f_->database().connect("second");
+        other->catalog() = Schema::business();
+        const int before = f_->scalar("SELECT COUNT(*) FROM {VAT_Summary}").toInt();
+        VatReports here(f_->db());
+        VatReports there(*other);
+        Dataset& mine = here.summary(march);
+        Dataset& theirs = there.summary({QDate(2026, 4, 1), QDate(2026, 4, 30)});
+        mine.refresh();
+        QCOMPARE(summaryRows(mine).first(), QString("Sales - Total VAT Recived||5"));
+        QCOMPARE(summaryRows(mine).size(), 6);
+        QCOMPARE(summaryRows(theirs).first(), QString("Sales - Total VAT Recived||9"));
+        QCOMPARE(summaryRows(theirs).size(), 6);
+        // A second run here replaces only this workstation's rows.
+        here.summary(march);
+        theirs.refresh();
+        QCOMPARE(summaryRows(theirs).size(), 6);
+        QCOMPARE(f_->scalar("SELECT COUNT(*) FROM {VAT_Summary}").toInt(), before + 12);
+    }
+
+    // A failure part-way through a refill keeps the last run's rows.
+    void refillFailureKeepsLastRun()
+    {
+        VatReports vat(f_->db());
+        vat.summary(march);
+        const int before = f_->scalar("SELECT COUNT(*) FROM {VAT_Summary}").toInt();
+        f_->db().failNthWrite(4);
+        QVERIFY_THROWS_EXCEPTION(DbError, vat.summary({QDate(2026, 4, 1), QDate(2026, 4, 30)}));
+        f_->db().failNthWrite(0);
+        QCOMPARE(f_->scalar("SELECT COUNT(*) FROM {VAT_Summary}").toInt(), before);
+    }
+
+    // What a workstation's own work table does instead: emptied whole.
+    void workstationTableEmptiedWhole()
+    {
+        Connection& ws = f_->dm().CompanyADO;
+        WorkTable graph(ws, "GharphData");
+        QVERIFY(!graph.shared());
+        for (int run = 0; run < 2; ++run)
+            graph.refill([&](const WorkTable::Append& append) {
+                for (int m = 1; m <= 3; ++m)
+                    append({{"ID", m}, {"Amount1", 100.0 * m + run}});
+            });
+        QCOMPARE(ws.scalar(ws.dialect().expandNames("SELECT COUNT(*) FROM {GharphData}")).toInt(), 3);
+        QCOMPARE(ws.scalar(ws.dialect().expandNames("SELECT SUM({Amount1}) FROM {GharphData}")).toDouble(), 603.0);
+    }
+
+    void printedReports()
+    {
+        VatReports vat(f_->db());
+        compareGolden(vat.report(VatKind::Sales, march, false), "vat-sales.txt");
+        compareGolden(vat.report(VatKind::Summary, march, false), "vat-summary.txt");
+    }
+
+    // The kind label follows the kind printed, never the one before.
+    void kindLabels()
+    {
+        VatReports vat(f_->db());
+        QCOMPARE(vat.description(VatKind::SalesOutOfScope).kindLabel, QString("Out of Scoup"));
+        QCOMPARE(vat.description(VatKind::Sales).kindLabel, QString("All"));
+        QCOMPARE(vat.description(VatKind::ZeroRated).kindLabel, QString("Zero Rated"));
+    }
+
+    // The workbook as another program reads it: the sheet's name, the
+    // heading, the captions, typed numbers and dates, the totals.
+    void exportedWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vat.xlsx");
+        VatReports vat(f_->db());
+        QVERIFY(vat.exportSheet(VatKind::Purchase, march, true, path));
+        const QList<QStringList> expected{
+            {"Purchase"},
+            {"s:Harbour Trading"},
+            {"s:VAT Report - Purchase"},
+            {"s:From: 01/03/2026   To: 31/03/2026"},
+            {},
+            {"s:S/No", "s:Ref #", "s:Date", "s:Supplier Name", "s:TRN", "s:Total", "s:Disc", "s:Net Amount", "s:Tax"},
+            {"n:1", "n:2", "d:2026-02-20 10:00:00", "s:Supplier 2", "s:400500600", "n:200", "n:0", "n:210", "n:10"},
+            {"n:2", "n:4", "d:2026-03-21 10:00:00", "s:Supplier 4", "s:400500600", "n:0", "n:0", "n:0", "n:0"},
+            {"s:Total", "", "", "", "", "n:200", "n:0", "n:210", "n:10"}};
+        QCOMPARE(cellsOf(path), expected);
+        QVERIFY(!vat.exportSheet(VatKind::Expenses, march, false, path + "x"));
+        QVERIFY(!vat.exportSheet(VatKind::Summary, march, false, path + "x"));
+        QVERIFY(!QFile::exists(path + "x"));
+    }
+
+    void exportAll()
+    {
+        QTemporaryDir dir;
+        VatReports vat(f_->db());
+        QList<int> steps;
+        vat.exportAll(march, false, dir.path(), [&](int p) { steps << p; });
+        QCOMPARE(steps, (QList<int>{30, 50, 70, 80, 90, 100}));
+        QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files, (QStringList{"Purchase Return.xls", "Purchase.xls", "Purchaseoutofscoup.xls", "Sales Return.xls",
+                                     "Sales Zero Rated.xls", "Sales.xlsx", "SalesOutofScoup.xls"}));
+        // The purchase workbook leaves out the purchase without a total.
+        // Written as the workbooks of today's Excel whatever the name says;
+        // the reader goes by the name, so it gets one it accepts.
+        QVERIFY(QFile::copy(dir.filePath("Purchase.xls"), dir.filePath("Purchase-read.xlsx")));
+        const QList<QStringList> purchase = cellsOf(dir.filePath("Purchase-read.xlsx"));
+        QVERIFY(!purchase.isEmpty());
+        QCOMPARE(purchase.first(), QStringList{"Purchase"});
+        QCOMPARE(purchase.size(), 1 + 5 + 1 + 1);
+        QCOMPARE(purchase.at(6).at(1), QString("n:1"));
+    }
+
+    void exportAllWithoutFolderStops()
+    {
+        QTemporaryDir dir;
+        VatReports vat(f_->db());
+        QList<int> steps;
+        QVERIFY_THROWS_EXCEPTION(ReportError, vat.exportAll(march, false, dir.filePath("vat"), [&](int p) { steps << p; }));
+        QVERIFY(steps.isEmpty());
+    }
+
+    // Export periods: the first runs today to today, each next one starts
+    // the day after the last one ended and leaves its end to the user; an
+    // entry's amount becomes its period's total.
+    void exportPeriods()
+    {
+        DataModule& dm = f_->dm();
+        VatSalesExport::open(dm);
+        QVERIFY(dm.VatSalExp_Main.isEmpty());
+        VatSalesExport::newSession(dm);
+        QCOMPARE(dm.VatSalExp_Main.field("DateFrom").asDate(), QDate::currentDate());
+        QCOMPARE(dm.VatSalExp_Main.field("DateTo").asDate(), QDate::currentDate());
+
+        dm.VatSalExp_Main.edit();
+        dm.VatSalExp_Main.field("DateFrom").setValue(QDate(2026, 1, 1));
+        dm.VatSalExp_Main.field("DateTo").setValue(QDate(2026, 3, 31));
+        VatSalesExport::newSession(dm);  // stores the pending change first
+        QCOMPARE(dm.VatSalExp_Main.recordCount(), 2);
+        QCOMPARE(dm.VatSalExp_Main.field("DateFrom").asDate(), QDate(2026, 4, 1));
+        QVERIFY(dm.VatSalExp_Main.field("DateTo").isNull());
+
+        VatSalesExport::addEntry(dm);
+        Dataset& entries = dm.Vat_Sales_Export;
+        QCOMPARE(entries.field("Date").asDate(), QDate::currentDate());
+        QCOMPARE(entries.field("SessionMainID").value(), dm.VatSalExp_Main.field("IdRef").value());
+        entries.edit();
+        entries.field("Amount").setValue(12.5);
+        entries.post();
+        QCOMPARE(dm.VatSalExp_Main.field("VatAmout").asDouble(), 12.5);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestVatReports)
+#include "tst_vatreports.moc"
