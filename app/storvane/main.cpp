@@ -5,6 +5,7 @@
 #include "itemcommands.h"
 #include "salescommands.h"
 #include "startup.h"
+#include "vatscreens.h"
 
 int main(int argc, char* argv[])
 {
@@ -15,5 +16,6 @@ int main(int argc, char* argv[])
     registerSalesCommands();
     registerCounterCommands();
     registerAccountsCommands();
+    registerReportCommands();
     return runStorvane(argc, argv);
 }

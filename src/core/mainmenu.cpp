@@ -132,6 +132,7 @@ QList<Entry> buildFullMenu()
         .item("TransferReports1", "Transfer Reports")
         .item("CashAccountsSummary1", "Cash Accounts Summary")
         .item("VATReport1", "VAT Report")
+        .item("VATSalesExport1", "VAT Sales Export")
         .item("ProfitLoss1", "Summary")
         .item("FinencialRep", "Financial Reports");
     b.menu("WhatsApp1", "WhatsApp").ready("SendWhatsApp1", "Send WhatsApp");

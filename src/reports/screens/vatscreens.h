@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/screen.h"
+#include "ui_vatrepmenu.h"
+#include "ui_vasalesexport.h"
+
+#include <memory>
+
+class DatasetModel;
+class VatReports;
+
+// "VAT Report Menu": the VAT figures of a period, kind by kind, previewed,
+// exported to a workbook, or all at once into the `vat` folder.
+class TVAT_Rep_Menu : public Screen, public Ui::TVAT_Rep_Menu {
+    Q_OBJECT
+public:
+    explicit TVAT_Rep_Menu(QWidget* parent = nullptr);
+    ~TVAT_Rep_Menu() override;
+
+    // Controls, from vatrepmenu.ui: DateTimePicker1 "From", DateTimePicker2
+    // "To", RadioGroup1 with the kinds Kind0 ... Kind8, ChkEntry "Entry
+    // Date", ProgressBar1, BitBtn1 "Print", Button1 "Export", Button2
+    // "Export All", BitBtn2 "Exit".
+
+    void openFromMenu();  // both dates today
+    int kindIndex() const;
+    void BitBtn1Click();
+    void Button1Click();
+    void Button2Click();
+
+private:
+    VatReports& vat();
+    void preview(int kind);
+
+    std::unique_ptr<VatReports> vat_;
+};
+
+// "VAT Sales Expot": VAT on export sales, recorded period by period.
+class TVA_Sales_Export : public Screen, public Ui::TVA_Sales_Export {
+    Q_OBJECT
+public:
+    explicit TVA_Sales_Export(QWidget* parent = nullptr);
+    ~TVA_Sales_Export() override;
+
+    // Controls, from vasalesexport.ui: EditId "Session Id", EditFrom
+    // "From", EditTo "To", EditTotal "Total", DBGrid1 the entries, DBGrid2
+    // the periods, BtnNew "Creat New Session", BtnAdd "Add Entry", BtnExit
+    // "Exit".
+
+    void openFromMenu();
+    void BtnNewClick();
+    void BtnAddClick();
+
+protected:
+    bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+
+private:
+    DatasetModel* entries_ = nullptr;
+    DatasetModel* periods_ = nullptr;
+};
+
+TVAT_Rep_Menu& vatRepMenu();
+TVA_Sales_Export& vaSalesExport();
+
+// The main menu's entries for them.
+void registerReportCommands();
