@@ -42,7 +42,8 @@ void table(Report& r, std::vector<Column> cols, bool groupSums)
     const double h = 5.5;
     for (Column& c : cols) {
         const double w = c.width > 0 ? c.width : std::max(20.0, W - fixed);
-        const bool number = !c.mask.isEmpty();
+        // Masks of days ("dd/mm/yyyy") read as text; the others are numbers.
+        const bool number = !c.mask.isEmpty() && !c.mask.contains(QLatin1Char('d')) && !c.mask.contains(QLatin1Char('y'));
         const Qt::Alignment align = number ? Qt::AlignRight : Qt::Alignment{};
         // Numbers end a little short of their column, so a text column after
         // one does not run into it.

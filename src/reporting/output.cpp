@@ -143,6 +143,11 @@ QString temporaryBeside(const QString& path)
 
 void moveInto(const QString& from, const QString& to)
 {
+    // The temporary file is private to us; the workbook is the user's, as
+    // readable as the file it replaces or as any other new file.
+    QFile::setPermissions(from, QFile::exists(to) ? QFile::permissions(to)
+                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(from);

@@ -239,6 +239,9 @@ bool VatReports::exportSheet(VatKind kind, const ReportPeriod& period, bool entr
 void VatReports::exportAll(const ReportPeriod& period, bool entryDate, const QString& folder,
                            const std::function<void(int)>& progress)
 {
+    if (!QDir(folder).exists())
+        throw ReportError(QStringLiteral("The folder \"%1\" does not exist. Create it, then export again.")
+                              .arg(QDir::toNativeSeparators(QDir(folder).absolutePath())));
     const ReportHeading heading = ReportHeading::read(conn_);
     for (const VatWorkbook& b : vatWorkbooks()) {
         Dataset& ds = select(b.kind, VatOutput::ExportAll, period, entryDate);

@@ -340,6 +340,8 @@ private slots:
         QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files, (QStringList{"Purchase Return.xls", "Purchase.xls", "Purchaseoutofscoup.xls", "Sales Return.xls",
                                      "Sales Zero Rated.xls", "Sales.xlsx", "SalesOutofScoup.xls"}));
+        // The workbooks are the user's: readable by others as any new file.
+        QVERIFY(QFile::permissions(dir.filePath("Sales.xlsx")) & QFileDevice::ReadOther);
         // The purchase workbook leaves out the purchase without a total.
         // Written as the workbooks of today's Excel whatever the name says;
         // the reader goes by the name, so it gets one it accepts.
@@ -356,7 +358,13 @@ private slots:
         QTemporaryDir dir;
         VatReports vat(f_->db());
         QList<int> steps;
-        QVERIFY_THROWS_EXCEPTION(ReportError, vat.exportAll(march, false, dir.filePath("vat"), [&](int p) { steps << p; }));
+        try {
+            vat.exportAll(march, false, dir.filePath("vat"), [&](int p) { steps << p; });
+            QFAIL("exported into a missing folder");
+        } catch (const ReportError& e) {
+            QCOMPARE(e.message(), QString("The folder \"%1\" does not exist. Create it, then export again.")
+                                      .arg(dir.filePath("vat")));
+        }
         QVERIFY(steps.isEmpty());
     }
 

@@ -46,6 +46,12 @@ void registerReportCommands()
     MainMenu::registerCommand(s("VATSalesExport1"), [] { vaSalesExport().openFromMenu(); });
 }
 
+void destroyReportScreens()
+{
+    delete theVaSalesExport.data();
+    delete theVatRepMenu.data();
+}
+
 // ---------------------------------------------------------------- VAT menu
 
 TVAT_Rep_Menu::TVAT_Rep_Menu(QWidget* parent) : Screen(parent)

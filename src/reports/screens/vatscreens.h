@@ -64,3 +64,6 @@ TVA_Sales_Export& vaSalesExport();
 
 // The main menu's entries for them.
 void registerReportCommands();
+
+// Deletes those created so far (tests rebuild the data module they read).
+void destroyReportScreens();
