@@ -184,7 +184,7 @@ void savePdf(const Report& report, const QString& path)
 
 void saveXlsx(const Report& report, const QString& path)
 {
-    saveSheet({{}, ReportTable::fromReport(report), {}}, path);
+    saveSheet({{}, ReportTable::fromReport(report), {}, {}}, path);
 }
 
 void saveSheet(const SheetLayout& sheet, const QString& path)
