@@ -170,11 +170,13 @@ void BM_RestorePostgres(benchmark::State& state)
     if (!haveServer())
         return state.SkipWithError("no PostgreSQL server");
     const QString work = QStringLiteral("storvane_backup_work");
+    // The shop is made (on a connection of that name) before this one opens.
+    const QString shop = pgShop();
     {
         Connection admin(QStringLiteral("backupadmin"));
         admin.open(pgParams(QStringLiteral("postgres")));
         admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
-        admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, pgShop()));
+        admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, shop));
     }
     Open o(pgParams(work));
     DatabaseBackup::backupTo(*o.c, target("backup.bak"));
