@@ -3,6 +3,7 @@
 #include "countercommands.h"
 #include "families.h"
 #include "itemcommands.h"
+#include "purchasingcommands.h"
 #include "salescommands.h"
 #include "startup.h"
 #include "vatscreens.h"
@@ -17,5 +18,6 @@ int main(int argc, char* argv[])
     registerCounterCommands();
     registerAccountsCommands();
     registerReportCommands();
+    registerPurchasingCommands();
     return runStorvane(argc, argv);
 }

@@ -273,6 +273,28 @@ bool PurchaseInvoice::storeHeaderValue(const char* field, const QVariant& value)
     }
 }
 
+bool PurchaseInvoice::storeDate(const char* field, const QString& typed)
+{
+    if (!open())
+        return false;
+    const QDate date = QDate::fromString(typed.trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!date.isValid()) {
+        prompter_.info(QStringLiteral("\"%1\" is not a date. Type it as day/month/year, for example 31/12/2026.").arg(typed.trimmed()));
+        return false;
+    }
+    return storeHeaderValue(field, QDateTime(date, QTime(0, 0)));
+}
+
+bool PurchaseInvoice::setDate(const QString& typed)
+{
+    return storeDate("Date", typed);
+}
+
+bool PurchaseInvoice::setEntryDate(const QString& typed)
+{
+    return storeDate("EntryDate", typed);
+}
+
 bool PurchaseInvoice::setPayment(int kind)
 {
     return storeHeaderValue("cash", kind);

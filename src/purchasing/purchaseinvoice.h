@@ -46,6 +46,11 @@ public:
     // "X": back to a cash purchase, once confirmed.
     bool cashPurchase();
 
+    // "Date" and "Entry Date" typed as day/month/year, whatever the
+    // workstation's locale; anything else is refused in words.
+    bool setDate(const QString& typed);
+    bool setEntryDate(const QString& typed);
+
     // The payment group (0 cash, 1 credit) and "Vat Type" (0 "Defualt VAT",
     // 1 "Out of Scope"): the header stored with the choice, its rule
     // settling payment and VAT.
@@ -104,4 +109,5 @@ private:
     void relocate(qint64 invoice);
     void totalsAfterDeleting();
     bool storeHeaderValue(const char* field, const QVariant& value);
+    bool storeDate(const char* field, const QString& typed);
 };

@@ -260,6 +260,39 @@ private slots:
         QVERIFY(header().field(QStringLiteral("invoiceno")).isNull());
     }
 
+    // Dates are read as day/month/year under every locale.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored");  // invalid: refused
+        for (const char* locale : {"en_US", "de_DE"}) {
+            QTest::addRow("%s 14/03/2026", locale) << locale << "14/03/2026" << QDate(2026, 3, 14);
+            QTest::addRow("%s 03/04/2026", locale) << locale << "03/04/2026" << QDate(2026, 4, 3);
+            QTest::addRow("%s 31/02/2026", locale) << locale << "31/02/2026" << QDate();
+            QTest::addRow("%s 2026-03-14", locale) << locale << "2026-03-14" << QDate();
+            QTest::addRow("%s empty", locale) << locale << "" << QDate();
+        }
+    }
+
+    void typedDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const qint64 id = enter({});
+        const bool ok = inv_->setDate(typed);
+        QLocale::setDefault(before);
+        QCOMPARE(ok, stored.isValid());
+        const QDateTime date = f_->scalar(QStringLiteral("SELECT {Date} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id})
+                                   .toDateTime();
+        QCOMPARE(date.date(), stored.isValid() ? stored : QDate::currentDate());
+        if (!ok)
+            QVERIFY(lastInfo().contains(QStringLiteral("day/month/year")));
+    }
+
     void supplierWithoutAccount()
     {
         f_->exec(QStringLiteral("DELETE FROM {Sub_Accounts}"));

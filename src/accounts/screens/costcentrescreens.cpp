@@ -1,0 +1,223 @@
+#include "costcentrescreens.h"
+
+#include "datamodule.h"
+#include "datasetmodel.h"
+#include "ruleutil.h"
+#include "screens.h"
+#include "ui/grids.h"
+#include "ui/widgets.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QPointer<TConstCenter> theConstCenter;
+QPointer<TCostCenterRep> theCostCenterRep;
+
+} // namespace
+
+TConstCenter& constCenter()
+{
+    return screenOnFirstUse(theConstCenter);
+}
+
+TCostCenterRep& costCenterRep()
+{
+    return screenOnFirstUse(theCostCenterRep);
+}
+
+TConstCenter::TConstCenter(QWidget* parent) : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setupUi(this);
+    model_ = new DatasetModel(&sdata().CostCenter, this);
+    nameEditable(false);
+    setUpGrid(DBGrid1, model_);
+    Edit3->hide();
+    connect(Edit1, &QLineEdit::textChanged, this, &TConstCenter::Edit1Change);
+    connect(BitBtn1, &QPushButton::clicked, this, &TConstCenter::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TConstCenter::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TConstCenter::DBGrid1DblClick);
+}
+
+TConstCenter::~TConstCenter() = default;
+
+void TConstCenter::nameEditable(bool on)
+{
+    model_->setColumns({{s("LineNo"), s("LineNo"), 60, {}, true}, {s("Name1"), s("Const Center Name"), 300, {}, !on}});
+}
+
+void TConstCenter::pickFor(const QString& callerCode, CostCentreTaker take)
+{
+    Edit3->setText(callerCode);
+    take_ = std::move(take);
+}
+
+void TConstCenter::showFromMainMenu()
+{
+    pickFor(QString());
+    bringUp(*this);
+}
+
+void TConstCenter::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    guarded([] {
+        Dataset& centres = sdata().CostCenter;
+        centres.close();
+        centres.open();
+    });
+    Edit1->setFocus();
+}
+
+void TConstCenter::closeEvent(QCloseEvent* event)
+{
+    guarded([] {
+        Dataset& centres = sdata().CostCenter;
+        if (centres.state() == DatasetState::Edit && !centres.post())
+            centres.cancel();
+    });
+    nameEditable(false);
+    Screen::closeEvent(event);
+}
+
+void TConstCenter::Edit1Change()
+{
+    guarded([&] {
+        Dataset& centres = sdata().CostCenter;
+        centres.setFilter(CostCentres::nameFilter(Edit1->text()));
+        centres.setFiltered(!Edit1->text().isEmpty());
+    });
+}
+
+void TConstCenter::BitBtn1Click()
+{
+    guarded([&] {
+        const qint64 id = CostCentres::add(sdata().VaredizovADO, Edit2->text());
+        Dataset& centres = sdata().CostCenter;
+        centres.close();
+        centres.open();
+        centres.locate(s("LineNo"), id);
+    });
+    Edit2->clear();
+}
+
+void TConstCenter::BitBtn2Click()
+{
+    nameEditable(true);
+    DBGrid1->setFocus();
+}
+
+std::optional<CostCentres::Centre> TConstCenter::current() const
+{
+    Dataset& centres = sdata().CostCenter;
+    if (!centres.isActive() || centres.isEmpty())
+        return std::nullopt;
+    return CostCentres::Centre{centres.field(s("LineNo")).asInteger(), centres.field(s("Name1")).asString()};
+}
+
+void TConstCenter::DBGrid1DblClick()
+{
+    const auto chosen = current();
+    const QString code = Edit3->text();
+    if (!chosen || code.isEmpty())
+        return;
+    bool done = false;
+    guarded([&] {
+        if (take_)
+            done = take_(*chosen);
+        else
+            done = CostCentres::apply(sdata(), code, *chosen) == CostCentres::Applied::Written;
+    });
+    if (!done)
+        return;
+    Edit3->clear();
+    take_ = nullptr;
+    close();
+}
+
+bool TConstCenter::keyPreview(QWidget* receiver, QKeyEvent* key)
+{
+    if (key->type() != QEvent::KeyPress || !isEnter(key->key()))
+        return false;
+    // Enter picks like a double click, and adds from the new-name box.
+    if (receiver == DBGrid1) {
+        DBGrid1DblClick();
+        return true;
+    }
+    if (receiver == Edit2) {
+        BitBtn1Click();
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ the report
+
+TCostCenterRep::TCostCenterRep(QWidget* parent) : Screen(parent, Qt::Window)
+{
+    setupUi(this);
+    DBGrid1->setColumnCount(12);
+    DBGrid1->setHorizontalHeaderLabels({s("Pur-Date"), s("Item Name"), s("Qty"), s("QTY-R"), s("Price"), s("Amount"), s("Sale Qty"),
+                                        s("QTY-R"), s("Net Qty"), s("Sales Amount"), s("Profit"), s("Stock Value")});
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    // The report is shown and kept on screen; it is not printed.
+    BitBtn3->setEnabled(false);
+    connect(BitBtn1, &QPushButton::clicked, this, &TCostCenterRep::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TCostCenterRep::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TCostCenterRep::BitBtn1Click()
+{
+    TConstCenter& picker = constCenter();
+    picker.pickFor(s("CostRep"), [this](const CostCentres::Centre& centre) {
+        centre_ = centre.id;
+        Label1->setText(centre.name);
+        BitBtn2Click();
+        return true;
+    });
+    bringUp(picker);
+}
+
+void TCostCenterRep::BitBtn2Click()
+{
+    QList<CostCentres::ReportRow> rows;
+    if (guarded([&] { rows = CostCentres::report(sdata().VaredizovADO, centre_); }))
+        showRows(rows);
+}
+
+void TCostCenterRep::showRows(const QList<CostCentres::ReportRow>& rows)
+{
+    // Grid column -> report column (col1 = 0 ... cOL13 = 12).
+    static const int from[] = {10, 0, 1, 12, 2, 3, 4, 11, 7, 5, 6, 9};
+    DBGrid1->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const CostCentres::ReportRow& row = rows.at(r);
+        const bool marked = row.kind == u"H" || row.kind == u"T";
+        for (int c = 0; c < 12; ++c) {
+            auto* item = new QTableWidgetItem(row.cols.value(from[c]));
+            if (marked)
+                item->setBackground(QColor(255, 105, 180));
+            DBGrid1->setItem(r, c, item);
+        }
+    }
+    DBGrid1->scrollToBottom();
+    if (!rows.isEmpty())
+        DBGrid1->setCurrentCell(int(rows.size()) - 1, 0);
+}
+
+void TCostCenterRep::closeEvent(QCloseEvent* event)
+{
+    DBGrid1->setRowCount(0);
+    Screen::closeEvent(event);
+}

@@ -1,0 +1,22 @@
+#include "purchasingcommands.h"
+
+#include "accountsscreens.h"
+#include "mainmenu.h"
+#include "partyscreens.h"
+#include "costcentrescreens.h"
+#include "screens/purchasingscreen.h"
+#include "stocksearch.h"
+#include "ui/widgets.h"
+
+void registerPurchasingCommands()
+{
+    MainMenu::registerCommand(QStringLiteral("Purchase"), [] { purchasing().showFromMainMenu(); });
+    // A purchase line of the item search or the serial enquiry: the invoice
+    // has been made current.
+    stockSearchTargets().purchaseInvoice = [] { purchasing().showInvoice(); };
+    supplierPicker() = [](std::function<void(qint64)> take) {
+        accountsList2().pickFor(QStringLiteral("Pur"), [take](const Parties::Picked& party) { take(party.id); });
+    };
+    MainMenu::registerCommand(QStringLiteral("CostCenter1"), [] { constCenter().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("CostCenterReport1"), [] { bringUp(costCenterRep()); });
+}

@@ -1,0 +1,597 @@
+#include "screens/purchasingscreen.h"
+
+#include "costcentres.h"
+#include "datamodule.h"
+#include "datasetmodel.h"
+#include "itemscreens.h"
+#include "ruleutil.h"
+#include "screens.h"
+#include "costcentrescreens.h"
+#include "screens/itemcardscreens.h"
+#include "session.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
+#include "ui/widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// Line grid columns, in order; "Price" to "Sale Price" need `pprice`.
+enum Col { ColBarcode, ColName, ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColStore, ColLocation, ColCost, ColCount };
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+}
+
+// The item list follows the box once typing pauses, so a scanner's burst
+// runs no search per character.
+constexpr int SearchPauseMs = 50;
+
+QPointer<TPurchasing> thePurchasing;
+
+} // namespace
+
+TPurchasing& purchasing()
+{
+    return screenOnFirstUse(thePurchasing);
+}
+
+std::function<void(std::function<void(qint64)>)>& supplierPicker()
+{
+    static std::function<void(std::function<void(qint64)>)> picker;
+    return picker;
+}
+
+TPurchasing::TPurchasing(QWidget* parent)
+    : Screen(parent, Qt::Window), logic_(std::make_unique<PurchaseInvoice>(sdata(), prompter()))
+{
+    setupUi(this);
+    DataModule& dm = sdata();
+    Dataset* h = &dm.Purchase_Main;
+    const std::pair<QLineEdit*, const char*> fields[] = {
+        {DBEdit19, "Purchase_Main_Id"}, {DBEdit1, "invoiceno"},     {DBEdit20, "Suplier_Name"}, {DBEdit21, "phone"},
+        {DBEdit22, "address"},          {DBEdit23, "Trn"},           {DBEdit24, "Descripton"},   {DBEdit25, "AccNo"},
+        {DBEdit26, "username"},         {DBEdit27, "Username_Edit"}, {DBEdit10, "Total_Amount"}, {DBEdit11, "discount"},
+        {DBEdit12, "salestax"},         {DBEdit13, "Roundoff"},      {DBEdit14, "Net_Amount"},   {DBEdit15, "paid"},
+        {DBEdit16, "outstanding"},      {DBEdit17, "TotalQty"},      {DBEdit18, "cost"},         {DBEdit28, "Net_Amount"},
+        {DBEdit29, "discount"},         {DBEdit30, "salestax"},      {DBEdit31, "Net_Amount"},   {DBEdit33, "outstanding"}};
+    for (const auto& [box, field] : fields)
+        bindField(box, h, s(field));
+    // The payment box shows the gross before its discount.
+    bindField(DBEdit28, h, s("Total_Amount"));
+    showChoice(DBRadioGroup1, h, s("cash"));
+    showChoice(DBRadioGroup2, h, s("VatType"));
+
+    lines_ = new DatasetModel(&dm.Purchases, this);
+    lines_->setColumns({{s("barcode"), s("Barcode"), 110, {}, false},
+                        {s("Sub_Catagory_Name"), s("Item Name"), 220, {}, false},
+                        {s("Qty"), s("Qty"), 60, plain, false},
+                        {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
+                        {s("Net_Amount"), s("Net_Amount"), 90, masked("#,##0.00"), true},
+                        {s("VAT"), s("VAT"), 50, plain, false},
+                        {s("WVAT"), s("WVAT"), 90, masked("#,##0.00"), true},
+                        {s("ForgenPrice"), s("F-Price"), 70, masked("#,##0.00"), false},
+                        {s("sale_price"), s("Sale Price"), 80, masked("#,##0.00"), false},
+                        {s("StoreName"), s("Store"), 100, {}, true},
+                        {s("Location"), s("Location"), 90, {}, false},
+                        {s("costprice"), s("W-Cost"), 80, masked("#,##0.00"), true}});
+    setUpGrid(DBGrid1, lines_);
+
+    auto* items = new DatasetModel(&logic_->itemChoices, this);
+    items->setColumns({{s("Barcode"), s("Barcode"), 120, {}, true},
+                       {s("Arabic_Name"), s("Item Name"), 300, {}, true},
+                       {s("Qty"), s("Stock Qty"), 70, plain, true},
+                       {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
+                       {s("Unit_Prince"), s("Cost Price"), 80, masked("#,##0.00"), true},
+                       {s("location"), s("Locaiton"), 90, {}, true}});
+    setUpGrid(DBGrid4, items);
+    auto* accounts = new DatasetModel(&logic_->accountChoices, this);
+    accounts->setColumns({{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plain, true}});
+    setUpGrid(DBGrid7, accounts);
+    auto* serials = new DatasetModel(&dm.StockSubPurchase, this);
+    serials->setColumns({{s("productid"), s("Searil/IMEI"), 220, {}, true}});
+    setUpGrid(DBGrid2, serials);
+    DBGrid4->hide();
+    DBGrid7->hide();
+    PnlSerial->hide();
+    GroupBox1->hide();
+
+    itemPause_ = new QTimer(this);
+    itemPause_->setSingleShot(true);
+    itemPause_->setInterval(SearchPauseMs);
+    connect(itemPause_, &QTimer::timeout, this, [this] {
+        bool shown = false;
+        guarded([&] { shown = logic_->filterItems(Edit3->text()); });
+        DBGrid4->setVisible(shown);
+        LblCount->setText(QString::number(Edit3->text().size()));
+    });
+    connect(Edit3, &QLineEdit::textEdited, this, [this] { itemPause_->start(); });
+    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) {
+            DBGrid4->hide();
+            LblCount->setText(s("0"));
+        }
+    });
+    connect(ButtonedEdit1, &QLineEdit::textEdited, this, [this] {
+        bool shown = false;
+        guarded([&] { shown = logic_->filterAccounts(ButtonedEdit1->text()); });
+        DBGrid7->setVisible(shown);
+    });
+
+    connect(BitBtn4, &QPushButton::clicked, this, &TPurchasing::BitBtn4Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TPurchasing::BitBtn2Click);
+    connect(BitBtn15, &QPushButton::clicked, this, &TPurchasing::BitBtn15Click);
+    connect(BitBtn13, &QPushButton::clicked, this, &TPurchasing::BitBtn13Click);
+    connect(BitBtn12, &QPushButton::clicked, this, &TPurchasing::BitBtn12Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TPurchasing::BitBtn8Click);
+    connect(BitBtn16, &QPushButton::clicked, GroupBox1, &QWidget::hide);
+    connect(BitBtn11, &QPushButton::clicked, this, &TPurchasing::BitBtn11Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TPurchasing::BitBtn10Click);
+    connect(BitBtn14, &QPushButton::clicked, this, &TPurchasing::BitBtn14Click);
+    connect(BitBtn17, &QPushButton::clicked, this, &TPurchasing::BitBtn17Click);
+    connect(BitBtn19, &QPushButton::clicked, this, &TPurchasing::BitBtn19Click);
+    connect(BitBtn20, &QPushButton::clicked, this, &TPurchasing::BitBtn20Click);
+    connect(BtnCost, &QPushButton::clicked, this, &TPurchasing::BtnCostClick);
+    connect(Image1, &QToolButton::clicked, this, &TPurchasing::Image1Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TPurchasing::BitBtn5Click);
+    connect(BitBtn9, &QPushButton::clicked, this, [this] {
+        PnlSerial->hide();
+        Edit3->setFocus();
+    });
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+    connect(DBGrid4, &QTableView::doubleClicked, this, &TPurchasing::addChosenItem);
+    connect(DBGrid7, &QTableView::doubleClicked, this, &TPurchasing::addChosenAccount);
+    connect(DBRadioGroup1, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setPayment(kind); }); });
+    connect(DBRadioGroup2, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setVatType(kind); }); });
+    // Printing, the item search, the Excel import and the invoice list
+    // belong to screens this program does not have yet.
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BtnStock, BitBtn18, BitBtn25})
+        w->setEnabled(false);
+    connect(&dm.Purchase_Main, &Dataset::currentChanged, this, &TPurchasing::showHeader);
+    connect(&dm.Purchase_Main, &Dataset::reset, this, &TPurchasing::showHeader);
+    connect(&dm.Purchase_Main, &Dataset::rowChanged, this, &TPurchasing::showHeader);
+}
+
+TPurchasing::~TPurchasing() = default;
+
+template <class Fn>
+void TPurchasing::act(Fn fn)
+{
+    guarded(fn);
+    applyState();
+}
+
+void TPurchasing::showFromMainMenu()
+{
+    DataModule& dm = sdata();
+    act([&] {
+        Dataset& h = dm.Purchase_Main;
+        for (Dataset* ds : {&dm.StockSubPurchase, &dm.Purchases})
+            ds->close();
+        h.close();
+        h.setOrder(s("Purchase_Main_Id"));
+        h.setFilter(QString());
+        h.open();
+        h.last();
+        dm.Purchases.open();
+        dm.StockSubPurchase.open();
+    });
+    bringUp(*this);
+}
+
+void TPurchasing::showInvoice()
+{
+    act([] {
+        DataModule& dm = sdata();
+        if (!dm.Purchases.isActive())
+            dm.Purchases.open();
+        if (!dm.StockSubPurchase.isActive())
+            dm.StockSubPurchase.open();
+    });
+    bringUp(*this);
+}
+
+void TPurchasing::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    Edit5->setText(s("0"));
+    Discount->setText(s("0"));
+    const bool prices = Session::hasRight(s("pprice"));
+    for (int col = ColPrice; col <= ColSale; ++col)
+        DBGrid1->setColumnHidden(col, !prices);
+    BitBtn11->setVisible(Session::hasRight(s("pedit")));
+    fillStores();
+    showHeader();
+    applyRights();
+    Edit3->setFocus();
+}
+
+void TPurchasing::closeEvent(QCloseEvent* event)
+{
+    storeLine();
+    act([] {
+        Dataset& stores = sdata().Branch_Stock;
+        if (stores.isActive())
+            stores.setFilter(QString());
+    });
+    event->accept();
+}
+
+void TPurchasing::fillStores()
+{
+    DBLookupComboBox1->clear();
+    guarded([&] {
+        for (const QVariantList& r :
+             RuleUtil::allRows(sdata().VaredizovADO, s("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}"), {}, 2))
+            DBLookupComboBox1->addItem(r[1].toString(), r[0]);
+    });
+}
+
+void TPurchasing::showHeader()
+{
+    Dataset& h = sdata().Purchase_Main;
+    for (auto [box, field] : {std::pair{DBEdit2, "Date"}, std::pair{DBEdit32, "EntryDate"}}) {
+        const QVariant date = RuleUtil::currentValue(h, s(field));
+        box->setText(date.isNull() ? QString() : date.toDateTime().date().toString(s("dd/MM/yyyy")));
+    }
+    const QString centre = RuleUtil::currentValue(h, s("CostCEnterName")).toString();
+    BtnCost->setText(centre.isEmpty() ? s("Cost Center") : centre);
+    applyState();
+}
+
+// A posted invoice is shown read-only; "Edit Invoice" takes it back.
+void TPurchasing::applyState()
+{
+    const bool has = logic_->current() != 0;
+    const bool posted = has && logic_->posted();
+    const bool open = has && !posted;
+    DBGrid1->setEditTriggers(open ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                        | QAbstractItemView::SelectedClicked
+                                  : QAbstractItemView::NoEditTriggers);
+    Panel3->setEnabled(open);
+    BitBtn10->setEnabled(open);
+    BitBtn2->setEnabled(open);
+    BitBtn11->setEnabled(posted);
+    for (QLineEdit* box : {DBEdit18, DBEdit11, DBEdit13})
+        box->setReadOnly(!open);
+    if (!open)
+        GroupBox1->hide();
+}
+
+void TPurchasing::storeLine()
+{
+    Dataset& lines = sdata().Purchases;
+    if (lines.isActive() && (lines.state() == DatasetState::Edit || lines.state() == DatasetState::Insert))
+        act([&] {
+            if (!lines.post())
+                lines.cancel();
+        });
+}
+
+bool TPurchasing::duplicateStops()
+{
+    bool found = false;
+    act([&] { found = logic_->duplicateFound(); });
+    return found;
+}
+
+void TPurchasing::BitBtn4Click()
+{
+    storeLine();
+    std::optional<PurchaseInvoice::NewInvoice> made;
+    act([&] { made = logic_->newInvoice(); });
+    if (!made)
+        return;
+    Edit5->setText(s("0"));
+    Discount->setText(s("0"));
+    if (DBLookupComboBox1->count() > 0)
+        DBLookupComboBox1->setCurrentIndex(0);
+    DBEdit1->setFocus();
+}
+
+void TPurchasing::BitBtn2Click()
+{
+    storeLine();
+    PurchaseInvoice::Saved saved = PurchaseInvoice::Saved::Stopped;
+    act([&] { saved = logic_->save(); });
+    if (saved == PurchaseInvoice::Saved::NoInvoiceNumber) {
+        DBEdit1->setFocus();
+        return;
+    }
+    if (saved != PurchaseInvoice::Saved::Ready)
+        return;
+    BitBtn8->setEnabled(true);
+    GroupBox1->show();
+    DBEdit29->setFocus();
+}
+
+void TPurchasing::BitBtn8Click()
+{
+    BitBtn8->setEnabled(false);
+    act([&] { logic_->post(); });
+    GroupBox1->hide();
+}
+
+void TPurchasing::BitBtn11Click()
+{
+    act([&] { logic_->reopen(); });
+}
+
+void TPurchasing::BitBtn15Click()
+{
+    if (!logic_->current() || logic_->posted() || !supplierPicker())
+        return;
+    supplierPicker()([this](qint64 party) {
+        act([&] { logic_->pickSupplier(party); });
+        Edit3->clear();
+        Edit3->setFocus();
+    });
+}
+
+void TPurchasing::BitBtn12Click()
+{
+    act([&] { logic_->cashPurchase(); });
+}
+
+void TPurchasing::BitBtn13Click()
+{
+    DataModule& dm = sdata();
+    additme().takeLinesFor(
+        s("Pur"), [this](const NewItemLine& item) { return logic_->addItem(item.lineno, item.vat); }, {&dm.Purchases});
+    TFrmAddItem& dialog = frmAddItem();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void TPurchasing::BitBtn10Click()
+{
+    if (!sdata().Purchases.isActive() || sdata().Purchases.isEmpty())
+        return;
+    act([&] { logic_->deleteLine(); });
+}
+
+void TPurchasing::BitBtn14Click()
+{
+    act([&] { logic_->deleteAll(); });
+}
+
+void TPurchasing::BitBtn17Click()
+{
+    const QVariant store = DBLookupComboBox1->currentData();
+    if (store.isNull())
+        return;
+    act([&] { logic_->storeForAllLines(store.toLongLong()); });
+}
+
+void TPurchasing::BitBtn19Click()
+{
+    act([&] { logic_->discountPercent(Edit5->text()); });
+}
+
+void TPurchasing::BitBtn20Click()
+{
+    act([&] { logic_->discountAmount(Discount->text()); });
+}
+
+void TPurchasing::BtnCostClick()
+{
+    if (!logic_->current() || logic_->posted())
+        return;
+    TConstCenter& picker = constCenter();
+    picker.pickFor(s("Pur"), [this](const CostCentres::Centre& centre) {
+        bool done = false;
+        act([&] { done = CostCentres::apply(sdata(), s("Pur"), centre) == CostCentres::Applied::Written; });
+        showHeader();
+        return done;
+    });
+    bringUp(picker);
+}
+
+void TPurchasing::Image1Click()
+{
+    PnlSerial->show();
+    act([&] { logic_->addSerial(Edit2->text()); });
+    Edit2->clear();
+    Edit2->setFocus();
+}
+
+void TPurchasing::BitBtn5Click()
+{
+    act([&] { logic_->deleteSerial(); });
+}
+
+void TPurchasing::addChosenItem()
+{
+    const QVariant item = RuleUtil::currentValue(logic_->itemChoices, s("Lineno"));
+    if (item.isNull())
+        return;
+    bool added = false;
+    act([&] { added = logic_->addItem(item.toLongLong()); });
+    if (!added)
+        return;
+    DBGrid4->hide();
+    Edit3->clear();
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
+}
+
+void TPurchasing::addChosenAccount()
+{
+    const QVariant account = RuleUtil::currentValue(logic_->accountChoices, s("Lineno"));
+    if (account.isNull())
+        return;
+    bool added = false;
+    act([&] { added = logic_->addExpense(account.toLongLong()); });
+    if (!added)
+        return;
+    DBGrid7->hide();
+    ButtonedEdit1->clear();
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
+}
+
+void TPurchasing::addTypedBarcode()
+{
+    itemPause_->stop();
+    DBGrid4->hide();
+    PurchaseInvoice::Added added = PurchaseInvoice::Added::Stopped;
+    act([&] { added = logic_->addBarcode(Edit3->text()); });
+    if (added == PurchaseInvoice::Added::NotFound) {
+        BitBtn13Click();
+        return;
+    }
+    if (added != PurchaseInvoice::Added::Added)
+        return;
+    Edit3->clear();
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
+}
+
+bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
+{
+    if (key->type() != QEvent::KeyPress)
+        return false;
+    const int k = key->key();
+    const bool enter = isEnter(k);
+    switch (k) {
+    case Qt::Key_F1:
+        BitBtn4Click();
+        return true;
+    case Qt::Key_F2:
+        BitBtn2Click();
+        return true;
+    case Qt::Key_F3:
+        BitBtn15Click();
+        return true;
+    case Qt::Key_F4:
+        BitBtn13Click();
+        return true;
+    case Qt::Key_F12:
+        close();
+        return true;
+    default:
+        break;
+    }
+    if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+        return true;
+    if (receiver == Edit3) {
+        if (enter) {
+            if (!duplicateStops())
+                addTypedBarcode();
+            return true;
+        }
+        if (k == Qt::Key_Down && DBGrid4->isVisible()) {
+            DBGrid4->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (receiver == DBGrid4 || receiver == DBGrid7) {
+        if (enter) {
+            receiver == DBGrid4 ? addChosenItem() : addChosenAccount();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            receiver->hide();
+            Edit3->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (receiver == ButtonedEdit1 && k == Qt::Key_Down && DBGrid7->isVisible()) {
+        DBGrid7->setFocus();
+        return true;
+    }
+    if (receiver == Edit2 && enter) {
+        Image1Click();
+        return true;
+    }
+    // Enter in a date stores it and goes on to the supplier.
+    if ((receiver == DBEdit2 || receiver == DBEdit32) && enter) {
+        bool stored = false;
+        act([&] { stored = receiver == DBEdit2 ? logic_->setDate(DBEdit2->text()) : logic_->setEntryDate(DBEdit32->text()); });
+        showHeader();
+        if (stored)
+            BitBtn15Click();
+        return true;
+    }
+    if (receiver == DBEdit1 && enter) {
+        if (!duplicateStops())
+            DBEdit2->setFocus();
+        return true;
+    }
+    // Enter in a header or total box stores the header.
+    for (QLineEdit* box : {DBEdit11, DBEdit12, DBEdit13, DBEdit15, DBEdit18, DBEdit20, DBEdit21, DBEdit22, DBEdit23, DBEdit24,
+                           DBEdit29, DBEdit30})
+        if (receiver == box && enter) {
+            act([&] {
+                Dataset& h = sdata().Purchase_Main;
+                if ((h.state() == DatasetState::Edit) && !h.post())
+                    h.cancel();
+            });
+            if (box == DBEdit29 || box == DBEdit30)
+                BitBtn8->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
+    if (enter && commitCellEditor(DBGrid1, receiver)) {
+        gridEnter(key->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    if (receiver == DBGrid1) {
+        if (enter) {
+            gridEnter(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            storeLine();
+            Edit3->clear();
+            Edit3->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Enter stores the line and moves on: quantity, price (the foreign price
+// when the supplier has a currency), then back to the item search box.
+void TPurchasing::gridEnter(bool backwards)
+{
+    DBGrid1->setFocus();
+    const QModelIndex at = DBGrid1->currentIndex();
+    storeLine();
+    if (!at.isValid())
+        return;
+    const int row = at.row();
+    if (!backwards && (at.column() == ColPrice || at.column() == ColFPrice || at.column() >= ColNet)) {
+        Edit3->clear();
+        Edit3->setFocus();
+        return;
+    }
+    int col = at.column() + (backwards ? -1 : 1);
+    if (!backwards && at.column() == ColQty) {
+        const bool foreign = RuleUtil::currentValue(sdata().Purchase_Main, s("currencyid")).toLongLong() != 0;
+        col = foreign ? ColFPrice : ColPrice;
+    }
+    if (col < 0)
+        col = 0;
+    while (col < ColCount && DBGrid1->isColumnHidden(col))
+        ++col;
+    if (col >= ColCount) {
+        Edit3->clear();
+        Edit3->setFocus();
+        return;
+    }
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, col));
+}

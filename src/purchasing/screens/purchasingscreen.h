@@ -1,0 +1,90 @@
+#pragma once
+
+#include "purchaseinvoice.h"
+#include "ui/screen.h"
+#include "ui_purchasing.h"
+
+#include <functional>
+#include <memory>
+
+class DatasetModel;
+class QTimer;
+
+// The purchase invoice screen "Purchase Invoice": the current invoice of
+// `Purchase_Main`, its lines and the serial numbers of the current line.
+// Every handler hands the work to PurchaseInvoice.
+class TPurchasing : public Screen, public Ui::TPurchasing {
+    Q_OBJECT
+public:
+    explicit TPurchasing(QWidget* parent = nullptr);
+    ~TPurchasing() override;
+
+    PurchaseInvoice& logic() { return *logic_; }
+
+    // Controls, from purchasing.ui: Panel3 the header (DBEdit19 "Ref No",
+    // DBEdit2 "Date", DBEdit32 "Entry Date", DBEdit1 "Supplier Invoice #",
+    // BitBtn15 "F3:Supplier   ", BitBtn12 "X", DBEdit20 the supplier,
+    // DBEdit21-24 phone, address, TRN and remarks, DBEdit25 the account,
+    // DBEdit26/27 "User Name" and "Edit by", DBRadioGroup1 the payment,
+    // DBRadioGroup2 "Vat Type", DBLookupComboBox1 the stores with BitBtn17
+    // "Select Store"); Edit3 the item search with DBGrid4 its list,
+    // ButtonedEdit1 the expense box with DBGrid7 its accounts, Edit2 the
+    // serial box with Image1 and PnlSerial (DBGrid2, BitBtn5 "Delete",
+    // BitBtn9 "X"), BtnCost "Cost Center"; DBGrid1 the lines; the totals
+    // DBEdit10-17; GroupBox3 with DBEdit18 "Cost", Edit5 and BitBtn19
+    // "Discount %", Discount and BitBtn20 "Discount Amount"; GroupBox1 the
+    // payment box (DBEdit28-31, DBEdit33, BitBtn8 "Save", BitBtn16 "Cancel");
+    // Panel4 the buttons.
+
+    // The main window's "Purchase Invoice": the invoices read again at the
+    // last one, then shown.
+    void showFromMainMenu();
+    // Other screens make an invoice current on `Purchase_Main` first.
+    void showInvoice();
+
+    void BitBtn4Click();   // F1 "F1:New Purchase"
+    void BitBtn2Click();   // F2 "F2:Save"
+    void BitBtn15Click();  // F3 "F3:Supplier   "
+    void BitBtn13Click();  // F4 "F4:Create Item"
+    void BitBtn12Click();  // "X": cash purchase
+    void BitBtn8Click();   // "Save" of the payment box: posting
+    void BitBtn11Click();  // "Edit Invoice"
+    void BitBtn10Click();  // "One"
+    void BitBtn14Click();  // "All"
+    void BitBtn17Click();  // "Select Store"
+    void BitBtn19Click();  // "Discount %"
+    void BitBtn20Click();  // "Discount Amount"
+    void BtnCostClick();   // "Cost Center"
+    void Image1Click();    // the serial box's number onto the current line
+    void BitBtn5Click();   // serial "Delete"
+    void addChosenItem();  // the item list's item onto a line
+    void addChosenAccount();  // the account list's account onto a line
+    void addTypedBarcode();   // Enter in the item search box
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+
+private:
+    template <class Fn>
+    void act(Fn fn);
+    void applyState();
+    void showHeader();
+    void storeLine();
+    void fillStores();
+    void gridEnter(bool backwards);
+    bool duplicateStops();
+
+    std::unique_ptr<PurchaseInvoice> logic_;
+    DatasetModel* lines_ = nullptr;
+    QTimer* itemPause_ = nullptr;
+    bool searchLeft_ = false;
+};
+
+// The purchase invoice screen, created on first use and kept to the end.
+TPurchasing& purchasing();
+
+// Where F3 finds its supplier: the party list's picker, set by the books'
+// screens; it calls back with the chosen party's `AccountsList.Id`.
+std::function<void(std::function<void(qint64 partyId)>)>& supplierPicker();
