@@ -202,14 +202,7 @@ bool PurchaseInvoice::pickSupplier(qint64 partyId)
             return false;
         }
         // The lines take the supplier from the header as they are stored.
-        Transaction tx = c.transaction();
-        for (int row = 0; row < lines().recordCount(); ++row) {
-            lines().moveTo(row);
-            lines().edit();
-            if (!lines().post())
-                lines().cancel();
-        }
-        tx.commit();
+        storeEveryLine({});
         return true;
     } catch (const DbError& e) {
         prompter_.error(e.message());
@@ -237,14 +230,7 @@ bool PurchaseInvoice::cashPurchase()
             h.cancel();
             return false;
         }
-        Transaction tx = dm_.VaredizovADO.transaction();
-        for (int row = 0; row < lines().recordCount(); ++row) {
-            lines().moveTo(row);
-            lines().edit();
-            if (!lines().post())
-                lines().cancel();
-        }
-        tx.commit();
+        storeEveryLine({});
         return true;
     } catch (const DbError& e) {
         prompter_.error(e.message());
@@ -306,14 +292,7 @@ bool PurchaseInvoice::setVatType(int kind)
         return false;
     // The lines' VAT follows the kind as each is stored again.
     try {
-        Transaction tx = dm_.VaredizovADO.transaction();
-        for (int row = 0; row < lines().recordCount(); ++row) {
-            lines().moveTo(row);
-            lines().edit();
-            if (!lines().post())
-                lines().cancel();
-        }
-        tx.commit();
+        storeEveryLine({});
         return true;
     } catch (const DbError& e) {
         prompter_.error(e.message());
@@ -566,6 +545,22 @@ bool PurchaseInvoice::deleteSerial()
     }
 }
 
+// Every line stored again through its rule, in one transaction; `price`
+// changes the line's unit price first.
+void PurchaseInvoice::storeEveryLine(const std::function<void(Field& price)>& price)
+{
+    Transaction tx = dm_.VaredizovADO.transaction();
+    for (int row = 0; row < lines().recordCount(); ++row) {
+        lines().moveTo(row);
+        lines().edit();
+        if (price)
+            price(f(lines(), "Unit_Prince"));
+        if (!lines().post())
+            lines().cancel();
+    }
+    tx.commit();
+}
+
 // After lines go: the header's gross and discount are what the remaining
 // lines carry.
 void PurchaseInvoice::totalsAfterDeleting()
@@ -689,16 +684,7 @@ bool PurchaseInvoice::discountPercent(const QString& typed)
         return false;
     const qint64 invoice = current();
     try {
-        Transaction tx = dm_.VaredizovADO.transaction();
-        for (int row = 0; row < lines().recordCount(); ++row) {
-            lines().moveTo(row);
-            const double price = f(lines(), "Unit_Prince").asDouble();
-            lines().edit();
-            f(lines(), "Unit_Prince").setValue(price - price / 100 * *percent);
-            if (!lines().post())
-                lines().cancel();
-        }
-        tx.commit();
+        storeEveryLine([p = *percent](Field& price) { price.setValue(price.asDouble() - price.asDouble() / 100 * p); });
         return true;
     } catch (const DbError& e) {
         prompter_.error(e.message());
@@ -720,16 +706,7 @@ bool PurchaseInvoice::discountAmount(const QString& typed)
         return false;
     const qint64 invoice = current();
     try {
-        Transaction tx = dm_.VaredizovADO.transaction();
-        for (int row = 0; row < lines().recordCount(); ++row) {
-            lines().moveTo(row);
-            const double price = f(lines(), "Unit_Prince").asDouble();
-            lines().edit();
-            f(lines(), "Unit_Prince").setValue(price - price * *amount / gross);
-            if (!lines().post())
-                lines().cancel();
-        }
-        tx.commit();
+        storeEveryLine([a = *amount, gross](Field& price) { price.setValue(price.asDouble() - price.asDouble() * a / gross); });
         return true;
     } catch (const DbError& e) {
         prompter_.error(e.message());

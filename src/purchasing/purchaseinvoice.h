@@ -4,6 +4,7 @@
 #include "purchaseposting.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class DataModule;
@@ -110,4 +111,5 @@ private:
     void totalsAfterDeleting();
     bool storeHeaderValue(const char* field, const QVariant& value);
     bool storeDate(const char* field, const QString& typed);
+    void storeEveryLine(const std::function<void(Field& price)>& price);
 };
