@@ -658,7 +658,10 @@ QString date(const QDate& date)
     return QLatin1Char('#') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('#');
 }
 
-QString contains(const QString& field, const QString& typed)
+namespace {
+
+// The field in brackets and the typed text with *, % and \ made literal.
+std::pair<QString, QString> likeParts(const QString& field, const QString& typed)
 {
     QString name = field.trimmed();
     if (name.startsWith(u'[') && name.endsWith(u']') && name.size() >= 2)
@@ -670,7 +673,21 @@ QString contains(const QString& field, const QString& typed)
             escaped += u'\\';
         escaped += c;
     }
-    return u'[' + name + QStringLiteral("]  like ") + quoted(u'*' + escaped + u'*');
+    return {u'[' + name + u']', escaped};
+}
+
+} // namespace
+
+QString contains(const QString& field, const QString& typed)
+{
+    const auto [name, escaped] = likeParts(field, typed);
+    return name + QStringLiteral("  like ") + quoted(u'*' + escaped + u'*');
+}
+
+QString startsWith(const QString& field, const QString& typed)
+{
+    const auto [name, escaped] = likeParts(field, typed);
+    return name + QStringLiteral("  like ") + quoted(escaped + u'*');
 }
 
 } // namespace FilterText

@@ -73,4 +73,6 @@ QString date(const QDate& date);
 // [Field]  like '*text*' built safely from typed text: each typed *, % or
 // backslash gets a backslash before it, so that it matches literally.
 QString contains(const QString& field, const QString& typed);
+// [Field]  like 'text*' : the same, for text at the start.
+QString startsWith(const QString& field, const QString& typed);
 }

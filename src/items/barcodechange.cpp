@@ -51,12 +51,22 @@ namespace BarcodeChange {
 
 Result change(Connection& c, qint64 item, const QString& newBarcode, const QString& newName, Prompter& prompter)
 {
+    if (newBarcode.trimmed().isEmpty())
+        return Result::Stopped;
+    if (!prompter.confirm(QStringLiteral("Are you Sure to Change Barcode in all Transactions")))
+        return Result::Cancelled;
+    const Result result = apply(c, item, newBarcode, newName, prompter);
+    if (result == Result::Changed)
+        prompter.info(QStringLiteral("All Changes has been don"));
+    return result;
+}
+
+Result apply(Connection& c, qint64 item, const QString& newBarcode, const QString& newName, Prompter& prompter)
+{
     const QString barcode = newBarcode.trimmed().toUpper();
     const QString name = newName.trimmed().toUpper();
     if (barcode.isEmpty())
         return Result::Stopped;
-    if (!prompter.confirm(QStringLiteral("Are you Sure to Change Barcode in all Transactions")))
-        return Result::Cancelled;
     try {
         Transaction tx = c.transaction();
         const auto it = RuleUtil::firstRow(c, QStringLiteral("SELECT {Barcode}, {specification}, {Dimention}, "
@@ -106,7 +116,6 @@ Result change(Connection& c, qint64 item, const QString& newBarcode, const QStri
         prompter.error(e.message());
         return Result::Failed;
     }
-    prompter.info(QStringLiteral("All Changes has been don"));
     return Result::Changed;
 }
 

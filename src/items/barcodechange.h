@@ -21,5 +21,8 @@ enum class Result {
 // The new barcode is trimmed and upper-cased, as items store theirs. An
 // empty name leaves the names as they are.
 Result change(Connection& c, qint64 item, const QString& newBarcode, const QString& newName, Prompter& prompter);
+// The same without its question and its closing message, for a caller
+// that asked its own.
+Result apply(Connection& c, qint64 item, const QString& newBarcode, const QString& newName, Prompter& prompter);
 
 } // namespace BarcodeChange

@@ -41,7 +41,10 @@ struct Refusal {
 // The writes of one posting, on a connection whose transaction is open.
 class Writer {
 public:
-    Writer(Connection& c, const Book& b, qint64 invoice) : c_(c), s_(c, b), b_(b), invoice_(invoice) {}
+    Writer(Connection& c, const Book& b, qint64 invoice, const std::optional<CounterSale>& counter)
+        : c_(c), s_(c, b), b_(b), invoice_(invoice), counter_(counter)
+    {
+    }
 
     void run()
     {
@@ -50,8 +53,16 @@ public:
         moveLines();
         takeSerials();
         stampHeader();
+        if (counter_)
+            intoDrawer();
         addToCustomer();
+        // Cash sales wait for the POS closing; card and credit sales are
+        // journalised now, or no closing would ever book them.
+        if (counter_ && counter_->deferCashSales && cash_ == CashInvoice)
+            return;
         SalesJournal::write(c_, b_, invoice_);
+        if (counter_)
+            s_.write(QStringLiteral("UPDATE {H} SET {POSClosed} = 1 WHERE {Sales_Main_Id} = ?"), {invoice_});
     }
 
 private:
@@ -59,6 +70,7 @@ private:
     Sql s_;
     Book b_;
     qint64 invoice_;
+    std::optional<CounterSale> counter_;
 
     // Settings.
     bool stores_ = false;
@@ -67,6 +79,7 @@ private:
     // Header.
     qint64 customerId_ = 0;
     QVariant accNo_;
+    int cash_ = 0;
     double net_ = 0, paid_ = 0;
     QVariant date_;
     QVariant shipment_;
@@ -84,9 +97,9 @@ private:
 
     void readHeader()
     {
-        const auto h = s_.row(QStringLiteral("SELECT {Costumer_Id}, {AccNo}, {Net_Amount}, {Paid}, {Date}, {ShipmentAdddress} "
-                                          "FROM {H} WHERE {Sales_Main_Id} = ?"),
-                           {invoice_}, 6);
+        const auto h = s_.row(QStringLiteral("SELECT {Costumer_Id}, {AccNo}, {Net_Amount}, {Paid}, {Date}, {ShipmentAdddress}, "
+                                          "{Cash} FROM {H} WHERE {Sales_Main_Id} = ?"),
+                           {invoice_}, 7);
         if (!h)
             throw DbError(QStringLiteral("Sales invoice %1 does not exist.").arg(invoice_));
         customerId_ = h->at(0).toLongLong();
@@ -95,6 +108,7 @@ private:
         paid_ = num(h->at(3));
         date_ = toFieldValue(FieldType::DateTime, h->at(4));
         shipment_ = h->at(5);
+        cash_ = h->at(6).toInt();
     }
 
     // Stock and store stock, summed per item and per store row and written
@@ -215,6 +229,10 @@ private:
     {
         QString sets = QStringLiteral("{profit} = ?, {%1} = ?").arg(b_.userField);
         QVariantList params{profit_, Session::userName()};
+        if (counter_) {
+            sets += QStringLiteral(", {userid} = ?");
+            params << Session::userId();
+        }
         if (customerId_ != 0) {
             if (const auto customer = s_.row(QStringLiteral("SELECT {CurrencyID}, {CurrencyName}, {netbalance} FROM {AccountsList} "
                                                          "WHERE {Id} = ?"),
@@ -230,6 +248,17 @@ private:
             }
         }
         s_.write(QStringLiteral("UPDATE {H} SET %1 WHERE {Sales_Main_Id} = ?").arg(sets), params << invoice_);
+    }
+
+    // Every sale at the counter is one drawer row, whatever its payment
+    // kind. It carries the sale's number in `sales_main_id` too, so that
+    // reopening the sale removes it and a second save leaves one row.
+    void intoDrawer()
+    {
+        s_.write(QStringLiteral("INSERT INTO {Cash_Transection} ({Date}, {Description}, {Refno}, {DR}, {User_Id}, "
+                                "{costumer_id}, {computer_id}, {sales_main_id}) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {s_.db(FieldType::Date, date_), QStringLiteral("POS Cash Sales Invoice  "), QString::number(invoice_), net_,
+                  Session::userId(), customerId_, counter_->station, invoice_});
     }
 
     // The party's running totals grow by the invoice; the counter cash
@@ -320,7 +349,7 @@ SalesPostResult SalesPosting::write(qint64 invoice)
                 prompter_.info(AlreadyPosted);
             return SalesPostResult::Stopped;
         }
-        Writer(c_, b, invoice).run();
+        Writer(c_, b, invoice, counter_).run();
         tx.commit();
         return SalesPostResult::Posted;
     } catch (const CommitUnknown&) {

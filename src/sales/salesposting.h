@@ -3,6 +3,7 @@
 #include "salesbook.h"
 
 #include <QString>
+#include <optional>
 
 class Connection;
 class DataModule;
@@ -23,6 +24,15 @@ struct SalesSaveOutcome {
     bool newInvoice = false;  // the workstation starts a new invoice after posting
 };
 
+// What a point-of-sale sale adds to its posting: its cash-drawer row, the
+// posting user, and its journal left for the POS closing while the company
+// journalises cash sales there (`POSClosingType` 1); every other sale is
+// journalised at once and marked closed (`POSClosed` 1).
+struct CounterSale {
+    int station = 0;             // `CompanyLoc.POSName`
+    bool deferCashSales = false;  // `POSClosingType` 1
+};
+
 // Posting one checked invoice: stock and store stock, sold serial numbers,
 // the posted flag, the customer's running totals and the journal rows.
 // Everything runs in one transaction on the given connection, and the
@@ -40,12 +50,15 @@ public:
     SalesPostResult write(qint64 invoice);
     // check() then write().
     SalesPostResult post(qint64 invoice);
+    // The invoice is a point-of-sale sale.
+    void setCounterSale(const CounterSale& sale) { counter_ = sale; }
 
 private:
     Connection& c_;
     SalesBook book_;
     Prompter& prompter_;
     bool refused_ = false;  // the last check showed a refusal
+    std::optional<CounterSale> counter_;
 };
 
 // F2 on an invoice screen: the save checks in their order, the

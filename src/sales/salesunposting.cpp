@@ -47,8 +47,11 @@ public:
         serialsBack();
         reopenPayment();
         takeFromCustomer();
-        if (!b_.taxFree)
+        if (!b_.taxFree) {
             s_.write(QStringLiteral("DELETE FROM {Sales_Transection} WHERE {Sales_main_id} = ?"), {invoice_});
+            // The drawer row of a point-of-sale sale.
+            s_.write(QStringLiteral("DELETE FROM {Cash_Transection} WHERE {sales_main_id} = ?"), {invoice_});
+        }
         Ledger::removeDocument(c_, b_.tranType, invoice_);
         return true;
     }

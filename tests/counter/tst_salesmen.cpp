@@ -2,6 +2,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "salesmen.h"
+#include "counterscreens.h"
 #include "screens/salesmanscreen.h"
 #include "testdb.h"
 

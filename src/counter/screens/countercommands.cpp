@@ -2,7 +2,11 @@
 
 #include "mainmenu.h"
 #include "salesscreens.h"
+#include "screens/invoicecash.h"
+#include "screens/salesearch.h"
+#include "counterscreens.h"
 #include "screens/salesmanscreen.h"
+#include "stocksearch.h"
 
 void registerCounterCommands()
 {
@@ -11,6 +15,20 @@ void registerCounterCommands()
         salesman().show();
         salesman().raise();
     });
+    // Shown from the sales screens, the point of sale and the Sales menu.
+    salesSearchWindow() = [] {
+        TSale_search& search = sale_search();
+        search.show();
+        search.raise();
+    };
+    MainMenu::registerCommand(QStringLiteral("SalesInvoicesReport1"), [] { salesSearchWindow()(); });
+    pointOfSale() = [] { invoice_Cash().showFromMainMenu(); };
+    stockSearchTargets().counterSale = [] { invoice_Cash().showOnCurrentSale(); };
+    stockSearchTargets().counterBarcode = [](const QString& barcode) {
+        TInvoice_Cash& pos = invoice_Cash();
+        pos.Edit2->setText(barcode);
+        pos.SpeedButton1Click();
+    };
     salesmanPicker() = [](const QString& callerCode, std::function<bool(qint64)> take) {
         salesman().pickFor(callerCode, [take](const SalesmanChoice& chosen) { return take(chosen.id); });
         salesman().show();

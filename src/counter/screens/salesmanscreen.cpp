@@ -139,10 +139,3 @@ bool TSalesman::keyPreview(QWidget* receiver, QKeyEvent* key)
     return false;
 }
 
-namespace {
-QPointer<TSalesman> theSalesman;
-}
-
-TSalesman& salesman() { return screenOnFirstUse(theSalesman); }
-
-void destroyCounterScreens() { delete theSalesman.data(); }

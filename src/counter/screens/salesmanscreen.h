@@ -50,6 +50,3 @@ private:
     SalesmanTaker take_;
 };
 
-// The salesman screen, created on first use and kept to the end.
-TSalesman& salesman();
-void destroyCounterScreens();

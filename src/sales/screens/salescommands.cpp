@@ -13,9 +13,12 @@ void registerSalesCommands()
 {
     MainMenu::registerCommand(QStringLiteral("sale1"), [] {
         // A company that sells through the point-of-sale screen gets that
-        // screen here; this program has none yet, so nothing opens.
-        if (RuleUtil::num(RuleUtil::currentValue(sdata().Company, QStringLiteral("SalesScreenType"))) == 1)
+        // screen here.
+        if (RuleUtil::num(RuleUtil::currentValue(sdata().Company, QStringLiteral("SalesScreenType"))) == 1) {
+            if (pointOfSale())
+                pointOfSale()();
             return;
+        }
         sales().showFromMainMenu();
     });
     // Shown only when the company keeps the tax-free book (`NTSystem`).

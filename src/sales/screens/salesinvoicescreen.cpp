@@ -1161,7 +1161,11 @@ void TSales::BitBtn21Click()
 
 // Their windows belong to parts of the program not built yet.
 void TSales::BitBtn18Click() {}
-void TSales::Button6Click() {}
+void TSales::Button6Click()
+{
+    if (salesSearchWindow())
+        salesSearchWindow()();
+}
 void TSales::showCostCenterPicker() {}
 // Each invoice screen writes the pick into its own book's invoice, so a
 // salesman picked on the tax-free screen never lands on a taxed invoice.

@@ -18,6 +18,18 @@ SalesmanPicker& salesmanPicker()
     return picker;
 }
 
+std::function<void()>& salesSearchWindow()
+{
+    static std::function<void()> window;
+    return window;
+}
+
+std::function<void()>& pointOfSale()
+{
+    static std::function<void()> screen;
+    return screen;
+}
+
 TSales& sales() { return screenOnFirstUse(theSales); }
 TSalesNt& salesNt() { return screenOnFirstUse(theSalesNt); }
 

@@ -14,6 +14,11 @@ class TSalesNt;
 using SalesmanPicker = std::function<void(const QString& callerCode, std::function<bool(qint64 salesmanId)> take)>;
 SalesmanPicker& salesmanPicker();
 
+// The sales search window and the point-of-sale screen, set by the program
+// that has them: the search shown, and the point of sale from the menu.
+std::function<void()>& salesSearchWindow();
+std::function<void()>& pointOfSale();
+
 TSales& sales();
 TSalesNt& salesNt();
 

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "dataset.h"
+#include "salesposting.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Connection;
+class DataModule;
+class Prompter;
+
+// A sale at the counter, on the shared sales datasets `Sales_Main` and
+// `Sales_Details` filtered to this workstation (`CompanyLoc.POSName`): the
+// data module's sales rules compute every amount when a row is stored.
+// Everything the point-of-sale screen does runs here without a window.
+class PosSale {
+public:
+    PosSale(DataModule& dm, Prompter& prompter);
+
+    // The screen's own lists, so that searching here moves no other
+    // screen's cursor: the quick tiles (`production_item` 1), the item-name
+    // search and the customer panel (the parties).
+    Dataset QuickItems;
+    Dataset ItemList;
+    Dataset CustomerList;
+    // Showing the screen: the tiles read again.
+    void openQuickItems();
+    // The item-name box: names containing the text, or starting with it
+    // when "Partial" is off; false (the list closes) for an empty box.
+    bool filterItems(const QString& typed, bool partial);
+    // The customer panel and its search box.
+    void openCustomers();
+    void filterCustomers(const QString& typed);
+
+    Dataset& header();
+    Dataset& lines();
+    int station() const;
+
+    // This workstation's sales, sorted by number, at the latest one.
+    void openStation();
+    qint64 current() const;  // 0 without a sale
+    bool isOpen() const;     // a sale stands here and is not stored
+    bool hasLines() const;
+
+    // "F1: New": a new header, always (an empty sale is not re-used).
+    qint64 startSale();
+
+    // The add button ":::", a quick tile, the item list, the item search:
+    // a second scan of a barcode adds 1 to its line. Refused silently on a
+    // stored sale or an empty box; an unknown barcode shows `notFound`.
+    bool addBarcode(const QString& typed, const QString& notFound = QStringLiteral("Item Not Found"));
+    // The quantity and price boxes on the current line: whole numbers only.
+    bool setQuantity(const QString& typed);
+    bool setPrice(const QString& typed);
+    // The lines grid stores the line being edited.
+    void storeLine();
+    // "&Del One", "Del &All", after their questions.
+    bool deleteLine();
+    bool deleteAll();
+
+    // A double click on a customer (`AccountsList.Id`).
+    bool chooseCustomer(qint64 partyId);
+    // "X": back to the first customer party, paying cash.
+    bool cashCustomer();
+    // The payment-kind radio: 0 cash, 1 credit, 2 card.
+    bool setPaymentKind(int cash);
+    // The invoice-number box.
+    bool findSale(const QString& typed);
+
+    enum class Payment { Refused, ClosedEmpty, Shown };
+    // The item-details box: an item by its barcode, as the item file holds
+    // it now; nothing for an unknown barcode.
+    struct ItemDetails {
+        qint64 lineno = 0;
+        double qty = 0, salesPrice = 0;
+        QString name, category, barcode;
+    };
+    std::optional<ItemDetails> itemDetails(const QString& barcode);
+    // The item of the current line.
+    std::optional<ItemDetails> lineItem();
+    // The item-details box: the item's barcode changed after the question,
+    // in the item and in everything that refers to it by barcode; an empty
+    // barcode or another item's is refused.
+    bool saveItemBarcode(qint64 itemLineno, const QString& barcode);
+
+    // "F2:&Save": an empty sale is closed without posting; otherwise the
+    // payment box shows.
+    Payment openPayment();
+    // "O-Discount" Enter: the header stored with the extra discount.
+    void setOtherDiscount(double amount);
+    // The read-only boxes' Enter: the header stored, so that its net amount
+    // is the header rule's (VAT and round-off included).
+    void storeHeader();
+    double netAmount() const;
+
+    enum class Saved { Stopped, Refused, Posted, Failed };
+    // "Save/Print": the header stored first, then stock, store stock,
+    // drawer, party and journal in one transaction; after the question
+    // "Print Invoice " `print` prints the receipt of the sale; then the
+    // next sale starts when this one is stored.
+    Saved save(const std::function<void(qint64 sale)>& print = {});
+
+    // "Edit Inv": the checks, then `askPassword` (nothing: the cashier
+    // gave up) and the sales un-posting; the list stays this workstation's.
+    bool reopen(const std::function<std::optional<QString>()>& askPassword);
+
+private:
+    Connection& db() const;
+    bool editing(const Dataset& ds) const;
+    void relocate(qint64 sale);
+    void zeroTotals();
+    void resum();
+    // Runs writes of several rows in one transaction; on a refusal every
+    // write is undone and the datasets read again before the error goes on.
+    template <class Fn>
+    auto written(Fn fn);
+
+    DataModule& dm_;
+    Prompter& prompter_;
+};

@@ -1,0 +1,639 @@
+#include "screens/invoicecash.h"
+
+#include "datamodule.h"
+#include "dataset.h"
+#include "datasetmodel.h"
+#include "posreceipt.h"
+#include "ruleutil.h"
+#include "screens.h"
+#include "itemscreens.h"
+#include "salesscreens.h"
+#include "screens/itemcardscreens.h"
+#include "screens/itemfilescreen.h"
+#include "screens/salesmanscreen.h"
+#include "screens/stocksearchscreen.h"
+#include "stocksearch.h"
+#include "session.h"
+#include "ui/boundcontrols.h"
+#include "ui/grids.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString amount(double v) { return QString::number(v, 'f', 2); }
+
+// The sky blue of the barcode box while it has the focus.
+const QColor FocusBlue = QColor::fromRgb(0xa6, 0xca, 0xf0);
+
+} // namespace
+
+TInvoice_Cash::TInvoice_Cash(QWidget* parent)
+    : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setupUi(this);
+    DataModule& dm = sdata();
+    pos_ = std::make_unique<PosSale>(dm, prompter());
+    Dataset& h = dm.Sales_Main;
+    Dataset& l = dm.Sales_Details;
+
+    lines_ = new DatasetModel(&l, this);
+    lines_->setColumns({
+        {QStringLiteral("Sales_id"), QStringLiteral("No"), 40, {}, true},
+        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 320, {}, true},
+        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, {}, false},
+        {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, masked("#,##0.00"), false},
+        {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, masked("#,##0.00"), true},
+        {QStringLiteral("disc%"), QStringLiteral("Disc %"), 60, {}, false},
+        {QStringLiteral("discamount"), QStringLiteral("D Amount"), 80, masked("#,##0.00"), false},
+        {QStringLiteral("Netamount"), QStringLiteral("Net Amount"), 100, masked("#,##0.00"), true},
+    });
+    DBGrid1->setModel(lines_);
+    followCursor(DBGrid1, &l);
+    for (int c = 0; c < lines_->columns().size(); ++c)
+        DBGrid1->setColumnWidth(c, lines_->columns()[c].width);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // The row-number column shows the line's place, not its key.
+    struct RowNumbers : QStyledItemDelegate {
+        using QStyledItemDelegate::QStyledItemDelegate;
+        QString displayText(const QVariant&, const QLocale&) const override { return {}; }
+        void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+        {
+            QStyledItemDelegate::paint(p, o, i);
+            p->drawText(o.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(i.row() + 1));
+        }
+    };
+    DBGrid1->setItemDelegateForColumn(0, new RowNumbers(DBGrid1));
+
+    tiles_ = new DatasetModel(&pos_->QuickItems, this);
+    tiles_->setColumns({{QStringLiteral("Arabic_Name"), QStringLiteral("Item"), 150, {}, true}});
+    DBCtrlGrid1->setModel(tiles_);
+    DBCtrlGrid1->setViewMode(QListView::IconMode);
+    DBCtrlGrid1->setGridSize(QSize(150, 56));
+    DBCtrlGrid1->setWordWrap(true);
+    DBCtrlGrid1->setMovement(QListView::Static);
+    DBCtrlGrid1->setResizeMode(QListView::Adjust);
+
+    items_ = new DatasetModel(&pos_->ItemList, this);
+    items_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 140, {}, true},
+                        {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, {}, true},
+                        {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 90, masked("#,##0.00"), true}});
+    setUpGrid(DBGrid2, items_);
+    customers_ = new DatasetModel(&pos_->CustomerList, this);
+    customers_->setColumns({{QStringLiteral("AccNo"), QStringLiteral("AccNo"), 80, {}, true},
+                            {QStringLiteral("AccountName"), QStringLiteral("AccountName"), 320, {}, true}});
+    setUpGrid(DBGrid3, customers_);
+    Panel14->hide();
+    Panel11->hide();
+    GroupBox1->hide();
+    TouchKeyboard1->hide();
+
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {DBEdit1, "Costumer_Name"}, {DBEdit2, "totaldiscount"}, {DBEdit3, "Salestax2"}, {DBEdit4, "profit"},
+        {DBEdit10, "Total_Amount"}, {DBEdit11, "discount"}, {DBEdit12, "otherdiscount"}, {DBEdit13, "Net_Amount"}};
+    for (const auto& [box, field] : boxes)
+        bindField(box, &h, QString::fromLatin1(field));
+    DBEdit1->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+
+    connect(&h, &Dataset::currentChanged, this, &TInvoice_Cash::refresh);
+    connect(&h, &Dataset::rowChanged, this, &TInvoice_Cash::refresh);
+    connect(&h, &Dataset::reset, this, &TInvoice_Cash::refresh);
+    connect(&l, &Dataset::reset, this, &TInvoice_Cash::refresh);
+
+    // ------------------------------------------------ entry
+    connect(SpeedButton1, &QToolButton::clicked, this, &TInvoice_Cash::SpeedButton1Click);
+    connect(Edit2, &QLineEdit::returnPressed, this, &TInvoice_Cash::Edit2KeyPress);
+    connect(Edit5, &QLineEdit::returnPressed, this, &TInvoice_Cash::Edit5KeyPress);
+    connect(Sprice, &QLineEdit::returnPressed, this, &TInvoice_Cash::SpriceKeyPress);
+    itemPause_ = new QTimer(this);
+    itemPause_->setSingleShot(true);
+    itemPause_->setInterval(50);
+    connect(Edit7, &QLineEdit::textChanged, itemPause_, qOverload<>(&QTimer::start));
+    connect(CheckBox1, &QCheckBox::toggled, itemPause_, qOverload<>(&QTimer::start));
+    connect(itemPause_, &QTimer::timeout, this, [this] {
+        bool shown = false;
+        guarded([&] { shown = pos_->filterItems(Edit7->text(), CheckBox1->isChecked()); });
+        Panel14->setVisible(shown);
+    });
+    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, &TInvoice_Cash::addFromList);
+    connect(DBCtrlGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        Edit2->setText(pos_->QuickItems.valueAt(index.row(), QStringLiteral("Barcode")).toString());
+        SpeedButton1Click();
+    });
+
+    // ------------------------------------------------ header
+    for (const auto& [button, move] :
+         {std::pair{NavFirst, 0}, std::pair{NavPrior, 1}, std::pair{NavNext, 2}, std::pair{NavLast, 3}})
+        connect(button, &QToolButton::clicked, this, [this, move] {
+            Dataset& hd = sdata().Sales_Main;
+            guarded([&] {
+                switch (move) {
+                case 0: hd.first(); break;
+                case 1: hd.prior(); break;
+                case 2: hd.next(); break;
+                default: hd.last(); break;
+                }
+            });
+        });
+    auto findSale = [this] {
+        if (!Edit6->text().isEmpty())
+            guarded([&] { pos_->findSale(Edit6->text()); });
+    };
+    connect(Edit6, &QLineEdit::returnPressed, this, findSale);
+    connect(SpeedButton3, &QToolButton::clicked, this, findSale);
+    for (const auto& [radio, kind] : {std::pair{RadioCash, 0}, std::pair{RadioCredit, 1}, std::pair{RadioCard, 2}})
+        connect(radio, &QRadioButton::clicked, this, [this, k = kind] {
+            guarded([&] { pos_->setPaymentKind(k); });
+            refresh();
+        });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] {
+        guarded([&] { pos_->cashCustomer(); });
+        backToBarcode();
+    });
+
+    // ------------------------------------------------ customer
+    connect(BitBtn6, &QPushButton::clicked, this, [this] {
+        if (!pos_->isOpen())
+            return;
+        guarded([&] { pos_->openCustomers(); });
+        Panel11->show();
+        Edit8->clear();
+        Edit8->setFocus();
+    });
+    connect(Edit8, &QLineEdit::textChanged, this, [this](const QString& t) { guarded([&] { pos_->filterCustomers(t); }); });
+    connect(DBGrid3, &QAbstractItemView::doubleClicked, this, &TInvoice_Cash::pickCustomer);
+    BitBtn14->setEnabled(false);  // the new-party dialog is not built yet
+
+    // ------------------------------------------------ commands
+    connect(BitBtn1, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn5Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn8Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn10Click);
+    connect(BitBtn16, &QPushButton::clicked, this, [this] { showPayment(false); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        guarded([&] { pos_->deleteLine(); });
+        backToBarcode();
+    });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        guarded([&] { pos_->deleteAll(); });
+        backToBarcode();
+    });
+    connect(BitBtn12, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn7, &QPushButton::clicked, this, [] {
+        // The item search in caller mode "pos", opened as the main window's
+        // "Stock Enquiry" opens it; its choice comes back to the barcode box.
+        TStock_Search& search = stock_Search();
+        search.search().openFromMenu();
+        search.Edit2->setText(QStringLiteral("pos"));
+        search.show();
+        search.raise();
+    });
+    connect(BitBtn9, &QPushButton::clicked, this, [this] {
+        if (salesSearchWindow())
+            salesSearchWindow()();
+        refresh();
+    });
+    connect(BitBtn11, &QPushButton::clicked, this, [] {
+        // The card adds no line for this caller: the cashier scans the item after.
+        additme().takeLinesFor(QStringLiteral("POS"), nullptr);
+        TFrmAddItem& dialog = frmAddItem();
+        dialog.show();
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    connect(BitBtn13, &QPushButton::clicked, this, [this] { TouchKeyboard1->setVisible(!TouchKeyboard1->isVisible()); });
+    connect(Edit3, &QLineEdit::textEdited, this, &TInvoice_Cash::updateChange);
+    connect(Edit3, &QLineEdit::returnPressed, this, [this] { BitBtn5->setFocus(); });
+    connect(DBEdit12, &QLineEdit::returnPressed, this, [this] {
+        // The extra discount stored, the net amount is the rule's, and the
+        // change follows it; the cash box keeps what it was given.
+        guarded([&] { pos_->storeHeader(); });
+        updateChange();
+        Edit3->setFocus();
+    });
+    // Enter in a read-only amount box: the header stored, its net amount
+    // computed by the header rule (VAT and round-off included).
+    for (QLineEdit* box : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit8, DBEdit11})
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            guarded([&] { pos_->storeHeader(); });
+            updateChange();
+            Edit3->setFocus();
+        });
+
+    // ------------------------------------------------ item details
+    connect(ButtonedEdit1, &QLineEdit::returnPressed, this, [this] { showItem(ButtonedEdit1->text()); });
+    connect(SpeedButton6, &QPushButton::clicked, this, [this] {
+        if (shownItem_ > 0 && guarded([&] { pos_->saveItemBarcode(shownItem_, DBEdit9->text()); }))
+            showItem(DBEdit9->text());
+        backToBarcode();
+    });
+    connect(BitBtn15, &QPushButton::clicked, this, [] {
+        if (Session::hasRight(QStringLiteral("stock")))
+            items().exec();
+    });
+    connect(DBGrid1, &QAbstractItemView::clicked, this, [this] {
+        if (const auto item = pos_->lineItem())
+            showItem(item->barcode);
+    });
+
+    // ------------------------------------------------ the keypad
+    for (QPushButton* key : TouchKeyboard1->findChildren<QPushButton*>()) {
+        key->setFocusPolicy(Qt::NoFocus);
+        connect(key, &QPushButton::clicked, this, [key] {
+            QWidget* target = QApplication::focusWidget();
+            if (!target)
+                return;
+            const QString t = key->text();
+            const int code = t == u"Back" ? Qt::Key_Backspace : t == u"Enter" ? Qt::Key_Return : 0;
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, code ? QString() : t);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, code ? QString() : t);
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+        });
+    }
+
+    askPassword = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, QString(), QStringLiteral("Password"), QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return typed;
+    };
+    printReceipt = [this](const QString& cash, const QString& change) {
+        guarded([&] {
+            try {
+                printSavedSale(sdata(), prompter(), cash, change);
+            } catch (const ReportError& e) {
+                prompter().error(e.message());
+            }
+        });
+    };
+    reprintReceipt = [this] {
+        try {
+            reprintPosReceipt(sdata());
+        } catch (const ReportError& e) {
+            prompter().error(e.message());
+        }
+    };
+
+    Edit2->installEventFilter(this);
+    Edit7->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+    DBGrid2->installEventFilter(this);
+    DBGrid3->installEventFilter(this);
+    Edit8->installEventFilter(this);
+    Edit3->installEventFilter(this);
+    DBCtrlGrid1->installEventFilter(this);
+}
+
+TInvoice_Cash::~TInvoice_Cash() = default;
+
+void TInvoice_Cash::showFromMainMenu()
+{
+    guarded([&] {
+        DataModule& dm = sdata();
+        for (Dataset* d : {&dm.Stock, &dm.CatagoryT, &dm.Branch_Stock}) {
+            d->close();
+            d->open();
+        }
+        pos_->openStation();
+    });
+    showMaximized();
+    exec();
+}
+
+void TInvoice_Cash::showOnCurrentSale()
+{
+    guarded([&] {
+        if (!sdata().Sales_Details.isActive())
+            sdata().Sales_Details.open();
+    });
+    showMaximized();
+    exec();
+}
+
+void TInvoice_Cash::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    move(0, 0);
+    guarded([&] { pos_->openQuickItems(); });
+    refresh();
+    backToBarcode();
+}
+
+void TInvoice_Cash::closeEvent(QCloseEvent* event)
+{
+    guarded([&] { sdata().Sales_Main.setFilter(QString()); });
+    Screen::closeEvent(event);
+}
+
+// The state of the sale on every control that follows it.
+void TInvoice_Cash::refresh()
+{
+    Dataset& h = sdata().Sales_Main;
+    const bool live = h.isActive() && !h.isEmpty();
+    const bool open = pos_->isOpen();
+    DBText1->setText(live ? h.field(QStringLiteral("Sales_Main_Id")).asString() : QString());
+    DBText2->setText(live ? h.field(QStringLiteral("Date")).asDate().toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    DBText3->setText(amount(live ? h.field(QStringLiteral("Net_Amount")).asDouble() : 0));
+    Label2->setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
+    Label2->setStyleSheet(open ? QStringLiteral("color: #00ff00") : QStringLiteral("color: red"));
+    for (QWidget* w : std::initializer_list<QWidget*>{DBGrid1, BitBtn2, BitBtn4, BitBtn3})
+        w->setEnabled(open);
+    BitBtn8->setEnabled(live && !open);
+    const int cash = live ? h.field(QStringLiteral("Cash")).asInt() : 0;
+    for (const auto& [radio, kind] : {std::pair{RadioCash, 0}, std::pair{RadioCredit, 1}, std::pair{RadioCard, 2}}) {
+        radio->setChecked(cash == kind);
+        radio->setEnabled(open);
+    }
+}
+
+void TInvoice_Cash::backToBarcode()
+{
+    Panel14->hide();
+    Panel11->hide();
+    Edit2->setEnabled(true);
+    Edit2->setFocus();
+}
+
+void TInvoice_Cash::showItem(const QString& barcode)
+{
+    std::optional<PosSale::ItemDetails> item;
+    guarded([&] { item = pos_->itemDetails(barcode); });
+    if (!item) {
+        prompter().info(QStringLiteral("Item not found"));
+        return;
+    }
+    shownItem_ = item->lineno;
+    DBEdit5->setText(QString::number(item->qty));
+    DBEdit6->setText(amount(item->salesPrice));
+    DBEdit7->setText(item->name);
+    DBEdit8->setText(item->category);
+    DBEdit9->setText(item->barcode);
+}
+
+// ------------------------------------------------------------ entry
+
+void TInvoice_Cash::SpeedButton1Click()
+{
+    const QString barcode = Edit2->text();
+    if (!pos_->isOpen() || barcode.trimmed().isEmpty())
+        return;
+    guarded([&] { pos_->addBarcode(barcode); });
+    Edit2->clear();
+    TouchKeyboard1->hide();
+    Edit2->setFocus();
+    DBGrid1->scrollToBottom();
+}
+
+void TInvoice_Cash::Edit2KeyPress()
+{
+    const QString barcode = Edit2->text();
+    if (!pos_->isOpen() || barcode.trimmed().isEmpty())
+        return;
+    bool known = false;
+    guarded([&] { known = pos_->itemDetails(barcode).has_value(); });
+    if (!known) {
+        prompter().info(QStringLiteral("Item not found"));
+        Edit2->clear();
+        return;
+    }
+    SpeedButton1Click();
+}
+
+void TInvoice_Cash::Edit5KeyPress()
+{
+    if (!pos_->isOpen())
+        return;
+    if (guarded([&] { pos_->setQuantity(Edit5->text()); }))
+        Sprice->setFocus();
+}
+
+void TInvoice_Cash::SpriceKeyPress()
+{
+    if (!pos_->isOpen())
+        return;
+    if (!guarded([&] { pos_->setPrice(Sprice->text()); }))
+        return;
+    Edit5->clear();
+    Sprice->clear();
+    Edit2->setFocus();
+}
+
+void TInvoice_Cash::addFromList()
+{
+    if (!pos_->isOpen() || pos_->ItemList.isEmpty())
+        return;
+    const QModelIndex at = DBGrid2->currentIndex();
+    const int row = at.isValid() ? at.row() : 0;
+    Edit2->setText(pos_->ItemList.valueAt(row, QStringLiteral("Barcode")).toString());
+    SpeedButton1Click();
+    Edit7->clear();
+    Panel14->hide();
+}
+
+void TInvoice_Cash::pickCustomer()
+{
+    if (pos_->CustomerList.isEmpty())
+        return;
+    const QModelIndex at = DBGrid3->currentIndex();
+    const qint64 party = pos_->CustomerList.valueAt(at.isValid() ? at.row() : 0, QStringLiteral("Id")).toLongLong();
+    guarded([&] { pos_->chooseCustomer(party); });
+    refresh();
+    backToBarcode();
+}
+
+// ------------------------------------------------------------ commands
+
+void TInvoice_Cash::BitBtn1Click()
+{
+    showPayment(false);
+    guarded([&] { pos_->startSale(); });
+    backToBarcode();
+}
+
+void TInvoice_Cash::BitBtn4Click()
+{
+    PosSale::Payment shown = PosSale::Payment::Refused;
+    guarded([&] { shown = pos_->openPayment(); });
+    if (shown != PosSale::Payment::Shown) {
+        refresh();
+        return;
+    }
+    Edit3->setText(amount(pos_->netAmount()));
+    Edit4->setText(QStringLiteral("0"));
+    showPayment(true);
+}
+
+void TInvoice_Cash::showPayment(bool on)
+{
+    GroupBox1->setVisible(on);
+    if (on) {
+        Edit3->setFocus();
+        Edit3->selectAll();
+    } else {
+        backToBarcode();
+    }
+}
+
+void TInvoice_Cash::updateChange()
+{
+    if (Edit3->text().isEmpty())
+        Edit3->setText(QStringLiteral("0"));
+    bool ok = false;
+    const double cash = QLocale::c().toDouble(Edit3->text(), &ok);
+    Edit4->setText(ok ? amount(cash - pos_->netAmount()) : QString());
+}
+
+void TInvoice_Cash::BitBtn5Click()
+{
+    const QString cash = Edit3->text();
+    const QString change = Edit4->text();
+    guarded([&] {
+        pos_->save([&](qint64) {
+            if (printReceipt)
+                printReceipt(cash, change);
+        });
+    });
+    GroupBox1->hide();
+    refresh();
+    backToBarcode();
+}
+
+void TInvoice_Cash::BitBtn8Click()
+{
+    if (pos_->isOpen() || pos_->current() <= 0)
+        return;
+    if (reprintReceipt)
+        reprintReceipt();
+}
+
+void TInvoice_Cash::BitBtn10Click()
+{
+    guarded([&] { pos_->reopen(askPassword); });
+    refresh();
+    backToBarcode();
+}
+
+// ------------------------------------------------------------ keys
+
+bool TInvoice_Cash::keyPreview(QWidget*, QKeyEvent* key)
+{
+    if (key->type() != QEvent::KeyPress)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_F1:
+        if (pos_->hasLines())
+            BitBtn1Click();
+        return true;
+    case Qt::Key_F2:
+        if (pos_->isOpen() && pos_->hasLines())
+            BitBtn4Click();
+        return true;
+    case Qt::Key_F3:
+        DBCtrlGrid1->setFocus();
+        return true;
+    case Qt::Key_F12:
+        Edit5->setFocus();
+        return true;
+    case Qt::Key_Escape:
+        if (GroupBox1->isVisible()) {
+            showPayment(false);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TInvoice_Cash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == Edit2)
+        Edit2->setStyleSheet(QStringLiteral("background: %1").arg(FocusBlue.name()));
+    else if (event->type() == QEvent::FocusOut && watched == Edit2)
+        Edit2->setStyleSheet(QString());
+    if (event->type() != QEvent::KeyPress)
+        return Screen::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (watched == Edit2) {
+        if (k == Qt::Key_Down) {
+            DBGrid1->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Right && Edit2->cursorPosition() == Edit2->text().size()) {
+            Edit7->setFocus();
+            return true;
+        }
+    } else if (watched == Edit7) {
+        if (k == Qt::Key_Down && !Edit7->text().isEmpty()) {
+            DBGrid2->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Escape || (k == Qt::Key_Left && Edit7->cursorPosition() == 0)) {
+            backToBarcode();
+            return true;
+        }
+    } else if (watched == DBGrid2 && enter) {
+        addFromList();
+        return true;
+    } else if (watched == DBCtrlGrid1 && enter) {
+        const QModelIndex at = DBCtrlGrid1->currentIndex();
+        if (at.isValid()) {
+            Edit2->setText(pos_->QuickItems.valueAt(at.row(), QStringLiteral("Barcode")).toString());
+            SpeedButton1Click();
+        }
+        return true;
+    } else if (watched == DBGrid3) {
+        if (enter) {
+            pickCustomer();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            Edit8->setFocus();
+            return true;
+        }
+    } else if (watched == Edit8 && k == Qt::Key_Escape) {
+        guarded([&] { pos_->filterCustomers(QString()); });
+        backToBarcode();
+        return true;
+    } else if (watched == Edit3 && k == Qt::Key_Up) {
+        DBEdit12->setFocus();
+        return true;
+    } else if (watched == DBGrid1) {
+        if (enter || k == Qt::Key_Escape) {
+            commitCellEditor(DBGrid1, QApplication::focusWidget());
+            guarded([&] { pos_->storeLine(); });
+            backToBarcode();
+            return true;
+        }
+        if (k == Qt::Key_Delete) {
+            BitBtn2->click();
+            return true;
+        }
+        if (k == Qt::Key_Up || k == Qt::Key_Down) {
+            guarded([&] { pos_->storeLine(); });
+            QTimer::singleShot(0, this, [this] {
+                if (const auto item = pos_->lineItem())
+                    showItem(item->barcode);
+            });
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
