@@ -30,8 +30,7 @@ constexpr double LargestNet = 9900000.0;
 } // namespace
 
 PosSale::PosSale(DataModule& dm, Prompter& prompter)
-    : QuickItems(&dm.VaredizovADO, QStringLiteral("QuickItems")), ItemList(&dm.VaredizovADO, QStringLiteral("PosItems")),
-      CustomerList(&dm.VaredizovADO, QStringLiteral("PosCustomers")), dm_(dm), prompter_(prompter)
+    : QuickItems(&dm.VaredizovADO, QStringLiteral("QuickItems")), ItemList(&dm.VaredizovADO, QStringLiteral("PosItems")), dm_(dm), prompter_(prompter)
 {
     QuickItems.setTableName(QStringLiteral("Stock"));
     QuickItems.setOrder(QStringLiteral("Lineno"));
@@ -39,9 +38,7 @@ PosSale::PosSale(DataModule& dm, Prompter& prompter)
     QuickItems.setFiltered(true);
     ItemList.setTableName(QStringLiteral("Stock"));
     ItemList.setOrder(QStringLiteral("Lineno"));
-    CustomerList.setTableName(QStringLiteral("AccountsList"));
-    CustomerList.setOrder(QStringLiteral("Id"));
-    for (Dataset* list : {&QuickItems, &ItemList, &CustomerList})
+    for (Dataset* list : {&QuickItems, &ItemList})
         list->setReadOnly(true);
 }
 
@@ -57,22 +54,6 @@ bool PosSale::filterItems(const QString& typed, bool partial)
     const QString field = QStringLiteral("Arabic_Name");
     return ItemFilter::showMatches(ItemList, typed,
                                    partial ? FilterText::contains(field, typed) : FilterText::startsWith(field, typed));
-}
-
-void PosSale::openCustomers()
-{
-    CustomerList.close();
-    CustomerList.setFilter(QString());
-    CustomerList.setFiltered(false);
-    CustomerList.open();
-}
-
-void PosSale::filterCustomers(const QString& typed)
-{
-    CustomerList.setFilter(typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("AccountName"), typed));
-    CustomerList.setFiltered(!typed.isEmpty());
-    if (!CustomerList.isActive())
-        CustomerList.open();
 }
 
 Dataset& PosSale::header() { return dm_.Sales_Main; }

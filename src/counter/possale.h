@@ -20,19 +20,15 @@ public:
     PosSale(DataModule& dm, Prompter& prompter);
 
     // The screen's own lists, so that searching here moves no other
-    // screen's cursor: the quick tiles (`production_item` 1), the item-name
-    // search and the customer panel (the parties).
+    // screen's cursor: the quick tiles (`production_item` 1) and the
+    // item-name search.
     Dataset QuickItems;
     Dataset ItemList;
-    Dataset CustomerList;
     // Showing the screen: the tiles read again.
     void openQuickItems();
     // The item-name box: names containing the text, or starting with it
     // when "Partial" is off; false (the list closes) for an empty box.
     bool filterItems(const QString& typed, bool partial);
-    // The customer panel and its search box.
-    void openCustomers();
-    void filterCustomers(const QString& typed);
 
     Dataset& header();
     Dataset& lines();

@@ -398,6 +398,9 @@ private slots:
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"Wrong Passwored Enterd"});
         QCOMPARE(snapshot(tables()), posted);
 
+        // Another workstation's newer sale is never this one's.
+        const qint64 other = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("computer_id"), 2}, {QStringLiteral("Save1"), 0},
+                                                                            {QStringLiteral("Date"), QDateTime::currentDateTime()}});
         QVERIFY(pos_->reopen([] { return QStringLiteral("pw"); }));
         QCOMPARE(pos_->current(), id);
         QVERIFY(pos_->isOpen());
@@ -410,6 +413,8 @@ private slots:
         QCOMPARE(drawer(id).size(), 1);
         QCOMPARE(drawer(id).first().section(QLatin1Char('|'), 2, 2), QStringLiteral("315"));
         QCOMPARE(itemQty(QStringLiteral("A1")), 8.0);
+        QVERIFY(pos_->current() != other);
+        QCOMPARE(headerValue(pos_->current(), QStringLiteral("computer_id")).toInt(), 1);
     }
 
     // What stops a reopening, each with its message.

@@ -6,7 +6,9 @@
 #include "posreceipt.h"
 #include "ruleutil.h"
 #include "screens.h"
+#include "accountsscreens.h"
 #include "itemscreens.h"
+#include "partyscreens.h"
 #include "salesscreens.h"
 #include "screens/itemcardscreens.h"
 #include "screens/itemfilescreen.h"
@@ -89,12 +91,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
                         {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, {}, true},
                         {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 90, masked("#,##0.00"), true}});
     setUpGrid(DBGrid2, items_);
-    customers_ = new DatasetModel(&pos_->CustomerList, this);
-    customers_->setColumns({{QStringLiteral("AccNo"), QStringLiteral("AccNo"), 80, {}, true},
-                            {QStringLiteral("AccountName"), QStringLiteral("AccountName"), 320, {}, true}});
-    setUpGrid(DBGrid3, customers_);
     Panel14->hide();
-    Panel11->hide();
     GroupBox1->hide();
     TouchKeyboard1->hide();
 
@@ -164,17 +161,26 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     });
 
     // ------------------------------------------------ customer
+    // The party list is the picker; the pick becomes the sale's customer.
     connect(BitBtn6, &QPushButton::clicked, this, [this] {
         if (!pos_->isOpen())
             return;
-        guarded([&] { pos_->openCustomers(); });
-        Panel11->show();
-        Edit8->clear();
-        Edit8->setFocus();
+        accountsList2().pickFor(QStringLiteral("CRS"), [this](const Parties::Picked& party) {
+            guarded([&] { pos_->chooseCustomer(party.id); });
+            refresh();
+            backToBarcode();
+        });
+        accountsList2().show();
+        accountsList2().raise();
     });
-    connect(Edit8, &QLineEdit::textChanged, this, [this](const QString& t) { guarded([&] { pos_->filterCustomers(t); }); });
-    connect(DBGrid3, &QAbstractItemView::doubleClicked, this, &TInvoice_Cash::pickCustomer);
-    BitBtn14->setEnabled(false);  // the new-party dialog is not built yet
+    connect(BitBtn14, &QPushButton::clicked, this, [this] {
+        if (!pos_->isOpen())
+            return;
+        if (const auto party = addNewParty(Parties::Customer))
+            guarded([&] { pos_->chooseCustomer(*party); });
+        refresh();
+        backToBarcode();
+    });
 
     // ------------------------------------------------ commands
     connect(BitBtn1, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn1Click);
@@ -293,8 +299,6 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     Edit7->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     DBGrid2->installEventFilter(this);
-    DBGrid3->installEventFilter(this);
-    Edit8->installEventFilter(this);
     Edit3->installEventFilter(this);
     DBCtrlGrid1->installEventFilter(this);
 }
@@ -364,7 +368,6 @@ void TInvoice_Cash::refresh()
 void TInvoice_Cash::backToBarcode()
 {
     Panel14->hide();
-    Panel11->hide();
     Edit2->setEnabled(true);
     Edit2->setFocus();
 }
@@ -443,17 +446,6 @@ void TInvoice_Cash::addFromList()
     SpeedButton1Click();
     Edit7->clear();
     Panel14->hide();
-}
-
-void TInvoice_Cash::pickCustomer()
-{
-    if (pos_->CustomerList.isEmpty())
-        return;
-    const QModelIndex at = DBGrid3->currentIndex();
-    const qint64 party = pos_->CustomerList.valueAt(at.isValid() ? at.row() : 0, QStringLiteral("Id")).toLongLong();
-    guarded([&] { pos_->chooseCustomer(party); });
-    refresh();
-    backToBarcode();
 }
 
 // ------------------------------------------------------------ commands
@@ -598,19 +590,6 @@ bool TInvoice_Cash::eventFilter(QObject* watched, QEvent* event)
             Edit2->setText(pos_->QuickItems.valueAt(at.row(), QStringLiteral("Barcode")).toString());
             SpeedButton1Click();
         }
-        return true;
-    } else if (watched == DBGrid3) {
-        if (enter) {
-            pickCustomer();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            Edit8->setFocus();
-            return true;
-        }
-    } else if (watched == Edit8 && k == Qt::Key_Escape) {
-        guarded([&] { pos_->filterCustomers(QString()); });
-        backToBarcode();
         return true;
     } else if (watched == Edit3 && k == Qt::Key_Up) {
         DBEdit12->setFocus();

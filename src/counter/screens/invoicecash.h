@@ -29,8 +29,8 @@ public:
     // SpeedButton1 ":::"; Edit7 the item-name box with CheckBox1 "Partial"
     // and its list Panel14/DBGrid2; Edit5 quantity, Sprice price; DBGrid1
     // the lines; DBCtrlGrid1 the quick tiles; DBEdit1 the customer, BitBtn6
-    // "C&ustomer   " and its panel Panel11 (Edit8, DBGrid3, BitBtn14 "Add
-    // New Customer"); DBEdit2-4 discount, VAT, profit; GroupBox2 "Check Item
+    // "C&ustomer   " (the party list as picker), BitBtn14 "Add New
+    // Customer"; DBEdit2-4 discount, VAT, profit; GroupBox2 "Check Item
     // Details" (ButtonedEdit1, DBEdit5-9, SpeedButton6 save, BitBtn15
     // "More.."); BitBtn1 "F1: New", BitBtn4 "F2:&Save", BitBtn8 "F10:Print",
     // BitBtn2 "&Del One", BitBtn3 "Del &All", BitBtn7 "Sea&rch", BitBtn9
@@ -74,13 +74,11 @@ private:
     void backToBarcode();
     void showItem(const QString& barcode);
     void addFromList();
-    void pickCustomer();
 
     std::unique_ptr<PosSale> pos_;
     DatasetModel* lines_ = nullptr;
     DatasetModel* tiles_ = nullptr;
     DatasetModel* items_ = nullptr;
-    DatasetModel* customers_ = nullptr;
     QTimer* itemPause_ = nullptr;
     qint64 shownItem_ = 0;  // the item in "Check Item Details"
 };

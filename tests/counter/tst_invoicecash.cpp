@@ -1,0 +1,179 @@
+#include "counterscreens.h"
+#include "datamodule.h"
+#include "dataset.h"
+#include "possale.h"
+#include "salesfixture.h"
+#include "screens/invoicecash.h"
+#include "session.h"
+#include "testdb.h"
+#include "typing.h"
+
+#include <QTest>
+
+// The point-of-sale screen walked with the keyboard, as a cashier works:
+// scans into the barcode box, F12 for the quantity, F2, the cash, Enter.
+class TestInvoiceCash : public SalesBookTest {
+    Q_OBJECT
+public:
+    using SalesBookTest::SalesBookTest;
+
+private:
+    TInvoice_Cash* pos_ = nullptr;
+    QStringList printed_;  // "cash|change" per receipt
+
+    void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    void type(QWidget* w, const QString& text) { TestTyping::typeInto(w, text); }
+    void scan(const QString& barcode)
+    {
+        type(pos_->Edit2, barcode);
+        key(pos_->Edit2, Qt::Key_Return);
+    }
+    double net(qint64 sale) { return headerValue(sale, QStringLiteral("Net_Amount")).toDouble(); }
+
+private slots:
+    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+
+    void init()
+    {
+        setUpBooks();
+        for (const auto& [barcode, price, vat] : {std::tuple{"A1", 150.0, 5.0}, std::tuple{"H1", 100.0, 5.0}})
+            f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QString::fromLatin1(barcode)},
+                                                    {QStringLiteral("Arabic_Name"), QStringLiteral("ITEM ") + QString::fromLatin1(barcode)},
+                                                    {QStringLiteral("Unit_Prince"), 60.0}, {QStringLiteral("VAT"), vat},
+                                                    {QStringLiteral("Sales_Price"), price}, {QStringLiteral("Qty"), 50.0},
+                                                    {QStringLiteral("production_item"), 1}});
+        f_->setRight(QStringLiteral("Salesnostock"), true);
+        setStation(*f_, {{QStringLiteral("POSName"), 1}});
+        printed_.clear();
+        pos_ = &invoice_Cash();
+        pos_->setPrompter(prompter());
+        pos_->printReceipt = [this](const QString& cash, const QString& change) { printed_ << cash + u'|' + change; };
+        pos_->sale().openStation();
+        pos_->sale().startSale();
+        pos_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pos_));
+    }
+
+    void cleanup()
+    {
+        if (pos_)
+            pos_->hide();
+        destroyCounterScreens();
+        pos_ = nullptr;
+        f_.reset();
+    }
+
+    void cashierSale()
+    {
+        const qint64 sale = pos_->sale().current();
+        scan(QStringLiteral("A1"));
+        scan(QStringLiteral("A1"));
+        scan(QStringLiteral("H1"));
+        QCOMPARE(dm().Sales_Details.recordCount(), 2);
+        key(pos_->Edit2, Qt::Key_F12);
+        QVERIFY(pos_->Edit5->hasFocus());
+        type(pos_->Edit5, QStringLiteral("3"));
+        key(pos_->Edit5, Qt::Key_Return);
+        QVERIFY(pos_->Sprice->hasFocus());
+        type(pos_->Sprice, QStringLiteral("90"));
+        key(pos_->Sprice, Qt::Key_Return);
+        QVERIFY(pos_->Edit2->hasFocus());
+        // 2 x 150 and 3 x 90, 5 % VAT: 570 + 28.5
+        QCOMPARE(net(sale), 598.5);
+        QCOMPARE(pos_->DBText3->text(), QStringLiteral("598.50"));
+
+        key(pos_->Edit2, Qt::Key_F2);
+        QVERIFY(pos_->GroupBox1->isVisible());
+        QCOMPARE(pos_->Edit3->text(), QStringLiteral("598.50"));
+        QVERIFY(pos_->Edit3->hasFocus());
+        pos_->Edit3->selectAll();
+        type(pos_->Edit3, QStringLiteral("600"));
+        QCOMPARE(pos_->Edit4->text(), QStringLiteral("1.50"));
+        key(pos_->Edit3, Qt::Key_Return);
+        QVERIFY(pos_->BitBtn5->hasFocus());
+        key(pos_->BitBtn5, Qt::Key_Space);
+        QCOMPARE(headerValue(sale, QStringLiteral("Save1")).toInt(), 1);
+        QCOMPARE(printed_, QStringList{"600|1.50"});
+        QVERIFY(!pos_->GroupBox1->isVisible());
+        QVERIFY(pos_->sale().current() > sale);
+        QCOMPARE(pos_->Label2->text(), QStringLiteral("Open"));
+    }
+
+    // F1 refuses an empty sale; F2 does nothing on one; Esc closes the
+    // payment box; an unknown barcode is named and the box emptied.
+    void keysOnAnEmptySale()
+    {
+        const qint64 sale = pos_->sale().current();
+        key(pos_->Edit2, Qt::Key_F1);
+        key(pos_->Edit2, Qt::Key_F2);
+        QCOMPARE(pos_->sale().current(), sale);
+        QVERIFY(!pos_->GroupBox1->isVisible());
+        scan(QStringLiteral("NOPE"));
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"Item not found"});
+        QVERIFY(pos_->Edit2->text().isEmpty());
+        scan(QStringLiteral("H1"));
+        key(pos_->Edit2, Qt::Key_F2);
+        QVERIFY(pos_->GroupBox1->isVisible());
+        key(pos_->Edit3, Qt::Key_Escape);
+        QVERIFY(!pos_->GroupBox1->isVisible());
+        key(pos_->Edit2, Qt::Key_F1);
+        QVERIFY(pos_->sale().current() > sale);
+    }
+
+    // Enter in a read-only amount box takes the net amount as the header
+    // rule computes it, VAT included; the extra discount moves the change.
+    void paymentBoxFollowsTheNet()
+    {
+        const qint64 sale = pos_->sale().current();
+        scan(QStringLiteral("H1"));
+        key(pos_->Edit2, Qt::Key_F2);
+        pos_->Edit3->selectAll();
+        type(pos_->Edit3, QStringLiteral("120"));
+        pos_->DBEdit3->setFocus();
+        key(pos_->DBEdit3, Qt::Key_Return);
+        QCOMPARE(net(sale), 105.0);
+        QCOMPARE(pos_->Edit4->text(), QStringLiteral("15.00"));
+        QVERIFY(pos_->Edit3->hasFocus());
+
+        key(pos_->Edit3, Qt::Key_Up);
+        QVERIFY(pos_->DBEdit12->hasFocus());
+        pos_->DBEdit12->selectAll();
+        type(pos_->DBEdit12, QStringLiteral("5"));
+        key(pos_->DBEdit12, Qt::Key_Return);
+        // 100 - 5 + (5 - 0.25) VAT
+        QCOMPARE(net(sale), 99.75);
+        QCOMPARE(pos_->Edit3->text(), QStringLiteral("120"));
+        QCOMPARE(pos_->Edit4->text(), QStringLiteral("20.25"));
+        key(pos_->Edit3, Qt::Key_Return);
+        key(pos_->BitBtn5, Qt::Key_Space);
+        QCOMPARE(printed_, QStringList{"120|20.25"});
+    }
+
+    // "Edit Inv" asks the password in its own box every time.
+    void editInvoiceAsksThePassword()
+    {
+        f_->setCompany({{QStringLiteral("POSClosingType"), 1}});
+        f_->setRight(QStringLiteral("sedit"), true);
+        const qint64 sale = pos_->sale().current();
+        scan(QStringLiteral("H1"));
+        key(pos_->Edit2, Qt::Key_F2);
+        key(pos_->Edit3, Qt::Key_Return);
+        key(pos_->BitBtn5, Qt::Key_Space);
+        QVERIFY(pos_->sale().findSale(QString::number(sale)));
+        QCOMPARE(pos_->Label2->text(), QStringLiteral("Closed"));
+        QVERIFY(pos_->BitBtn8->isEnabled());
+        int asked = 0;
+        pos_->askPassword = [&asked]() -> std::optional<QString> {
+            ++asked;
+            return QString();
+        };
+        pos_->BitBtn10->click();
+        QCOMPARE(asked, 1);
+        QCOMPARE(headerValue(sale, QStringLiteral("Save1")).toInt(), 0);
+        QCOMPARE(pos_->Label2->text(), QStringLiteral("Open"));
+        QCOMPARE(pos_->sale().current(), sale);
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestInvoiceCash)
+#include "tst_invoicecash.moc"
