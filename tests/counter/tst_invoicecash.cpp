@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(pos_->Edit4->text(), QStringLiteral("1.50"));
         key(pos_->Edit3, Qt::Key_Return);
         QVERIFY(pos_->BitBtn5->hasFocus());
-        key(pos_->BitBtn5, Qt::Key_Space);
+        key(pos_->BitBtn5, Qt::Key_Return);
         QCOMPARE(headerValue(sale, QStringLiteral("Save1")).toInt(), 1);
         QCOMPARE(printed_, QStringList{"600|1.50"});
         QVERIFY(!pos_->GroupBox1->isVisible());
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(pos_->Edit3->text(), QStringLiteral("120"));
         QCOMPARE(pos_->Edit4->text(), QStringLiteral("20.25"));
         key(pos_->Edit3, Qt::Key_Return);
-        key(pos_->BitBtn5, Qt::Key_Space);
+        key(pos_->BitBtn5, Qt::Key_Return);
         QCOMPARE(printed_, QStringList{"120|20.25"});
     }
 
@@ -158,7 +158,7 @@ private slots:
         scan(QStringLiteral("H1"));
         key(pos_->Edit2, Qt::Key_F2);
         key(pos_->Edit3, Qt::Key_Return);
-        key(pos_->BitBtn5, Qt::Key_Space);
+        key(pos_->BitBtn5, Qt::Key_Return);
         QVERIFY(pos_->sale().findSale(QString::number(sale)));
         QCOMPARE(pos_->Label2->text(), QStringLiteral("Closed"));
         QVERIFY(pos_->BitBtn8->isEnabled());

@@ -538,6 +538,9 @@ private slots:
                              QStringLiteral("500.00"), QStringLiteral("90.25"), QDateTime(QDate(2026, 5, 13), QTime(9, 41, 7))};
         savePdf(Tpos_recipt::QuickRep1(src), pdf);
         compareGolden(QStringLiteral("pos-receipt.txt"), pdfText(pdf));
+        // STORVANE_SHOTS names a folder that receives the receipt, to look at.
+        if (const QString shots = qEnvironmentVariable("STORVANE_SHOTS"); !shots.isEmpty())
+            QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("pos-receipt-%1.pdf").arg(backend_)));
     }
 
     // What the Save/Print prints and what a reprint shows: the roll

@@ -522,10 +522,15 @@ void TInvoice_Cash::BitBtn10Click()
 
 // ------------------------------------------------------------ keys
 
-bool TInvoice_Cash::keyPreview(QWidget*, QKeyEvent* key)
+bool TInvoice_Cash::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
     if (key->type() != QEvent::KeyPress)
         return false;
+    // Enter presses the button that has the focus: cash, Enter, Enter.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QPushButton*>(receiver)) {
+        static_cast<QPushButton*>(receiver)->click();
+        return true;
+    }
     switch (key->key()) {
     case Qt::Key_F1:
         if (pos_->hasLines())
