@@ -211,34 +211,22 @@ bool PosSale::addBarcode(const QString& typed, const QString& notFound)
     });
 }
 
-bool PosSale::setQuantity(const QString& typed)
-{
-    if (!isOpen() || !hasLines())
-        return false;
-    const QVariant qty = TypedInput::number(FieldType::Integer, typed.trimmed());
-    if (qty.isNull())
-        return false;
-    return written([&] {
-        lines().edit();
-        lines().field(QStringLiteral("Qty")).setValue(qty.toDouble());
-        if (!lines().post()) {
-            lines().cancel();
-            return false;
-        }
-        return true;
-    });
-}
+bool PosSale::setQuantity(const QString& typed) { return setLineWhole(QStringLiteral("Qty"), typed); }
 
-bool PosSale::setPrice(const QString& typed)
+bool PosSale::setPrice(const QString& typed) { return setLineWhole(QStringLiteral("Unit_Prince"), typed); }
+
+// The quantity and price boxes take whole numbers; other text is refused
+// with the typed-input rule's message and changes nothing.
+bool PosSale::setLineWhole(const QString& field, const QString& typed)
 {
     if (!isOpen() || !hasLines())
         return false;
-    const QVariant price = TypedInput::number(FieldType::Integer, typed.trimmed());
-    if (price.isNull())
+    const QVariant value = TypedInput::number(FieldType::Integer, typed.trimmed());
+    if (value.isNull())
         return false;
     return written([&] {
         lines().edit();
-        lines().field(QStringLiteral("Unit_Prince")).setValue(price.toDouble());
+        lines().field(field).setValue(value.toDouble());
         if (!lines().post()) {
             lines().cancel();
             return false;

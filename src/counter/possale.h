@@ -108,6 +108,7 @@ private:
     void relocate(qint64 sale);
     void zeroTotals();
     void resum();
+    bool setLineWhole(const QString& field, const QString& typed);
     // Runs writes of several rows in one transaction; on a refusal every
     // write is undone and the datasets read again before the error goes on.
     template <class Fn>
