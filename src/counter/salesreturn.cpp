@@ -35,21 +35,11 @@ void set(Dataset& ds, const char* field, const QVariant& value)
 const QString SalesReturn::CashCustomer = QStringLiteral("Cash Sales Return");
 
 SalesReturn::SalesReturn(DataModule& dm, Prompter& prompter)
-    : itemChoices(&dm.VaredizovADO, QStringLiteral("ReturnItemChoices")),
-      customerChoices(&dm.VaredizovADO, QStringLiteral("ReturnCustomerChoices")), dm_(dm), prompter_(prompter)
+    : itemChoices(&dm.VaredizovADO, QStringLiteral("ReturnItemChoices")), dm_(dm), prompter_(prompter)
 {
     itemChoices.setTableName(QStringLiteral("Stock"));
     itemChoices.setOrder(QStringLiteral("Lineno"));
-    customerChoices.setTableName(QStringLiteral("AccountsList"));
-    customerChoices.setOrder(QStringLiteral("Id"));
-    customerChoices.addCalculatedField(QStringLiteral("acctypename"), FieldType::Text);
-    customerChoices.onCalcFields([](Dataset& a) {
-        const int type = a.field(QStringLiteral("AccTpey")).asInt();
-        a.field(QStringLiteral("acctypename"))
-            .setValue(type == 1 ? QStringLiteral("Supplier") : type == 2 ? QStringLiteral("Customer") : QString());
-    });
-    for (Dataset* list : {&itemChoices, &customerChoices})
-        list->setReadOnly(true);
+    itemChoices.setReadOnly(true);
 }
 
 Dataset& SalesReturn::header() const
@@ -495,16 +485,6 @@ bool SalesReturn::setLineCostCenter(qint64 id, const QString& name)
 
 // ------------------------------------------------------------ customer, header
 
-void SalesReturn::filterCustomers(const QString& typed)
-{
-    customerChoices.setFilter(typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("AccountName"), typed));
-    customerChoices.setFiltered(true);
-    if (customerChoices.isActive())
-        customerChoices.refresh();
-    else
-        customerChoices.open();
-}
-
 bool SalesReturn::chooseCustomer(qint64 partyId)
 {
     if (!open())
@@ -540,13 +520,6 @@ bool SalesReturn::chooseCustomer(qint64 partyId)
         }
         return true;
     });
-}
-
-bool SalesReturn::chooseCurrentCustomer()
-{
-    if (!customerChoices.isActive() || customerChoices.isEmpty())
-        return false;
-    return chooseCustomer(customerChoices.field(QStringLiteral("Id")).asInteger());
 }
 
 bool SalesReturn::switchToCash()

@@ -26,11 +26,9 @@ class SalesReturn {
 public:
     SalesReturn(DataModule& dm, Prompter& prompter);
 
-    // The item list under the barcode and name boxes, and the customer list
-    // of the customer panel: lists of their own, so that searching here
-    // moves no other screen's cursor.
+    // The item list under the barcode and name boxes: a list of its own, so
+    // that searching here moves no other screen's cursor.
     Dataset itemChoices;
-    Dataset customerChoices;
 
     static const QString CashCustomer;
 
@@ -84,12 +82,9 @@ public:
 
     // ------------------------------------------------------------ customer, header
 
-    // Typing in the customer panel's search box.
-    void filterCustomers(const QString& typed);
-    // A double click on the customer list: the party (`AccountsList.Id`)
-    // becomes the return's customer, with his salesman.
+    // The party picked in the customer list (`AccountsList.Id`) becomes the
+    // return's customer, with his salesman.
     bool chooseCustomer(qint64 partyId);
-    bool chooseCurrentCustomer();
     // "X": after the question, back to a cash return.
     bool switchToCash();
     // The salesman picker's choice.

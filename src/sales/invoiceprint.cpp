@@ -96,8 +96,24 @@ std::optional<qint64> postedInvoice(DataModule& dm, Dataset& header, Prompter& p
     return header.field(QStringLiteral("Sales_Main_Id")).asInteger();
 }
 
-InvoicePrintResult send(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,
-                        QWidget* parent)
+
+} // namespace
+
+// The first currency's name, a blank and the net amount in words, whatever
+// currency the invoice is in.
+QString amountInWords(DataModule& dm, double netAmount)
+{
+    QString currency;
+    if (dm.CurrencyList.isActive()) {
+        dm.CurrencyList.first();
+        if (!dm.CurrencyList.isEmpty())
+            currency = dm.CurrencyList.field(QStringLiteral("CurrencyName")).asString();
+    }
+    return currency + QLatin1Char(' ') + TNumWord(TLanguage::English).Word(2, QString(), netAmount);
+}
+
+InvoicePrintResult sendReport(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,
+                              QWidget* parent)
 {
     switch (output) {
     case InvoiceOutput::AsLayout:
@@ -119,8 +135,6 @@ InvoicePrintResult send(const Report& report, InvoicePrintAction action, Invoice
     }
     return InvoicePrintResult::Nothing;
 }
-
-} // namespace
 
 InvoicePrintOptions salesInvoicePrintDefaults(DataModule& dm)
 {
@@ -253,7 +267,7 @@ InvoicePrintResult printSalesInvoice(DataModule& dm, int layout, const InvoicePr
     default:
         return InvoicePrintResult::Nothing;
     }
-    return send(report, chosen.action, output, target, parent);
+    return sendReport(report, chosen.action, output, target, parent);
 }
 
 void saveSalesInvoicePdf(DataModule& dm, int layout, const InvoicePrintOptions& options, const QString& path)
@@ -279,7 +293,7 @@ void printSalesNote(DataModule& dm, SalesNote note, InvoiceOutput output, const 
     src.company = &dm.Company;
     src.lines = &dm.Sales_Details;
     const Report report = note == SalesNote::Delivery ? TDevlierynote::QuickRep1(src) : TStockIssingPrint::QuickRep1(src);
-    send(report, InvoicePrintAction::Preview, output, target, parent);
+    sendReport(report, InvoicePrintAction::Preview, output, target, parent);
 }
 
 InvoicePrintResult printTaxFreeSalesInvoice(DataModule& dm, const InvoicePrintOptions& options, Prompter& prompter,
@@ -304,6 +318,6 @@ InvoicePrintResult printTaxFreeSalesInvoice(DataModule& dm, const InvoicePrintOp
     src.amountInWords = currency + QLatin1Char(' ')
         + TNumWord(TLanguage::English).Word(2, QString(), header.field(QStringLiteral("Net_Amount")).asDouble());
     src.printItemCode = options.printItemCode;
-    return send(TSalesInvoiceNT::QuickRep1(src), InvoicePrintAction::Preview,
+    return sendReport(TSalesInvoiceNT::QuickRep1(src), InvoicePrintAction::Preview,
                 output == InvoiceOutput::AsLayout ? InvoiceOutput::Preview : output, target, parent);
 }

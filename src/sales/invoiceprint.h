@@ -5,6 +5,7 @@
 class DataModule;
 class Prompter;
 class QWidget;
+struct Report;
 
 // The sales invoice screen's two print boxes: "Print Item Code" and
 // "Preview Invoice".
@@ -41,6 +42,15 @@ enum class InvoicePrintResult {
     Printed,
     Saved       // the PDF file was written
 };
+
+// The first currency's name, a blank and the amount in words, as printed
+// documents show their net amount.
+QString amountInWords(DataModule& dm, double amount);
+
+// A prepared layout sent where it is asked to go: `action` says what the
+// layout does on its own (AsLayout). Throws ReportError as the prints do.
+InvoicePrintResult sendReport(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,
+                              QWidget* parent);
 
 // Prints the invoice current in the data module's Sales_Main in the given
 // layout (a SalesInvoiceType value). Only a posted invoice is printed.

@@ -1,15 +1,19 @@
 #include "datamodule.h"
 #include "dberror.h"
+#include "golden.h"
 #include "ledger.h"
 #include "ruleutil.h"
 #include "salesfixture.h"
 #include "salesreturn.h"
 #include "salesreturnposting.h"
+#include "salesreturnprint.h"
 #include "session.h"
 #include "testdb.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -458,31 +462,28 @@ private slots:
         QCOMPARE(snapshot(returnTables()), before);
     }
 
-    // Typed text in the item and customer searches matches literally.
+    // Typed text in the item searches matches literally.
     void searches_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("items");
-        QTest::addColumn<QStringList>("customers");
-        QTest::newRow("quote") << "O'Brien" << QStringList{"OB"} << QStringList{"O'Brien Ltd"};
-        QTest::newRow("percent") << "50%" << QStringList{"PC"} << QStringList();
-        QTest::newRow("star") << "a*b" << QStringList{"AB"} << QStringList();
-        QTest::newRow("bracket") << "[x" << QStringList{"BR"} << QStringList();
-        QTest::newRow("statement") << "'; drop" << QStringList{"DR"} << QStringList();
-        QTest::newRow("plain") << "item" << QStringList{"A1", "P1"} << QStringList();
+        QTest::newRow("quote") << "O'Brien" << QStringList{"OB"};
+        QTest::newRow("percent") << "50%" << QStringList{"PC"};
+        QTest::newRow("star") << "a*b" << QStringList{"AB"};
+        QTest::newRow("bracket") << "[x" << QStringList{"BR"};
+        QTest::newRow("statement") << "'; drop" << QStringList{"DR"};
+        QTest::newRow("plain") << "item" << QStringList{"A1", "P1"};
     }
 
     void searches()
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, items);
-        QFETCH(QStringList, customers);
         const QList<std::pair<const char*, const char*>> named{
             {"OB", "O'Brien lamp"}, {"PC", "50% off"}, {"AB", "a*b cable"}, {"BR", "[x] box"}, {"DR", "'; drop table"}};
         for (const auto& [barcode, name] : named)
             f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QString::fromLatin1(barcode)},
                                                     {QStringLiteral("Arabic_Name"), QString::fromLatin1(name)}});
-        f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccountName"), QStringLiteral("O'Brien Ltd")}});
         auto shown = [](Dataset& list, const QString& field) {
             QStringList out;
             for (int row = 0; row < list.recordCount(); ++row)
@@ -491,9 +492,9 @@ private slots:
         };
         QVERIFY(ret_->filterItemsByName(typed));
         QCOMPARE(shown(ret_->itemChoices, QStringLiteral("Barcode")), items);
-        ret_->filterCustomers(typed);
-        QCOMPARE(shown(ret_->customerChoices, QStringLiteral("AccountName")), customers);
-        QVERIFY(ret_->filterItemsByBarcode(typed.left(1)));
+        // By barcode: each typed character matches itself too.
+        QVERIFY(ret_->filterItemsByBarcode(QString::fromLatin1(named.first().first)));
+        QCOMPARE(shown(ret_->itemChoices, QStringLiteral("Barcode")), QStringList{"OB"});
         QVERIFY(!ret_->filterItemsByBarcode(QString()));
         QVERIFY(!ret_->itemChoices.isActive());
     }
@@ -626,6 +627,20 @@ private slots:
                  1);
     }
 
+    // A line whose item is gone from the item file changes no item, posted
+    // or reopened.
+    void lineWithoutItem()
+    {
+        const qint64 id = plainReturn();
+        f_->exec(QStringLiteral("UPDATE {Sales_Detial_Return} SET {barcode} = 'GONE'"));
+        const QStringList items = snapshot({QStringLiteral("Stock")});
+        SalesReturnPosting posting(db(), prompter());
+        QCOMPARE(posting.post(id), ReturnPostResult::Done);
+        QCOMPARE(snapshot({QStringLiteral("Stock")}), items);
+        QCOMPARE(posting.reopen(id), ReturnPostResult::Done);
+        QCOMPARE(snapshot({QStringLiteral("Stock")}), items);
+    }
+
     void saveRefusals()
     {
         // Nothing on it.
@@ -705,6 +720,50 @@ private slots:
         QCOMPARE(ret_->reopen(), ReturnPostResult::Done);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {ProductId} = 'SN-1' AND {barcode} = 'A1'")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {BranchStockSub} WHERE {productid} = 'SN-1'")), 0);
+    }
+
+    // ------------------------------------------------------------ printing
+
+    // The credit note in the workstation's layout: A5 for layout 6, A4
+    // for every other.
+    void creditNote_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("A4") << 0 << "credit-note-a4.txt";
+        QTest::newRow("A4 for another layout") << 2 << "credit-note-a4.txt";
+        QTest::newRow("A5 for layout 6") << 6 << "credit-note-a5.txt";
+    }
+
+    void creditNote()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, golden);
+        setStation(*f_, {{QStringLiteral("SalesInvoiceType"), layout}});
+        f_->setCompany({{QStringLiteral("Compnayname"), QStringLiteral("Corner Shop")},
+                        {QStringLiteral("address1"), QStringLiteral("4 Harbour Road")},
+                        {QStringLiteral("phone"), QStringLiteral("04 555 1000")},
+                        {QStringLiteral("mobile"), QStringLiteral("050 555 2000")},
+                        {QStringLiteral("fax"), QStringLiteral("04 555 1001")},
+                        {QStringLiteral("email"), QStringLiteral("shop@example.com")},
+                        {QStringLiteral("TrnNumber"), QStringLiteral("100200300")}});
+        dm().CurrencyList.refresh();
+        enterReturn(Entry{1, true});
+        ret_->storeHeaderText(QStringLiteral("address"), QStringLiteral("Dock 4"));
+        ret_->storeHeaderText(QStringLiteral("phone"), QStringLiteral("555"));
+        ret_->storeHeaderText(QStringLiteral("SalesInvNo"), QStringLiteral("31"));
+        QVERIFY(ret_->setDate(QDate(2026, 3, 14)));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
+        // Only a posted return prints.
+        QCOMPARE(printSalesReturn(dm(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Nothing);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(ret_->save(), ReturnPostResult::Done);
+        QCOMPARE(printSalesReturn(dm(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Saved);
+        const QString text = pdfText(pdf);
+        compareGolden(QStringLiteral(STORVANE_COUNTER_GOLDEN_DIR "/") + golden, text);
+        // The words of the net amount after the first currency's name.
+        QVERIFY(text.contains(QStringLiteral("EUR ONE HUNDRED FOURTY FIVE")));
     }
 
     // ------------------------------------------------------------ all or nothing

@@ -7,6 +7,7 @@
 #include "counterscreens.h"
 #include "screens/salesmanscreen.h"
 #include "stocksearch.h"
+#include "screens/salesreturnscreen.h"
 
 void registerCounterCommands()
 {
@@ -29,6 +30,7 @@ void registerCounterCommands()
         pos.Edit2->setText(barcode);
         pos.SpeedButton1Click();
     };
+    MainMenu::registerCommand(QStringLiteral("SalesReturn1"), [] { salesReturnScreen().showFromMainMenu(); });
     salesmanPicker() = [](const QString& callerCode, std::function<bool(qint64)> take) {
         salesman().pickFor(callerCode, [take](const SalesmanChoice& chosen) { return take(chosen.id); });
         salesman().show();

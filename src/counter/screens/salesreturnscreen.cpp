@@ -1,0 +1,485 @@
+#include "screens/salesreturnscreen.h"
+
+#include "datamodule.h"
+#include "datasetmodel.h"
+#include "format.h"
+#include "ruleutil.h"
+#include "salesreturnprint.h"
+#include "accountsscreens.h"
+#include "partyscreens.h"
+#include "screens.h"
+#include "counterscreens.h"
+#include "screens/salesmanscreen.h"
+#include "typedinput.h"
+#include "ui/boundcontrols.h"
+#include "ui/droppanel.h"
+#include "ui/fieldinput.h"
+#include "ui/grids.h"
+
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+using RuleUtil::currentValue;
+using RuleUtil::num;
+
+// The line grid's columns, in order.
+enum LineColumn { ColBarcode, ColName, ColQty, ColPrice, ColTotal, ColVat, ColCostCenter, LineColumns };
+
+QString money(const QVariant& v)
+{
+    return v.isNull() ? QString() : formatNumber(num(v), QStringLiteral("#,##0.00"));
+}
+
+QString plain(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+}
+
+// Lines are typed into only while the return is open.
+class LineGridModel : public QIdentityProxyModel {
+public:
+    LineGridModel(Dataset& header, QObject* parent) : QIdentityProxyModel(parent), header_(header) {}
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+        if (currentValue(header_, QStringLiteral("Save1")).toInt() == 1)
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::TextAlignmentRole && index.column() >= ColQty && index.column() <= ColVat)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    Dataset& header_;
+};
+
+// The header boxes: the field each shows, whether the user types into it,
+// and money shown by the money mask.
+struct HeaderBox {
+    QLineEdit* Ui::TSales_Return::*box;
+    const char* field;
+    bool editable;
+    bool money;
+};
+
+const HeaderBox headerBoxes[] = {
+    {&Ui::TSales_Return::DBSales_Main_Return_ID, "Sales_Main_Return_ID", false, false},
+    {&Ui::TSales_Return::DBCostumer_Name, "Costumer_Name", true, false},
+    {&Ui::TSales_Return::DBtrn, "trn", true, false},
+    {&Ui::TSales_Return::DBaddress, "address", true, false},
+    {&Ui::TSales_Return::DBphone, "phone", true, false},
+    {&Ui::TSales_Return::DBSalesInvNo, "SalesInvNo", true, false},
+    {&Ui::TSales_Return::DBAccNo, "AccNo", false, false},
+    {&Ui::TSales_Return::DBusername, "username", false, false},
+    {&Ui::TSales_Return::DBusernamedit, "usernamedit", false, false},
+    {&Ui::TSales_Return::DBTotal_Amount, "Total_Amount", false, true},
+    {&Ui::TSales_Return::DBtaxt, "taxt", false, true},
+    {&Ui::TSales_Return::DBNetamount, "Netamount", false, true},
+    {&Ui::TSales_Return::DBRoundoff, "Roundoff", false, false},
+};
+
+DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
+{
+    auto* model = new DatasetModel(&ds, owner);
+    model->setColumns(std::move(columns));
+    setUpGrid(view, model);
+    return model;
+}
+
+} // namespace
+
+TSales_Return::TSales_Return(QWidget* parent) : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setupUi(this);
+    logic_ = std::make_unique<SalesReturn>(sdata(), prompter());
+    bind();
+}
+
+TSales_Return::~TSales_Return() = default;
+
+void TSales_Return::bind()
+{
+    DataModule& dm = sdata();
+
+    // ------------------------------------------------ lines and serials
+    linesModel_ = new DatasetModel(&dm.S_Return_Details, this);
+    linesModel_->setColumns({
+        {QStringLiteral("barcode"), QStringLiteral("Barcode"), 120, {}, true},
+        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 300, {}, false},
+        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, false},
+        {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, money, false},
+        {QStringLiteral("T_Prince"), QStringLiteral("Total"), 100, money, true},
+        {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plain, false},
+        {QStringLiteral("CostCenterName"), QStringLiteral("Cost Center"), 110, {}, true},
+    });
+    auto* proxy = new LineGridModel(dm.S_Return_Main, this);
+    proxy->setSourceModel(linesModel_);
+    setUpGrid(DBGrid1, linesModel_, proxy);
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                             | QAbstractItemView::EditKeyPressed);
+    DBGrid1->installEventFilter(this);
+    listOf(DBGrid6, dm.StockSubSReturn, {{QStringLiteral("productid"), QStringLiteral("Serial/IMEI"), 180, {}, true}}, this);
+
+    // ------------------------------------------------ item list
+    listOf(DBGrid4, logic_->itemChoices,
+           {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
+            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
+            {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plain, true},
+            {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, money, true}},
+           this);
+    itemPanel_ = new DropPanel(ItemPanel);
+
+    // Typing pauses before the item list is searched, so a fast typist does
+    // not search the whole item file at every key.
+    itemSearchPause_ = new QTimer(this);
+    itemSearchPause_->setSingleShot(true);
+    itemSearchPause_->setInterval(250);
+    connect(itemSearchPause_, &QTimer::timeout, this, &TSales_Return::filterItems);
+    for (QLineEdit* box : {Edit1, Edit3})
+        connect(box, &QLineEdit::textEdited, this, [this, box] {
+            itemSearchBox_ = box;
+            if (box->text().isEmpty()) {
+                itemSearchPause_->stop();
+                filterItems();
+            } else {
+                itemSearchPause_->start();
+            }
+        });
+    connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TSales_Return::addChosenItem);
+
+    // ------------------------------------------------ buttons
+    connect(BtnNew, &QPushButton::clicked, this, [this] { guarded([&] { logic_->newReturn(); }); });
+    connect(BtnRetrive, &QPushButton::clicked, this, [this] { guarded([&] { logic_->copyInvoice(Edit2->text()); }); });
+    connect(Edit2, &QLineEdit::returnPressed, BtnRetrive, &QPushButton::click);
+    connect(Edit5, &QLineEdit::returnPressed, this, &TSales_Return::addSerial);
+    connect(BtnDeleteSerial, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteSerial(); }); });
+    connect(BtnCustomer, &QPushButton::clicked, this, &TSales_Return::showCustomers);
+    connect(BtnCash, &QPushButton::clicked, this, [this] { guarded([&] { logic_->switchToCash(); }); });
+    connect(DBSalesManName, &QPushButton::clicked, this, &TSales_Return::showSalesmanPicker);
+    connect(BtnDeleteOne, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteLine(); }); });
+    connect(BtnDeleteAll, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteAll(); }); });
+    connect(BtnSave, &QPushButton::clicked, this, &TSales_Return::save);
+    connect(BtnEdit, &QPushButton::clicked, this, &TSales_Return::reopen);
+    connect(BtnPrint, &QPushButton::clicked, this, &TSales_Return::print);
+    connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
+
+    // ------------------------------------------------ header
+    for (const HeaderBox& b : headerBoxes) {
+        QLineEdit* e = this->*b.box;
+        e->setReadOnly(!b.editable);
+        if (!b.editable)
+            continue;
+        const QString field = QString::fromLatin1(b.field);
+        connect(e, &QLineEdit::editingFinished, this, [this, e, field] { storeHeaderBox(e, field); });
+    }
+    DBRoundoff->setReadOnly(false);
+    connect(DBRoundoff, &QLineEdit::returnPressed, this, [this] {
+        guarded([&] { logic_->setRoundOff(TypedInput::number(FieldType::Float, DBRoundoff->text()).toDouble()); });
+    });
+    connect(DBDate, &QDateEdit::editingFinished, this, [this] { guarded([&] { logic_->setDate(DBDate->date()); }); });
+    showChoice(DBcash, &dm.S_Return_Main, QStringLiteral("cash"));
+    connect(DBcash, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setPaymentKind(i); }); });
+
+    // The screen follows the return and its lines.
+    for (Dataset* d : {&dm.S_Return_Main, &dm.S_Return_Details}) {
+        connect(d, &Dataset::reset, this, &TSales_Return::refresh);
+        connect(d, &Dataset::currentChanged, this, &TSales_Return::refresh);
+        connect(d, &Dataset::rowChanged, this, &TSales_Return::refresh);
+    }
+    refresh();
+}
+
+// ------------------------------------------------------------ display
+
+void TSales_Return::refresh()
+{
+    Dataset& h = sdata().S_Return_Main;
+    const bool live = h.isActive() && !h.isEmpty();
+    for (const HeaderBox& b : headerBoxes) {
+        QLineEdit* e = this->*b.box;
+        if (e->hasFocus() && e->isModified())
+            continue;
+        QString text;
+        if (live) {
+            const Field& f = h.field(QString::fromLatin1(b.field));
+            if (b.editable)
+                limitToField(e, f);
+            text = b.money ? money(f.value()) : f.type() == FieldType::Float ? plain(f.value()) : f.asString();
+        }
+        e->setText(text);
+        e->setCursorPosition(0);
+    }
+    {
+        const QSignalBlocker quiet(DBDate);
+        DBDate->setDate(live ? h.field(QStringLiteral("Date")).asDate() : QDate());
+    }
+    const QString salesman = live ? h.field(QStringLiteral("SalesManName")).asString() : QString();
+    DBSalesManName->setText(salesman.isEmpty() ? QStringLiteral("(none)") : salesman);
+    applyState();
+}
+
+// A posted return is read only; only "Edit Invoice" and "Print" act on it.
+void TSales_Return::applyState()
+{
+    const bool posted = logic_->posted();
+    const bool open = logic_->currentReturn() != 0 && !posted;
+    Panel1->setEnabled(open);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnSave, BtnDeleteOne, BtnDeleteAll, BtnDeleteSerial, BtnRetrive})
+        w->setEnabled(open);
+    BtnPrint->setEnabled(posted);
+    DBRoundoff->setReadOnly(!open);
+}
+
+void TSales_Return::storeHeaderBox(QLineEdit* box, const QString& field)
+{
+    if (!box->isModified())
+        return;
+    box->setModified(false);
+    if (!guarded([&] { logic_->storeHeaderText(field, box->text()); }))
+        refresh();
+}
+
+// ------------------------------------------------------------ showing
+
+void TSales_Return::showFromMainMenu()
+{
+    guarded([&] { logic_->openFromMainMenu(); });
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSales_Return::showReturn(qint64 salesReturn)
+{
+    guarded([&] {
+        logic_->openFromMainMenu();
+        SalesReturn::standOn(sdata(), salesReturn);
+    });
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSales_Return::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    if (event->spontaneous())
+        return;
+    guarded([&] {
+        Dataset& serials = sdata().StockSubSReturn;
+        serials.close();
+        serials.open();
+        applyRights();
+    });
+    refresh();
+}
+
+// ------------------------------------------------------------ lines
+
+void TSales_Return::filterItems()
+{
+    QLineEdit* box = itemSearchBox_ ? itemSearchBox_ : Edit1;
+    guarded([&] {
+        const bool shown = box == Edit3 ? logic_->filterItemsByName(box->text()) : logic_->filterItemsByBarcode(box->text());
+        if (shown)
+            itemPanel_->dropUnder({560, 260}, box);
+        else
+            itemPanel_->close();
+    });
+}
+
+void TSales_Return::addChosenItem()
+{
+    if (itemSearchPause_->isActive()) {
+        itemSearchPause_->stop();
+        filterItems();
+    }
+    SalesReturn::Result added = SalesReturn::Result::Stopped;
+    guarded([&] { added = logic_->addChosenItem(); });
+    if (added == SalesReturn::Result::Done) {
+        itemPanel_->close();
+        focusQtyColumn();
+    }
+}
+
+void TSales_Return::addSerial()
+{
+    SalesReturn::Result added = SalesReturn::Result::Stopped;
+    guarded([&] { added = logic_->addSerial(Edit5->text()); });
+    if (added == SalesReturn::Result::Done) {
+        Edit1->clear();
+        Edit5->clear();
+    }
+}
+
+void TSales_Return::focusQtyColumn()
+{
+    const int row = sdata().S_Return_Details.recNo();
+    DBGrid1->setFocus();
+    if (row >= 0)
+        DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, ColQty));
+}
+
+// Enter moves to the next column (Shift+Enter the previous one), wrapping
+// to the next or previous line; the line is stored on the way, and reaching
+// "Total" hands the keyboard to the barcode box for the next item.
+bool TSales_Return::gridEnter(QWidget* receiver, bool backwards)
+{
+    commitCellEditor(DBGrid1, receiver);
+    const QModelIndex at = DBGrid1->currentIndex();
+    QAbstractItemModel* m = DBGrid1->model();
+    int row = at.isValid() ? at.row() : 0;
+    int column = at.isValid() ? at.column() : 0;
+    if (backwards) {
+        if (column > 0) {
+            --column;
+        } else {
+            column = LineColumns - 1;
+            row = qMax(0, row - 1);
+        }
+    } else if (column < LineColumns - 1) {
+        ++column;
+    } else {
+        column = 0;
+        row = qMin(row + 1, m->rowCount() - 1);
+    }
+    guarded([&] { logic_->storeLine(); });
+    if (column == ColTotal && !backwards) {
+        Edit1->setFocus();
+        return true;
+    }
+    if (row >= 0 && row < m->rowCount())
+        DBGrid1->setCurrentIndex(m->index(row, column));
+    return true;
+}
+
+// ------------------------------------------------------------ customer, salesman
+
+// The party list of the books, as the picker of the return's customer.
+void TSales_Return::showCustomers()
+{
+    if (!logic_->currentReturn() || logic_->posted())
+        return;
+    TAccountsList2& list = accountsList2();
+    list.pickFor(QStringLiteral("SR"), [this](const Parties::Picked& picked) {
+        guarded([&] { logic_->chooseCustomer(picked.id); });
+    });
+    list.show();
+    list.raise();
+}
+
+void TSales_Return::showSalesmanPicker()
+{
+    if (!logic_->currentReturn() || logic_->posted())
+        return;
+    TSalesman& picker = salesman();
+    picker.pickFor(QStringLiteral("salmansr"), [this](const SalesmanChoice& chosen) {
+        bool taken = false;
+        guarded([&] { taken = logic_->setSalesman(chosen.id, chosen.name); });
+        return taken;
+    });
+    picker.show();
+    picker.raise();
+}
+
+// ------------------------------------------------------------ document actions
+
+void TSales_Return::save()
+{
+    guarded([&] { logic_->save(); });
+    Edit1->clear();
+}
+
+void TSales_Return::reopen()
+{
+    guarded([&] { logic_->reopen(); });
+}
+
+void TSales_Return::print()
+{
+    guarded([&] { printSalesReturn(sdata(), InvoiceOutput::AsLayout, {}, this); });
+}
+
+// ------------------------------------------------------------ keys
+
+void TSales_Return::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Enter never close the window nor press a button.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
+bool TSales_Return::keyPreview(QWidget* receiver, QKeyEvent* key)
+{
+    if (key->type() != QEvent::KeyPress)
+        return false;
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    // No list or grid deletes a row by the keyboard.
+    if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+        return true;
+    if (receiver == Edit1 || receiver == Edit3) {
+        if (k == Qt::Key_Down && itemPanel_->isOpen()) {
+            DBGrid4->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (receiver == DBGrid4 || DBGrid4->isAncestorOf(receiver)) {
+        if (enter) {
+            addChosenItem();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            itemPanel_->close();
+            (itemSearchBox_ ? itemSearchBox_ : Edit1)->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver)) {
+        if (enter)
+            return gridEnter(receiver, key->modifiers() & Qt::ShiftModifier);
+        if (k == Qt::Key_Left || k == Qt::Key_Right) {
+            if (commitCellEditor(DBGrid1, receiver))
+                guarded([&] { logic_->storeLine(); });
+            return false;
+        }
+        return false;
+    }
+    // Enter in a header box stores it and goes on to the next box.
+    if (enter && qobject_cast<QLineEdit*>(receiver) && receiver != Edit2 && receiver != Edit5 && receiver != DBRoundoff) {
+        focusNextChild();
+        return true;
+    }
+    return false;
+}
+
+bool TSales_Return::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the lines stores the header being edited.
+    if (watched == DBGrid1 && event->type() == QEvent::FocusIn)
+        guarded([&] { logic_->storeHeader(); });
+    return Screen::eventFilter(watched, event);
+}
+
+namespace {
+QPointer<TSales_Return> theSalesReturn;
+}
+
+TSales_Return& salesReturnScreen()
+{
+    return screenOnFirstUse(theSalesReturn);
+}

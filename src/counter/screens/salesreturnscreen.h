@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/screen.h"
+
+#include "salesreturn.h"
+#include "ui_salesreturn.h"
+
+#include <memory>
+
+class DatasetModel;
+class DropPanel;
+class QTimer;
+
+// "Sales Return": a credit note per return, its lines and the serial
+// numbers of returned serial items; saving posts it, "Edit Invoice" reopens
+// it, "Print" previews the credit note. The return is the data module's
+// current `S_Return_Main` row; the screen stays on top of other windows.
+class TSales_Return : public Screen, public Ui::TSales_Return {
+    Q_OBJECT
+public:
+    explicit TSales_Return(QWidget* parent = nullptr);
+    ~TSales_Return() override;
+
+    // The main menu's "Sales Return": the returns read again, at the last one.
+    void showFromMainMenu();
+    // A return shown by its number (the statement's and day book's "SR" rows).
+    void showReturn(qint64 salesReturn);
+
+    SalesReturn& logic() { return *logic_; }
+
+    // Controls, from salesreturn.ui: BtnNew "Creat New"; Edit2 "Retrive by
+    // Sale ID" and BtnRetrive ":::"; Edit5 "Serial/IMEI"; Edit1 "Barcode"
+    // and Edit3 "Item Name" over the item list DBGrid4 (ItemPanel); DBGrid1
+    // the lines; DBGrid6 the current line's serials and BtnDeleteSerial
+    // "Delete Selected"; BtnCustomer "C&ustomer   " (the party list as its
+    // picker); BtnCash "X"; DBSalesManName the salesman picker;
+    // BtnDeleteOne, BtnDeleteAll, BtnSave, BtnEdit, BtnPrint, BtnExit; the
+    // header strip Panel1 and the totals.
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void bind();
+    void refresh();
+    void applyState();
+    void storeHeaderBox(QLineEdit* box, const QString& field);
+    void filterItems();
+    void addChosenItem();
+    void addSerial();
+    void showCustomers();
+    void showSalesmanPicker();
+    void save();
+    void reopen();
+    void print();
+    void focusQtyColumn();
+    bool gridEnter(QWidget* receiver, bool backwards);
+
+    std::unique_ptr<SalesReturn> logic_;
+    DatasetModel* linesModel_ = nullptr;
+    DropPanel* itemPanel_ = nullptr;
+    QTimer* itemSearchPause_ = nullptr;
+    QLineEdit* itemSearchBox_ = nullptr;  // the box the item list was filtered from
+};
+
+// The sales return screen, created on first use and kept to the end.
+TSales_Return& salesReturnScreen();
