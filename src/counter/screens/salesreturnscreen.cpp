@@ -114,7 +114,7 @@ void TSales_Return::bind()
     linesModel_ = new DatasetModel(&dm.S_Return_Details, this);
     linesModel_->setColumns({
         {QStringLiteral("barcode"), QStringLiteral("Barcode"), 120, {}, true},
-        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 300, {}, false},
+        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
         {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, false},
         {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, money, false},
         {QStringLiteral("T_Prince"), QStringLiteral("Total"), 100, money, true},
@@ -173,6 +173,8 @@ void TSales_Return::bind()
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
 
     // ------------------------------------------------ header
+    // No return shows an empty date (uic drops a lone blank from the .ui file).
+    DBDate->setSpecialValueText(QStringLiteral(" "));
     for (const HeaderBox& b : headerBoxes) {
         QLineEdit* e = this->*b.box;
         e->setReadOnly(!b.editable);
@@ -220,7 +222,7 @@ void TSales_Return::refresh()
     }
     {
         const QSignalBlocker quiet(DBDate);
-        DBDate->setDate(live ? h.field(QStringLiteral("Date")).asDate() : QDate());
+        DBDate->setDate(live ? h.field(QStringLiteral("Date")).asDate() : DBDate->minimumDate());
     }
     const QString salesman = live ? h.field(QStringLiteral("SalesManName")).asString() : QString();
     DBSalesManName->setText(salesman.isEmpty() ? QStringLiteral("(none)") : salesman);
