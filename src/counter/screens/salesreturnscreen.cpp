@@ -2,7 +2,6 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
-#include "format.h"
 #include "ruleutil.h"
 #include "salesreturnprint.h"
 #include "accountsscreens.h"
@@ -12,6 +11,7 @@
 #include "screens/salesmanscreen.h"
 #include "typedinput.h"
 #include "ui/boundcontrols.h"
+#include "ui/documentboxes.h"
 #include "ui/droppanel.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
@@ -23,20 +23,9 @@
 namespace {
 
 using RuleUtil::currentValue;
-using RuleUtil::num;
 
 // The line grid's columns, in order.
 enum LineColumn { ColBarcode, ColName, ColQty, ColPrice, ColTotal, ColVat, ColCostCenter, LineColumns };
-
-QString money(const QVariant& v)
-{
-    return v.isNull() ? QString() : formatNumber(num(v), QStringLiteral("#,##0.00"));
-}
-
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
-}
 
 // Lines are typed into only while the return is open.
 class LineGridModel : public QIdentityProxyModel {
@@ -60,31 +49,6 @@ public:
 
 private:
     Dataset& header_;
-};
-
-// The header boxes: the field each shows, whether the user types into it,
-// and money shown by the money mask.
-struct HeaderBox {
-    QLineEdit* Ui::TSales_Return::*box;
-    const char* field;
-    bool editable;
-    bool money;
-};
-
-const HeaderBox headerBoxes[] = {
-    {&Ui::TSales_Return::DBSales_Main_Return_ID, "Sales_Main_Return_ID", false, false},
-    {&Ui::TSales_Return::DBCostumer_Name, "Costumer_Name", true, false},
-    {&Ui::TSales_Return::DBtrn, "trn", true, false},
-    {&Ui::TSales_Return::DBaddress, "address", true, false},
-    {&Ui::TSales_Return::DBphone, "phone", true, false},
-    {&Ui::TSales_Return::DBSalesInvNo, "SalesInvNo", true, false},
-    {&Ui::TSales_Return::DBAccNo, "AccNo", false, false},
-    {&Ui::TSales_Return::DBusername, "username", false, false},
-    {&Ui::TSales_Return::DBusernamedit, "usernamedit", false, false},
-    {&Ui::TSales_Return::DBTotal_Amount, "Total_Amount", false, true},
-    {&Ui::TSales_Return::DBtaxt, "taxt", false, true},
-    {&Ui::TSales_Return::DBNetamount, "Netamount", false, true},
-    {&Ui::TSales_Return::DBRoundoff, "Roundoff", false, false},
 };
 
 DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
@@ -115,10 +79,10 @@ void TSales_Return::bind()
     linesModel_->setColumns({
         {QStringLiteral("barcode"), QStringLiteral("Barcode"), 120, {}, true},
         {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
-        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, false},
-        {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, money, false},
-        {QStringLiteral("T_Prince"), QStringLiteral("Total"), 100, money, true},
-        {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plain, false},
+        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
+        {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
+        {QStringLiteral("T_Prince"), QStringLiteral("Total"), 100, moneyText, true},
+        {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
         {QStringLiteral("CostCenterName"), QStringLiteral("Cost Center"), 110, {}, true},
     });
     auto* proxy = new LineGridModel(dm.S_Return_Main, this);
@@ -133,8 +97,8 @@ void TSales_Return::bind()
     listOf(DBGrid4, logic_->itemChoices,
            {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
             {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plain, true},
-            {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, money, true}},
+            {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plainNumber, true},
+            {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, moneyText, true}},
            this);
     itemPanel_ = new DropPanel(ItemPanel);
 
@@ -175,8 +139,23 @@ void TSales_Return::bind()
     // ------------------------------------------------ header
     // No return shows an empty date (uic drops a lone blank from the .ui file).
     DBDate->setSpecialValueText(QStringLiteral(" "));
-    for (const HeaderBox& b : headerBoxes) {
-        QLineEdit* e = this->*b.box;
+    headerBoxes_ = {
+        {DBSales_Main_Return_ID, "Sales_Main_Return_ID", false, false},
+        {DBCostumer_Name, "Costumer_Name", true, false},
+        {DBtrn, "trn", true, false},
+        {DBaddress, "address", true, false},
+        {DBphone, "phone", true, false},
+        {DBSalesInvNo, "SalesInvNo", true, false},
+        {DBAccNo, "AccNo", false, false},
+        {DBusername, "username", false, false},
+        {DBusernamedit, "usernamedit", false, false},
+        {DBTotal_Amount, "Total_Amount", false, true},
+        {DBtaxt, "taxt", false, true},
+        {DBNetamount, "Netamount", false, true},
+        {DBRoundoff, "Roundoff", false, false},
+    };
+    for (const DocumentBox& b : headerBoxes_) {
+        QLineEdit* e = b.box;
         e->setReadOnly(!b.editable);
         if (!b.editable)
             continue;
@@ -206,20 +185,7 @@ void TSales_Return::refresh()
 {
     Dataset& h = sdata().S_Return_Main;
     const bool live = h.isActive() && !h.isEmpty();
-    for (const HeaderBox& b : headerBoxes) {
-        QLineEdit* e = this->*b.box;
-        if (e->hasFocus() && e->isModified())
-            continue;
-        QString text;
-        if (live) {
-            const Field& f = h.field(QString::fromLatin1(b.field));
-            if (b.editable)
-                limitToField(e, f);
-            text = b.money ? money(f.value()) : f.type() == FieldType::Float ? plain(f.value()) : f.asString();
-        }
-        e->setText(text);
-        e->setCursorPosition(0);
-    }
+    showDocumentBoxes(headerBoxes_, h);
     {
         const QSignalBlocker quiet(DBDate);
         DBDate->setDate(live ? h.field(QStringLiteral("Date")).asDate() : DBDate->minimumDate());

@@ -3,6 +3,7 @@
 #include "ui/screen.h"
 
 #include "salesreturn.h"
+#include "ui/documentboxes.h"
 #include "ui_salesreturn.h"
 
 #include <memory>
@@ -63,7 +64,8 @@ private:
     DatasetModel* linesModel_ = nullptr;
     DropPanel* itemPanel_ = nullptr;
     QTimer* itemSearchPause_ = nullptr;
-    QLineEdit* itemSearchBox_ = nullptr;  // the box the item list was filtered from
+    QLineEdit* itemSearchBox_ = nullptr;
+    QList<DocumentBox> headerBoxes_;  // the box the item list was filtered from
 };
 
 // The sales return screen, created on first use and kept to the end.

@@ -3,6 +3,7 @@
 
 #include "ui_salesinvoicescreen.h"
 #include "ui/boundcontrols.h"
+#include "ui/documentboxes.h"
 #include "ui/droppanel.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
@@ -45,19 +46,18 @@ namespace {
 using RuleUtil::currentValue;
 using RuleUtil::num;
 
-const QString Money = QStringLiteral("#,##0.00");
 
 // Line grid columns, in order.
 using enum SalesInvoice::LineColumn;
 
 QString money(const QVariant& v)
 {
-    return formatNumber(num(v), Money);
+    return moneyText(v);
 }
 
 QString plain(const QVariant& v)
 {
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+    return plainNumber(v);
 }
 
 // The line grid's own look: the position in "No", the quantity above the
@@ -476,26 +476,10 @@ void TSales::refreshHeader()
 {
     Dataset& h = books().header;
     const bool live = h.isActive() && !h.isEmpty();
-    for (const HeaderBox& b : headerBoxes) {
-        QLineEdit* e = ui.get()->*b.box;
-        if (e->hasFocus() && e->isModified())
-            continue;
-        QString text;
-        // The tax-free header has no net amount after discount.
-        if (Field* f = live ? h.findField(QString::fromLatin1(b.field)) : nullptr) {
-            // A box takes what its column takes, as a bound box does.
-            if (b.editable)
-                limitToField(e, *f);
-            if (b.money)
-                text = money(f->value());
-            else if (f->type() == FieldType::Float)
-                text = plain(f->value());
-            else
-                text = f->asString();
-        }
-        e->setText(text);
-        e->setCursorPosition(0);
-    }
+    QList<DocumentBox> boxes;
+    for (const HeaderBox& b : headerBoxes)
+        boxes.append({ui.get()->*b.box, b.field, b.editable, b.money});
+    showDocumentBoxes(boxes, h);
     auto* date = ui->DBDate;
     auto* due = ui->DBDueDate;
     {

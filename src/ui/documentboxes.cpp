@@ -1,0 +1,40 @@
+#include "ui/documentboxes.h"
+
+#include "dataset.h"
+#include "format.h"
+#include "ui/fieldinput.h"
+
+#include <QLineEdit>
+
+QString moneyText(const QVariant& v)
+{
+    return formatNumber(v.isNull() ? 0.0 : v.toDouble(), QStringLiteral("#,##0.00"));
+}
+
+QString plainNumber(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+}
+
+void showDocumentBoxes(const QList<DocumentBox>& boxes, Dataset& ds)
+{
+    const bool live = ds.isActive() && !ds.isEmpty();
+    for (const DocumentBox& b : boxes) {
+        QLineEdit* e = b.box;
+        if (e->hasFocus() && e->isModified())
+            continue;
+        QString text;
+        if (Field* f = live ? ds.findField(QString::fromLatin1(b.field)) : nullptr) {
+            if (b.editable)
+                limitToField(e, *f);
+            if (b.money)
+                text = moneyText(f->value());
+            else if (f->type() == FieldType::Float)
+                text = plainNumber(f->value());
+            else
+                text = f->asString();
+        }
+        e->setText(text);
+        e->setCursorPosition(0);
+    }
+}
