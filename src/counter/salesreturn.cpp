@@ -468,21 +468,6 @@ void SalesReturn::storeLine()
         l.cancel();
 }
 
-bool SalesReturn::setLineCostCenter(qint64 id, const QString& name)
-{
-    if (!open() || !hasLines())
-        return false;
-    Dataset& l = lines();
-    if (!editing(l))
-        l.edit();
-    set(l, "CostCenterID", id);
-    set(l, "CostCenterName", name);
-    if (l.post())
-        return true;
-    l.cancel();
-    return false;
-}
-
 // ------------------------------------------------------------ customer, header
 
 bool SalesReturn::chooseCustomer(qint64 partyId)

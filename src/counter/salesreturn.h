@@ -77,8 +77,6 @@ public:
     bool deleteAll();
     // The line grid stores the line being edited (Enter, arrows).
     void storeLine();
-    // The cost-centre picker's choice for the current line.
-    bool setLineCostCenter(qint64 id, const QString& name);
 
     // ------------------------------------------------------------ customer, header
 
