@@ -1,12 +1,14 @@
 // Posting a 20-line sales invoice on a large business database (the full
 // schema, 100k items each with a store row, 100k ledger rows), beside the
-// bare cost of the statements the posting runs.
+// bare cost of the statements the posting runs; posting and reopening a
+// 20-line sales return on the same database.
 
 #include "generator.h"
 #include "connection.h"
 #include "databasecreation.h"
 #include "prompter.h"
 #include "salesposting.h"
+#include "salesreturnposting.h"
 #include "session.h"
 
 #include <QCoreApplication>
@@ -59,8 +61,8 @@ struct BenchDb {
                                {QStringLiteral("Account %1").arg(i), 10 + i, 1, i % 2}, QStringLiteral("Lineno"));
         counterCash = accounts[0];
         run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
-                           "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
-            {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5]})
+                           "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?, {Sales_Ret_Acc} = ?, {VatPurAcc} = ?"),
+            {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5], accounts[1], accounts[5]})
             .finish();
         store = insert(QStringLiteral("INSERT INTO {Branch} ({name}) VALUES (?)"), {QStringLiteral("Shop")}, QStringLiteral("Brachid"));
         run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {SalesPriceUpdate} = 1")).finish();
@@ -94,6 +96,26 @@ struct BenchDb {
         for (int l = 0; l < LinesPerInvoice; ++l) {
             run(QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Sub_Catagory_Name}, {Qty}, {Unit_Prince}, "
                                "{T_Prince}, {profit}, {sotreid}, {storename}) VALUES (?, ?, 'ITEM', 1, 100, 100, 45, ?, 'Shop')"),
+                {id, barcodeOf(nextItem), store})
+                .finish();
+            nextItem = (nextItem + 7919) % Items;
+        }
+        tx.commit();
+        return id;
+    }
+
+    // A cash return of 20 items, entered as the screen leaves it.
+    qint64 newReturn()
+    {
+        Transaction tx = conn.transaction();
+        const qint64 id = insert(QStringLiteral("INSERT INTO {Sales_Main_Return} ({Date}, {Save1}, {cash}, {Costumer_Id}, "
+                                                "{Costumer_Name}, {AccNo}, {Netamount}, {paid}, {taxt}, {Total_Cost}, {trn}) "
+                                                "VALUES (?, 0, 0, 0, 'Cash Sales Return', ?, 2100, 2100, 100, 1200, 'TRN')"),
+                                 {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), counterCash},
+                                 QStringLiteral("Sales_Main_Return_ID"));
+        for (int l = 0; l < LinesPerInvoice; ++l) {
+            run(QStringLiteral("INSERT INTO {Sales_Detial_Return} ({Sales_Main_Return_Id}, {barcode}, {Sub_Catagory_Name}, {Qty}, "
+                               "{Unit_Prince}, {T_Prince}, {StoreId}) VALUES (?, ?, 'ITEM', 1, 100, 100, ?)"),
                 {id, barcodeOf(nextItem), store})
                 .finish();
             nextItem = (nextItem + 7919) % Items;
@@ -200,10 +222,55 @@ void BM_RawStatements(benchmark::State& state)
     }
 }
 
+// "Save" and "Edit Invoice" of the sales return screen, without the questions.
+void BM_PostReturn(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = db.newReturn();
+            state.ResumeTiming();
+            if (SalesReturnPosting(db.conn, prompter).post(id) != ReturnPostResult::Done) {
+                state.SkipWithError("the return was not posted");
+                break;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_ReopenReturn(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = db.newReturn();
+            SalesReturnPosting posting(db.conn, prompter);
+            const bool posted = posting.post(id) == ReturnPostResult::Done;
+            state.ResumeTiming();
+            if (!posted || posting.reopen(id) != ReturnPostResult::Done) {
+                state.SkipWithError("the return was not reopened");
+                break;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PostInvoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostReturn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReopenReturn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
