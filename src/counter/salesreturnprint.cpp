@@ -1,5 +1,6 @@
 #include "salesreturnprint.h"
 
+#include "currencies.h"
 #include "datamodule.h"
 #include "layouts/salesreturnrecipt.h"
 #include "ruleutil.h"
@@ -17,7 +18,7 @@ InvoicePrintResult printSalesReturn(DataModule& dm, InvoiceOutput output, const 
     src.header = &header;
     src.company = &dm.Company;
     src.lines = &lines;
-    src.amountInWords = amountInWords(dm, header.field(QStringLiteral("Netamount")).asDouble());
+    src.amountInWords = Currencies::amountInWords(dm, header.field(QStringLiteral("Netamount")).asDouble());
     const bool a5 = RuleUtil::currentValue(dm.CompanyLoc, QStringLiteral("SalesInvoiceType")).toInt() == 6;
     const Report report = a5 ? TSales_Return_ReciptA5::QuickRep1(src) : TSales_Return_Recipt::QuickRep1(src);
     return sendReport(report, InvoicePrintAction::Preview, output, target, parent);

@@ -99,19 +99,6 @@ std::optional<qint64> postedInvoice(DataModule& dm, Dataset& header, Prompter& p
 
 } // namespace
 
-// The first currency's name, a blank and the net amount in words, whatever
-// currency the invoice is in.
-QString amountInWords(DataModule& dm, double netAmount)
-{
-    QString currency;
-    if (dm.CurrencyList.isActive()) {
-        dm.CurrencyList.first();
-        if (!dm.CurrencyList.isEmpty())
-            currency = dm.CurrencyList.field(QStringLiteral("CurrencyName")).asString();
-    }
-    return currency + QLatin1Char(' ') + TNumWord(TLanguage::English).Word(2, QString(), netAmount);
-}
-
 InvoicePrintResult sendReport(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,
                               QWidget* parent)
 {

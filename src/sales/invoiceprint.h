@@ -43,10 +43,6 @@ enum class InvoicePrintResult {
     Saved       // the PDF file was written
 };
 
-// The first currency's name, a blank and the amount in words, as printed
-// documents show their net amount.
-QString amountInWords(DataModule& dm, double amount);
-
 // A prepared layout sent where it is asked to go: `action` says what the
 // layout does on its own (AsLayout). Throws ReportError as the prints do.
 InvoicePrintResult sendReport(const Report& report, InvoicePrintAction action, InvoiceOutput output, const QString& target,

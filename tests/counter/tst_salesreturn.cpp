@@ -1,7 +1,7 @@
 #include "datamodule.h"
 #include "dberror.h"
-#include "golden.h"
 #include "ledger.h"
+#include "readback.h"
 #include "ruleutil.h"
 #include "salesfixture.h"
 #include "salesreturn.h"
@@ -761,7 +761,7 @@ private slots:
         QCOMPARE(ret_->save(), ReturnPostResult::Done);
         QCOMPARE(printSalesReturn(dm(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Saved);
         const QString text = pdfText(pdf);
-        compareGolden(QStringLiteral(STORVANE_COUNTER_GOLDEN_DIR "/") + golden, text);
+        compareGolden(QStringLiteral(STORVANE_COUNTER_GOLDEN_DIR), golden, text);
         // The words of the net amount after the first currency's name.
         QVERIFY(text.contains(QStringLiteral("EUR ONE HUNDRED FOURTY FIVE")));
     }
