@@ -818,15 +818,7 @@ PurchasePostResult PurchaseInvoice::post()
         return PurchasePostResult::Failed;
     }
     const PurchasePostResult result = PurchasePosting(dm_.VaredizovADO, prompter_).post(invoice);
-    try {
-        if (dm_.Stock.isActive())
-            dm_.Stock.refresh();
-        if (dm_.Branch_Stock.isActive())
-            dm_.Branch_Stock.refresh();
-        relocate(invoice);
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-    }
+    showPosted(invoice);
     return result;
 }
 
@@ -836,6 +828,14 @@ PurchasePostResult PurchaseInvoice::reopen()
     if (invoice == 0)
         return PurchasePostResult::Stopped;
     const PurchasePostResult result = PurchasePosting(dm_.VaredizovADO, prompter_).reopen(invoice);
+    showPosted(invoice);
+    return result;
+}
+
+// After a posting or reopening the stock lists show the new quantities and
+// the invoice is shown again as stored.
+void PurchaseInvoice::showPosted(qint64 invoice)
+{
     try {
         if (dm_.Stock.isActive())
             dm_.Stock.refresh();
@@ -845,5 +845,4 @@ PurchasePostResult PurchaseInvoice::reopen()
     } catch (const DbError& e) {
         prompter_.error(e.message());
     }
-    return result;
 }

@@ -108,6 +108,7 @@ private:
     bool open() const;  // an open invoice is current
     void storeHeaderIfEditing();
     void relocate(qint64 invoice);
+    void showPosted(qint64 invoice);
     void totalsAfterDeleting();
     bool storeHeaderValue(const char* field, const QVariant& value);
     bool storeDate(const char* field, const QString& typed);
