@@ -1,9 +1,12 @@
 #include "corefixture.h"
 #include "datamodule.h"
 #include "purchaseinvoice.h"
+#include "purchaseprint.h"
+#include "readback.h"
 #include "ruleutil.h"
 #include "testdb.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -412,6 +415,48 @@ private slots:
         const qint64 empty = enter({{"A1", 0, 0}});
         QVERIFY(!inv_->discountAmount(QStringLiteral("40")));
         QCOMPARE(lineValues(empty, QStringLiteral("Unit_Prince")), (QList<double>{0}));
+    }
+
+    // ------------------------------------------------------------ F10
+
+    // An open invoice prints as it stands; the lines' prices and amounts
+    // only for a user with the price right.
+    void printed_data()
+    {
+        QTest::addColumn<bool>("withPrices");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("with prices") << true << "purchase-invoice.txt";
+        QTest::newRow("without prices") << false << "purchase-invoice-no-prices.txt";
+    }
+
+    void printed()
+    {
+        QFETCH(bool, withPrices);
+        QFETCH(QString, golden);
+        f_->setCompany({{QStringLiteral("Compnayname"), QStringLiteral("Corner Shop")}});
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {location} = 'Shelf 4' WHERE {Lineno} = ?"), {b2_});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+        QCOMPARE(printPurchaseInvoice(dm(), withPrices, InvoiceOutput::Pdf, pdf), InvoicePrintResult::Nothing);
+
+        const qint64 id = enter({{"A1", 2, 12.5}, {"B2", 3, 4.25, 0.75}}, 4411);
+        QCOMPARE(id, 1);  // a fresh database: the golden texts name invoice 1
+        QVERIFY(inv_->storeForAllLines(store_));
+        header().edit();
+        for (const auto& [field, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"Suplier_Name", QStringLiteral("Supplier One")},
+                 {"AccNo", 77},
+                 {"Trn", QStringLiteral("TRN-9")},
+                 {"cash", 1},
+                 {"discount", 2.0},
+                 {"Date", QDateTime(QDate(2026, 3, 14), QTime(0, 0))},
+                 {"EntryDate", QDateTime(QDate(2026, 3, 16), QTime(0, 0))}})
+            header().field(QString::fromLatin1(field)).setValue(value);
+        QVERIFY(header().post());
+        QCOMPARE(printPurchaseInvoice(dm(), withPrices, InvoiceOutput::Pdf, pdf), InvoicePrintResult::Saved);
+        QVERIFY(!inv_->posted());
+        const QString text = pdfLines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        compareGolden(QStringLiteral(STORVANE_PURCHASING_GOLDEN_DIR), golden, text);
     }
 
     // Entered, saved and posted the screen's way: the item's landed cost and

@@ -1,6 +1,7 @@
 #include "corefixture.h"
 #include "costcentrescreens.h"
 #include "datamodule.h"
+#include "output.h"
 #include "screens.h"
 #include "screens/purchasingscreen.h"
 #include "testdb.h"
@@ -99,6 +100,27 @@ private slots:
         QVERIFY(!w.Panel3->isEnabled());
         QCOMPARE(w.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Error), QStringList{});
+
+        // F10 previews the invoice with the screen out of the way, then
+        // brings the screen back.
+        struct Previews : ReportWindows {
+            QWidget* screen = nullptr;
+            QStringList titles;
+            bool screenShown = true;
+            void preview(const Report& r, QWidget*) override
+            {
+                titles << r.title;
+                screenShown = screen->isVisible();
+            }
+            void print(const Report&, const QString&) override {}
+        } previews;
+        previews.screen = &w;
+        ReportWindows::install(&previews);
+        QTest::keyClick(&w, Qt::Key_F10);
+        ReportWindows::install(nullptr);
+        QCOMPARE(previews.titles, QStringList{QStringLiteral("Purchase Invoice %1").arg(id)});
+        QVERIFY(!previews.screenShown);
+        QVERIFY(w.isVisible());
         w.close();
     }
 };

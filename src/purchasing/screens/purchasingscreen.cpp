@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "itemscreens.h"
+#include "purchaseprint.h"
 #include "ruleutil.h"
 #include "screens.h"
 #include "costcentrescreens.h"
@@ -152,9 +153,10 @@ TPurchasing::TPurchasing(QWidget* parent)
     connect(DBGrid7, &QTableView::doubleClicked, this, &TPurchasing::addChosenAccount);
     connect(DBRadioGroup1, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setPayment(kind); }); });
     connect(DBRadioGroup2, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setVatType(kind); }); });
-    // Printing, the item search, the Excel import and the invoice list
-    // belong to screens this program does not have yet.
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BtnStock, BitBtn18, BitBtn25})
+    connect(BitBtn1, &QPushButton::clicked, this, &TPurchasing::BitBtn1Click);
+    // The item search, the Excel import and the invoice list belong to
+    // screens this program does not have yet.
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnStock, BitBtn18, BitBtn25})
         w->setEnabled(false);
     connect(&dm.Purchase_Main, &Dataset::currentChanged, this, &TPurchasing::showHeader);
     connect(&dm.Purchase_Main, &Dataset::reset, this, &TPurchasing::showHeader);
@@ -312,6 +314,18 @@ void TPurchasing::BitBtn2Click()
     BitBtn8->setEnabled(true);
     GroupBox1->show();
     DBEdit29->setFocus();
+}
+
+// The invoice prints as it stands, open or posted; the screen steps aside
+// while the preview is up.
+void TPurchasing::BitBtn1Click()
+{
+    storeLine();
+    if (!logic_->current())
+        return;
+    hide();
+    guarded([] { printPurchaseInvoice(sdata(), Session::hasRight(s("pprice"))); });
+    bringUp(*this);
 }
 
 void TPurchasing::BitBtn8Click()
@@ -475,6 +489,9 @@ bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
         return true;
     case Qt::Key_F4:
         BitBtn13Click();
+        return true;
+    case Qt::Key_F10:
+        BitBtn1Click();
         return true;
     case Qt::Key_F12:
         close();

@@ -46,6 +46,7 @@ public:
     void BitBtn2Click();   // F2 "F2:Save"
     void BitBtn15Click();  // F3 "F3:Supplier   "
     void BitBtn13Click();  // F4 "F4:Create Item"
+    void BitBtn1Click();   // F10 "F10:Print"
     void BitBtn12Click();  // "X": cash purchase
     void BitBtn8Click();   // "Save" of the payment box: posting
     void BitBtn11Click();  // "Edit Invoice"
