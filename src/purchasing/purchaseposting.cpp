@@ -419,19 +419,22 @@ void serialIntoStock(Connection& c, const StockSerial& s)
                      db(c, FieldType::Text, s.supplierName), s.cost, db(c, FieldType::Text, s.itemName)});
 }
 
-void serialOut(Connection& c, const QString& barcode, const QString& number)
+bool serialOut(Connection& c, const QString& barcode, const QString& number)
 {
     // Only this item's number: once sold it is gone, and no other row may
-    // go in its place.
+    // go in its place. Taken is what the delete removed, so of two
+    // workstations taking one number at once only one has taken it.
     const QString match = RuleUtil::textEquals(c, QStringLiteral("barcode"));
+    bool taken = false;
     if (const auto row = RuleUtil::firstRow(
             c, QStringLiteral("SELECT {Lineno} FROM {StockSub} WHERE %1 AND {ProductId} = ? ORDER BY {Lineno}").arg(match),
             {barcode, number}, 1))
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSub} WHERE {Lineno} = ?"), {row->at(0)});
+        taken = RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSub} WHERE {Lineno} = ?"), {row->at(0)}) > 0;
     if (const auto row = RuleUtil::firstRow(
             c, QStringLiteral("SELECT {Lineno} FROM {BranchStockSub} WHERE %1 AND {productid} = ? ORDER BY {Lineno}").arg(match),
             {barcode, number}, 1))
         RuleUtil::write(c, QStringLiteral("DELETE FROM {BranchStockSub} WHERE {Lineno} = ?"), {row->at(0)});
+    return taken;
 }
 
 void addToSupplier(Connection& c, qint64 partyId, double dr, double cr)

@@ -64,7 +64,7 @@ void giveBack(Connection& c, const QString& barcode, double qty, double freeQty,
 
 // Serial numbers: into the store's list, into stock with where they came
 // from, and out of both again (only a row of that item and number; none is
-// no error).
+// no error). serialOut says whether the number was taken out of stock.
 void serialIntoStore(Connection& c, const QString& barcode, const QString& number, qint64 store);
 struct StockSerial {
     QString barcode, number, itemName, supplierName;
@@ -72,7 +72,7 @@ struct StockSerial {
     double cost = 0;
 };
 void serialIntoStock(Connection& c, const StockSerial& s);
-void serialOut(Connection& c, const QString& barcode, const QString& number);
+bool serialOut(Connection& c, const QString& barcode, const QString& number);
 
 // The supplier's running totals (`AccountsList.dr`/`cr`) by party `Id`.
 void addToSupplier(Connection& c, qint64 partyId, double dr, double cr);

@@ -345,9 +345,10 @@ void P_Main_ReturnAfterInsert(DataModule&, Dataset& h)
     h.field(QStringLiteral("Save1")).setValue(0);
 }
 
-void P_Main_ReturnBeforePost(DataModule&, Dataset& h)
+void P_Main_ReturnBeforePost(DataModule& dm, Dataset& h)
 {
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    h.field(QStringLiteral("DELEVERNO")).setValue(currentValue(dm.Purchase_Main, QStringLiteral("Purchase_Main_Id")));
     h.field(QStringLiteral("netamount")).setValue(get("Total_Amount") - get("deduction") + get("Tax") + get("Roundoff"));
 }
 

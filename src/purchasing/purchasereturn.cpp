@@ -1,0 +1,495 @@
+#include "purchasereturn.h"
+
+#include "connection.h"
+#include "datamodule.h"
+#include "dberror.h"
+#include "filter.h"
+#include "prompter.h"
+#include "ruleutil.h"
+#include "typedinput.h"
+
+#include <QDate>
+
+namespace {
+
+using RuleUtil::currentValue;
+using RuleUtil::editing;
+
+void set(Dataset& ds, const char* field, const QVariant& value)
+{
+    ds.field(QString::fromLatin1(field)).setValue(value);
+}
+
+} // namespace
+
+const QString PurchaseReturn::CashSupplier = QStringLiteral("Cash Purchase Return");
+
+PurchaseReturn::PurchaseReturn(DataModule& dm, Prompter& prompter)
+    : itemChoices(&dm.VaredizovADO, QStringLiteral("PurchaseReturnItemChoices")), dm_(dm), prompter_(prompter)
+{
+    itemChoices.setTableName(QStringLiteral("Stock"));
+    itemChoices.setOrder(QStringLiteral("Lineno"));
+    itemChoices.setReadOnly(true);
+}
+
+Dataset& PurchaseReturn::header() const
+{
+    return dm_.P_Main_Return;
+}
+
+Dataset& PurchaseReturn::lines() const
+{
+    return dm_.P_Return_Detials;
+}
+
+Dataset& PurchaseReturn::serials() const
+{
+    return dm_.StockSubPReturn;
+}
+
+// Runs a write of several rows in one transaction. When the database
+// refuses one, everything is undone and the datasets read again what the
+// database holds, then the error goes on.
+template <class Fn>
+auto PurchaseReturn::written(Fn fn)
+{
+    const qint64 id = currentReturn();
+    try {
+        Transaction tx = dm_.VaredizovADO.transaction();
+        auto result = fn();
+        tx.commit();
+        return result;
+    } catch (const DbError&) {
+        for (Dataset* ds : {&serials(), &lines(), &header()})
+            if (ds->isActive())
+                ds->cancel();
+        standOn(dm_, id);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------ the return
+
+void PurchaseReturn::openFromMainMenu()
+{
+    serials().close();
+    lines().close();
+    header().close();
+    header().setOrder(QStringLiteral("Purchase_Main_Return_Id"));
+    header().open();
+    header().last();
+    lines().open();
+    serials().open();
+}
+
+bool PurchaseReturn::standOn(DataModule& dm, qint64 purchaseReturn)
+{
+    Dataset& h = dm.P_Main_Return;
+    if (h.isActive())
+        h.refresh();
+    else
+        h.open();
+    const bool found = purchaseReturn > 0 && h.locate(QStringLiteral("Purchase_Main_Return_Id"), purchaseReturn);
+    for (Dataset* ds : {&dm.P_Return_Detials, &dm.StockSubPReturn}) {
+        if (ds->isActive())
+            ds->refresh();
+        else
+            ds->open();
+    }
+    return found;
+}
+
+qint64 PurchaseReturn::currentReturn() const
+{
+    Dataset& h = header();
+    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
+        return 0;
+    return h.field(QStringLiteral("Purchase_Main_Return_Id")).asInteger();
+}
+
+bool PurchaseReturn::posted() const
+{
+    return currentReturn() != 0 && header().field(QStringLiteral("Save1")).asInteger() == 1;
+}
+
+bool PurchaseReturn::hasLines() const
+{
+    return lines().isActive() && !lines().isEmpty();
+}
+
+bool PurchaseReturn::open() const
+{
+    return currentReturn() != 0 && !posted();
+}
+
+qint64 PurchaseReturn::newReturn()
+{
+    Dataset& h = header();
+    if (editing(h))
+        h.post();
+    qint64 id = 0;
+    try {
+        // The rules date it today and leave it open.
+        h.insert();
+        set(h, "Supler_id", 0);
+        set(h, "Accno", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Suplier_Name", CashSupplier);
+        set(h, "cash", 0);
+        if (!h.post()) {
+            h.cancel();
+            return 0;
+        }
+        id = h.field(QStringLiteral("Purchase_Main_Return_Id")).asInteger();
+    } catch (const DbError&) {
+        h.cancel();
+        throw;
+    }
+    standOn(dm_, id);
+    return id;
+}
+
+bool PurchaseReturn::find(const QString& typed)
+{
+    bool ok = false;
+    const qint64 id = typed.trimmed().toLongLong(&ok);
+    if (ok && id > 0 && RuleUtil::firstRow(dm_.VaredizovADO,
+                                           QStringLiteral("SELECT {Purchase_Main_Return_Id} FROM {Purchase_Main_Return} "
+                                                          "WHERE {Purchase_Main_Return_Id} = ?"),
+                                           {id}, 1)) {
+        storeHeader();
+        if (standOn(dm_, id))
+            return true;
+    }
+    prompter_.info(QStringLiteral("Not Found"));
+    return false;
+}
+
+// ------------------------------------------------------------ supplier, header
+
+bool PurchaseReturn::chooseSupplier(qint64 partyId)
+{
+    if (!open())
+        return false;
+    Connection& c = dm_.VaredizovADO;
+    const auto party = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT {Id}, {AccountName}, {Trnnumber}, {AccNo}, {PaymentType} FROM {AccountsList} WHERE {Id} = ?"),
+        {partyId}, 5);
+    if (!party)
+        return false;
+    const qint64 id = currentReturn();
+    return written([&] {
+        Dataset& h = header();
+        if (!editing(h))
+            h.edit();
+        set(h, "Supler_id", party->at(0));
+        set(h, "Suplier_Name", party->at(1));
+        set(h, "trn", party->at(2));
+        set(h, "Accno", party->at(3));
+        set(h, "cash", party->at(4).isNull() ? QVariant(0) : party->at(4));
+        h.post();
+        // The lines carry the supplier too.
+        if (hasLines()) {
+            RuleUtil::write(c, QStringLiteral("UPDATE {Purchase_Detial_Return} SET {Suplier_ID} = ? WHERE {Purchase_Main_Return_ID} = ?"),
+                            {party->at(0), id});
+            lines().refresh();
+        }
+        return true;
+    });
+}
+
+bool PurchaseReturn::switchToCash()
+{
+    if (!open())
+        return false;
+    const qint64 id = currentReturn();
+    return written([&] {
+        Dataset& h = header();
+        if (!editing(h))
+            h.edit();
+        set(h, "Supler_id", 0);
+        set(h, "Accno", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Suplier_Name", CashSupplier);
+        // No named supplier, so no supplier's tax number either.
+        set(h, "trn", QString());
+        set(h, "cash", 0);
+        h.post();
+        if (hasLines()) {
+            RuleUtil::write(dm_.VaredizovADO,
+                            QStringLiteral("UPDATE {Purchase_Detial_Return} SET {Suplier_ID} = 0 WHERE {Purchase_Main_Return_ID} = ?"),
+                            {id});
+            lines().refresh();
+        }
+        return true;
+    });
+}
+
+bool PurchaseReturn::storeValues(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    if (!open())
+        return false;
+    Dataset& h = header();
+    if (!editing(h))
+        h.edit();
+    for (const auto& [field, value] : values)
+        set(h, field, value);
+    if (h.post())
+        return true;
+    h.cancel();
+    return false;
+}
+
+bool PurchaseReturn::setPaymentKind(int cash)
+{
+    return storeValues({{"cash", cash}});
+}
+
+bool PurchaseReturn::setRoundOff(double roundOff)
+{
+    return storeValues({{"Roundoff", roundOff}});
+}
+
+bool PurchaseReturn::storeReference(const QString& field, const QString& text)
+{
+    if (!open() || (field != u"SupRef" && field != u"SupInvRef"))
+        return false;
+    // Read before anything changes: letters are refused in words, never
+    // stored as 0.
+    const QVariant value = TypedInput::number(FieldType::Integer, text);
+    Dataset& h = header();
+    if (!editing(h))
+        h.edit();
+    h.field(field).setValue(value);
+    if (h.post())
+        return true;
+    h.cancel();
+    return false;
+}
+
+void PurchaseReturn::storeHeader()
+{
+    if (editing(header()) && !header().post())
+        header().cancel();
+}
+
+// ------------------------------------------------------------ lines
+
+bool PurchaseReturn::showItems(const QString& typed, const QString& field)
+{
+    if (typed.isEmpty()) {
+        itemChoices.close();
+        itemChoices.setFilter(QString());
+        return false;
+    }
+    itemChoices.setFilter(FilterText::contains(field, typed));
+    itemChoices.setFiltered(true);
+    if (itemChoices.isActive())
+        itemChoices.refresh();
+    else
+        itemChoices.open();
+    return true;
+}
+
+bool PurchaseReturn::filterItemsByCode(const QString& typed)
+{
+    return showItems(typed, QStringLiteral("Barcode"));
+}
+
+bool PurchaseReturn::filterItemsByName(const QString& typed)
+{
+    return showItems(typed, QStringLiteral("Arabic_Name"));
+}
+
+// A line for the item as a double click on the item list makes it.
+bool PurchaseReturn::insertItemLine(qint64 itemKey)
+{
+    const auto item = RuleUtil::firstRow(
+        dm_.VaredizovADO,
+        QStringLiteral("SELECT {Sub_Catagory_id}, {Arabic_Name}, {Barcode}, {Unit_Prince}, {Main_Catagory_id}, "
+                       "{Main_Catagory_name}, {VAT} FROM {Stock} WHERE {Lineno} = ?"),
+        {itemKey}, 7);
+    if (!item)
+        return false;
+    Dataset& l = lines();
+    l.insert();
+    set(l, "Sub_Catagory_id", item->at(0));
+    set(l, "Sub_Catagory_Name", item->at(1));
+    set(l, "barcode", item->at(2));
+    set(l, "Qty", 0.0);
+    set(l, "Unit_Prince", item->at(3));
+    set(l, "Main_Catagory_id", item->at(4));
+    set(l, "Main_Catagory_Name", item->at(5));
+    set(l, "StoreId", currentValue(dm_.Company, QStringLiteral("defualtsotre")));
+    set(l, "VAT", item->at(6));
+    if (!l.post()) {
+        l.cancel();
+        return false;
+    }
+    return true;
+}
+
+PurchaseReturn::Result PurchaseReturn::addItem(qint64 itemKey)
+{
+    if (!open())
+        return Result::Stopped;
+    storeHeader();
+    return written([&] { return insertItemLine(itemKey) ? Result::Done : Result::Stopped; });
+}
+
+PurchaseReturn::Result PurchaseReturn::addChosenItem()
+{
+    if (!itemChoices.isActive() || itemChoices.isEmpty())
+        return Result::Stopped;
+    return addItem(itemChoices.field(QStringLiteral("Lineno")).asInteger());
+}
+
+// The current line's quantity is the number of its serials.
+void PurchaseReturn::lineQtyFromSerials()
+{
+    Dataset& l = lines();
+    const auto count = RuleUtil::firstRow(dm_.VaredizovADO,
+                                          QStringLiteral("SELECT COUNT(*) FROM {StockSubPReturn} WHERE {PRDetailID} = ?"),
+                                          {l.field(QStringLiteral("Lineno")).value()}, 1);
+    l.edit();
+    set(l, "Qty", count ? count->at(0).toDouble() : 0.0);
+    if (!l.post())
+        l.cancel();
+}
+
+PurchaseReturn::Result PurchaseReturn::addSerial(const QString& typed)
+{
+    const QString number = typed.trimmed();
+    if (!open() || number.isEmpty())
+        return Result::Stopped;
+    Connection& c = dm_.VaredizovADO;
+    const qint64 id = currentReturn();
+    if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSubPReturn} WHERE {PRMainId} = ? AND %1")
+                                  .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
+                           {id, number}, 1)) {
+        prompter_.info(QStringLiteral("Item Allrady Enterd"));
+        return Result::Refused;
+    }
+    const auto inStock = RuleUtil::firstRow(c, QStringLiteral("SELECT {barcode}, {ProductId} FROM {StockSub} WHERE %1 "
+                                                              "ORDER BY {Lineno}")
+                                                   .arg(RuleUtil::textEquals(c, QStringLiteral("ProductId"))),
+                                            {number}, 2);
+    if (!inStock)
+        return Result::Stopped;
+    const QString barcode = inStock->at(0).toString();
+    const auto line = RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {Purchase_Detial_Return} "
+                                                           "WHERE {Purchase_Main_Return_ID} = ? AND %1 ORDER BY {Lineno}")
+                                                .arg(RuleUtil::textEquals(c, QStringLiteral("barcode"))),
+                                         {id, barcode}, 1);
+    std::optional<QVariantList> item;
+    if (!line) {
+        // The number's own item, never one whose code merely contains it.
+        item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")});
+        if (!item)
+            return Result::Stopped;
+    }
+    storeHeader();
+    return written([&] {
+        Dataset& l = lines();
+        if (line) {
+            if (!l.locate(QStringLiteral("Lineno"), line->at(0)))
+                return Result::Stopped;
+        } else if (!insertItemLine(item->at(0).toLongLong())) {
+            return Result::Stopped;
+        }
+        RuleUtil::write(c, QStringLiteral("INSERT INTO {StockSubPReturn} ({productid}, {sub_catagory_id}, {barcode}, {PRMainId}, "
+                                          "{PRDetailID}) VALUES (?, ?, ?, ?, ?)"),
+                        {inStock->at(1), barcode, l.field(QStringLiteral("barcode")).value(), id,
+                         l.field(QStringLiteral("Lineno")).value()});
+        lineQtyFromSerials();
+        if (serials().isActive())
+            serials().refresh();
+        return Result::Done;
+    });
+}
+
+bool PurchaseReturn::deleteSerial()
+{
+    if (!open() || !serials().isActive() || serials().isEmpty() || !hasLines())
+        return false;
+    return written([&] {
+        serials().remove();
+        lineQtyFromSerials();
+        return true;
+    });
+}
+
+// The header's totals from the lines as they now stand.
+void PurchaseReturn::sumTotals()
+{
+    const auto sums = RuleUtil::firstRow(dm_.VaredizovADO,
+                                         QStringLiteral("SELECT COALESCE(SUM({T_Prince}), 0), COALESCE(SUM({TAX}), 0) "
+                                                        "FROM {Purchase_Detial_Return} WHERE {Purchase_Main_Return_ID} = ?"),
+                                         {currentReturn()}, 2);
+    Dataset& h = header();
+    h.edit();
+    set(h, "Total_Amount", sums ? RuleUtil::num(sums->at(0)) : 0.0);
+    set(h, "Tax", sums ? RuleUtil::num(sums->at(1)) : 0.0);
+    h.post();
+}
+
+bool PurchaseReturn::deleteLine()
+{
+    if (!open() || !hasLines())
+        return false;
+    if (!prompter_.confirm(QStringLiteral("Are you sure to Delete ")))
+        return false;
+    storeHeader();
+    return written([&] {
+        Dataset& l = lines();
+        RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubPReturn} WHERE {PRDetailID} = ?"),
+                        {l.field(QStringLiteral("Lineno")).value()});
+        l.remove();
+        // Saving next posts the header's totals: they must be the remaining
+        // lines' own.
+        sumTotals();
+        if (serials().isActive())
+            serials().refresh();
+        return true;
+    });
+}
+
+void PurchaseReturn::storeLine()
+{
+    Dataset& l = lines();
+    if (editing(l) && !l.post())
+        l.cancel();
+}
+
+void PurchaseReturn::completeLine()
+{
+    if (!open() || !hasLines())
+        return;
+    Dataset& l = lines();
+    const QString code = l.field(QStringLiteral("barcode")).asString();
+    if (code.trimmed().isEmpty())
+        return;
+    const auto item = RuleUtil::itemByBarcode(dm_.VaredizovADO, code,
+                                              {QStringLiteral("Sub_Catagory_id"), QStringLiteral("Arabic_Name")});
+    if (!item)
+        return;
+    if (!editing(l))
+        l.edit();
+    set(l, "Sub_Catagory_id", item->at(0));
+    set(l, "Sub_Catagory_Name", item->at(1));
+    storeLine();
+}
+
+// ------------------------------------------------------------ document actions
+
+PurchasePostResult PurchaseReturn::save()
+{
+    if (currentReturn() == 0)
+        return PurchasePostResult::Stopped;
+    return savePurchaseReturn(dm_, currentReturn(), prompter_);
+}
+
+PurchasePostResult PurchaseReturn::reopen()
+{
+    if (currentReturn() == 0)
+        return PurchasePostResult::Stopped;
+    return reopenPurchaseReturn(dm_, currentReturn(), prompter_);
+}
