@@ -97,7 +97,7 @@ private:
     }
 
     // The return's journal rows in the order written: account, side, amount,
-    // description and cost centre.
+    // description, tax number, cost centre (when there is one) and main account.
     QStringList journal(qint64 id)
     {
         QHash<qint64, QString> role;
@@ -109,10 +109,11 @@ private:
                                       "FROM {Transection} WHERE {Refno} = ? AND {Tran_Type} = 'PR' ORDER BY {Lineno}"),
                  {id}, 7)) {
             const bool debit = !r[1].isNull();
-            rows << QStringLiteral("%1 %2 %3 %4 | %5 cc%6 m%7")
+            const qint64 centre = r[5].toLongLong();
+            rows << QStringLiteral("%1 %2 %3 %4 | %5%6 m%7")
                         .arg(role.value(r[0].toLongLong(), QStringLiteral("?")), debit ? QStringLiteral("DR") : QStringLiteral("CR"),
                              QString::number((debit ? r[1] : r[2]).toDouble(), 'g', 12), r[3].toString(), r[4].toString(),
-                             r[5].toString(), r[6].toString());
+                             centre ? QStringLiteral(" cc%1").arg(centre) : QString(), r[6].toString());
         }
         return rows;
     }
@@ -379,9 +380,9 @@ private slots:
         QCOMPARE(head(QStringLiteral("Total_Amount")).toDouble(), 100.0);
         QCOMPARE(head(QStringLiteral("Tax")).toDouble(), 5.0);
         QCOMPARE(ret_->save(), PurchasePostResult::Done);
-        QCOMPARE(journal(id), (QStringList{"Inventory CR 100 Cash Purchase Return |  cc m102",
-                                           "Counter DR 105 Cash Purchase Return |  cc m101",
-                                           "VatOut CR 5 Cash Purchase Return- |  cc m103"}));
+        QCOMPARE(journal(id), (QStringList{"Inventory CR 100 Cash Purchase Return |  m102",
+                                           "Counter DR 105 Cash Purchase Return |  m101",
+                                           "VatOut CR 5 Cash Purchase Return- |  m103"}));
         QCOMPARE(itemQty(QStringLiteral("A1")), 10.0);
 
         // The serials of a deleted line go with it.
@@ -481,17 +482,17 @@ private slots:
         QTest::addColumn<double>("supplierDr");
         // Gross 120, VAT 5, net 125.
         QTest::newRow("credit: the supplier debited")
-            << Entry{true} << QStringList{"Supplier DR 125 Purchase Return | TRN-9 cc m105", "Inventory CR 120 Supplier One | TRN-9 cc m102",
-                                          "VatOut CR 5 Supplier One-TRN-9 | TRN-9 cc m103"}
+            << Entry{true} << QStringList{"Supplier DR 125 Purchase Return | TRN-9 m105", "Inventory CR 120 Supplier One | TRN-9 m102",
+                                          "VatOut CR 5 Supplier One-TRN-9 | TRN-9 m103"}
             << 220.0;
         QTest::newRow("cash: the counter cash debited")
-            << Entry{false} << QStringList{"Inventory CR 120 Cash Purchase Return |  cc m102",
-                                           "Counter DR 125 Cash Purchase Return |  cc m101",
-                                           "VatOut CR 5 Cash Purchase Return- |  cc m103"}
+            << Entry{false} << QStringList{"Inventory CR 120 Cash Purchase Return |  m102",
+                                           "Counter DR 125 Cash Purchase Return |  m101",
+                                           "VatOut CR 5 Cash Purchase Return- |  m103"}
             << 100.0;
         QTest::newRow("no VAT: two rows") << Entry{true, 0}
-                                          << QStringList{"Supplier DR 120 Purchase Return | TRN-9 cc m105",
-                                                         "Inventory CR 120 Supplier One | TRN-9 cc m102"}
+                                          << QStringList{"Supplier DR 120 Purchase Return | TRN-9 m105",
+                                                         "Inventory CR 120 Supplier One | TRN-9 m102"}
                                           << 220.0;
     }
 
