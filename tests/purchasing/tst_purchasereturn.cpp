@@ -4,10 +4,13 @@
 #include "ledger.h"
 #include "purchasereturn.h"
 #include "purchasereturnposting.h"
+#include "purchasereturnprint.h"
+#include "readback.h"
 #include "ruleutil.h"
 #include "testdb.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <latch>
 #include <memory>
@@ -655,6 +658,45 @@ private slots:
         f_->exec(QStringLiteral("UPDATE {Purchase_Main_Return} SET {print} = 1"));
         QCOMPARE(ret_->reopen(), PurchasePostResult::Stopped);
         QCOMPARE(::snapshot(db(), postingTables(), notRestored()), posted);
+    }
+
+    // ------------------------------------------------------------ printing
+
+    // Open and posted returns print alike.
+    void debitNote_data()
+    {
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("open") << false;
+        QTest::newRow("posted") << true;
+    }
+
+    void debitNote()
+    {
+        QFETCH(bool, posted);
+        f_->setCompany({{QStringLiteral("Compnayname"), QStringLiteral("Corner Shop")},
+                        {QStringLiteral("address1"), QStringLiteral("4 Harbour Road")},
+                        {QStringLiteral("phone"), QStringLiteral("04 555 1000")},
+                        {QStringLiteral("mobile"), QStringLiteral("050 555 2000")},
+                        {QStringLiteral("fax"), QStringLiteral("04 555 1001")},
+                        {QStringLiteral("email"), QStringLiteral("shop@example.com")},
+                        {QStringLiteral("TrnNumber"), QStringLiteral("100200300")},
+                        {QStringLiteral("SalesTaxt"), 5.0}});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
+        QCOMPARE(printPurchaseReturn(dm(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Nothing);
+
+        const qint64 id = enterReturn(Entry{true});
+        QCOMPARE(id, 1);  // a fresh database: the golden text names return 1
+        QVERIFY(ret_->storeReference(QStringLiteral("SupRef"), QStringLiteral("808")));
+        QVERIFY(ret_->storeReference(QStringLiteral("SupInvRef"), QStringLiteral("4411")));
+        f_->exec(QStringLiteral("UPDATE {Purchase_Main_Return} SET {Date} = ?, {Descripton} = 'Damaged in transit', {Supler_id} = 7"),
+                 {QDateTime(QDate(2026, 3, 14), QTime(0, 0))});
+        if (posted)
+            QCOMPARE(ret_->save(), PurchasePostResult::Done);
+        PurchaseReturn::standOn(dm(), id);
+        QCOMPARE(printPurchaseReturn(dm(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Saved);
+        const QString text = pdfLines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        compareGolden(QStringLiteral(STORVANE_PURCHASING_GOLDEN_DIR), QStringLiteral("debit-note.txt"), text);
     }
 
     // ------------------------------------------------------------ all or nothing
