@@ -76,12 +76,16 @@ QString serialList(Connection& c, qint64 invoice)
     return out;
 }
 
-QByteArray userSignature(Connection& c)
+} // namespace
+
+QByteArray printingUserSignature(Connection& c)
 {
     return c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {SignatureFile} FROM {Users} WHERE {User_Id} = ?")),
                     {Session::userId()})
         .toByteArray();
 }
+
+namespace {
 
 // The invoice of the header's current row when it is posted; otherwise
 // "Invoice not save" and nothing. The customer list is read unfiltered.
@@ -188,7 +192,7 @@ PreparedInvoice prepare(DataModule& dm, qint64 invoice, const QString& order, bo
     p.src.company = &dm.Company;
     p.src.lines = p.lines.get();
     p.src.amountInWords = Currencies::amountInWords(dm, dm.Sales_Main.field(QStringLiteral("Net_Amount")).asDouble());
-    p.src.userSignature = userSignature(c);
+    p.src.userSignature = printingUserSignature(c);
     p.src.printItemCode = options.printItemCode;
     if (withSerials)
         p.src.serials = serialList(c, invoice);

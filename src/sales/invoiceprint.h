@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+class Connection;
 class DataModule;
 class Prompter;
 class QWidget;
@@ -17,6 +19,9 @@ struct InvoicePrintOptions {
 // The workstation's defaults for the two boxes (itemcodeprintsales and
 // printpreviewsales); the screen sets its boxes back to them after every print.
 InvoicePrintOptions salesInvoicePrintDefaults(DataModule& dm);
+
+// The signature picture of the user who prints, for the layouts that sign.
+QByteArray printingUserSignature(Connection& c);
 
 // What the print of a layout does on its own.
 enum class InvoicePrintAction { Nothing, Preview, Print };
