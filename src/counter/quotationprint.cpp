@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "emailsender.h"
 #include "fieldtype.h"
+#include "invoicesend.h"
 #include "layouts/orderrecipt.h"
 #include "output.h"
 #include "prompter.h"
@@ -222,13 +223,8 @@ bool QuotationSend::BTNPDF1Click(bool printItemCode)
         return false;
     }
     const QString path = pdfPath(quotation());
-    // A file left from an earlier send must never go out in place of this one.
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        prompter_.error(QStringLiteral("\"%1\" is open in another program or cannot be replaced, so the PDF was not "
-                                       "written. Close it and try again.")
-                            .arg(path));
+    if (!removeEarlierFile(path, prompter_))
         return false;
-    }
     if (layout == 6)
         storePendingHeader(dm_);
     try {

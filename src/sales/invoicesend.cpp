@@ -29,6 +29,17 @@ QVariant v(Dataset& ds, const char* field)
 
 } // namespace
 
+bool removeEarlierFile(const QString& path, Prompter& prompter)
+{
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        prompter.error(QStringLiteral("\"%1\" is open in another program or cannot be replaced, so the PDF was not "
+                                      "written. Close it and try again.")
+                           .arg(path));
+        return false;
+    }
+    return true;
+}
+
 SalesInvoiceSend::SalesInvoiceSend(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
 
 QString SalesInvoiceSend::pdfPath(qint64 invoice)
@@ -80,13 +91,8 @@ bool SalesInvoiceSend::BitBtn22Click()
 bool SalesInvoiceSend::BTNPDF1Click(const InvoicePrintOptions& options)
 {
     const QString path = pdfPath(invoice());
-    // A file left from an earlier send must never go out in place of this one.
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        prompter_.error(QStringLiteral("\"%1\" is open in another program or cannot be replaced, so the PDF was not "
-                                       "written. Close it and try again.")
-                            .arg(path));
+    if (!removeEarlierFile(path, prompter_))
         return false;
-    }
     try {
         const int layout = dm_.CompanyLoc.field(QStringLiteral("SalesInvoiceType")).asInt();
         saveSalesInvoicePdf(dm_, layout, options, path);

@@ -9,6 +9,10 @@ class EmailSender;
 class Prompter;
 struct SheetLayout;
 
+// A file left from an earlier send must never go out in place of the one
+// about to be written: removed first; false (and why, said) when it cannot be.
+bool removeEarlierFile(const QString& path, Prompter& prompter);
+
 // The sales invoice's "Send to" panel: the invoice current in Sales_Main as
 // a PDF file in the user's Documents folder, opened, e-mailed, queued for
 // WhatsApp, or written out as workbooks. A send that fails says why and
