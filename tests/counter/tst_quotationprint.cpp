@@ -423,23 +423,37 @@ private slots:
     {
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("pdfFails");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("queued");
-        QTest::newRow("queued") << true << "971501234567" << QStringList{"Send to Customer WhatsApp "} << true;
-        QTest::newRow("cancelled") << false << "971501234567" << QStringList{"Send to Customer WhatsApp "} << false;
-        QTest::newRow("no number")
-            << true << "" << QStringList{"Send to Customer WhatsApp ", "WhtatApp Number not define then customer data"} << false;
+        QTest::newRow("queued") << true << "971501234567" << false << QStringList{"Send to Customer WhatsApp "} << true;
+        QTest::newRow("cancelled") << false << "971501234567" << false << QStringList{"Send to Customer WhatsApp "} << false;
+        QTest::newRow("no number") << true << "" << false
+                                   << QStringList{"Send to Customer WhatsApp ", "WhtatApp Number not define then customer data"}
+                                   << false;
+        QTest::newRow("PDF not written: nothing queued")
+            << true << "971501234567" << true
+            << QStringList{"Send to Customer WhatsApp ",
+                           "\"%1\" is open in another program or cannot be replaced, so the PDF was not written. "
+                           "Close it and try again."}
+            << false;
     }
 
     void whatsApp()
     {
         QFETCH(bool, answer);
         QFETCH(QString, number);
+        QFETCH(bool, pdfFails);
         QFETCH(QStringList, shown);
         QFETCH(bool, queued);
         setLayout(0);
         documents();
         const qint64 id = quotation(true, number);
+        const QString pdf = QuotationSend::pdfPath(id);
+        if (pdfFails) {
+            QVERIFY(QDir().mkpath(pdf + QStringLiteral("/in the way")));
+            shown.last() = shown.last().arg(pdf);
+        }
         prompter().queueAnswer(answer);
         QuotationSend send(dm(), prompter());
         QCOMPARE(send.BitBtn13Click(true), queued);
@@ -447,7 +461,6 @@ private slots:
         for (const auto& m : prompter().messages())
             texts << m.text;
         QCOMPARE(texts, shown);
-        const QString pdf = QuotationSend::pdfPath(id);
         QCOMPARE(QFileInfo(pdf).isFile(), queued);
         const QList<QStringList> expected =
             queued ? QList<QStringList>{{number + QStringLiteral("@c.us"), pdf}} : QList<QStringList>{};
