@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "dberror.h"
+#include "listrows.h"
 #include "numword.h"
 #include "prompter.h"
 
@@ -41,37 +42,7 @@ QString amountInWords(DataModule& dm, double amount)
 
 void reopen(DataModule& dm)
 {
-    dm.CurrencyList.close();
-    dm.CurrencyList.open();
-}
-
-bool storePending(DataModule& dm, Prompter& prompter)
-{
-    Dataset& list = dm.CurrencyList;
-    if (!list.isActive() || !editing(list))
-        return true;
-    // An inserted row nobody typed into is dropped, as leaving it in the grid does.
-    return reported(prompter, [&] {
-        if (list.modified())
-            list.post();
-        else
-            list.cancel();
-    });
-}
-
-bool insertRow(DataModule& dm, Prompter& prompter)
-{
-    return reported(prompter, [&] { dm.CurrencyList.insert(); });
-}
-
-bool deleteCurrent(DataModule& dm, Prompter& prompter)
-{
-    Dataset& list = dm.CurrencyList;
-    if (!list.isActive() || (list.isEmpty() && list.state() != DatasetState::Insert))
-        return false;
-    if (!prompter.confirm(QStringLiteral("Delete record?")))
-        return false;
-    return reported(prompter, [&] { list.remove(); });
+    ListRows::reopen(dm.CurrencyList);
 }
 
 } // namespace Currencies

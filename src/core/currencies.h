@@ -5,22 +5,15 @@
 class DataModule;
 class Prompter;
 
-// The currency list: rows of `CurrencyList` kept through its grid, with no
-// checks on name, rate or sign. Database errors go to the prompter; the
-// functions that can meet one return false then.
+// The currency list: rows of `CurrencyList` kept through its grid
+// (ListRows), with no checks on name, rate or sign.
 namespace Currencies {
 
 // Reads the stored rows again, so the list shows what is in the table now.
 void reopen(DataModule& dm);
-// Stores the row being typed or edited, as leaving the row does.
-bool storePending(DataModule& dm, Prompter& prompter);
 // The first currency's name, a blank and the amount in words as the
 // printed documents show it, whatever currency the document is in.
 QString amountInWords(DataModule& dm, double amount);
-// Adds an empty row to be typed in (stored when the user leaves it).
-bool insertRow(DataModule& dm, Prompter& prompter);
-// Deletes the current row once the user confirms "Delete record?".
-bool deleteCurrent(DataModule& dm, Prompter& prompter);
 
 } // namespace Currencies
 

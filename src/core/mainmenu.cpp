@@ -133,6 +133,7 @@ QList<Entry> buildFullMenu()
         .item("CashAccountsSummary1", "Cash Accounts Summary")
         .item("VATReport1", "VAT Report")
         .item("VATSalesExport1", "VAT Sales Export")
+        .item("VatAreas1", "Vat Areas")
         .item("ProfitLoss1", "Summary")
         .item("FinencialRep", "Financial Reports");
     b.menu("WhatsApp1", "WhatsApp").ready("SendWhatsApp1", "Send WhatsApp");

@@ -4,6 +4,7 @@
 #include "screens/currencyfile.h"
 #include "screens/invoicetype.h"
 #include "testdb.h"
+#include "typing.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,22 +21,7 @@ struct Currency {
     QVariant name, rate, sign;
 };
 
-// Types text into one cell of the grid and confirms it with Enter, as a user does.
-void typeInto(CurrencyGrid& grid, int row, int column, const QString& text)
-{
-    const QModelIndex cell = grid.model()->index(row, column);
-    grid.setCurrentIndex(cell);
-    grid.edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
-    QVERIFY(editor);
-    editor->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the editor hands its text over once back in the event loop
-}
+using TestTyping::typeIntoCell;
 
 } // namespace
 
@@ -108,9 +94,9 @@ private slots:
 
         QTest::keyClick(&grid, Qt::Key_Insert);
         QCOMPARE(f_->dm().CurrencyList.state(), DatasetState::Insert);
-        typeInto(grid, 0, 0, QStringLiteral("UAE Dirham"));
-        typeInto(grid, 0, 1, QStringLiteral("3.6725"));
-        typeInto(grid, 0, 2, QStringLiteral("AED"));
+        typeIntoCell(grid, 0, 0, QStringLiteral("UAE Dirham"));
+        typeIntoCell(grid, 0, 1, QStringLiteral("3.6725"));
+        typeIntoCell(grid, 0, 2, QStringLiteral("AED"));
         QVERIFY(stored().isEmpty());  // not before the row is left
 
         QTest::keyClick(&grid, Qt::Key_Down);  // past the last row: a new one
@@ -125,7 +111,7 @@ private slots:
         QCOMPARE(f_->dm().CurrencyList.state(), DatasetState::Browse);
 
         // Editing a stored row; Exit leaves the row too.
-        typeInto(grid, 0, 1, QStringLiteral("3.67"));
+        typeIntoCell(grid, 0, 1, QStringLiteral("3.67"));
         QCOMPARE(stored()[0].rate.toDouble(), 3.6725);
         QTest::mouseClick(screen.BitBtn1, Qt::LeftButton);
         QVERIFY(!screen.isVisible());
@@ -140,7 +126,7 @@ private slots:
         screen.show();
         CurrencyGrid& grid = *screen.DBGrid1;
         QTest::keyClick(&grid, Qt::Key_Insert);
-        typeInto(grid, 0, 2, QStringLiteral("?"));
+        typeIntoCell(grid, 0, 2, QStringLiteral("?"));
         screen.BitBtn1Click();
         const QList<Currency> rows = stored();
         QCOMPARE(rows.size(), 1);
@@ -158,7 +144,7 @@ private slots:
         screen.show();
         CurrencyGrid& grid = *screen.DBGrid1;
 
-        typeInto(grid, 1, 0, QStringLiteral("Sterling"));
+        typeIntoCell(grid, 1, 0, QStringLiteral("Sterling"));
         QTest::keyClick(&grid, Qt::Key_Escape);
         QCOMPARE(f_->dm().CurrencyList.state(), DatasetState::Browse);
         QTest::keyClick(&grid, Qt::Key_Up);

@@ -1,8 +1,11 @@
 #include "corefixture.h"
 #include "datamodule.h"
+#include "mainmenu.h"
+#include "typing.h"
 #include "vatscreens.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +20,18 @@ public:
 private:
     QString backend_;
     std::unique_ptr<CoreFixture> f_;
+
+    // The stored VAT areas in key order.
+    QStringList storedAreas()
+    {
+        Connection& c = f_->db();
+        QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral("SELECT {areaname} FROM {AreaTax} ORDER BY {id}")));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        q.finish();
+        return names;
+    }
 
 private slots:
     void init() { f_ = std::make_unique<CoreFixture>(backend_); }
@@ -80,6 +95,68 @@ private slots:
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
         QCOMPARE(entries.state(), DatasetState::Browse);
         QCOMPARE(f_->dm().VatSalExp_Main.field("VatAmout").asDouble(), 40.5);
+    }
+
+    // "Vat Areas" reads the table again and shows the areas editable; rows
+    // typed in the grid are stored, the last one when the window closes.
+    // Closed, the list is read-only until "Edit" is pressed.
+    void vatAreasWindow()
+    {
+        registerReportCommands();
+        const MainMenu::Entry* entry = MainMenu::entry("VatAreas1");
+        QVERIFY(entry);
+        QCOMPARE(entry->caption, QString("Vat Areas"));
+        QVERIFY(MainMenu::entryAvailable(*entry));
+        f_->insertRow("AreaTax", {{"areaname", "Dubai"}});
+
+        const auto open = [] { (*MainMenu::registeredCommand("VatAreas1"))(); };
+        open();
+        TVatArea& w = vatArea();
+        w.setPrompter(f_->prompter());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QString("Area File"));
+        ListGrid& grid = *w.DBGrid1;
+        QCOMPARE(grid.model()->rowCount(), 1);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QString("Dubai"));
+
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QTest::keyClick(&grid, Qt::Key_Down);  // past the last row: a new one
+        TestTyping::typeIntoCell(grid, 1, 0, "Sharjah");
+        QCOMPARE(storedAreas(), QStringList{"Dubai"});
+        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah"}));
+
+        f_->insertRow("AreaTax", {{"areaname", "Ajman"}});
+        open();
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QVERIFY(!grid.editable());
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        grid.setCurrentIndex(grid.model()->index(2, 0));
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f_->dm().AreaVat.state(), DatasetState::Browse);
+        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah", "Ajman"}));
+
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QVERIFY(grid.editable());
+        TestTyping::typeIntoCell(grid, 0, 0, "Abu Dhabi");
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        f_->prompter().queueAnswer(true);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(storedAreas(), QStringList({"Abu Dhabi", "Ajman"}));
+        QVERIFY(f_->prompter().texts(Kind::Error).isEmpty());
+
+        // A row the database refuses keeps the window open with the typing.
+        TestTyping::typeIntoCell(grid, 1, 0, "Fujairah");
+        f_->db().failNthWrite(1);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(f_->prompter().texts(Kind::Error).size(), 1);
+        QCOMPARE(f_->dm().AreaVat.field("areaname").asString(), QString("Fujairah"));
+        QVERIFY(w.close());
+        QVERIFY(!grid.editable());
+        QCOMPARE(storedAreas(), QStringList({"Abu Dhabi", "Fujairah"}));
     }
 };
 

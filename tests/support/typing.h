@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
@@ -20,6 +22,24 @@ inline void typeInto(QWidget* w, const QString& text)
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+// Types text into one cell of a grid and confirms it with Enter, as a user
+// does; an empty text clears the cell.
+inline void typeIntoCell(QAbstractItemView& grid, int row, int column, const QString& text)
+{
+    const QModelIndex cell = grid.model()->index(row, column);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor hands its text over once back in the event loop
 }
 
 } // namespace TestTyping

@@ -3,18 +3,12 @@
 
 #include "currencies.h"
 #include "datamodule.h"
-#include "datasetmodel.h"
 #include "dberror.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -60,106 +54,14 @@ public:
 
 } // namespace
 
-CurrencyGrid::CurrencyGrid(QWidget* parent) : QTableView(parent)
+CurrencyGrid::CurrencyGrid(QWidget* parent) : ListGrid(parent)
 {
-    Dataset& list = sdata().CurrencyList;
-    model_ = new DatasetModel(&list, this);
-    model_->setColumns({
-        {QStringLiteral("CurrencyName"), QStringLiteral("Description"), 220, {}, false},
-        {QStringLiteral("CurrencyRate"), QStringLiteral("Rate"), 100, rateText, false},
-        {QStringLiteral("CurrencySing"), QStringLiteral("Sign"), 80, {}, false},
-    });
-    setModel(model_);
+    setUp(&sdata().CurrencyList, {
+                                     {QStringLiteral("CurrencyName"), QStringLiteral("Description"), 220, {}, false},
+                                     {QStringLiteral("CurrencyRate"), QStringLiteral("Rate"), 100, rateText, false},
+                                     {QStringLiteral("CurrencySing"), QStringLiteral("Sign"), 80, {}, false},
+                                 });
     setItemDelegateForColumn(1, new RateDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                    | QAbstractItemView::EditKeyPressed);
-    verticalHeader()->setDefaultSectionSize(22);
-    for (int c = 0; c < model_->columns().size(); ++c)
-        setColumnWidth(c, model_->columns()[c].width);
-    horizontalHeader()->setStretchLastSection(true);
-
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CurrencyGrid::rowLeft);
-    connect(model_, &QAbstractItemModel::modelReset, this, &CurrencyGrid::followDataset);
-    connect(&list, &Dataset::currentChanged, this, &CurrencyGrid::followDataset);
-}
-
-// The grid's current row is the dataset's: the row being inserted sits
-// below the stored ones.
-void CurrencyGrid::followDataset()
-{
-    const Dataset& list = sdata().CurrencyList;
-    const int row = list.state() == DatasetState::Insert ? list.recordCount() : list.recNo();
-    if (row < 0 || row >= model_->rowCount())
-        return;
-    following_ = true;
-    const int column = std::max(currentIndex().column(), 0);
-    setCurrentIndex(model_->index(row, column));
-    following_ = false;
-}
-
-void CurrencyGrid::rowLeft(const QModelIndex& current, const QModelIndex& previous)
-{
-    if (following_ || !current.isValid() || (previous.isValid() && current.row() == previous.row()))
-        return;
-    Dataset& list = sdata().CurrencyList;
-    if (list.state() == DatasetState::Insert && current.row() == list.recordCount())
-        return;
-    if (!Currencies::storePending(sdata(), *prompter_)) {
-        // The row could not be stored: stay on it with the user's typing.
-        QMetaObject::invokeMethod(this, &CurrencyGrid::followDataset, Qt::QueuedConnection);
-        return;
-    }
-    if (current.row() < list.recordCount())
-        list.moveTo(current.row());
-    else
-        followDataset();
-}
-
-void CurrencyGrid::commitEditor()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void CurrencyGrid::keyPressEvent(QKeyEvent* event)
-{
-    Dataset& list = sdata().CurrencyList;
-    if (state() != QAbstractItemView::EditingState && list.isActive()) {
-        const bool ctrl = event->modifiers() & Qt::ControlModifier;
-        if (event->key() == Qt::Key_Insert && !ctrl) {
-            Currencies::insertRow(sdata(), *prompter_);
-            return;
-        }
-        if (event->key() == Qt::Key_Delete && ctrl) {
-            Currencies::deleteCurrent(sdata(), *prompter_);
-            return;
-        }
-        if (event->key() == Qt::Key_Escape && list.state() != DatasetState::Browse) {
-            list.cancel();
-            followDataset();
-            return;
-        }
-        if (event->key() == Qt::Key_Down) {
-            // Down from the last row adds one; from a new row nobody typed
-            // into it does nothing, from a typed one it stores it and adds the next.
-            if (list.state() == DatasetState::Insert) {
-                if (list.modified() && Currencies::storePending(sdata(), *prompter_))
-                    Currencies::insertRow(sdata(), *prompter_);
-                return;
-            }
-            if (list.isEmpty() || currentIndex().row() == list.recordCount() - 1) {
-                Currencies::insertRow(sdata(), *prompter_);
-                return;
-            }
-        }
-    }
-    QTableView::keyPressEvent(event);
 }
 
 TCurrencyFile::TCurrencyFile(QWidget* parent) : Screen(parent, Qt::Window)
@@ -207,8 +109,7 @@ void TCurrencyFile::BitBtn1Click()
 // Leaving the list leaves the row being typed, so it is stored like any other.
 void TCurrencyFile::closeEvent(QCloseEvent* event)
 {
-    DBGrid1->commitEditor();
-    if (!Currencies::storePending(sdata(), prompter())) {
+    if (!DBGrid1->storePending()) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "listrows.h"
 #include "mainmenu.h"
 #include "screens/screens.h"
 #include "ui/boundcontrols.h"
@@ -10,6 +11,7 @@
 #include "vatreports.h"
 #include "vatsalesexport.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@ QString s(const char* text)
 
 QPointer<TVAT_Rep_Menu> theVatRepMenu;
 QPointer<TVA_Sales_Export> theVaSalesExport;
+QPointer<TVatArea> theVatArea;
 
 // Report files the user did not name go where the other exports go.
 QString documentsFolder()
@@ -39,15 +42,18 @@ QString documentsFolder()
 
 TVAT_Rep_Menu& vatRepMenu() { return screenOnFirstUse(theVatRepMenu); }
 TVA_Sales_Export& vaSalesExport() { return screenOnFirstUse(theVaSalesExport); }
+TVatArea& vatArea() { return screenOnFirstUse(theVatArea); }
 
 void registerReportCommands()
 {
     MainMenu::registerCommand(s("VATReport1"), [] { vatRepMenu().openFromMenu(); });
     MainMenu::registerCommand(s("VATSalesExport1"), [] { vaSalesExport().openFromMenu(); });
+    MainMenu::registerCommand(s("VatAreas1"), [] { vatArea().openFromMenu(); });
 }
 
 void destroyReportScreens()
 {
+    delete theVatArea.data();
     delete theVaSalesExport.data();
     delete theVatRepMenu.data();
 }
@@ -228,4 +234,43 @@ bool TVA_Sales_Export::keyPreview(QWidget* receiver, QKeyEvent* key)
         }
     }
     return false;
+}
+
+// ------------------------------------------------------------- VAT areas
+
+TVatArea::TVatArea(QWidget* parent) : Screen(parent, Qt::Window)
+{
+    setupUi(this);
+    setModal(false);
+    DBGrid1->setUp(&sdata().AreaVat, {{s("areaname"), s("Area Name"), 300}});
+    DBGrid1->setPrompter(prompter());
+    connect(BitBtn1, &QPushButton::clicked, this, &TVatArea::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TVatArea::~TVatArea() = default;
+
+void TVatArea::openFromMenu()
+{
+    guarded([] { ListRows::reopen(sdata().AreaVat); });
+    bringUp(*this);
+    DBGrid1->setFocus();
+}
+
+void TVatArea::BitBtn1Click()
+{
+    DBGrid1->setEditable(true);
+    DBGrid1->setFocus();
+}
+
+// The row being typed is stored as leaving it would; one the database
+// refuses keeps the window open with the typing.
+void TVatArea::closeEvent(QCloseEvent* event)
+{
+    if (!DBGrid1->storePending()) {
+        event->ignore();
+        return;
+    }
+    DBGrid1->setEditable(false);
+    QWidget::closeEvent(event);  // not the dialog's, which would ask reject()
 }

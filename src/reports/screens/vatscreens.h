@@ -3,6 +3,7 @@
 #include "ui/screen.h"
 #include "ui_vatrepmenu.h"
 #include "ui_vasalesexport.h"
+#include "ui_vatarea.h"
 
 #include <memory>
 
@@ -59,8 +60,31 @@ private:
     DatasetModel* periods_ = nullptr;
 };
 
+// "Area File": the VAT areas, kept in the grid itself. Closing the window
+// leaves the list read-only until "Edit" is pressed.
+class TVatArea : public Screen, public Ui::TVatArea {
+    Q_OBJECT
+public:
+    explicit TVatArea(QWidget* parent = nullptr);
+    ~TVatArea() override;
+
+    // Controls, from vatarea.ui: Label1 "VAT Areas", DBGrid1 the areas,
+    // BitBtn1 "Edit", BitBtn2 "&Exit".
+
+    void openFromMenu();
+    void BitBtn1Click();
+
+    // Esc belongs to the grid, which drops the row's changes; the window
+    // closes through "&Exit" or its title bar only.
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
 TVAT_Rep_Menu& vatRepMenu();
 TVA_Sales_Export& vaSalesExport();
+TVatArea& vatArea();
 
 // The main menu's entries for them.
 void registerReportCommands();
