@@ -123,20 +123,25 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_Down);  // past the last row: a new one
         TestTyping::typeIntoCell(grid, 1, 0, "Sharjah");
         QCOMPARE(storedAreas(), QStringList{"Dubai"});
+        open();  // chosen again meanwhile: the typed row is kept
+        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah"}));
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        QTest::keyClick(&grid, Qt::Key_Down);
+        TestTyping::typeIntoCell(grid, 2, 0, "Ajman");
         QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         QVERIFY(!w.isVisible());
-        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah"}));
+        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah", "Ajman"}));
 
-        f_->insertRow("AreaTax", {{"areaname", "Ajman"}});
+        f_->insertRow("AreaTax", {{"areaname", "Fujairah"}});
         open();
-        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.model()->rowCount(), 4);
         QVERIFY(!grid.editable());
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
-        grid.setCurrentIndex(grid.model()->index(2, 0));
+        grid.setCurrentIndex(grid.model()->index(3, 0));
         QTest::keyClick(&grid, Qt::Key_Insert);
         QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(f_->dm().AreaVat.state(), DatasetState::Browse);
-        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah", "Ajman"}));
+        QCOMPARE(storedAreas(), QStringList({"Dubai", "Sharjah", "Ajman", "Fujairah"}));
 
         QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
         QVERIFY(grid.editable());
@@ -144,19 +149,19 @@ private slots:
         grid.setCurrentIndex(grid.model()->index(1, 0));
         f_->prompter().queueAnswer(true);
         QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(storedAreas(), QStringList({"Abu Dhabi", "Ajman"}));
+        QCOMPARE(storedAreas(), QStringList({"Abu Dhabi", "Ajman", "Fujairah"}));
         QVERIFY(f_->prompter().texts(Kind::Error).isEmpty());
 
         // A row the database refuses keeps the window open with the typing.
-        TestTyping::typeIntoCell(grid, 1, 0, "Fujairah");
+        TestTyping::typeIntoCell(grid, 1, 0, "Umm Al Quwain");
         f_->db().failNthWrite(1);
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QCOMPARE(f_->prompter().texts(Kind::Error).size(), 1);
-        QCOMPARE(f_->dm().AreaVat.field("areaname").asString(), QString("Fujairah"));
+        QCOMPARE(f_->dm().AreaVat.field("areaname").asString(), QString("Umm Al Quwain"));
         QVERIFY(w.close());
         QVERIFY(!grid.editable());
-        QCOMPARE(storedAreas(), QStringList({"Abu Dhabi", "Fujairah"}));
+        QCOMPARE(storedAreas(), QStringList({"Abu Dhabi", "Umm Al Quwain", "Fujairah"}));
     }
 };
 

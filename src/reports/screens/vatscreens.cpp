@@ -242,7 +242,7 @@ TVatArea::TVatArea(QWidget* parent) : Screen(parent, Qt::Window)
 {
     setupUi(this);
     setModal(false);
-    DBGrid1->setUp(&sdata().AreaVat, {{s("areaname"), s("Area Name"), 300}});
+    DBGrid1->setUp(&sdata().AreaVat, {{s("areaname"), s("Area Name"), 300, {}}});
     DBGrid1->setPrompter(prompter());
     connect(BitBtn1, &QPushButton::clicked, this, &TVatArea::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
@@ -252,7 +252,10 @@ TVatArea::~TVatArea() = default;
 
 void TVatArea::openFromMenu()
 {
-    guarded([] { ListRows::reopen(sdata().AreaVat); });
+    // Chosen again while a row is being typed: the row is stored before
+    // the list is read again, or kept on the screen when it cannot be.
+    if (DBGrid1->storePending())
+        guarded([] { ListRows::reopen(sdata().AreaVat); });
     bringUp(*this);
     DBGrid1->setFocus();
 }
