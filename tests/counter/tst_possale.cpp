@@ -3,6 +3,7 @@
 #include "passwords.h"
 #include "possale.h"
 #include "posreceipt.h"
+#include "readback.h"
 #include "output.h"
 #include "salesfixture.h"
 #include "session.h"
@@ -33,24 +34,6 @@ struct Sale {
 } // namespace
 
 Q_DECLARE_METATYPE(Sale)
-
-namespace {
-
-// Compared whole with the file kept beside the test; STORVANE_UPDATE_GOLDEN=1
-// writes the actual output instead, for a change that is meant.
-void compareGolden(const QString& name, const QString& actual)
-{
-    QFile f(QDir(QStringLiteral(STORVANE_COUNTER_GOLDEN_DIR)).filePath(name));
-    if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
-    QCOMPARE(actual, QString::fromUtf8(f.readAll()));
-}
-
-} // namespace
 
 // Sales at the counter, from the scan to the posting, on the sales fixture:
 // items (cost 60) "A1" at 150 with VAT 5, 10 in stock and 10 in the store
@@ -537,7 +520,7 @@ private slots:
         PosReceiptSource src{&dm().Sales_Main, &dm().Company, &dm().Sales_Details, QStringLiteral("1"), QStringLiteral("Admin"),
                              QStringLiteral("500.00"), QStringLiteral("90.25"), QDateTime(QDate(2026, 5, 13), QTime(9, 41, 7))};
         savePdf(Tpos_recipt::QuickRep1(src), pdf);
-        compareGolden(QStringLiteral("pos-receipt.txt"), pdfText(pdf));
+        compareGolden(STORVANE_COUNTER_GOLDEN_DIR, QStringLiteral("pos-receipt.txt"), pdfText(pdf));
         // STORVANE_SHOTS names a folder that receives the receipt, to look at.
         if (const QString shots = qEnvironmentVariable("STORVANE_SHOTS"); !shots.isEmpty())
             QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("pos-receipt-%1.pdf").arg(backend_)));

@@ -283,15 +283,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("note.pdf");
         savePdf(note, pdf);
-        const QString actual = pdfLines(pdf).join('\n') + '\n';
-        QFile golden(STORVANE_ITEMS_GOLDEN_DIR "/transfer-note.txt");
-        if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
-            QVERIFY(golden.open(QIODevice::WriteOnly));
-            golden.write(actual.toUtf8());
-            return;
-        }
-        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
-        QCOMPARE(actual, QString::fromUtf8(golden.readAll()));
+        compareGolden(STORVANE_ITEMS_GOLDEN_DIR, "transfer-note.txt", pdfLines(pdf).join('\n') + '\n');
     }
 
     // The screen as the user works it: stores chosen in the lists, a barcode

@@ -1,6 +1,7 @@
 #include "barcode.h"
 #include "dataset.h"
 #include "output.h"
+#include "readback.h"
 #include "renderer.h"
 #include "reportwindows.h"
 #include "testdb.h"
@@ -65,22 +66,6 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Compared whole, byte for byte, with the file kept beside the test.
-// STORVANE_UPDATE_GOLDEN=1 writes the actual output instead, for a change that is meant.
-void compareGolden(const QString& name, const QByteArray& actual)
-{
-    QFile f(QStringLiteral(STORVANE_GOLDEN_DIR "/") + name);
-    if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(actual);
-        return;
-    }
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
-    QCOMPARE(QString::fromUtf8(actual), QString::fromUtf8(f.readAll()));
-    f.seek(0);
-    QCOMPARE(actual, f.readAll());
 }
 
 // STORVANE_SHOTS names a folder that receives the rendered pages as PNG.
@@ -295,7 +280,7 @@ private slots:
         savePdf(report, pdf);
         QCOMPARE(lines_->recNo(), 7);  // the caller's row is kept
         keepShot(pdf, QStringLiteral("sales-a4"));
-        compareGolden(QStringLiteral("sales-a4.txt"), pdfText(pdf).toUtf8());
+        compareGolden(STORVANE_GOLDEN_DIR, QStringLiteral("sales-a4.txt"), pdfText(pdf).toUtf8());
     }
 
     void rollPaperFollowsItsRows_data()
@@ -335,7 +320,7 @@ private slots:
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         if (rows == 5)
             keepShot(pdf, QStringLiteral("receipt-roll"));
-        compareGolden(golden, pdfText(pdf).toUtf8());
+        compareGolden(STORVANE_GOLDEN_DIR, golden, pdfText(pdf).toUtf8());
     }
 
     void paperSizesPaginate_data()
@@ -546,7 +531,7 @@ private slots:
 
         const QString csv = dir_.filePath(QStringLiteral("sales.csv"));
         saveCsv(report, csv);
-        compareGolden(QStringLiteral("sales.csv"), readAll(csv));
+        compareGolden(STORVANE_GOLDEN_DIR, QStringLiteral("sales.csv"), readAll(csv));
 
         const QString xlsx = dir_.filePath(QStringLiteral("sales.xlsx"));
         saveXlsx(report, xlsx);
@@ -556,7 +541,7 @@ private slots:
             "print('rows', ws.max_row, 'columns', ws.max_column)\n"
             "for row in ws.iter_rows():\n"
             "    print(' | '.join('' if c.value is None else repr(c.value) + ' ' + c.number_format for c in row))\n"), xlsx});
-        compareGolden(QStringLiteral("sales.xlsx.txt"), cells.toUtf8());
+        compareGolden(STORVANE_GOLDEN_DIR, QStringLiteral("sales.xlsx.txt"), cells.toUtf8());
     }
 
     // A writer that fails part-way leaves the old file whole and no stray file.

@@ -106,15 +106,7 @@ private:
         QStringList lines = pdfLines(pdf);
         // The foot carries today's date.
         lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
-        const QString actual = lines.join('\n') + '\n';
-        QFile golden(QStringLiteral(STORVANE_REPORTS_GOLDEN_DIR "/") + name);
-        if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
-            QVERIFY(golden.open(QIODevice::WriteOnly));
-            golden.write(actual.toUtf8());
-            return;
-        }
-        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
-        QCOMPARE(actual, QString::fromUtf8(golden.readAll()));
+        ::compareGolden(STORVANE_REPORTS_GOLDEN_DIR, name, lines.join('\n') + '\n');
     }
 
 private slots:

@@ -2,6 +2,7 @@
 #include "emailsender.h"
 #include "invoiceprint.h"
 #include "invoicesend.h"
+#include "readback.h"
 #include "salesfixture.h"
 #include "salesposting.h"
 #include "testdb.h"
@@ -22,20 +23,6 @@ namespace {
 QString goldenDir()
 {
     return QStringLiteral(STORVANE_SALES_GOLDEN_DIR);
-}
-
-// Compared whole with the file kept beside the test.
-// STORVANE_UPDATE_GOLDEN=1 writes the actual output instead, for a change that is meant.
-void compareGolden(const QString& name, const QString& actual)
-{
-    QFile f(QDir(goldenDir()).filePath(name));
-    if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
-    QCOMPARE(actual, QString::fromUtf8(f.readAll()));
 }
 
 // STORVANE_SHOTS names a folder that receives the rendered pages as PNG.
@@ -300,7 +287,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("47.91")) || text.contains(QStringLiteral("47.906")), qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("AED\\s+FOURTY\\s+SEVEN\\s+\\.91"))), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("NOT-THIS-ONE")));
-        compareGolden(golden, text);  // a fresh database: invoice 1
+        compareGolden(goldenDir(), golden, text);  // a fresh database: invoice 1
     }
 
     // ------------------------------------------------------------ choice
@@ -382,7 +369,7 @@ private slots:
         keepShot(pdf, QStringLiteral("invoice-nt"));
         QVERIFY2(!text.contains(QStringLiteral("VAT")), qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("USD\\s+FOURTY\\s+FIVE\\s+\\.63"))), qPrintable(text));
-        compareGolden(QStringLiteral("layout-nt.txt"), text);
+        compareGolden(goldenDir(), QStringLiteral("layout-nt.txt"), text);
     }
 
     void printBoxesDefaultFromWorkstation()
@@ -581,7 +568,7 @@ private slots:
         QVERIFY(send.BtnPDFClick({}));
         QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
                  QStringList{QStringLiteral("PDF Files has been save to your Documents Folder")});
-        compareGolden(golden, pdfText(pdf));
+        compareGolden(goldenDir(), golden, pdfText(pdf));
         QCOMPARE(dm().Sales_Main.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
     }
 
@@ -793,7 +780,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("حليب طازج كامل الدسم")));
         if (note == SalesNote::Delivery)
             keepShot(pdf, QStringLiteral("delivery-note"));
-        compareGolden(golden, text);
+        compareGolden(goldenDir(), golden, text);
     }
 };
 

@@ -90,14 +90,21 @@ QStringList pdfLines(const QString& path)
     return lines;
 }
 
-void compareGolden(const QString& dir, const QString& name, const QString& actual)
+void compareGolden(const QString& dir, const QString& name, const QByteArray& actual)
 {
     QFile f(QDir(dir).filePath(name));
     if (qEnvironmentVariable("STORVANE_UPDATE_GOLDEN") == u"1") {
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
+        f.write(actual);
         return;
     }
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
-    QCOMPARE(actual, QString::fromUtf8(f.readAll()));
+    const QByteArray golden = f.readAll();
+    QCOMPARE(QString::fromUtf8(actual), QString::fromUtf8(golden));
+    QCOMPARE(actual, golden);
+}
+
+void compareGolden(const QString& dir, const QString& name, const QString& actual)
+{
+    compareGolden(dir, name, actual.toUtf8());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,3 +25,7 @@ QStringList pdfLines(const QString& path);
 // STORVANE_UPDATE_GOLDEN=1 the text is written to the file instead, for a
 // change that is meant.
 void compareGolden(const QString& dir, const QString& name, const QString& actual);
+// The same for a file's bytes (a CSV as written): compared as text first, so
+// a difference reads as one, then byte for byte, so an encoding mark or a
+// line end that the text hides still fails.
+void compareGolden(const QString& dir, const QString& name, const QByteArray& actual);
