@@ -56,11 +56,6 @@ Policy journalPolicy()
     return p;
 }
 
-PostedDocument postedDocument(Kind kind)
-{
-    return {policy(kind).header, s("lineno"), s("Save"), s("voucher")};
-}
-
 bool editing(const Dataset& ds)
 {
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
@@ -118,6 +113,11 @@ void totalsFollow(DataModule& dm, Kind kind)
 }
 
 } // namespace
+
+PostedDocument postedDocument(Kind kind)
+{
+    return {policy(kind).header, s("lineno"), s("Save"), s("voucher")};
+}
 
 const Policy& policy(Kind kind)
 {

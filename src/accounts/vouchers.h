@@ -12,6 +12,7 @@ class Connection;
 class DataModule;
 class Dataset;
 class Prompter;
+struct PostedDocument;
 
 // Receipt, payment and journal vouchers: one engine, the kinds told apart by
 // their Policy. A receipt credits its lines and debits one cash or bank
@@ -53,6 +54,9 @@ struct Policy {
 };
 
 const Policy& policy(Kind kind);
+// The voucher's header as a posted document: its posted flag `Save`, keyed
+// by `lineno`.
+PostedDocument postedDocument(Kind kind);
 Dataset& headerOf(DataModule& dm, Kind kind);
 Dataset& linesOf(DataModule& dm, Kind kind);
 

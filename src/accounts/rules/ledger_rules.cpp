@@ -4,6 +4,7 @@
 #include "postedguard.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "vouchers.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -271,12 +272,9 @@ void registerLedgerRules(DataModule& dm)
     dm.CashReciveMain.onAfterPost(CashReciveMainAfterPost);
 
     // A posted voucher changes only by un-posting it.
-    const PostedDocument receipt{QStringLiteral("CashReciveMain"), QStringLiteral("lineno"), QStringLiteral("Save"),
-                                 QStringLiteral("voucher")};
-    const PostedDocument payment{QStringLiteral("CashIssuMain"), QStringLiteral("lineno"), QStringLiteral("Save"),
-                                 QStringLiteral("voucher")};
-    const PostedDocument journal{QStringLiteral("Daily_Trasection_Main"), QStringLiteral("lineno"), QStringLiteral("Save"),
-                                 QStringLiteral("voucher")};
+    const PostedDocument receipt = Vouchers::postedDocument(Vouchers::Kind::Receipt);
+    const PostedDocument payment = Vouchers::postedDocument(Vouchers::Kind::Payment);
+    const PostedDocument journal = Vouchers::postedDocument(Vouchers::Kind::Journal);
     const QString link = QStringLiteral("Trasection_Main_Id");
     PostedGuard::guard(dm.CashReciveMain, receipt, QStringLiteral("lineno"));
     PostedGuard::guard(dm.CashReciveDetails, receipt, link);
