@@ -25,19 +25,6 @@ namespace {
 constexpr int SheetRows = 10000;
 constexpr int MovementLines = 100000;
 
-// The fixture runs on the server scripts/bench started, when it did.
-QStringList engines()
-{
-    QStringList out{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("STORVANE_BENCH_PGHOST")) {
-        qputenv("STORVANE_TEST_PGHOST", qgetenv("STORVANE_BENCH_PGHOST"));
-        qputenv("STORVANE_TEST_PGPORT", qgetenv("STORVANE_BENCH_PGPORT"));
-        qputenv("STORVANE_TEST_PGUSER", qgetenv("STORVANE_BENCH_PGUSER"));
-        out << QStringLiteral("postgres");
-    }
-    return out;
-}
-
 QTemporaryDir& sheetDir()
 {
     static QTemporaryDir dir;
@@ -206,7 +193,7 @@ void BM_MovementRawStatements(benchmark::State& state, const QString& engine)
 int main(int argc, char** argv)
 {
     // Each engine's benchmarks registered by name, so that a filter picks them.
-    for (const QString& engine : engines()) {
+    for (const QString& engine : fixtureEngines()) {
         const std::string e = engine.toStdString();
         benchmark::RegisterBenchmark(("BM_ImportSheet/" + e).c_str(), BM_ImportSheet, engine)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -7,6 +7,7 @@
 
 #include "corefixture.h"
 #include "datamodule.h"
+#include "generator.h"
 #include "reportperiod.h"
 #include "ruleutil.h"
 #include "vatreports.h"
@@ -38,18 +39,6 @@ const Documents documents[] = {
     {"VAT_Expencess", "{description}, {amount}", "'Rent', 4", "date", false, 5000, "amount"},
     {"Vat_Sales_Eexpot", "{description}, {Amount}", "'Export', 6", "Date", true, 2000, "Amount"},
 };
-
-QStringList engines()
-{
-    QStringList out{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("STORVANE_BENCH_PGHOST")) {
-        qputenv("STORVANE_TEST_PGHOST", qgetenv("STORVANE_BENCH_PGHOST"));
-        qputenv("STORVANE_TEST_PGPORT", qgetenv("STORVANE_BENCH_PGPORT"));
-        qputenv("STORVANE_TEST_PGUSER", qgetenv("STORVANE_BENCH_PGUSER"));
-        out << QStringLiteral("postgres");
-    }
-    return out;
-}
 
 // Two years of documents, one day after another.
 void fill(CoreFixture& f, const QString& engine)
@@ -131,7 +120,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QCoreApplication app(argc, argv);
-    for (const QString& engine : engines()) {
+    for (const QString& engine : fixtureEngines()) {
         const std::string e = engine.toStdString();
         benchmark::RegisterBenchmark(("BM_VatSummary/" + e).c_str(), BM_VatSummary, engine)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

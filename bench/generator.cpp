@@ -280,3 +280,15 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& closeDatab
     benchmark::Shutdown();
     return 0;
 }
+
+QStringList fixtureEngines()
+{
+    QStringList out{QStringLiteral("sqlite")};
+    if (!qEnvironmentVariableIsEmpty("STORVANE_BENCH_PGHOST")) {
+        qputenv("STORVANE_TEST_PGHOST", qgetenv("STORVANE_BENCH_PGHOST"));
+        qputenv("STORVANE_TEST_PGPORT", qgetenv("STORVANE_BENCH_PGPORT"));
+        qputenv("STORVANE_TEST_PGUSER", qgetenv("STORVANE_BENCH_PGUSER"));
+        out << QStringLiteral("postgres");
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,11 @@ void generateDatabase(Connection& conn, const GeneratorSize& size);
 // Path of a SQLite database of this size under $STORVANE_BENCH_DIR (default
 // /tmp/storvane-bench), generated on first use and reused afterwards.
 QString cachedBenchDatabase(const GeneratorSize& size);
+
+// The databases of a benchmark that builds its shop with the tests' fixture:
+// "sqlite", and "postgres" on the server scripts/bench started, when it did
+// (its address is handed on to the fixture).
+QStringList fixtureEngines();
 
 // The body of every benchmark program: runs the benchmarks named on the
 // command line with an application object (the SQL drivers are plugins Qt
