@@ -1,7 +1,6 @@
 #include "currencies.h"
 
 #include "datamodule.h"
-#include "dberror.h"
 #include "listrows.h"
 #include "numword.h"
 #include "prompter.h"
@@ -11,18 +10,6 @@ namespace {
 bool editing(const Dataset& ds)
 {
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
-
-template <class Action>
-bool reported(Prompter& prompter, Action action)
-{
-    try {
-        action();
-        return true;
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-        return false;
-    }
 }
 
 } // namespace
@@ -79,7 +66,7 @@ bool Choice::choose(int layout, Prompter& prompter)
     Dataset& row = dm_.CompanyLoc;
     if (!row.isActive() || row.isEmpty())
         return false;
-    return reported(prompter, [&] {
+    return guarded(prompter, [&] {
         if (!editing(row)) {
             row.edit();
             ownEdit_ = true;
@@ -95,7 +82,7 @@ bool Choice::confirm(Prompter& prompter)
         ownEdit_ = false;
         return true;
     }
-    const bool stored = reported(prompter, [&] { row.post(); });
+    const bool stored = guarded(prompter, [&] { row.post(); });
     if (stored)
         ownEdit_ = false;
     return stored;

@@ -1,24 +1,7 @@
 #include "listrows.h"
 
 #include "dataset.h"
-#include "dberror.h"
 #include "prompter.h"
-
-namespace {
-
-template <class Action>
-bool reported(Prompter& prompter, Action action)
-{
-    try {
-        action();
-        return true;
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-        return false;
-    }
-}
-
-} // namespace
 
 namespace ListRows {
 
@@ -32,7 +15,7 @@ bool storePending(Dataset& list, Prompter& prompter)
 {
     if (!list.isActive() || (list.state() != DatasetState::Edit && list.state() != DatasetState::Insert))
         return true;
-    return reported(prompter, [&] {
+    return guarded(prompter, [&] {
         if (list.modified())
             list.post();
         else
@@ -42,7 +25,7 @@ bool storePending(Dataset& list, Prompter& prompter)
 
 bool insertRow(Dataset& list, Prompter& prompter)
 {
-    return reported(prompter, [&] { list.insert(); });
+    return guarded(prompter, [&] { list.insert(); });
 }
 
 bool deleteCurrent(Dataset& list, Prompter& prompter)
@@ -51,7 +34,7 @@ bool deleteCurrent(Dataset& list, Prompter& prompter)
         return false;
     if (!prompter.confirm(QStringLiteral("Delete record?")))
         return false;
-    return reported(prompter, [&] { list.remove(); });
+    return guarded(prompter, [&] { list.remove(); });
 }
 
 } // namespace ListRows

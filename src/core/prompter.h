@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dberror.h"
+
 #include <QList>
 #include <QQueue>
 #include <QString>
@@ -14,6 +16,20 @@ public:
     virtual bool confirm(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
 };
+
+// Runs an action; a database refusal is shown to the user and the caller
+// goes on as it was. False when it was refused.
+template <class Fn>
+bool guarded(Prompter& prompter, Fn fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return false;
+    }
+}
 
 // For tests: records every text in the order shown and answers confirmations
 // from a queue, falling back to a default answer when the queue is empty.

@@ -10,20 +10,6 @@
 
 class QKeyEvent;
 
-// Runs a handler; a database refusal is shown to the user and the window
-// stays as it was. False when it was refused.
-template <class Fn>
-bool guarded(Prompter& prompter, Fn fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-        return false;
-    }
-}
-
 // The base of every window. A new screen is built in four steps:
 //  1. Lay it out in Qt Designer as `<file>.ui` beside the class, each control
 //     named as the system names it; uic turns it into a `Ui::` class whose
