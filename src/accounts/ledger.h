@@ -1,10 +1,11 @@
 #pragma once
 
+#include "commitcheck.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <stdexcept>
 
 class Connection;
 
@@ -16,13 +17,9 @@ namespace Ledger {
 
 // A default account a posting needs is not set: the posting must write
 // nothing (never rows for account 0).
-class MissingDefault : public std::runtime_error {
+class MissingDefault : public PostingRefused {
 public:
-    explicit MissingDefault(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using PostingRefused::PostingRefused;
 };
 
 // A column of `AccountsSetup` and the caption the default-accounts tab shows

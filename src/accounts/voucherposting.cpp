@@ -399,7 +399,7 @@ Result Posting::post(qint64 voucher)
     if (!prompter_.confirm(s("Are you Sure to Save ")))
         return Result::Cancelled;
 
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // Taking the voucher is the first write: of two workstations posting
         // it at once, the second finds it posted.
@@ -407,34 +407,21 @@ Result Posting::post(qint64 voucher)
                                     .arg(p_.header),
                             {voucher})
             == 0)
-            throw Refusal{p_.checks.contains(Check::NotPosted) ? s("Allrady saved") : QString()};
+            throw PostingRefused(p_.checks.contains(Check::NotPosted) ? s("Allrady saved") : QString());
         // Another workstation may have changed the voucher since the checks.
         const auto v = Reader(c_, p_).read(voucher);
         if (!v)
-            throw Refusal{};
+            return false;
         if (const auto refusal = firstRefusal(p_, *v, true))
-            throw *refusal;
+            throw PostingRefused(refusal->message);
         Writer(c_, p_, voucher, *v).post();
         tx.commit();
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, words(voucher, true),
-                                                 [this, voucher](Connection& c) { return flagIs(c, p_, voucher, 1); });
-        return outcome == CommitCheck::Outcome::Stored ? Result::Done : Result::Failed;
-    } catch (const Refusal& r) {
-        if (r.message.isEmpty())
-            return Result::Stopped;
-        prompter_.info(r.message);
-        return Result::Refused;
-    } catch (const Ledger::MissingDefault& e) {
-        prompter_.info(e.message());
-        return Result::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return Result::Failed;
-    }
-    if (!p_.posted.isEmpty())
-        prompter_.info(p_.posted);
-    return Result::Done;
+        if (!p_.posted.isEmpty())
+            prompter_.info(p_.posted);
+        return true;
+    };
+    const auto posted = [this, voucher](Connection& c) { return flagIs(c, p_, voucher, 1); };
+    return CommitCheck::run(c_, prompter_, words(voucher, true), posted, write).as(Result::Done);
 }
 
 Result Posting::reopen(qint64 voucher)
@@ -456,7 +443,7 @@ Result Posting::reopen(qint64 voucher)
     if (!prompter_.confirm(p_.reopenQuestion))
         return Result::Cancelled;
 
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         QString sets = s("{Save} = 0");
         QVariantList params;
@@ -471,27 +458,17 @@ Result Posting::reopen(qint64 voucher)
                             params << voucher)
             == 0) {
             const auto v = Reader(c_, p_).read(voucher);
-            throw Refusal{v && v->h.save == 1 && receipt ? s("Cleared PDC Cannot Be Edit") : QString()};
+            throw PostingRefused(v && v->h.save == 1 && receipt ? s("Cleared PDC Cannot Be Edit") : QString());
         }
         const auto v = Reader(c_, p_).read(voucher);
         Ledger::removeDocument(c_, p_.tranType, voucher);
         Writer(c_, p_, voucher, *v).reopen();
         tx.commit();
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, words(voucher, false),
-                                                 [this, voucher](Connection& c) { return flagIs(c, p_, voucher, 0); });
-        return outcome == CommitCheck::Outcome::Stored ? Result::Done : Result::Failed;
-    } catch (const Refusal& r) {
-        if (r.message.isEmpty())
-            return Result::Stopped;
-        prompter_.info(r.message);
-        return Result::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return Result::Failed;
-    }
-    prompter_.info(p_.reopened);
-    return Result::Done;
+        prompter_.info(p_.reopened);
+        return true;
+    };
+    const auto open = [this, voucher](Connection& c) { return flagIs(c, p_, voucher, 0); };
+    return CommitCheck::run(c_, prompter_, words(voucher, false), open, write).as(Result::Done);
 }
 
 bool Posting::clearable(qint64 voucher)

@@ -60,4 +60,23 @@ Outcome settle(Connection& connection, Prompter& prompter, const Words& words,
     return outcome;
 }
 
+Ending run(Connection& connection, Prompter& prompter, const Words& words,
+           const std::function<bool(Connection&)>& stored, const std::function<bool()>& write)
+{
+    using K = Ending::Kind;
+    try {
+        return {write() ? K::Done : K::Stopped};
+    } catch (const CommitUnknown&) {
+        return {settle(connection, prompter, words, stored) == Outcome::Stored ? K::Done : K::Failed};
+    } catch (const PostingRefused& r) {
+        if (r.message().isEmpty())
+            return {K::Stopped};
+        prompter.info(r.message());
+        return {K::Refused};
+    } catch (const DbError& e) {
+        prompter.error(e.message());
+        return {K::Failed};
+    }
+}
+
 } // namespace CommitCheck

@@ -25,12 +25,6 @@ using Side = Ledger::Side;
 const QString TranType = QStringLiteral("SR");
 constexpr int CreditReturn = 1;
 
-// A refusal found inside the transaction: shown once everything written so
-// far has been rolled back.
-struct Refusal {
-    QString message;
-};
-
 QVariant dbValue(Connection& c, FieldType type, const QVariant& v)
 {
     return c.dialect().toDatabase(type, v);
@@ -220,27 +214,17 @@ void addToCustomer(Connection& c, const Header& h, int sign)
                     {sign * h.net, sign * h.paid, party->at(0)});
 }
 
-// The default account of a role the entry books to: refused when it is not
-// set, so that no row is written for account 0.
-qint64 required(Connection& c, const Ledger::Role& role)
-{
-    const qint64 account = Ledger::defaultAccount(c, role);
-    if (account <= 0)
-        throw Refusal{Ledger::missingDefaultMessage(role)};
-    return account;
-}
-
 // The journal of a return. It balances: the debits are the sales return
 // (net less VAT), the inventory (cost) and the VAT; the credits the
 // customer or the counter cash (net) and the cost of goods sold (cost).
 // The VAT goes to the VAT of purchases: a return takes back VAT paid out.
 void journal(Connection& c, qint64 salesReturn, const Header& h)
 {
-    const qint64 salesReturns = required(c, Ledger::Roles::SalesReturn);
-    const qint64 cost = required(c, Ledger::Roles::CostOfGoodsSold);
-    const qint64 inventory = required(c, Ledger::Roles::Inventory);
-    const qint64 counterCash = h.cash != CreditReturn ? required(c, Ledger::Roles::CounterCash) : 0;
-    const qint64 vat = h.vat != 0 ? required(c, Ledger::Roles::VatInput) : 0;
+    const qint64 salesReturns = Ledger::requireDefault(c, Ledger::Roles::SalesReturn);
+    const qint64 cost = Ledger::requireDefault(c, Ledger::Roles::CostOfGoodsSold);
+    const qint64 inventory = Ledger::requireDefault(c, Ledger::Roles::Inventory);
+    const qint64 counterCash = h.cash != CreditReturn ? Ledger::requireDefault(c, Ledger::Roles::CounterCash) : 0;
+    const qint64 vat = h.vat != 0 ? Ledger::requireDefault(c, Ledger::Roles::VatInput) : 0;
 
     Ledger::Writer ledger(c);
     auto row = [&](const QVariant& account, Side side, double amount, const QString& description) {
@@ -270,7 +254,7 @@ SalesReturnPosting::SalesReturnPosting(Connection& connection, Prompter& prompte
 
 ReturnPostResult SalesReturnPosting::post(qint64 salesReturn)
 {
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // Taking the return is the first write: of two workstations posting
         // it at once, the second finds it posted and writes nothing.
@@ -278,7 +262,7 @@ ReturnPostResult SalesReturnPosting::post(qint64 salesReturn)
                                                "WHERE {Sales_Main_Return_ID} = ? AND COALESCE({Save1}, 0) <> 1"),
                             {salesReturn})
             == 0)
-            return ReturnPostResult::Stopped;
+            return false;
         RuleUtil::write(c_, QStringLiteral("UPDATE {Sales_Main_Return} SET {userid} = ?, {username} = ? "
                                            "WHERE {Sales_Main_Return_ID} = ? AND COALESCE({userid}, 0) < 1"),
                         {Session::userId(), Session::userName(), salesReturn});
@@ -287,43 +271,30 @@ ReturnPostResult SalesReturnPosting::post(qint64 salesReturn)
         addToCustomer(c_, h, +1);
         journal(c_, salesReturn, h);
         tx.commit();
-        return ReturnPostResult::Done;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, uncertain(salesReturn, true),
-                                                 [salesReturn](Connection& c) { return isPosted(c, salesReturn); });
-        return outcome == CommitCheck::Outcome::Stored ? ReturnPostResult::Done : ReturnPostResult::Failed;
-    } catch (const Refusal& r) {
-        prompter_.info(r.message);
-        return ReturnPostResult::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return ReturnPostResult::Failed;
-    }
+        return true;
+    };
+    const auto posted = [salesReturn](Connection& c) { return isPosted(c, salesReturn); };
+    return CommitCheck::run(c_, prompter_, uncertain(salesReturn, true), posted, write).as(ReturnPostResult::Done);
 }
 
 ReturnPostResult SalesReturnPosting::reopen(qint64 salesReturn)
 {
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         if (RuleUtil::write(c_, QStringLiteral("UPDATE {Sales_Main_Return} SET {Save1} = 0, {print} = 0, {useridedit} = ?, "
                                                "{usernamedit} = ? WHERE {Sales_Main_Return_ID} = ? AND {Save1} = 1"),
                             {Session::userId(), Session::userName(), salesReturn})
             == 0)
-            return ReturnPostResult::Stopped;
+            return false;
         const Header h = readHeader(c_, salesReturn);
         StockWriter(c_, salesReturn).run(-1);
         addToCustomer(c_, h, -1);
         Ledger::removeDocument(c_, TranType, salesReturn);
         tx.commit();
-        return ReturnPostResult::Done;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, uncertain(salesReturn, false),
-                                                 [salesReturn](Connection& c) { return !isPosted(c, salesReturn); });
-        return outcome == CommitCheck::Outcome::Stored ? ReturnPostResult::Done : ReturnPostResult::Failed;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return ReturnPostResult::Failed;
-    }
+        return true;
+    };
+    const auto open = [salesReturn](Connection& c) { return !isPosted(c, salesReturn); };
+    return CommitCheck::run(c_, prompter_, uncertain(salesReturn, false), open, write).as(ReturnPostResult::Done);
 }
 
 // ------------------------------------------------------------ the screen's actions

@@ -116,16 +116,13 @@ bool given(const QVariant& v)
     return v.toDouble() != 0;
 }
 
-// A check that failed inside the transaction; shown after the rollback.
-struct StoreMissing {};
-
 class Closer {
 public:
     Closer(Connection& c, qint64 document, bool storeRequired)
         : c_(c), d_(c.dialect()), doc_(document), storeRequired_(storeRequired) {}
 
-    // False when the document was closed meanwhile. Throws StoreMissing when
-    // the document's store was taken away after the user confirmed.
+    // False when the document was closed meanwhile. Refused when the
+    // document's store was taken away after the user confirmed.
     bool run()
     {
         if (RuleUtil::write(c_, QStringLiteral("UPDATE {Enventorymain} SET {save} = 1 "
@@ -137,7 +134,7 @@ public:
                                           {doc_}, 1);
         store_ = h ? h->at(0).toLongLong() : 0;
         if (storeRequired_ && store_ == 0)
-            throw StoreMissing{};
+            throw PostingRefused(QStringLiteral("Please select store"));
         today_ = d_.toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay());
         const auto lines = RuleUtil::allRows(
             c_,
@@ -284,25 +281,18 @@ CloseResult updateStock(Connection& c, qint64 document, Prompter& prompter)
     }
     if (!prompter.confirm(QStringLiteral("Are You Sure to Close Inventory")))
         return CloseResult::Cancelled;
-    try {
+    const auto write = [&] {
         Transaction tx = c.transaction();
         if (!Closer(c, document, stores).run())
-            return CloseResult::Stopped;
+            return false;
         tx.commit();
-    } catch (const StoreMissing&) {
-        prompter.info(QStringLiteral("Please select store"));
-        return CloseResult::Refused;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(
-            c, prompter,
-            {QStringLiteral("inventory %1").arg(document), QStringLiteral("closed"), QStringLiteral("Close it again.")},
-            [document](Connection& again) { return isClosed(again, document); });
-        return outcome == CommitCheck::Outcome::Stored ? CloseResult::Closed : CloseResult::Failed;
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-        return CloseResult::Failed;
-    }
-    return CloseResult::Closed;
+        return true;
+    };
+    const auto closed = [document](Connection& again) { return isClosed(again, document); };
+    return CommitCheck::run(c, prompter,
+                            {QStringLiteral("inventory %1").arg(document), QStringLiteral("closed"), QStringLiteral("Close it again.")},
+                            closed, write)
+        .as(CloseResult::Closed);
 }
 
 } // namespace OpeningStock

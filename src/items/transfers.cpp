@@ -15,11 +15,6 @@ namespace {
 
 using RuleUtil::num;
 
-// A refusal found inside the transaction; shown after the rollback.
-struct Refusal {
-    QString message;
-};
-
 // Store rows are matched the way the item look-ups match barcodes.
 QString key(const QVariant& barcode)
 {
@@ -77,31 +72,20 @@ bool isSaved(Connection& c, qint64 transfer)
 Transfers::Result finish(Connection& c, Prompter& prompter, const QString& done, qint64 transfer, bool savedAfter,
                          const std::function<bool()>& writes)
 {
-    try {
+    const QString subject = QStringLiteral("transfer %1").arg(transfer);
+    const CommitCheck::Words words =
+        savedAfter ? CommitCheck::Words{subject, QStringLiteral("saved"), QStringLiteral("Save it again.")}
+                   : CommitCheck::Words{subject, QStringLiteral("opened for editing"), QStringLiteral("Open it for editing again.")};
+    const auto write = [&] {
         Transaction tx = c.transaction();
         if (!writes())
-            return Transfers::Result::Stopped;
+            return false;
         tx.commit();
-    } catch (const CommitUnknown&) {
-        const CommitCheck::Words words =
-            savedAfter ? CommitCheck::Words{QStringLiteral("transfer %1").arg(transfer), QStringLiteral("saved"),
-                                            QStringLiteral("Save it again.")}
-                       : CommitCheck::Words{QStringLiteral("transfer %1").arg(transfer),
-                                            QStringLiteral("opened for editing"),
-                                            QStringLiteral("Open it for editing again.")};
-        const auto outcome = CommitCheck::settle(c, prompter, words, [transfer, savedAfter](Connection& again) {
-            return isSaved(again, transfer) == savedAfter;
-        });
-        return outcome == CommitCheck::Outcome::Stored ? Transfers::Result::Done : Transfers::Result::Failed;
-    } catch (const Refusal& r) {
-        prompter.info(r.message);
-        return Transfers::Result::Refused;
-    } catch (const DbError& e) {
-        prompter.error(e.message());
-        return Transfers::Result::Failed;
-    }
-    prompter.info(done);
-    return Transfers::Result::Done;
+        prompter.info(done);
+        return true;
+    };
+    const auto stored = [transfer, savedAfter](Connection& again) { return isSaved(again, transfer) == savedAfter; };
+    return CommitCheck::run(c, prompter, words, stored, write).as(Transfers::Result::Done);
 }
 
 } // namespace
@@ -149,9 +133,9 @@ Result save(Connection& c, qint64 transfer, bool mayExceedStock, Prompter& promp
                                              {transfer}, 3);
         const qint64 from = head->at(0).toLongLong(), to = head->at(1).toLongLong();
         if (from < 1)
-            throw Refusal{QStringLiteral("Please Select the Source Store")};
+            throw PostingRefused(QStringLiteral("Please Select the Source Store"));
         if (to < 1)
-            throw Refusal{QStringLiteral("Please Select the Traget Store")};
+            throw PostingRefused(QStringLiteral("Please Select the Traget Store"));
         RuleUtil::write(c, QStringLiteral("UPDATE {Transfer_Details} SET {storeIdFrom} = ?, {Branch_ID} = ?, {date} = ? "
                                           "WHERE {Transfer_Main_Id} = ?"),
                         {from, to, head->at(2), transfer});
@@ -180,7 +164,7 @@ Result save(Connection& c, qint64 transfer, bool mayExceedStock, Prompter& promp
             for (const auto& [barcode, qty] : wanted) {
                 const auto held = storeRow(c, from, barcode);
                 if ((held ? num(held->at(1)) : 0.0) < qty)
-                    throw Refusal{QStringLiteral("Qty Not Available")};
+                    throw PostingRefused(QStringLiteral("Qty Not Available"));
             }
         applyMoves(c, moves);
         return true;

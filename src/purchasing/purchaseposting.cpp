@@ -21,12 +21,6 @@ namespace {
 
 using RuleUtil::num;
 
-// A refusal found inside the transaction: shown once everything written so
-// far has been rolled back.
-struct Refusal {
-    QString message;
-};
-
 QVariant db(Connection& c, FieldType type, const QVariant& v)
 {
     return c.dialect().toDatabase(type, v);
@@ -451,7 +445,7 @@ PurchasePosting::PurchasePosting(Connection& connection, Prompter& prompter) : c
 
 PurchasePostResult PurchasePosting::post(qint64 invoice)
 {
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // Taking the invoice is the first write: of two workstations posting
         // it at once, the second finds it posted and writes nothing.
@@ -459,24 +453,13 @@ PurchasePostResult PurchasePosting::post(qint64 invoice)
                                                "COALESCE({Save1}, 0) <> 1"),
                             {invoice})
             == 0)
-            return PurchasePostResult::Stopped;
+            return false;
         Poster(c_, invoice).run();
         tx.commit();
-        return PurchasePostResult::Done;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, words(invoice, true),
-                                                 [invoice](Connection& c) { return isPosted(c, invoice); });
-        return outcome == CommitCheck::Outcome::Stored ? PurchasePostResult::Done : PurchasePostResult::Failed;
-    } catch (const Ledger::MissingDefault& e) {
-        prompter_.info(e.message());
-        return PurchasePostResult::Refused;
-    } catch (const Refusal& r) {
-        prompter_.info(r.message);
-        return PurchasePostResult::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return PurchasePostResult::Failed;
-    }
+        return true;
+    };
+    const auto posted = [invoice](Connection& c) { return isPosted(c, invoice); };
+    return CommitCheck::run(c_, prompter_, words(invoice, true), posted, write).as(PurchasePostResult::Done);
 }
 
 PurchasePostResult PurchasePosting::reopen(qint64 invoice)
@@ -497,9 +480,14 @@ PurchasePostResult PurchasePosting::reopen(qint64 invoice)
             prompter_.info(QStringLiteral("Cannot Edit this Invoice"));
             return PurchasePostResult::Refused;
         }
-        if (!prompter_.confirm(QStringLiteral("Are you sure to Edit this Invoice")))
-            return PurchasePostResult::Cancelled;
+    } catch (const DbError& e) {
+        prompter_.error(e.message());
+        return PurchasePostResult::Failed;
+    }
+    if (!prompter_.confirm(QStringLiteral("Are you sure to Edit this Invoice")))
+        return PurchasePostResult::Cancelled;
 
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // The flag again, inside the transaction: reopened by another
         // workstation meanwhile, or closed for good, nothing is taken back.
@@ -507,16 +495,11 @@ PurchasePostResult PurchasePosting::reopen(qint64 invoice)
                                                "WHERE {Purchase_Main_Id} = ? AND {Save1} = 1 AND COALESCE({print}, 0) <> 1"),
                             {Session::userId(), Session::userName().left(50), invoice})
             == 0)
-            return PurchasePostResult::Stopped;
+            return false;
         reopenWrites(c_, invoice);
         tx.commit();
-        return PurchasePostResult::Done;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, words(invoice, false),
-                                                 [invoice](Connection& c) { return !isPosted(c, invoice); });
-        return outcome == CommitCheck::Outcome::Stored ? PurchasePostResult::Done : PurchasePostResult::Failed;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return PurchasePostResult::Failed;
-    }
+        return true;
+    };
+    const auto open = [invoice](Connection& c) { return !isPosted(c, invoice); };
+    return CommitCheck::run(c_, prompter_, words(invoice, false), open, write).as(PurchasePostResult::Done);
 }

@@ -32,12 +32,6 @@ const QString AlreadyPosted = QStringLiteral("Allrady saved");
 const QString NotInStock = QStringLiteral("Item Not Entered in Stock");
 const QString NoMoreInStock = QStringLiteral("No more quntity available in stock ");
 
-// A refusal found inside the posting's transaction: its message is shown
-// once everything written so far has been rolled back.
-struct Refusal {
-    QString message;
-};
-
 // The writes of one posting, on a connection whose transaction is open.
 class Writer {
 public:
@@ -172,7 +166,7 @@ private:
                 take.extraParams << m.price;
             }
             if (!takeQuantity(c_, take))
-                throw Refusal{NoMoreInStock};
+                throw PostingRefused(NoMoreInStock);
         }
 
         const QVariant today = s_.db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -215,7 +209,7 @@ private:
                                      {barcode, number}, 1);
             // Another workstation may take it between the look-up and the delete.
             if (!inStock || s_.write(QStringLiteral("DELETE FROM {StockSub} WHERE {Lineno} = ?"), {inStock->at(0)}) == 0)
-                throw Refusal{NotInStock + QLatin1Char(' ') + number};
+                throw PostingRefused(NotInStock + QLatin1Char(' ') + number);
             if (const auto inStore = s_.row(QStringLiteral("SELECT {Lineno} FROM {BranchStockSub} WHERE %1 AND %2 "
                                                         "ORDER BY {Lineno}")
                                              .arg(s_.textEquals(QStringLiteral("barcode")),
@@ -334,7 +328,7 @@ bool SalesPosting::check(qint64 invoice)
 SalesPostResult SalesPosting::write(qint64 invoice)
 {
     const Book b = bookOf(book_);
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // Taking the invoice is the first write: of two workstations posting
         // it at once, the second finds it posted and writes nothing.
@@ -347,25 +341,14 @@ SalesPostResult SalesPosting::write(qint64 invoice)
                 {invoice});
             if (exists.toInt() > 0)
                 prompter_.info(AlreadyPosted);
-            return SalesPostResult::Stopped;
+            return false;
         }
         Writer(c_, b, invoice, counter_).run();
         tx.commit();
-        return SalesPostResult::Posted;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, uncertainPosting(invoice),
-                                                 [&b, invoice](Connection& c) { return isPosted(c, b, invoice); });
-        return outcome == CommitCheck::Outcome::Stored ? SalesPostResult::Posted : SalesPostResult::Failed;
-    } catch (const Refusal& r) {
-        prompter_.info(r.message);
-        return SalesPostResult::Refused;
-    } catch (const Ledger::MissingDefault& m) {
-        prompter_.info(m.message());
-        return SalesPostResult::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return SalesPostResult::Failed;
-    }
+        return true;
+    };
+    const auto posted = [&b, invoice](Connection& c) { return isPosted(c, b, invoice); };
+    return CommitCheck::run(c_, prompter_, uncertainPosting(invoice), posted, write).as(SalesPostResult::Posted);
 }
 
 SalesPostResult SalesPosting::post(qint64 invoice)

@@ -236,21 +236,16 @@ bool SalesUnposting::passwordMatches(const QString& typed)
 
 SalesUnpostResult SalesUnposting::write(qint64 invoice)
 {
-    try {
+    const Book b = bookOf(book_);
+    const auto write = [&] {
         Transaction tx = c_.transaction();
-        if (!Unwriter(c_, bookOf(book_), invoice).run())
-            return SalesUnpostResult::Stopped;
+        if (!Unwriter(c_, b, invoice).run())
+            return false;
         tx.commit();
-        return SalesUnpostResult::Unposted;
-    } catch (const CommitUnknown&) {
-        const Book b = bookOf(book_);
-        const auto outcome = CommitCheck::settle(
-            c_, prompter_, uncertainUnposting(invoice), [&b, invoice](Connection& c) { return !isPosted(c, b, invoice); });
-        return outcome == CommitCheck::Outcome::Stored ? SalesUnpostResult::Unposted : SalesUnpostResult::Failed;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return SalesUnpostResult::Failed;
-    }
+        return true;
+    };
+    const auto open = [&b, invoice](Connection& c) { return !isPosted(c, b, invoice); };
+    return CommitCheck::run(c_, prompter_, uncertainUnposting(invoice), open, write).as(SalesUnpostResult::Unposted);
 }
 
 SalesEditStart startSalesInvoiceEdit(Connection& connection, SalesBook book, qint64 invoice, Prompter& prompter)
