@@ -23,12 +23,6 @@ using Side = Ledger::Side;
 const QString TranType = QStringLiteral("PR");
 constexpr int CreditReturn = 1;
 
-// A refusal found inside the transaction: shown once everything written so
-// far has been rolled back.
-struct Refusal {
-    QString message;
-};
-
 bool isPosted(Connection& c, qint64 purchaseReturn)
 {
     const auto h = RuleUtil::firstRow(
@@ -175,8 +169,8 @@ void postWrites(Connection& c, qint64 purchaseReturn)
     // would put it in stock again.
     for (const Serial& s : readSerials(c, purchaseReturn, lines))
         if (!PurchaseStock::serialOut(c, s.line->barcode, s.number))
-            throw Refusal{QStringLiteral("Serial/IMEI # %1 of %2 is not in stock: it cannot be returned.")
-                              .arg(s.number, s.line->barcode)};
+            throw PostingRefused(QStringLiteral("Serial/IMEI # %1 of %2 is not in stock: it cannot be returned.")
+                                     .arg(s.number, s.line->barcode));
     RuleUtil::write(c, QStringLiteral("UPDATE {Purchase_Detial_Return} SET {CostCenterId} = ?, {CostCenterName} = ? "
                                       "WHERE {Purchase_Main_Return_ID} = ?"),
                     {c.dialect().toDatabase(FieldType::Integer, h.costCentreId),
@@ -216,7 +210,7 @@ PurchaseReturnPosting::PurchaseReturnPosting(Connection& connection, Prompter& p
 
 PurchasePostResult PurchaseReturnPosting::post(qint64 purchaseReturn)
 {
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // Taking the return is the first write: of two workstations posting
         // it at once, the second finds it posted and writes nothing.
@@ -224,51 +218,35 @@ PurchasePostResult PurchaseReturnPosting::post(qint64 purchaseReturn)
                                                "WHERE {Purchase_Main_Return_Id} = ? AND COALESCE({Save1}, 0) <> 1"),
                             {purchaseReturn})
             == 0)
-            return PurchasePostResult::Stopped;
+            return false;
         // The creator is the first who posts it.
         RuleUtil::write(c_, QStringLiteral("UPDATE {Purchase_Main_Return} SET {userid} = ?, {username} = ? "
                                            "WHERE {Purchase_Main_Return_Id} = ? AND COALESCE({userid}, 0) < 1"),
                         {Session::userId(), Session::userName(), purchaseReturn});
         postWrites(c_, purchaseReturn);
         tx.commit();
-        return PurchasePostResult::Done;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, uncertain(purchaseReturn, true),
-                                                 [purchaseReturn](Connection& c) { return isPosted(c, purchaseReturn); });
-        return outcome == CommitCheck::Outcome::Stored ? PurchasePostResult::Done : PurchasePostResult::Failed;
-    } catch (const Ledger::MissingDefault& e) {
-        prompter_.info(e.message());
-        return PurchasePostResult::Refused;
-    } catch (const Refusal& r) {
-        prompter_.info(r.message);
-        return PurchasePostResult::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return PurchasePostResult::Failed;
-    }
+        return true;
+    };
+    const auto posted = [purchaseReturn](Connection& c) { return isPosted(c, purchaseReturn); };
+    return CommitCheck::run(c_, prompter_, uncertain(purchaseReturn, true), posted, write).as(PurchasePostResult::Done);
 }
 
 PurchasePostResult PurchaseReturnPosting::reopen(qint64 purchaseReturn)
 {
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
         // A return marked printed stays closed.
         if (RuleUtil::write(c_, QStringLiteral("UPDATE {Purchase_Main_Return} SET {Save1} = 0, {useridedit} = ?, {usernamedit} = ? "
                                                "WHERE {Purchase_Main_Return_Id} = ? AND {Save1} = 1 AND COALESCE({print}, 0) <> 1"),
                             {Session::userId(), Session::userName(), purchaseReturn})
             == 0)
-            return PurchasePostResult::Stopped;
+            return false;
         reopenWrites(c_, purchaseReturn);
         tx.commit();
-        return PurchasePostResult::Done;
-    } catch (const CommitUnknown&) {
-        const auto outcome = CommitCheck::settle(c_, prompter_, uncertain(purchaseReturn, false),
-                                                 [purchaseReturn](Connection& c) { return !isPosted(c, purchaseReturn); });
-        return outcome == CommitCheck::Outcome::Stored ? PurchasePostResult::Done : PurchasePostResult::Failed;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return PurchasePostResult::Failed;
-    }
+        return true;
+    };
+    const auto open = [purchaseReturn](Connection& c) { return !isPosted(c, purchaseReturn); };
+    return CommitCheck::run(c_, prompter_, uncertain(purchaseReturn, false), open, write).as(PurchasePostResult::Done);
 }
 
 // ------------------------------------------------------------ the screen's actions
