@@ -1,4 +1,5 @@
 #include "labels.h"
+#include "readback.h"
 #include "report.h"
 
 #include <QDir>
@@ -17,14 +18,6 @@ QString run(const QString& program, const QStringList& args)
     if (!p.waitForFinished(60000))
         qFatal("%s did not finish", qPrintable(program));
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString golden(const QString& name)
-{
-    QFile f(QStringLiteral(STORVANE_GOLDEN_DIR "/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("no golden file %s", qPrintable(name));
-    return QString::fromUtf8(f.readAll());
 }
 
 } // namespace
@@ -103,7 +96,7 @@ private slots:
         decoded.sort();
         QCOMPARE(decoded, codes);
 
-        QCOMPARE(run("pdftotext", {"-layout", pdf, "-"}), golden("labels.txt"));
+        compareGolden(STORVANE_GOLDEN_DIR, "labels.txt", run("pdftotext", {"-layout", pdf, "-"}));
     }
 
     void unencodableBarcodeWritesNothing()
