@@ -149,6 +149,7 @@ public:
 
     int total = 0;
     int done = 0;
+    QVariant document;  // the document the caller opened the import for
 
     // Pass 1: every `PartNo` the item file lacks becomes an item.
     void createItems()
@@ -324,6 +325,12 @@ private:
     {
         if (!header.isActive() || header.isEmpty())
             throw DbError(s("There is no document open to add the lines to. Open the document, then import."));
+        // The import window stays open beside its document's screen, which may
+        // have moved on to another document meanwhile.
+        if (document.isValid() && header.currentKey().toString() != document.toString())
+            throw DbError(s("The import was opened for document %1, which is no longer the one on its screen; "
+                            "nothing has been imported. Open it again, then import.")
+                              .arg(document.toString()));
         if (!lines.isActive())
             lines.open();
         touched_ << &header << &lines;
@@ -368,7 +375,7 @@ bool closesAfterImport(const QString& callerCode)
 }
 
 BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, bool foreignPrice, Prompter& prompter,
-                const BatchProgress& progress)
+                const BatchProgress& progress, const QVariant& document)
 {
     XlsSheet sheet;
     QString problem;
@@ -396,6 +403,7 @@ BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, 
                             s("All Item has been added "), s("All Item has been added to Stock List ")};
 
     Importer importer(dm, *rows, progress);
+    importer.document = document;
     const bool withLines = lines == Lines::Inv || lines == Lines::Ord || lines == Lines::Pur;
     importer.total = int(rows->size()) * (withLines ? 2 : 1);
     const BatchResult result = BatchRun::inOneTransaction(dm.VaredizovADO, prompter, done[int(lines)], [&] {

@@ -3,6 +3,7 @@
 #include "batchrun.h"
 
 #include <QString>
+#include <QVariant>
 
 class DataModule;
 class Prompter;
@@ -23,9 +24,12 @@ void chooseSheet(DataModule& dm, const QString& chosen);
 // cell first (a bad one is named by its row and column and nothing is
 // written), then creates the missing items and adds the lines in one
 // transaction and shows the caller's closing message. `foreignPrice` puts a
-// purchase line's cost into its foreign price.
+// purchase line's cost into its foreign price. `document`, when given, is the
+// key of the document the lines are for: they are added only while it is
+// still the caller's current document, and the document's guard refuses
+// them in the database once it has been posted.
 BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, bool foreignPrice,
-                Prompter& prompter, const BatchProgress& progress = {});
+                Prompter& prompter, const BatchProgress& progress = {}, const QVariant& document = {});
 
 // Whether the screen closes after an import for this caller.
 bool closesAfterImport(const QString& callerCode);

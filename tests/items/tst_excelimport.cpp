@@ -256,6 +256,49 @@ private slots:
         QCOMPARE(snapshot(f_->db(), tables), before);
     }
 
+    // The import window stays open beside the purchase screen: at the
+    // moment of import its lines go to the invoice it was opened for, and
+    // only while that one is still current and open.
+    void purchaseImportChecksItsOwnInvoice_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("still open") << "" << int(BatchResult::Done) << "";
+        QTest::newRow("posted from another workstation") << "posted" << int(BatchResult::Failed)
+                                                         << "This purchase invoice has already been saved and cannot be "
+                                                            "changed; your change was not stored.";
+        QTest::newRow("another invoice made current") << "another" << int(BatchResult::Failed)
+                                                      << "The import was opened for document 1, which is no longer the "
+                                                         "one on its screen; nothing has been imported. Open it again, "
+                                                         "then import.";
+    }
+    void purchaseImportChecksItsOwnInvoice()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        Dataset& header = f_->dm().Purchase_Main;
+        openDocument(header, {{"Save1", 0}}, "Purchase_Main_Id");
+        const QVariant target = header.currentKey();
+        QCOMPARE(target.toInt(), 1);
+        if (meanwhile == u"posted")
+            f_->exec("UPDATE {Purchase_Main} SET {Save1} = 1");
+        if (meanwhile == u"another") {
+            header.append();
+            header.field("Save1").setValue(0);
+            QVERIFY(header.post());
+        }
+        const QStringList before = snapshot(f_->db(), tables);
+        QCOMPARE(int(ExcelImport::run(f_->dm(), shopSheet(), "Pur", false, f_->prompter(), {}, target)), result);
+        if (result == int(BatchResult::Done)) {
+            QCOMPARE(column("SELECT DISTINCT {Purchase_Main_ID} FROM {Purchase_Detial}"), QStringList{"1"});
+            return;
+        }
+        QCOMPARE(f_->prompter().texts(Kind::Error), QStringList{message});
+        QCOMPARE(snapshot(f_->db(), tables), before);
+    }
+
     // The file dialog's choice is kept; a cancelled dialog keeps the path.
     void chosenSheet()
     {

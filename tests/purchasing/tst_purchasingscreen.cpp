@@ -1,12 +1,19 @@
 #include "corefixture.h"
 #include "costcentrescreens.h"
 #include "datamodule.h"
+#include "itemcommands.h"
+#include "itemscreens.h"
 #include "output.h"
 #include "screens.h"
 #include "screens/purchasingscreen.h"
+#include "screens/stocksearchscreen.h"
+#include "screens/stocktoolscreens.h"
+#include "stocktools.h"
 #include "testdb.h"
+#include "xlsfile.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -23,7 +30,30 @@ private:
     QVariant value(const QString& sql, const QVariantList& params = {}) { return f_->scalar(sql, params); }
 
 private slots:
-    void initTestCase() { qInfo("backend: %s", qPrintable(backend_)); }
+    void initTestCase()
+    {
+        qInfo("backend: %s", qPrintable(backend_));
+        // As the program does at start-up: the main window's "Stock Enquiry".
+        registerItemCommands();
+    }
+
+    int lineCount() { return value(QStringLiteral("SELECT COUNT(*) FROM {Purchase_Detial}")).toInt(); }
+
+    // F1 and one line of AB12 entered through the item search box.
+    qint64 startInvoice(TPurchasing& w)
+    {
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return 0;
+        QTest::keyClick(&w, Qt::Key_F1);
+        QTest::keyClicks(w.DBEdit1, "4411");
+        QTest::keyClick(w.DBEdit1, Qt::Key_Return);
+        w.Edit3->setFocus();
+        QTest::keyClicks(w.Edit3, "ab12");
+        QTest::keyClick(w.Edit3, Qt::Key_Return);
+        return value(QStringLiteral("SELECT MAX({Purchase_Main_Id}) FROM {Purchase_Main}")).toLongLong();
+    }
 
     void init()
     {
@@ -121,6 +151,66 @@ private slots:
         QCOMPARE(previews.titles, QStringList{QStringLiteral("Purchase Invoice %1").arg(id)});
         QVERIFY(!previews.screenShown);
         QVERIFY(w.isVisible());
+        w.close();
+    }
+
+    // "Stock Enquity" opens the item search on the line's item.
+    void stockEnquiry()
+    {
+        TPurchasing& w = purchasing();
+        QVERIFY(startInvoice(w) > 0);
+        w.BtnStock->click();
+        TStock_Search& search = stock_Search();
+        QVERIFY(search.isVisible());
+        QCOMPARE(search.Edit4->text(), QStringLiteral("AB12"));
+        QCOMPARE(f_->dm().Stock.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB12"));
+        search.close();
+        w.close();
+    }
+
+    // "Import" adds the sheet's lines to this invoice; the import window,
+    // left open while the invoice is posted, then refuses; a posted invoice
+    // does not open it.
+    void importIntoTheInvoice()
+    {
+        QTemporaryDir dir;
+        const QString sheet = dir.filePath(QStringLiteral("lines.xls"));
+        QString error;
+        QVERIFY2(writeXls(sheet, {"PartNo", "Name", "Qty", "CostPrice", "SalesPrice", "CategoryName", "MenuFactureName", "location"},
+                          {{"AB12", "AB THING", 2, 7, 11, "", "", ""}, {"NEW1", "New thing", 1, 3, 5, "", "", ""}}, &error),
+                 qPrintable(error));
+        TPurchasing& w = purchasing();
+        const qint64 id = startInvoice(w);
+        QVERIFY(id > 0);
+        QCOMPARE(lineCount(), 1);
+
+        TOrderFromFile& imp = orderFromFile();
+        imp.setPrompter(f_->prompter());
+        imp.chooseFile = [&](QWidget*) { return sheet; };
+        w.BitBtn18->click();
+        QVERIFY(imp.isVisible());
+        QCOMPARE(imp.Edit2->text(), QStringLiteral("Pur"));
+        imp.SpeedButton1Click();
+        QCOMPARE(imp.DBEdit1->text(), sheet);
+        imp.BitBtn1Click();
+        QVERIFY(!imp.isVisible());
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ?"), {id}).toInt(), 3);
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 3);
+
+        w.BitBtn18->click();
+        QVERIFY(imp.isVisible());
+        QTest::keyClick(&w, Qt::Key_F2);
+        w.BitBtn8->click();
+        QCOMPARE(value(QStringLiteral("SELECT {Save1} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id}).toInt(), 1);
+        f_->prompter().clear();
+        imp.BitBtn1Click();
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Error),
+                 QStringList{QStringLiteral("This purchase invoice has already been saved and cannot be changed; your change was not stored.")});
+        QCOMPARE(lineCount(), 3);
+        imp.close();
+
+        w.BitBtn18->click();
+        QVERIFY(!imp.isVisible());
         w.close();
     }
 };

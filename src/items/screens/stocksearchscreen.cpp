@@ -12,9 +12,12 @@
 #include "ui/widgets.h"
 #include "screens/itemcardscreens.h"
 #include "screens/itemfilescreen.h"
+#include "screens/mainwindow.h"
+#include "screens.h"
 #include "session.h"
 #include "stocksearch.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDoubleValidator>
@@ -337,4 +340,18 @@ bool TStock_Search::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+TStock_Search* stockEnquiryFor(const QString& barcode)
+{
+    if (auto* enquiry = qobject_cast<QAbstractButton*>(form1().control(s("BTNStocSearch"))))
+        enquiry->click();
+    TStock_Search& search = stock_Search();
+    if (!search.isVisible())
+        return nullptr;
+    search.Edit4->setText(barcode);
+    // As typing it would: the item list follows the barcode.
+    ::guarded(search.prompter(), [&] { search.search().barcodeChanged(barcode, search.CheckBox1->isChecked()); });
+    search.raise();
+    return &search;
 }

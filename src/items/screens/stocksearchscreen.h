@@ -54,3 +54,8 @@ private:
     std::unique_ptr<StockSearch> search_;
     DatasetModel* items_ = nullptr;
 };
+
+// A document line's "Stock Inquiry": the main window's "Stock Enquiry"
+// pressed as the menu presses it, then the line's barcode written into the
+// barcode box as if typed. Null when the user may not open the search.
+TStock_Search* stockEnquiryFor(const QString& barcode);

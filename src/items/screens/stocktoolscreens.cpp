@@ -365,9 +365,10 @@ TOrderFromFile::TOrderFromFile(QWidget* parent) : Screen(parent)
 
 TOrderFromFile::~TOrderFromFile() = default;
 
-void TOrderFromFile::showFor(const QString& callerCode)
+void TOrderFromFile::showFor(const QString& callerCode, const QVariant& document)
 {
     Edit2->setText(callerCode);
+    document_ = document;
     bringUp(*this);
 }
 
@@ -384,11 +385,12 @@ void TOrderFromFile::BitBtn1Click()
     guarded([&] {
         ProgressShown shown(this, s("Import from Excel"));
         result = ExcelImport::run(sdata(), DBEdit1->text().trimmed(), code, CheckBox1->isChecked(), prompter(),
-                                  shown.callback());
+                                  shown.callback(), document_);
     });
     if (result != BatchResult::Done)
         return;
     Edit2->clear();
+    document_ = QVariant();
     if (ExcelImport::closesAfterImport(code))
         close();
 }

@@ -143,11 +143,16 @@ public:
     // (Purchase only)", BitBtn1 "Import", BitBtn2 "Exit", Edit2 (hidden) the
     // caller code.
 
-    // Shows the screen for a caller: "Inv", "Ord", "Pur" or "Additems".
-    void showFor(const QString& callerCode);
+    // Shows the screen for a caller: "Inv", "Ord", "Pur" or "Additems";
+    // `document`, the key of the caller's current document, is where the
+    // lines must go (see ExcelImport::run).
+    void showFor(const QString& callerCode, const QVariant& document = {});
     void SpeedButton1Click();
     void BitBtn1Click();
 
     // The file dialog; tests replace it. Empty when cancelled.
     std::function<QString(QWidget* parent)> chooseFile;
+
+private:
+    QVariant document_;
 };

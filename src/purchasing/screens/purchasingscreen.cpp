@@ -9,6 +9,9 @@
 #include "screens.h"
 #include "costcentrescreens.h"
 #include "screens/itemcardscreens.h"
+#include "screens/stocksearchscreen.h"
+#include "screens/stocktoolscreens.h"
+#include "stocktools.h"
 #include "session.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
@@ -154,10 +157,10 @@ TPurchasing::TPurchasing(QWidget* parent)
     connect(DBRadioGroup1, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setPayment(kind); }); });
     connect(DBRadioGroup2, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setVatType(kind); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &TPurchasing::BitBtn1Click);
-    // The item search, the Excel import and the invoice list belong to
-    // screens this program does not have yet.
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnStock, BitBtn18, BitBtn25})
-        w->setEnabled(false);
+    connect(BtnStock, &QPushButton::clicked, this, &TPurchasing::BtnStockClick);
+    connect(BitBtn18, &QPushButton::clicked, this, &TPurchasing::BitBtn18Click);
+    // The purchase invoice list is a screen this program does not have yet.
+    BitBtn25->setEnabled(false);
     connect(&dm.Purchase_Main, &Dataset::currentChanged, this, &TPurchasing::showHeader);
     connect(&dm.Purchase_Main, &Dataset::reset, this, &TPurchasing::showHeader);
     connect(&dm.Purchase_Main, &Dataset::rowChanged, this, &TPurchasing::showHeader);
@@ -326,6 +329,22 @@ void TPurchasing::BitBtn1Click()
     hide();
     guarded([] { printPurchaseInvoice(sdata(), Session::hasRight(s("pprice"))); });
     bringUp(*this);
+}
+
+void TPurchasing::BtnStockClick()
+{
+    storeLine();
+    if (TStock_Search* search = stockEnquiryFor(RuleUtil::currentValue(sdata().Purchases, s("barcode")).toString()))
+        search->BitBtn5Click();
+}
+
+// The import adds its lines to this invoice only, and only while it is open.
+void TPurchasing::BitBtn18Click()
+{
+    storeLine();
+    if (!logic_->current() || logic_->posted())
+        return;
+    orderFromFile().showFor(s("Pur"), logic_->current());
 }
 
 void TPurchasing::BitBtn8Click()

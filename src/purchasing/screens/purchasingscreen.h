@@ -47,6 +47,8 @@ public:
     void BitBtn15Click();  // F3 "F3:Supplier   "
     void BitBtn13Click();  // F4 "F4:Create Item"
     void BitBtn1Click();   // F10 "F10:Print"
+    void BtnStockClick();  // "Stock Enquity"
+    void BitBtn18Click();  // "Import"
     void BitBtn12Click();  // "X": cash purchase
     void BitBtn8Click();   // "Save" of the payment box: posting
     void BitBtn11Click();  // "Edit Invoice"

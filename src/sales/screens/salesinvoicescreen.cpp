@@ -1009,17 +1009,7 @@ void TSales::BitBtn4Click()
 
 void TSales::Button3Click()
 {
-    // The main window's "Stock Enquiry" opens the search as the menu does.
-    if (auto* enquiry = qobject_cast<QAbstractButton*>(form1().control(QStringLiteral("BTNStocSearch"))))
-        enquiry->click();
-    TStock_Search& search = stock_Search();
-    if (!search.isVisible())
-        return;  // the user may not open it
-    const QString barcode = currentValue(books().lines, QStringLiteral("barcode")).toString();
-    search.Edit4->setText(barcode);
-    // As typing it would: the item list follows the barcode.
-    guarded([&] { search.search().barcodeChanged(barcode, search.CheckBox1->isChecked()); });
-    search.raise();
+    stockEnquiryFor(currentValue(books().lines, QStringLiteral("barcode")).toString());
 }
 
 void TSales::BitBtn23Click()
