@@ -24,16 +24,9 @@ QVariant db(Connection& c, FieldType type, const QVariant& v)
     return c.dialect().toDatabase(type, v);
 }
 
-// The current row of a shared dataset put into edit, tagged and stored.
-Applied tagCurrent(Dataset& ds, const char* nameColumn, const Centre& centre)
+Applied tagged(Dataset& ds, const char* nameColumn, const Centre& centre)
 {
-    if (!ds.isActive() || ds.isEmpty())
-        throw DbError(QStringLiteral("There is no record to give the cost centre to."));
-    ds.edit();
-    ds.field(QStringLiteral("CostCenterID")).setValue(centre.id);
-    ds.field(QString::fromLatin1(nameColumn)).setValue(centre.name);
-    if (!ds.post())
-        ds.cancel();
+    tagCurrent(ds, QString::fromLatin1(nameColumn), centre);
     return Applied::Written;
 }
 
@@ -49,6 +42,17 @@ QString n(double v)
 }
 
 } // namespace
+
+void tagCurrent(Dataset& ds, const QString& nameColumn, const Centre& centre)
+{
+    if (!ds.isActive() || ds.isEmpty())
+        throw DbError(QStringLiteral("There is no record to give the cost centre to."));
+    ds.edit();
+    ds.field(QStringLiteral("CostCenterID")).setValue(centre.id);
+    ds.field(nameColumn).setValue(centre.name);
+    if (!ds.post())
+        ds.cancel();
+}
 
 qint64 add(Connection& c, const QString& name)
 {
@@ -99,15 +103,15 @@ Applied apply(DataModule& dm, const QString& callerCode, const Centre& centre)
         return Applied::Written;
     }
     if (callerCode == QLatin1String("Paid"))
-        return tagCurrent(dm.CashIssuDetails, "CostCEnterName", centre);
+        return tagged(dm.CashIssuDetails, "CostCEnterName", centre);
     if (callerCode == QLatin1String("Sal"))
-        return tagCurrent(dm.Sales_Details, "CostCEnterName", centre);
+        return tagged(dm.Sales_Details, "CostCEnterName", centre);
     if (callerCode == QLatin1String("SR"))
-        return tagCurrent(dm.S_Return_Details, "CostCenterName", centre);
+        return tagged(dm.S_Return_Details, "CostCenterName", centre);
     if (callerCode == QLatin1String("JV"))
-        return tagCurrent(dm.Daily_Transection, "CostCEnterName", centre);
+        return tagged(dm.Daily_Transection, "CostCEnterName", centre);
     if (callerCode == QLatin1String("PurRet"))
-        return tagCurrent(dm.P_Main_Return, "CostCenterName", centre);
+        return tagged(dm.P_Main_Return, "CostCenterName", centre);
     if (callerCode == QLatin1String("CostRep"))
         return Applied::Report;
     return Applied::None;

@@ -7,6 +7,7 @@
 
 class Connection;
 class DataModule;
+class Dataset;
 
 // Cost centres (`CostCenter`): the file, the tag the picker puts on the
 // caller's record by its caller code, and the centre's profit report.
@@ -38,6 +39,11 @@ enum class Applied {
 // current journal voucher line, "PurRet" the current purchase return.
 // Throws DbError when the record cannot be written.
 Applied apply(DataModule& dm, const QString& callerCode, const Centre& centre);
+
+// The current row of a document's lines (a screen's own book) given the
+// centre's number and name (`nameColumn`) and stored; the dataset's guard
+// refuses it once the document is posted. Throws DbError.
+void tagCurrent(Dataset& lines, const QString& nameColumn, const Centre& centre);
 
 // The purchase invoice's header and lines, in one transaction that first
 // takes the invoice (refused with DocumentPosted once it is posted).

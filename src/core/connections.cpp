@@ -2,6 +2,7 @@
 
 #include "databasecreation.h"
 #include "datamodule.h"
+#include "memorytable.h"
 #include "prompter.h"
 #include "opendocuments.h"
 #include "schema.h"
@@ -92,29 +93,15 @@ void openSerialWorkbook(DataModule& dm, const QString& folder)
         c.type = FieldType::Text;
         t.columns << c;
     }
-    Connection& c = dm.DBSerial;
-    c.open(ConnectionParams::sqlite(QStringLiteral(":memory:")));
-    c.catalog() = Catalog();
-    c.catalog().add(t);
-    c.createMissingTables();
-    if (!t.columns.isEmpty()) {
-        QStringList cols;
-        QStringList marks;
-        for (const ColumnDef& col : t.columns) {
-            cols << c.quote(col.name);
-            marks << QStringLiteral("?");
-        }
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(c.quote(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        Transaction tx = c.transaction();
-        for (const QVariantList& row : sheet.rows) {
-            QVariantList values;
-            for (int i = 0; i < t.columns.size(); ++i)
-                values << (row.value(i).isNull() ? QVariant() : QVariant(row.value(i).toString()));
-            c.execWrite(insert, values).finish();
-        }
-        tx.commit();
+    QList<QVariantList> rows;
+    for (const QVariantList& row : sheet.rows) {
+        QVariantList values;
+        for (int i = 0; i < t.columns.size(); ++i)
+            values << (row.value(i).isNull() ? QVariant() : QVariant(row.value(i).toString()));
+        rows << values;
     }
+    Connection& c = dm.DBSerial;
+    openMemoryTable(c, t, rows);
     dm.SerialIMEI.setConnection(&c);
     dm.SerialIMEI.setTableName(t.name);
     dm.SerialIMEI.setReadOnly(true);

@@ -1,10 +1,14 @@
 #include "corefixture.h"
+#include "costcentreprint.h"
 #include "costcentres.h"
 #include "datamodule.h"
 #include "dberror.h"
 #include "postedguard.h"
+#include "readback.h"
 #include "testdb.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -34,6 +38,34 @@ private:
         dm().Purchase_Main.locate(QStringLiteral("Purchase_Main_Id"), id);
         dm().Purchases.open();
         return id;
+    }
+
+    // One purchase line of 10 at 5, 4 sold for 40, 1 returned by the
+    // customer for 10, 2 sent back to the supplier for 10; expenses from a
+    // payment and a journal voucher, not from a receipt or the invoice.
+    qint64 reportFixture()
+    {
+        const qint64 c = 3;
+        f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
+                                                          {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("ITEM A1")},
+                                                          {QStringLiteral("Qty"), 10.0}, {QStringLiteral("Unit_Prince"), 5.0},
+                                                          {QStringLiteral("T_Prince"), 50.0}, {QStringLiteral("CostCenterID"), c}});
+        f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
+                                                          {QStringLiteral("Qty"), 99.0}, {QStringLiteral("CostCenterID"), c + 1}});
+        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QStringLiteral("a1")}, {QStringLiteral("Qty"), 4.0},
+                                                       {QStringLiteral("T_Prince"), 40.0}, {QStringLiteral("CostCenterID"), c}});
+        f_->insertRow(QStringLiteral("Sales_Detial_Return"), {{QStringLiteral("barcode"), QStringLiteral("A1")}, {QStringLiteral("Qty"), 1.0},
+                                                              {QStringLiteral("T_Prince"), 10.0}, {QStringLiteral("CostCenterID"), c}});
+        f_->insertRow(QStringLiteral("Purchase_Detial_Return"), {{QStringLiteral("barcode"), QStringLiteral("A1")}, {QStringLiteral("Qty"), 2.0},
+                                                                 {QStringLiteral("T_Prince"), 10.0}, {QStringLiteral("CostCenterId"), c}});
+        const qint64 rent = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Rent")}});
+        for (const char* type : {"PV", "JV", "RV", "PI", "pv"})
+            f_->insertRow(QStringLiteral("Transection"), {{QStringLiteral("Sub_Account"), rent}, {QStringLiteral("DR"), 6.0},
+                                                          {QStringLiteral("Description"), QStringLiteral("March")},
+                                                          {QStringLiteral("Refno"), 12}, {QStringLiteral("CostCenterID"), c},
+                                                          {QStringLiteral("Tran_Type"), QString::fromLatin1(type)}});
+
+        return c;
     }
 
 private slots:
@@ -136,31 +168,9 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT {CostCenterID} FROM {%1} WHERE {%2} = ?").arg(table, t.key), {key}).toInt(), 7);
     }
 
-    // One purchase line of 10 at 5, 4 sold for 40, 1 returned by the
-    // customer for 10, 2 sent back to the supplier for 10; expenses from a
-    // payment and a journal voucher, not from a receipt or the invoice.
     void report()
     {
-        const qint64 c = 3;
-        f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
-                                                          {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("ITEM A1")},
-                                                          {QStringLiteral("Qty"), 10.0}, {QStringLiteral("Unit_Prince"), 5.0},
-                                                          {QStringLiteral("T_Prince"), 50.0}, {QStringLiteral("CostCenterID"), c}});
-        f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("barcode"), QStringLiteral("A1")},
-                                                          {QStringLiteral("Qty"), 99.0}, {QStringLiteral("CostCenterID"), c + 1}});
-        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QStringLiteral("a1")}, {QStringLiteral("Qty"), 4.0},
-                                                       {QStringLiteral("T_Prince"), 40.0}, {QStringLiteral("CostCenterID"), c}});
-        f_->insertRow(QStringLiteral("Sales_Detial_Return"), {{QStringLiteral("barcode"), QStringLiteral("A1")}, {QStringLiteral("Qty"), 1.0},
-                                                              {QStringLiteral("T_Prince"), 10.0}, {QStringLiteral("CostCenterID"), c}});
-        f_->insertRow(QStringLiteral("Purchase_Detial_Return"), {{QStringLiteral("barcode"), QStringLiteral("A1")}, {QStringLiteral("Qty"), 2.0},
-                                                                 {QStringLiteral("T_Prince"), 10.0}, {QStringLiteral("CostCenterId"), c}});
-        const qint64 rent = f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QStringLiteral("Rent")}});
-        for (const char* type : {"PV", "JV", "RV", "PI", "pv"})
-            f_->insertRow(QStringLiteral("Transection"), {{QStringLiteral("Sub_Account"), rent}, {QStringLiteral("DR"), 6.0},
-                                                          {QStringLiteral("Description"), QStringLiteral("March")},
-                                                          {QStringLiteral("Refno"), 12}, {QStringLiteral("CostCenterID"), c},
-                                                          {QStringLiteral("Tran_Type"), QString::fromLatin1(type)}});
-
+        const qint64 c = reportFixture();
         QStringList got;
         for (const CostCentres::ReportRow& r : CostCentres::report(f_->db(), c)) {
             QStringList cols = r.cols;
@@ -184,6 +194,20 @@ private slots:
             "T|Profit & Loss |-32.00|||||||||||",
         };
         QCOMPARE(got, expected);
+    }
+
+    // "Print": the rows as shown, under the centre's name, heading and
+    // total rows among them.
+    void printed()
+    {
+        const QList<CostCentres::ReportRow> rows = CostCentres::report(f_->db(), reportFixture());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
+        QVERIFY(!CostCentres::printReport({}, QStringLiteral("Site C"), pdf));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(CostCentres::printReport(rows, QStringLiteral("Site C"), pdf));
+        const QString text = pdfLines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        compareGolden(QStringLiteral(STORVANE_ACCOUNTS_GOLDEN_DIR), QStringLiteral("cost-centre-report.txt"), text);
     }
 
     void reportWithoutLines()

@@ -1,4 +1,5 @@
 #include "corefixture.h"
+#include "costcentrescreens.h"
 #include "datamodule.h"
 #include "dataset.h"
 #include "rights.h"
@@ -119,6 +120,62 @@ private slots:
         QCOMPARE(ledgerRows(QStringLiteral("RV")), 0);
         QVERIFY(s.BtnSave->isEnabled());
         s.hide();
+    }
+
+    // The payment and journal lines' cost-centre cell opens the picker with
+    // the voucher's code; the centre goes on the line and, once posted, on
+    // the line's ledger row. A receipt line has no cost centre.
+    void costCentreOnTheLine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("payment") << int(Kind::Payment) << "Paid" << "CashIsuuDetails";
+        QTest::newRow("journal") << int(Kind::Journal) << "JV" << "Daily_Transection";
+        QTest::newRow("receipt") << int(Kind::Receipt) << "" << "CashReciveDetails";
+    }
+
+    void costCentreOnTheLine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        QFETCH(QString, lines);
+        const qint64 centre = f_->insertRow(QStringLiteral("CostCenter"), {{QStringLiteral("Name1"), QStringLiteral("Site B")}});
+        VoucherScreen& s = voucherScreen(Kind(kind));
+        s.setPrompter(f_->prompter());
+        s.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        s.newVoucher();
+        Dataset& l = Vouchers::linesOf(f_->dm(), Kind(kind));
+        QVERIFY(Vouchers::addAccountLine(f_->dm(), Kind(kind), customer_));
+        l.field(Kind(kind) == Kind::Receipt ? QStringLiteral("CR") : QStringLiteral("DR")).setValue(250.0);
+        QVERIFY(l.post());
+
+        TConstCenter& picker = constCenter();
+        // The centre's column ("Cost Center", on the journal "Const Center");
+        // a receipt has none, and its first cell is tried instead.
+        QAbstractItemModel* m = s.DBGrid1->model();
+        int col = 0;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString().endsWith(QStringLiteral("Center")))
+                col = c;
+        const QModelIndex cell = m->index(0, col);
+        s.DBGrid1->scrollTo(cell);
+        emit s.DBGrid1->doubleClicked(cell);
+        QCOMPARE(picker.isVisible(), !code.isEmpty());
+        if (code.isEmpty())
+            return;
+        QCOMPARE(picker.Edit3->text(), code);
+        picker.DBGrid1->setCurrentIndex(picker.DBGrid1->model()->index(0, 1));
+        picker.DBGrid1DblClick();
+        QVERIFY(!picker.isVisible());
+        const QString tagged = QStringLiteral("SELECT COUNT(*) FROM {%1} WHERE {CostCenterID} = ? AND {CostCEnterName} = 'Site B'");
+        QCOMPARE(f_->scalar(tagged.arg(lines), {centre}).toInt(), 1);
+        if (Kind(kind) != Kind::Payment)
+            return;
+        s.save();
+        QCOMPARE(ledgerRows(QStringLiteral("PV")), 2);
+        QCOMPARE(f_->scalar(tagged.arg(QStringLiteral("Transection")), {centre}).toInt(), 1);
     }
 
     void chequeFieldsFollowThePaymentType()

@@ -1,4 +1,5 @@
 #include "accountsscreens.h"
+#include "costcentrescreens.h"
 #include "datamodule.h"
 #include "partyscreens.h"
 #include "salesfixture.h"
@@ -128,6 +129,33 @@ private slots:
         QVERIFY(!list.isVisible());
         QCOMPARE(screen_->DBCostumer_Name->text(), QStringLiteral("Customer One"));
         QCOMPARE(number(QStringLiteral("SELECT {AccNo} FROM {Sales_Main_Return}")), double(acc_["Customer"]));
+    }
+
+    // The line's "Cost Center" cell opens the picker as "SR"; the centre
+    // picked goes on that line.
+    void costCentreOnTheLine()
+    {
+        f_->insertRow(QStringLiteral("CostCenter"), {{QStringLiteral("Name1"), QStringLiteral("Site B")}});
+        QTest::mouseClick(screen_->BtnNew, Qt::LeftButton);
+        screen_->Edit3->setFocus();
+        TestTyping::typeInto(screen_->Edit3, QStringLiteral("tea"));
+        QTRY_VERIFY(screen_->ItemPanel->isVisible());
+        QTest::keyClick(screen_->Edit3, Qt::Key_Down);
+        enter(screen_->DBGrid4);
+        QTest::keyClick(screen_->DBGrid1, Qt::Key_Escape);
+        QTableView* grid = screen_->DBGrid1;
+        const QModelIndex cell = grid->model()->index(0, 6);
+        grid->scrollTo(cell);
+        emit grid->doubleClicked(cell);
+        TConstCenter& picker = constCenter();
+        QVERIFY(picker.isVisible());
+        QCOMPARE(picker.Edit3->text(), QStringLiteral("SR"));
+        picker.DBGrid1->setCurrentIndex(picker.DBGrid1->model()->index(0, 1));
+        picker.DBGrid1DblClick();
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {CostCenterName} FROM {Sales_Detial_Return} WHERE {barcode} = 'A1'")).toString(),
+                 QStringLiteral("Site B"));
+        QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("Site B"));
     }
 };
 

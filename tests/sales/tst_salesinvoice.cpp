@@ -1,4 +1,5 @@
 #include "accountsscreens.h"
+#include "costcentrescreens.h"
 #include "datamodule.h"
 #include "dberror.h"
 #include "invoiceprint.h"
@@ -1429,6 +1430,45 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT {Qty2} FROM {Stock} WHERE {Barcode} = 'A1'")), 9.0);
         QCOMPARE(count(QStringLiteral("Transection"), QStringLiteral("{Tran_Type} = 'SIN' AND {Refno} = ?"), {id}), 1);
         QVERIFY(pdfText(pdf(QStringLiteral("nt"))).contains(QStringLiteral("ITEM A1")));
+    }
+
+    // A line's "Cost Center" opens the picker as "Sal" on either screen; the
+    // centre goes on the current line of the screen's own book only.
+    void costCentreOnTheLine_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::newRow("taxed") << false;
+        QTest::newRow("tax-free") << true;
+    }
+
+    void costCentreOnTheLine()
+    {
+        QFETCH(bool, taxFree);
+        const qint64 centre = f_->insertRow(QStringLiteral("CostCenter"), {{QStringLiteral("Name1"), QStringLiteral("Site B")}});
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 10"));
+        TSales* w = nullptr;
+        if (taxFree) {
+            (*MainMenu::registeredCommand(QStringLiteral("SalesNt1")))();
+            w = &salesNt();
+            w->setPrompter(prompter());
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        } else {
+            w = &openScreen();
+        }
+        startInvoice(*w, {QStringLiteral("A1"), QStringLiteral("B2")});
+        w->showCostCenterPicker();
+        TConstCenter& picker = constCenter();
+        QVERIFY(picker.isVisible());
+        QCOMPARE(picker.Edit3->text(), QStringLiteral("Sal"));
+        picker.DBGrid1->setCurrentIndex(picker.DBGrid1->model()->index(0, 1));
+        picker.DBGrid1DblClick();
+        QVERIFY(!picker.isVisible());
+        const QString own = taxFree ? QStringLiteral("Sales_DetialNT") : QStringLiteral("Sales_Detial");
+        const QString other = taxFree ? QStringLiteral("Sales_Detial") : QStringLiteral("Sales_DetialNT");
+        const QString tagged = QStringLiteral("{CostCenterID} = ? AND {CostCEnterName} = 'Site B'");
+        QCOMPARE(count(own, tagged + QStringLiteral(" AND {barcode} = 'B2'"), {centre}), 1);
+        QCOMPARE(count(own, tagged, {centre}), 1);
+        QCOMPARE(count(other, tagged, {centre}), 0);
     }
 
     // "Add New Customer": the party saved in the dialog becomes the

@@ -1,5 +1,6 @@
 #include "costcentrescreens.h"
 
+#include "costcentreprint.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "ruleutil.h"
@@ -170,10 +171,9 @@ TCostCenterRep::TCostCenterRep(QWidget* parent) : Screen(parent, Qt::Window)
                                         s("QTY-R"), s("Net Qty"), s("Sales Amount"), s("Profit"), s("Stock Value")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
-    // The report is shown and kept on screen; it is not printed.
-    BitBtn3->setEnabled(false);
     connect(BitBtn1, &QPushButton::clicked, this, &TCostCenterRep::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TCostCenterRep::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TCostCenterRep::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -196,8 +196,14 @@ void TCostCenterRep::BitBtn2Click()
         showRows(rows);
 }
 
+void TCostCenterRep::BitBtn3Click()
+{
+    guarded([&] { CostCentres::printReport(rows_, Label1->text(), {}, this); });
+}
+
 void TCostCenterRep::showRows(const QList<CostCentres::ReportRow>& rows)
 {
+    rows_ = rows;
     // Grid column -> report column (col1 = 0 ... cOL13 = 12).
     static const int from[] = {10, 0, 1, 12, 2, 3, 4, 11, 7, 5, 6, 9};
     DBGrid1->setRowCount(int(rows.size()));
@@ -219,5 +225,6 @@ void TCostCenterRep::showRows(const QList<CostCentres::ReportRow>& rows)
 void TCostCenterRep::closeEvent(QCloseEvent* event)
 {
     DBGrid1->setRowCount(0);
+    rows_.clear();
     Screen::closeEvent(event);
 }

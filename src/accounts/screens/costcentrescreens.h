@@ -65,6 +65,7 @@ public:
 
     void BitBtn1Click();  // the picker with "CostRep"
     void BitBtn2Click();  // "Retrive" for the centre chosen last
+    void BitBtn3Click();  // "Print": the rows shown, under the centre's name
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +73,7 @@ protected:
 private:
     void showRows(const QList<CostCentres::ReportRow>& rows);
     qint64 centre_ = 0;
+    QList<CostCentres::ReportRow> rows_;
 };
 
 TConstCenter& constCenter();

@@ -1,5 +1,6 @@
 #include "voucherscreen.h"
 
+#include "costcentrescreens.h"
 #include "datamodule.h"
 #include "dataset.h"
 #include "datasetmodel.h"
@@ -10,6 +11,7 @@
 #include "ui/boundcontrols.h"
 #include "ui/droppanel.h"
 #include "ui/grids.h"
+#include "ui/widgets.h"
 #include "voucherprint.h"
 
 #include <QKeyEvent>
@@ -81,6 +83,11 @@ VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
     }
     linesModel_->setColumns(cols);
     setUpGrid(DBGrid1, linesModel_);
+    // The payment and journal lines' cost-centre cell opens the picker.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (linesModel_->columns().value(at.column()).field == u"CostCEnterName")
+            pickCostCentre();
+    });
 
     // ------------------------------------------------ header
     bindField(DBDescription, &header, s("Description"));
@@ -370,6 +377,18 @@ void VoucherScreen::deleteOne()
 void VoucherScreen::deleteAll()
 {
     guarded([&] { deleteAllLines(sdata(), kind_, prompter()); });
+}
+
+// "Paid" and "JV": the centre goes on the voucher's current line.
+void VoucherScreen::pickCostCentre()
+{
+    if (kind_ == Kind::Receipt || isPosted(sdata(), kind_) || linesOf(sdata(), kind_).isEmpty())
+        return;
+    if (!guarded([&] { storePending(sdata(), kind_); }))
+        return;
+    TConstCenter& picker = constCenter();
+    picker.pickFor(kind_ == Kind::Payment ? s("Paid") : s("JV"));
+    bringUp(picker);
 }
 
 void VoucherScreen::pickInvoices()

@@ -51,6 +51,7 @@ public:
     void deleteOne();       // "One"
     void deleteAll();       // "All"
     void pickInvoices();    // "Recive in Sale Invoice" and its twins
+    void pickCostCentre();  // the line's "Cost Center" cell
     void receiveSequentially();
     void locate();          // the voucher-number box
     void searchAccounts();    // the account search box, a moment after typing

@@ -5,6 +5,7 @@
 #include "ruleutil.h"
 #include "salesreturnprint.h"
 #include "accountsscreens.h"
+#include "costcentrescreens.h"
 #include "partyscreens.h"
 #include "screens.h"
 #include "counterscreens.h"
@@ -15,6 +16,7 @@
 #include "ui/droppanel.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
+#include "ui/widgets.h"
 
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -119,6 +121,11 @@ void TSales_Return::bind()
             }
         });
     connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TSales_Return::addChosenItem);
+    // The "Cost Center" cell opens the cost-centre picker for the line.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.column() == ColCostCenter)
+            showCostCenterPicker();
+    });
 
     // ------------------------------------------------ buttons
     connect(BtnNew, &QPushButton::clicked, this, [this] { guarded([&] { logic_->newReturn(); }); });
@@ -357,6 +364,16 @@ void TSales_Return::showSalesmanPicker()
     });
     picker.show();
     picker.raise();
+}
+
+// "SR": the centre goes on the return's current line.
+void TSales_Return::showCostCenterPicker()
+{
+    if (!logic_->currentReturn() || logic_->posted() || sdata().S_Return_Details.isEmpty())
+        return;
+    TConstCenter& picker = constCenter();
+    picker.pickFor(QStringLiteral("SR"));
+    bringUp(picker);
 }
 
 // ------------------------------------------------------------ document actions

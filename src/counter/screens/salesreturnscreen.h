@@ -54,6 +54,7 @@ private:
     void addSerial();
     void showCustomers();
     void showSalesmanPicker();
+    void showCostCenterPicker();
     void save();
     void reopen();
     void print();

@@ -7,7 +7,9 @@
 #include "ui/droppanel.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
+#include "ui/widgets.h"
 
+#include "costcentrescreens.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "format.h"
@@ -1047,7 +1049,7 @@ void TSales::showGridMenu(const QPoint& at)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Delete Item"), this, &TSales::Button2Click);
     menu.addAction(QStringLiteral("Select Store"), this, &TSales::showStorePicker);
-    menu.addAction(QStringLiteral("Cost Center"), this, &TSales::showCostCenterPicker)->setEnabled(false);
+    menu.addAction(QStringLiteral("Cost Center"), this, &TSales::showCostCenterPicker);
     menu.exec(ui->DBGrid1->viewport()->mapToGlobal(at));
 }
 
@@ -1140,7 +1142,21 @@ void TSales::Button6Click()
     if (salesSearchWindow())
         salesSearchWindow()();
 }
-void TSales::showCostCenterPicker() {}
+// Both invoice screens open the picker as "Sal"; each writes the centre
+// into its own book's current line, so a pick made on the tax-free screen
+// never lands on a taxed invoice.
+void TSales::showCostCenterPicker()
+{
+    if (!logic_->hasInvoice() || logic_->posted() || books().lines.isEmpty())
+        return;
+    TConstCenter& picker = constCenter();
+    picker.pickFor(QStringLiteral("Sal"), [this](const CostCentres::Centre& centre) {
+        CostCentres::tagCurrent(books().lines, QStringLiteral("CostCEnterName"), centre);
+        return true;
+    });
+    bringUp(picker);
+}
+
 // Each invoice screen writes the pick into its own book's invoice, so a
 // salesman picked on the tax-free screen never lands on a taxed invoice.
 void TSales::showSalesmanPicker()
