@@ -1,12 +1,14 @@
-// Posting a 20-line purchase invoice on a large business database (the full
-// schema, 100k items each with a store row, 100k ledger rows), beside the
-// bare cost of the statements the posting runs.
+// Posting a 20-line purchase invoice, and posting and reopening a 20-line
+// purchase return, on a large business database (the full schema, 100k items
+// each with a store row, 100k ledger rows), beside the bare cost of the
+// statements the posting runs.
 
 #include "generator.h"
 #include "connection.h"
 #include "databasecreation.h"
 #include "prompter.h"
 #include "purchaseposting.h"
+#include "purchasereturnposting.h"
 #include "session.h"
 
 #include <QCoreApplication>
@@ -58,8 +60,8 @@ struct BenchDb {
                                               "VALUES (?, ?, ?, ?)"),
                                {QStringLiteral("Account %1").arg(i), 10 + i, 1, i % 2}, QStringLiteral("Lineno"));
         supplierAccount = accounts[3];
-        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?"),
-            {accounts[0], accounts[1], accounts[2]})
+        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?, {VatSalAcc} = ?"),
+            {accounts[0], accounts[1], accounts[2], accounts[2]})
             .finish();
         run(QStringLiteral("INSERT INTO {AccountsList} ({AccNo}, {AccountName}, {AccTpey}) VALUES (?, 'Supplier', 1)"), {supplierAccount})
             .finish();
@@ -103,6 +105,27 @@ struct BenchDb {
         return id;
     }
 };
+
+// A credit return of 20 items with VAT to the supplier, as the return
+// screen leaves it for "Save".
+qint64 newReturn(BenchDb& db)
+{
+    Transaction tx = db.conn.transaction();
+    const qint64 id = db.insert(QStringLiteral("INSERT INTO {Purchase_Main_Return} ({Date}, {Save1}, {cash}, {Supler_id}, "
+                                               "{Suplier_Name}, {Accno}, {Total_Amount}, {Tax}, {netamount}, {trn}) "
+                                               "VALUES (?, 0, 1, 1, 'Supplier', ?, 1000, 50, 1050, 'TRN')"),
+                                {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), db.supplierAccount},
+                                QStringLiteral("Purchase_Main_Return_Id"));
+    for (int l = 0; l < LinesPerInvoice; ++l) {
+        db.run(QStringLiteral("INSERT INTO {Purchase_Detial_Return} ({Purchase_Main_Return_ID}, {barcode}, {Sub_Catagory_Name}, "
+                              "{Qty}, {Unit_Prince}, {T_Prince}, {VAT}, {TAX}, {StoreId}) VALUES (?, ?, 'ITEM', 1, 50, 50, 5, 2.5, ?)"),
+               {id, barcodeOf(db.nextItem), db.store})
+            .finish();
+        db.nextItem = (db.nextItem + 7919) % Items;
+    }
+    tx.commit();
+    return id;
+}
 
 std::unique_ptr<BenchDb> database;
 
@@ -202,10 +225,129 @@ void BM_RawPurchaseStatements(benchmark::State& state)
     }
 }
 
+// What the purchase return's "Save" runs once confirmed.
+void BM_PostPurchaseReturn(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = newReturn(db);
+            state.ResumeTiming();
+            if (PurchaseReturnPosting(db.conn, prompter).post(id) != PurchasePostResult::Done) {
+                state.SkipWithError("the return was not posted");
+                break;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// What "Edit Invoice" runs once confirmed, on a return posted outside the
+// timing.
+void BM_ReopenPurchaseReturn(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = newReturn(db);
+            const bool posted = PurchaseReturnPosting(db.conn, prompter).post(id) == PurchasePostResult::Done;
+            state.ResumeTiming();
+            if (!posted || PurchaseReturnPosting(db.conn, prompter).reopen(id) != PurchasePostResult::Done) {
+                state.SkipWithError("the return was not posted and reopened");
+                break;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The return posting's statements written out by hand, with no logic
+// between them.
+void BM_RawPurchaseReturnStatements(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Connection& c = db.conn;
+        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
+            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
+            QVariantList first;
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    first << q.value(i);
+            while (q.next()) {
+            }
+            q.finish();
+            return first;
+        };
+        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = newReturn(db);
+            state.ResumeTiming();
+            Transaction tx = c.transaction();
+            write(QStringLiteral("UPDATE {Purchase_Main_Return} SET {Save1} = 1 WHERE {Purchase_Main_Return_Id} = ? "
+                                 "AND COALESCE({Save1}, 0) <> 1"),
+                  {id});
+            write(QStringLiteral("UPDATE {Purchase_Main_Return} SET {userid} = 1 WHERE {Purchase_Main_Return_Id} = ? "
+                                 "AND COALESCE({userid}, 0) < 1"),
+                  {id});
+            read(QStringLiteral("SELECT * FROM {Purchase_Main_Return} WHERE {Purchase_Main_Return_Id} = ?"), {id});
+            read(QStringLiteral("SELECT {stores} FROM {Company}"));
+            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                                      "SELECT {barcode} FROM {Purchase_Detial_Return} WHERE {Purchase_Main_Return_ID} = ? "
+                                      "ORDER BY {Lineno}")),
+                                  {id});
+            QStringList barcodes;
+            while (q.next())
+                barcodes << q.value(0).toString();
+            q.finish();
+            for (const QString& barcode : std::as_const(barcodes)) {
+                const QVariant item = read(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = ? ORDER BY {Lineno}"), {barcode}).value(0);
+                write(QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty} - 1 WHERE {Lineno} = ?"), {item});
+                const QVariant row = read(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = ? AND {Barcode} = ? "
+                                                         "ORDER BY {Lineno}"),
+                                          {db.store, barcode})
+                                         .value(0);
+                write(QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty} - 1, {Lastsalesdate} = ? WHERE {Lineno} = ?"), {now, row});
+            }
+            read(QStringLiteral("SELECT {productid} FROM {StockSubPReturn} WHERE {PRMainId} = ?"), {id});
+            write(QStringLiteral("UPDATE {Purchase_Detial_Return} SET {CostCenterId} = NULL, {CostCenterName} = NULL "
+                                 "WHERE {Purchase_Main_Return_ID} = ?"),
+                  {id});
+            const QVariant party = read(QStringLiteral("SELECT {Id} FROM {AccountsList} WHERE {AccNo} = ?"), {db.supplierAccount}).value(0);
+            write(QStringLiteral("UPDATE {AccountsList} SET {dr} = COALESCE({dr}, 0) + 1000, {cr} = COALESCE({cr}, 0) + 0 WHERE {Id} = ?"),
+                  {party});
+            read(QStringLiteral("SELECT {InventoryAcc}, {VatSalAcc} FROM {AccountsSetup}"));
+            for (int row = 0; row < 3; ++row) {
+                read(QStringLiteral("SELECT {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} WHERE {Lineno} = ?"), {row + 1});
+                write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                                     "{Description}, {DR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
+                                     "VALUES (?, ?, 1, 1, 1, 'Supplier', 100, ?, 'PR', 'TRN', 1, 'Bench 1')"),
+                      {now, row + 1, id});
+            }
+            tx.commit();
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PostPurchase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPurchaseStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostPurchaseReturn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReopenPurchaseReturn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPurchaseReturnStatements)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

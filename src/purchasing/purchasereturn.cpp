@@ -164,6 +164,21 @@ bool PurchaseReturn::find(const QString& typed)
     return false;
 }
 
+void PurchaseReturn::go(Step step)
+{
+    storeLine();
+    storeHeader();
+    Dataset& h = header();
+    if (!h.isActive())
+        return;
+    switch (step) {
+    case Step::First: h.first(); break;
+    case Step::Prior: h.prior(); break;
+    case Step::Next: h.next(); break;
+    case Step::Last: h.last(); break;
+    }
+}
+
 // ------------------------------------------------------------ supplier, header
 
 bool PurchaseReturn::chooseSupplier(qint64 partyId)
@@ -476,6 +491,23 @@ void PurchaseReturn::completeLine()
     set(l, "Sub_Catagory_id", item->at(0));
     set(l, "Sub_Catagory_Name", item->at(1));
     storeLine();
+}
+
+bool PurchaseReturn::setLineStore(qint64 line, qint64 store)
+{
+    if (!open() || !hasLines())
+        return false;
+    Dataset& l = lines();
+    storeLine();
+    if (!l.locate(QStringLiteral("Lineno"), line))
+        return false;
+    if (!editing(l))
+        l.edit();
+    set(l, "StoreId", store);
+    if (l.post())
+        return true;
+    l.cancel();
+    return false;
 }
 
 // ------------------------------------------------------------ document actions

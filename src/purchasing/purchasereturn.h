@@ -49,6 +49,10 @@ public:
     // Enter in the return number box: "Not Found" when no return has the
     // number typed (or the text is not a number).
     bool find(const QString& typed);
+    // The navigator: first, prior, next and last return, the one on the
+    // screen stored first.
+    enum class Step { First, Prior, Next, Last };
+    void go(Step step);
 
     // ------------------------------------------------------------ supplier, header
 
@@ -90,6 +94,9 @@ public:
     // Enter in the line grid: a line whose item code names an item takes
     // that item's number and name.
     void completeLine();
+    // The "Store" column: the store (`Branch.Brachid`) the line's goods
+    // leave (`Purchase_Detial_Return.Lineno`).
+    bool setLineStore(qint64 line, qint64 store);
 
     // ------------------------------------------------------------ document actions
 

@@ -4,6 +4,7 @@
 #include "mainmenu.h"
 #include "partyscreens.h"
 #include "costcentrescreens.h"
+#include "screens/purchasereturnscreen.h"
 #include "screens/purchasingscreen.h"
 #include "stocksearch.h"
 #include "ui/widgets.h"
@@ -11,6 +12,7 @@
 void registerPurchasingCommands()
 {
     MainMenu::registerCommand(QStringLiteral("Purchase"), [] { purchasing().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("PurchaseReturn1"), [] { purchaseReturnScreen().showFromMainMenu(); });
     // A purchase line of the item search or the serial enquiry: the invoice
     // has been made current.
     stockSearchTargets().purchaseInvoice = [] { purchasing().showInvoice(); };

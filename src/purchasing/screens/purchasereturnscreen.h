@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/screen.h"
+
+#include "purchasereturn.h"
+#include "ui/documentboxes.h"
+#include "ui_purchasereturn.h"
+
+#include <memory>
+
+class DatasetModel;
+class DropPanel;
+class QTimer;
+
+// "Purchase Return": goods sent back to a supplier, their lines and the
+// serial numbers of returned serial items; "Save" posts it, "Edit Invoice"
+// reopens it, "Print" previews the debit note. The return is the data
+// module's current `P_Main_Return` row.
+class TPruchase_Return : public Screen, public Ui::TPruchase_Return {
+    Q_OBJECT
+public:
+    explicit TPruchase_Return(QWidget* parent = nullptr);
+    ~TPruchase_Return() override;
+
+    // The main menu's "Purchase Return": the returns read again, at the last one.
+    void showFromMainMenu();
+    // A return shown by its number (the statement's and day book's "PR" rows).
+    void showReturn(qint64 purchaseReturn);
+
+    PurchaseReturn& logic() { return *logic_; }
+
+    // Controls, from purchasereturn.ui: Button1 "Creat New"; DBNavigator1
+    // (NavFirst, NavPrior, NavNext, NavLast); Edit2 the return number (Enter
+    // finds it); the header panel Panel1 with Label2 "Supplier Name" (the
+    // party list as its picker), BitBtn5 "X", the payment kind RadioGroup1
+    // (RBCash, RBCredit), DBSupRef "Cridet Not Ref #", DBSupInvRef "Purchase
+    // Invoice #", BtnCostCenter "Cost Center", Edit5 "Serial/IMEI"; Edit1
+    // "Item Code" and Edit3 "Item Name" over the item list DBGrid4
+    // (ItemPanel); DBGrid1 the lines; DBGrid2 the current line's serials and
+    // BitBtn7 "Delete"; the totals ("Deduction", "Vat", "RoundOff"); BitBtn6
+    // "Delete", BitBtn3 "Save", BitBtn4 "Edit Invoice", Button2 "Print", Ex
+    // "Exit".
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void bind();
+    void refresh();
+    void applyState();
+    void storeReference(QLineEdit* box, const QString& field);
+    void filterItems();
+    void addChosenItem();
+    void addSerial();
+    void showSuppliers();
+    void showCostCentres();
+    void focusQtyColumn();
+    bool gridEnter(QWidget* receiver, bool backwards);
+
+    std::unique_ptr<PurchaseReturn> logic_;
+    DatasetModel* linesModel_ = nullptr;
+    DropPanel* itemPanel_ = nullptr;
+    QTimer* itemSearchPause_ = nullptr;
+    QLineEdit* itemSearchBox_ = nullptr;  // the box the item list was filtered from
+    QList<DocumentBox> headerBoxes_;
+};
+
+// The purchase return screen, created on first use and kept to the end.
+TPruchase_Return& purchaseReturnScreen();
