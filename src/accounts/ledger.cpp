@@ -74,11 +74,16 @@ void Writer::write(const Entry& e)
 int removeDocument(Connection& c, const QString& tranType, qint64 refno)
 {
     // SQLite's text columns ignore letter case; the codes do not ("Ex" and
-    // "EX" are two documents).
-    const QString exact = c.dialect().kind() == Dialect::Kind::Sqlite ? QStringLiteral(" COLLATE BINARY") : QString();
+    // "EX" are two documents). The plain comparison finds the rows by the
+    // code and number index, the exact one then keeps only this code's.
+    const bool sqlite = c.dialect().kind() == Dialect::Kind::Sqlite;
+    const QString exact = sqlite ? QStringLiteral(" AND {Tran_Type} = ? COLLATE BINARY") : QString();
+    QVariantList params{tranType, refno};
+    if (sqlite)
+        params << tranType;
     QSqlQuery& q = c.execWrite(
-        c.dialect().expandNames(QStringLiteral("DELETE FROM {Transection} WHERE {Tran_Type} = ?%1 AND {Refno} = ?").arg(exact)),
-        {tranType, refno});
+        c.dialect().expandNames(QStringLiteral("DELETE FROM {Transection} WHERE {Tran_Type} = ? AND {Refno} = ?%1").arg(exact)),
+        params);
     const int n = q.numRowsAffected();
     q.finish();
     return n;
