@@ -41,6 +41,19 @@ struct BenchDb {
     {
         return conn.execWrite(conn.dialect().expandNames(sql), params);
     }
+    // The first row of a statement, every row read as the posting reads them.
+    QVariantList read(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery& q = conn.exec(conn.dialect().expandNames(sql), params);
+        QVariantList first;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                first << q.value(i);
+        while (q.next()) {
+        }
+        q.finish();
+        return first;
+    }
     qint64 insert(const QString& sql, const QVariantList& params, const QString& key)
     {
         QSqlQuery& q = run(sql + conn.dialect().returningClause(key), params);
@@ -164,17 +177,7 @@ void BM_RawPurchaseStatements(benchmark::State& state)
     try {
         BenchDb& db = benchDb();
         Connection& c = db.conn;
-        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
-            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
-            QVariantList first;
-            if (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    first << q.value(i);
-            while (q.next()) {
-            }
-            q.finish();
-            return first;
-        };
+        auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
         auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (auto _ : state) {
@@ -276,17 +279,7 @@ void BM_RawPurchaseReturnStatements(benchmark::State& state)
     try {
         BenchDb& db = benchDb();
         Connection& c = db.conn;
-        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
-            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
-            QVariantList first;
-            if (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    first << q.value(i);
-            while (q.next()) {
-            }
-            q.finish();
-            return first;
-        };
+        auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
         auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (auto _ : state) {
