@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "prompter.h"
+#include "report.h"
 #include "ui/messageboxprompter.h"
 
 #include <QDialog>
@@ -19,7 +20,9 @@ class QKeyEvent;
 //     (ui/grids.h), one call each, after setupUi.
 //  4. Connect each control to a handler of a few lines that calls a logic
 //     class (no SQL, no dataset edits here) under guarded(), passing
-//     prompter(); keys the window answers itself go in keyPreview().
+//     prompter(); printing, previews and exports go under it too, so a
+//     report that fails is shown like a refusal. Keys the window answers
+//     itself go in keyPreview().
 class Screen : public QDialog {
     Q_OBJECT
 public:
@@ -35,18 +38,23 @@ public:
 
 protected:
     // Runs a handler with this window owning every message it raises; a
-    // database refusal is shown and the window stays as it was.
+    // database refusal, or a report that cannot be printed or written, is
+    // shown and the window stays as it was. False when it was refused.
     template <class Fn>
     bool guarded(Fn fn)
     {
-        const MessageOwner owner(this);
-        return ::guarded(prompter(), fn);
+        return guarded(prompter(), fn);
     }
     template <class Fn>
     bool guarded(Prompter& prompter, Fn fn)
     {
         const MessageOwner owner(this);
-        return ::guarded(prompter, fn);
+        try {
+            return ::guarded(prompter, fn);
+        } catch (const ReportError& e) {
+            prompter.error(e.message());
+            return false;
+        }
     }
 
     // Shows, hides, enables and disables the controls the login's rights

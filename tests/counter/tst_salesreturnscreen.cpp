@@ -8,7 +8,9 @@
 #include "testdb.h"
 #include "typing.h"
 
+#include <QFileInfo>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The return screen driven by the keyboard and the mouse as a cashier does:
@@ -103,6 +105,47 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 10.0);
         QVERIFY(screen_->BtnSave->isEnabled());
         QVERIFY(!screen_->BtnPrint->isEnabled());
+    }
+
+    // "Print" on a posted return: a credit note that cannot be written is
+    // told to the user and the window stays; one that can is written.
+    void printedCreditNote_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("writable folder") << QStringLiteral("Credit.pdf") << true;
+        QTest::newRow("missing folder") << QStringLiteral("missing/Credit.pdf") << false;
+    }
+    void printedCreditNote()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, written);
+        const qint64 id = f_->insertRow(QStringLiteral("Sales_Main_Return"),
+                                        {{QStringLiteral("Date"), QDateTime::currentDateTime()}, {QStringLiteral("Save1"), 1},
+                                         {QStringLiteral("cash"), 0}, {QStringLiteral("AccNo"), acc_["Counter"]},
+                                         {QStringLiteral("Costumer_Name"), QStringLiteral("Cash Sales Return")},
+                                         {QStringLiteral("Netamount"), 52.5}, {QStringLiteral("paid"), 52.5},
+                                         {QStringLiteral("taxt"), 2.5}, {QStringLiteral("deduction"), 0.0}});
+        f_->insertRow(QStringLiteral("Sales_Detial_Return"), {{QStringLiteral("Sales_Main_Return_Id"), id},
+                                                              {QStringLiteral("barcode"), QStringLiteral("A1")},
+                                                              {QStringLiteral("Qty"), 1.0}});
+        screen_->showReturn(id);
+        QVERIFY(screen_->BtnPrint->isEnabled());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        screen_->setPrintOutput(InvoiceOutput::Pdf, path);
+        prompter().clear();
+
+        QTest::mouseClick(screen_->BtnPrint, Qt::LeftButton);
+        QCOMPARE(QFileInfo::exists(path), written);
+        const QStringList errors = prompter().texts(ScriptedPrompter::Kind::Error);
+        if (written) {
+            QCOMPARE(errors, QStringList{});
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().startsWith(QStringLiteral("Cannot write \"%1\"").arg(path)), qPrintable(errors.first()));
+        }
+        QVERIFY(screen_->isVisible());
     }
 
     // Typed text reaches the item list as text: a quote finds its item.

@@ -131,6 +131,40 @@ private slots:
         QCOMPARE(boxes.owner(), expected);
     }
 
+    // A handler refused by the database or by a report that cannot be
+    // printed or written tells the user why and reports the refusal; it
+    // never escapes the window.
+    void handlerFailureIsShown_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("none") << 0 << QStringList{} << true;
+        QTest::newRow("database refusal") << 1 << QStringList{"Item not found"} << false;
+        QTest::newRow("report not written") << 2 << QStringList{"Cannot write \"x.pdf\"."} << false;
+    }
+    void handlerFailureIsShown()
+    {
+        QFETCH(int, failure);
+        QFETCH(QStringList, errors);
+        QFETCH(bool, done);
+        ScriptedPrompter prompter;
+        OnTop screen;
+        screen.setPrompter(prompter);
+        bool finished = false;
+        const bool result = screen.guarded([&] {
+            if (failure == 1)
+                throw DbError(QStringLiteral("Item not found"));
+            if (failure == 2)
+                throw ReportError(QStringLiteral("Cannot write \"x.pdf\"."));
+            finished = true;
+        });
+        QCOMPARE(result, done);
+        QCOMPARE(finished, done);
+        QCOMPARE(prompter.texts(ScriptedPrompter::Kind::Error), errors);
+        QCOMPARE(prompter.messages().size(), errors.size());
+    }
+
     // The window sees every key pressed in it before its controls, also in
     // controls added after it was built; a key it handles goes no further.
     void windowPreviewsKeys()

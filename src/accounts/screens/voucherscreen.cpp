@@ -312,26 +312,14 @@ void VoucherScreen::save()
 
 void VoucherScreen::printFull()
 {
-    guarded([&] {
-        try {
-            printVoucher(sdata(), kind_, PrintKind::Full, printFile_, this);
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
-    });
+    guarded([&] { printVoucher(sdata(), kind_, PrintKind::Full, printFile_, this); });
 }
 
 void VoucherScreen::printSingle()
 {
     if (kind_ == Kind::Journal)
         return;
-    guarded([&] {
-        try {
-            printVoucher(sdata(), kind_, PrintKind::Single, printFile_, this);
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
-    });
+    guarded([&] { printVoucher(sdata(), kind_, PrintKind::Single, printFile_, this); });
 }
 
 void VoucherScreen::reopen()

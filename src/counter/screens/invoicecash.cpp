@@ -279,21 +279,9 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
         return typed;
     };
     printReceipt = [this](const QString& cash, const QString& change) {
-        guarded([&] {
-            try {
-                printSavedSale(sdata(), prompter(), cash, change);
-            } catch (const ReportError& e) {
-                prompter().error(e.message());
-            }
-        });
+        guarded([&] { printSavedSale(sdata(), prompter(), cash, change); });
     };
-    reprintReceipt = [this] {
-        try {
-            reprintPosReceipt(sdata());
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
-    };
+    reprintReceipt = [this] { guarded([] { reprintPosReceipt(sdata()); }); };
 
     Edit2->installEventFilter(this);
     Edit7->installEventFilter(this);

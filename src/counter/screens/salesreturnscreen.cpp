@@ -389,9 +389,15 @@ void TSales_Return::reopen()
     guarded([&] { logic_->reopen(); });
 }
 
+void TSales_Return::setPrintOutput(InvoiceOutput output, const QString& target)
+{
+    printOutput_ = output;
+    printTarget_ = target;
+}
+
 void TSales_Return::print()
 {
-    guarded([&] { printSalesReturn(sdata(), InvoiceOutput::AsLayout, {}, this); });
+    guarded([&] { printSalesReturn(sdata(), printOutput_, printTarget_, this); });
 }
 
 // ------------------------------------------------------------ keys

@@ -2,6 +2,7 @@
 
 #include "ui/screen.h"
 
+#include "invoiceprint.h"
 #include "salesreturn.h"
 #include "ui/documentboxes.h"
 #include "ui_salesreturn.h"
@@ -26,6 +27,9 @@ public:
     void showFromMainMenu();
     // A return shown by its number (the statement's and day book's "SR" rows).
     void showReturn(qint64 salesReturn);
+    // Where "Print" sends the credit note: as the layout says (the preview)
+    // unless told otherwise, e.g. a PDF file in tests.
+    void setPrintOutput(InvoiceOutput output, const QString& target = {});
 
     SalesReturn& logic() { return *logic_; }
 
@@ -67,6 +71,8 @@ private:
     QTimer* itemSearchPause_ = nullptr;
     QLineEdit* itemSearchBox_ = nullptr;
     QList<DocumentBox> headerBoxes_;  // the box the item list was filtered from
+    InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
+    QString printTarget_;
 };
 
 // The sales return screen, created on first use and kept to the end.

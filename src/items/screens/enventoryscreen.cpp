@@ -309,11 +309,7 @@ void TEnventory::BitBtn1Click()
 {
     storeLine();
     hide();
-    try {
-        previewReport(OpeningStock::report(sdata(), Session::hasRight(s("pprice"))), nullptr);
-    } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
-    }
+    guarded([] { previewReport(OpeningStock::report(sdata(), Session::hasRight(s("pprice"))), nullptr); });
     show();
 }
 
@@ -402,11 +398,7 @@ void TEnventory::BitBtn9Click()
         if (path.isEmpty())
             return;
     }
-    try {
-        OpeningStock::exportLines(sdata(), path, Session::hasRight(s("pprice")));
-    } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
-    }
+    guarded([&] { OpeningStock::exportLines(sdata(), path, Session::hasRight(s("pprice"))); });
 }
 
 void TEnventory::BitBtn10Click()

@@ -404,11 +404,7 @@ void TItems::preview(const Report& report, bool hideMeanwhile)
 {
     if (hideMeanwhile)
         hide();
-    try {
-        previewReport(report, hideMeanwhile ? nullptr : this);
-    } catch (const ReportError& e) {
-        prompter().error(e.message());
-    }
+    guarded(prompter(), [&] { previewReport(report, hideMeanwhile ? nullptr : this); });
     if (hideMeanwhile)
         show();
 }
@@ -441,12 +437,8 @@ void TItems::BtnExportClick()
     const QString path = QDir(folder).filePath(s("Stock.xlsx"));
     bool written = false;
     guarded(prompter(), [&] {
-        try {
-            ItemFile::exportWorkbook(sdata(), path, CheckBox4->isChecked(), Session::hasRight(s("pprice")));
-            written = true;
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
+        ItemFile::exportWorkbook(sdata(), path, CheckBox4->isChecked(), Session::hasRight(s("pprice")));
+        written = true;
     });
     if (written)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

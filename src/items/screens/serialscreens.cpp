@@ -43,19 +43,15 @@ QString companyName()
 }
 
 // A label sheet to the preview or the printer; a sheet that cannot be read
-// or printed is reported.
-void printSheet(Screen& screen, Prompter& prompter, const QString& file, const QList<LabelValues>& labels,
-                bool preview, const QString& title)
+// or printed throws ReportError.
+void printSheet(QWidget* parent, const QString& file, const QList<LabelValues>& labels, bool preview,
+                const QString& title)
 {
-    try {
-        const LabelSheet sheet = LabelSheet::load(file);
-        if (preview)
-            previewLabels(sheet, labels, title, &screen);
-        else
-            printLabels(sheet, labels, title);
-    } catch (const ReportError& e) {
-        prompter.error(QString::fromUtf8(e.what()));
-    }
+    const LabelSheet sheet = LabelSheet::load(file);
+    if (preview)
+        previewLabels(sheet, labels, title, parent);
+    else
+        printLabels(sheet, labels, title);
 }
 
 } // namespace
@@ -93,8 +89,10 @@ void TSerialIMEIPrint::BitBtn1Click()
     QList<LabelValues> sheet;
     if (!guarded([&] { sheet = labels(); }) || sheet.isEmpty())
         return;
-    printSheet(*this, prompter(), LabelData::labelFile(workstationText("BarcodeSerial"), s("SerialLabel.json")), sheet,
-               CheckBox2->isChecked(), s("Serial Labels"));
+    guarded([&] {
+        printSheet(this, LabelData::labelFile(workstationText("BarcodeSerial"), s("SerialLabel.json")), sheet,
+                   CheckBox2->isChecked(), s("Serial Labels"));
+    });
 }
 
 // ------------------------------------------------------------ serial enquiry
@@ -158,13 +156,8 @@ TSerialImeiSearch::TSerialImeiSearch(QWidget* parent)
     connect(BitBtn4, &QPushButton::clicked, this, &TSerialImeiSearch::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TSerialImeiSearch::BitBtn5Click);
     connect(BitBtn6, &QPushButton::clicked, this, &TSerialImeiSearch::BitBtn6Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        try {
-            previewReport(gridReport(s("Items"), DBGrid1, items_), this);
-        } catch (const ReportError& e) {
-            prompter().error(QString::fromUtf8(e.what()));
-        }
-    });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { guarded([this] { previewReport(gridReport(s("Items"), DBGrid1, items_), this); }); });
     connect(BitBtn7, &QPushButton::clicked, this, &QDialog::close);
     connect(&l.serials(), &Dataset::reset, this, &TSerialImeiSearch::countSerials);
     connect(&l.serials(), &Dataset::currentChanged, this, &TSerialImeiSearch::countSerials);
@@ -293,11 +286,7 @@ void TSerialImeiSearch::BitBtn5Click()
 
 void TSerialImeiSearch::BitBtn6Click()
 {
-    try {
-        previewReport(gridReport(s("Serial/IMEI List"), DBGrid2, serials_), this);
-    } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
-    }
+    guarded([this] { previewReport(gridReport(s("Serial/IMEI List"), DBGrid2, serials_), this); });
 }
 
 // ------------------------------------------------------------ item labels and barcode change
@@ -359,8 +348,10 @@ void TBarcodelabels::BitBtn1Click()
     const LabelValues label = LabelData::item(companyName(), items.field(s("Arabic_Name")).asString(),
                                               items.field(s("Sales_Price")).asDouble(),
                                               items.field(s("Sub_Catagory_id")).value());
-    printSheet(*this, prompter(), LabelData::labelFile(workstationText("BarcodeFile"), s("ItemLabel.json")), {label},
-               CheckBox1->isChecked(), s("Barcode Labels"));
+    guarded([&] {
+        printSheet(this, LabelData::labelFile(workstationText("BarcodeFile"), s("ItemLabel.json")), {label},
+                   CheckBox1->isChecked(), s("Barcode Labels"));
+    });
 }
 
 void TBarcodelabels::BitBtn2Click()

@@ -290,11 +290,7 @@ void TStock_Search::openDocument(int list)
 
 void TStock_Search::printGrid(const QString& title, QTableView* view)
 {
-    try {
-        previewReport(gridReport(title, view, qobject_cast<DatasetModel*>(view->model())), this);
-    } catch (const ReportError& e) {
-        prompter().error(e.message());
-    }
+    guarded(prompter(), [&] { previewReport(gridReport(title, view, qobject_cast<DatasetModel*>(view->model())), this); });
 }
 
 void TStock_Search::keyPressEvent(QKeyEvent* event)

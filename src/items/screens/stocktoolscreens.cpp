@@ -92,7 +92,7 @@ void TItems_Flow::BitBtn1Click()
     if (!card)
         return;
     hide();
-    previewReport(*card, nullptr);
+    guarded([&] { previewReport(*card, nullptr); });
     show();
 }
 
@@ -204,12 +204,8 @@ void TLesQty::BitBtn4Click()
     const QString path = QDir(folder).filePath(s("StockLesQTY.xlsx"));
     bool written = false;
     guarded([&] {
-        try {
-            saveXlsx(StockLists::reorderReport(items_, companyName(), QString()), path);
-            written = true;
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
+        saveXlsx(StockLists::reorderReport(items_, companyName(), QString()), path);
+        written = true;
     });
     if (written)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

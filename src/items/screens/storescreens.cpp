@@ -182,13 +182,7 @@ void TBranchfile::BitBtn3Click()
 void TBranchfile::BitBtn4Click()
 {
     const StoreFile::ReportColumns columns{CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()};
-    guarded(prompter(), [&] {
-        try {
-            previewReport(StoreFile::stockReport(sdata(), columns), this);
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
-    });
+    guarded(prompter(), [&] { previewReport(StoreFile::stockReport(sdata(), columns), this); });
 }
 
 void TBranchfile::BitBtn5Click()

@@ -241,11 +241,7 @@ void TTransferitems::BitBtn4Click()
     guarded([&] { made = logic_->note(note, DBLookupComboBox1->currentText(), DBLookupComboBox2->currentText()); });
     if (!made)
         return;
-    try {
-        previewReport(note, this);
-    } catch (const ReportError& e) {
-        prompter().error(QString::fromUtf8(e.what()));
-    }
+    guarded([&] { previewReport(note, this); });
 }
 
 bool TTransferitems::keyPreview(QWidget* receiver, QKeyEvent* key)
@@ -346,11 +342,7 @@ TItemTransfersList::TItemTransfersList(QWidget* parent)
     connect(NavNext, &QToolButton::clicked, this, [this] { guarded([this] { list_->lines.next(); }); });
     connect(NavLast, &QToolButton::clicked, this, [this] { guarded([this] { list_->lines.last(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        try {
-            previewReport(gridReport(s("Items Transfer Details"), DBGrid1, model_), this);
-        } catch (const ReportError& e) {
-            prompter().error(QString::fromUtf8(e.what()));
-        }
+        guarded([this] { previewReport(gridReport(s("Items Transfer Details"), DBGrid1, model_), this); });
     });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
 }

@@ -99,12 +99,8 @@ VatReports& TVAT_Rep_Menu::vat()
 void TVAT_Rep_Menu::preview(int kind)
 {
     guarded([&] {
-        try {
-            const ReportPeriod period{DateTimePicker1->date(), DateTimePicker2->date()};
-            previewReport(vat().report(VatKind(kind), period, ChkEntry->isChecked()), this);
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
+        const ReportPeriod period{DateTimePicker1->date(), DateTimePicker2->date()};
+        previewReport(vat().report(VatKind(kind), period, ChkEntry->isChecked()), this);
     });
 }
 
@@ -127,12 +123,7 @@ void TVAT_Rep_Menu::Button1Click()
     const QString path = QDir(documentsFolder()).filePath(s("VAT ") + sheet + s(".xlsx"));
     bool written = false;
     guarded([&] {
-        try {
-            written = vat().exportSheet(kind, {DateTimePicker1->date(), DateTimePicker2->date()}, ChkEntry->isChecked(),
-                                        path);
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
+        written = vat().exportSheet(kind, {DateTimePicker1->date(), DateTimePicker2->date()}, ChkEntry->isChecked(), path);
     });
     if (written)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -144,13 +135,9 @@ void TVAT_Rep_Menu::Button2Click()
     ProgressBar1->show();
     bool written = false;
     guarded([&] {
-        try {
-            vat().exportAll({DateTimePicker1->date(), DateTimePicker2->date()}, ChkEntry->isChecked(), s("vat"),
-                            [this](int step) { ProgressBar1->setValue(step); });
-            written = true;
-        } catch (const ReportError& e) {
-            prompter().error(e.message());
-        }
+        vat().exportAll({DateTimePicker1->date(), DateTimePicker2->date()}, ChkEntry->isChecked(), s("vat"),
+                        [this](int step) { ProgressBar1->setValue(step); });
+        written = true;
     });
     if (written)
         prompter().info(s("VAT Files in Excel has been created"));

@@ -899,13 +899,9 @@ void TSales::Button4Click()
     const InvoicePrintOptions options = printOptions();
     InvoicePrintResult result = InvoicePrintResult::Nothing;
     guarded([&] {
-        try {
-            result = taxFree() ? printTaxFreeSalesInvoice(sdata(), options, prompter(), printOutput_, printTarget_, this)
-                               : printSalesInvoice(sdata(), InvoiceLayout::current(sdata()), options, prompter(),
-                                                   printOutput_, printTarget_, this);
-        } catch (const ReportError& e) {
-            prompter().error(QString::fromUtf8(e.what()));
-        }
+        result = taxFree() ? printTaxFreeSalesInvoice(sdata(), options, prompter(), printOutput_, printTarget_, this)
+                           : printSalesInvoice(sdata(), InvoiceLayout::current(sdata()), options, prompter(),
+                                               printOutput_, printTarget_, this);
     });
     // An invoice not yet posted stops before anything is read or reset; the
     // tax-free book keeps its boxes as they are.
@@ -920,24 +916,12 @@ void TSales::Button4Click()
 
 void TSales::BitBtn20Click()
 {
-    guarded([&] {
-        try {
-            printSalesNote(sdata(), SalesNote::Delivery, printOutput_, printTarget_, this);
-        } catch (const ReportError& e) {
-            prompter().error(QString::fromUtf8(e.what()));
-        }
-    });
+    guarded([&] { printSalesNote(sdata(), SalesNote::Delivery, printOutput_, printTarget_, this); });
 }
 
 void TSales::BitBtn5Click()
 {
-    guarded([&] {
-        try {
-            printSalesNote(sdata(), SalesNote::StockIssuing, printOutput_, printTarget_, this);
-        } catch (const ReportError& e) {
-            prompter().error(QString::fromUtf8(e.what()));
-        }
-    });
+    guarded([&] { printSalesNote(sdata(), SalesNote::StockIssuing, printOutput_, printTarget_, this); });
 }
 
 void TSales::Button5Click()
