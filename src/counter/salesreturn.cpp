@@ -152,6 +152,8 @@ qint64 SalesReturn::newReturn()
         set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
         set(h, "Costumer_Name", CashCustomer);
         set(h, "cash", 0);
+        // No deduction is offered on a return; the credit note prints it.
+        set(h, "deduction", 0);
         if (!h.post()) {
             h.cancel();
             return 0;

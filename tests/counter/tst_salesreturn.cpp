@@ -258,6 +258,9 @@ private slots:
         QCOMPARE(head(QStringLiteral("Costumer_Name")).toString(), QStringLiteral("Cash Sales Return"));
         QCOMPARE(head(QStringLiteral("AccNo")).toLongLong(), acc_["Counter"]);
         QCOMPARE(head(QStringLiteral("cash")).toInt(), 0);
+        // Not empty: the credit note prints it.
+        QVERIFY(!head(QStringLiteral("deduction")).isNull());
+        QCOMPARE(head(QStringLiteral("deduction")).toDouble(), 0.0);
         QCOMPARE(head(QStringLiteral("Save1")).toInt(), 0);
         QCOMPARE(head(QStringLiteral("username")).toString(), QStringLiteral("Admin 1"));
         QCOMPARE(dm().S_Return_Main.field(QStringLiteral("Date")).asDate(), QDate::currentDate());
