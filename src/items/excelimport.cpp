@@ -256,7 +256,8 @@ public:
                         {"Main_Catagory_id", i[3]},
                         {"Main_Catagory_Name", i[4]},
                         {"storeId", store},
-                        {"VAT", item ? i[2] : rate},
+                        // A negative item rate stands for the company's.
+                        {"VAT", item && RuleUtil::num(i[2]) >= 0 ? i[2] : rate},
                         {"invoiced", 0},
                         {"Sub_Catagory_id", i[0]}});
         }

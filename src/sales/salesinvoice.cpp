@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "itemfile.h"
 #include "maintenance.h"
+#include "pricelist.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -557,26 +558,10 @@ std::optional<double> SalesInvoice::lastPrice(qint64 customerId, const QString& 
 double SalesInvoice::priceFor(qint64 customerId, const QString& barcode, const QVariantList& prices)
 {
     // prices: Sales_Price, wholesaleprice, Sprice1, SPrice2, cost.
-    const double sales = num(prices.value(0));
-    double price = sales;
-    if (customerId > 0) {
-        if (const auto customer = RuleUtil::firstRow(
-                db(), QStringLiteral("SELECT {pricetype}, {DiscountPer} FROM {AccountsList} WHERE {Id} = ?"), {customerId}, 2)) {
-            const double percent = num(customer->at(1));
-            switch (customer->at(0).toInt()) {
-            case 1: price = num(prices.value(1)); break;
-            case 2: price = num(prices.value(2)); break;
-            case 3: price = num(prices.value(3)); break;
-            case 4: price = num(prices.value(4)); break;
-            case 5: price = sales - sales / 100 * percent; break;
-            case 6: price = num(prices.value(4)) + sales / 100 * percent; break;
-            default: break;
-            }
-        }
-        if (currentValue(dm_.Company, QStringLiteral("lastsalesprice")).toBool())
-            if (const auto last = lastPrice(customerId, barcode))
-                price = *last;
-    }
+    double price = PriceList::price(db(), customerId, prices);
+    if (customerId > 0 && currentValue(dm_.Company, QStringLiteral("lastsalesprice")).toBool())
+        if (const auto last = lastPrice(customerId, barcode))
+            price = *last;
     return price;
 }
 

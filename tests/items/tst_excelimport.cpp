@@ -139,6 +139,8 @@ private slots:
         const qint64 other = f_->insertRow("Main_Catagory", {{"Name_Arabic", "Other"}});
         f_->dm().Main_Catagory.refresh();
         QVERIFY(f_->dm().Main_Catagory.locate("Main_Catagory_Id", other));
+        // An item whose rate is -1 takes the company's.
+        CoreFixture::store(f_->dm().Stock, {{"Barcode", "MM5"}, {"Sub_Catagory_Name", "Mid"}, {"VAT", -1}}, "Lineno");
         openDocument(f_->dm().Orders_Main, {{"Send", 0}}, "Demand_id");
         QCOMPARE(import(shopSheet(""), "Ord"), BatchResult::Done);
         // PartNo order; the empty part number is skipped, the empty row too;

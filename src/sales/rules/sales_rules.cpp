@@ -208,32 +208,29 @@ void Sales_MainBeforePost(const Book& b, DataModule& dm, Dataset& h)
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
 
-    const double totalDiscount = get("discount") + get("otherdiscount");
-    set("totaldiscount", totalDiscount);
-    const double base = get("Total_Amount") - totalDiscount;
-    const int nonTax = h.field(QStringLiteral("NonTaxInv")).asInt();
-    if (nonTax == 1 || nonTax == 2)
+    SalesRules::HeaderFigures in;
+    in.total = get("Total_Amount");
+    in.discount = get("discount");
+    in.otherDiscount = get("otherdiscount");
+    in.vat = get("Salestext");
+    in.roundoff = get("roundoff");
+    in.ordAmount = get("OrdAmount");
+    in.nonTaxInv = h.field(QStringLiteral("NonTaxInv")).asInt();
+    in.cash = h.field(QStringLiteral("Cash")).asInt();
+    in.roundNet = currentValue(dm.Company, QStringLiteral("roundofftype")).toInt() == 1;
+    in.taxFree = b.taxFree;
+    const SalesRules::HeaderAmounts out = SalesRules::headerAmounts(in);
+
+    set("totaldiscount", out.totalDiscount);
+    if (in.nonTaxInv == 1 || in.nonTaxInv == 2)
         set("Salestext", 0.0);
-    double net = base + get("Salestext") + get("roundoff");
-    // Rounded before paid and outstanding are taken from it, so that a cash
-    // invoice receives exactly what is due and the customer's totals agree.
-    if (currentValue(dm.Company, QStringLiteral("roundofftype")).toInt() == 1)
-        net = std::nearbyint(net);
-    set("Net_Amount", net);
-    switch (h.field(QStringLiteral("Cash")).asInt()) {
-    case 0:
-        set("outstanding", 0.0);
-        set("Paid", net);
-        break;
-    case 1:
-        set("outstanding", net - get("OrdAmount"));
-        set("Paid", get("OrdAmount"));
-        break;
-    default:  // card: the screen sets both
-        break;
+    set("Net_Amount", out.net);
+    if (out.paid) {
+        set("outstanding", *out.outstanding);
+        set("Paid", *out.paid);
     }
     // The change of Paid has just set the net to Total_Amount - Paid.
-    set("Net_Amount", net);
+    set("Net_Amount", out.net);
     if (b.taxFree)
         set("Salestext", 0.0);
 }
@@ -512,6 +509,33 @@ void registerBook(const Book& b, DataModule& dm)
 } // namespace
 
 namespace SalesRules {
+
+HeaderAmounts headerAmounts(const HeaderFigures& in)
+{
+    HeaderAmounts out;
+    out.totalDiscount = in.discount + in.otherDiscount;
+    const double vat = in.nonTaxInv == 1 || in.nonTaxInv == 2 ? 0.0 : in.vat;
+    double net = in.total - out.totalDiscount + vat + in.roundoff;
+    // Rounded before paid and outstanding are taken from it, so that a cash
+    // invoice receives exactly what is due and the customer's totals agree.
+    if (in.roundNet)
+        net = std::nearbyint(net);
+    out.net = net;
+    out.vat = in.taxFree ? 0.0 : vat;
+    switch (in.cash) {
+    case 0:
+        out.outstanding = 0.0;
+        out.paid = net;
+        break;
+    case 1:
+        out.outstanding = net - in.ordAmount;
+        out.paid = in.ordAmount;
+        break;
+    default:  // card: the screen sets both
+        break;
+    }
+    return out;
+}
 
 void setSalesQtyCaption(QtyCaption caption)
 {

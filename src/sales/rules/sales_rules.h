@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataModule;
 
@@ -22,6 +23,24 @@ namespace SalesRules {
 using QtyCaption = std::function<void(const QString& text)>;
 void setSalesQtyCaption(QtyCaption caption);    // sales invoice screen
 void setSalesNTQtyCaption(QtyCaption caption);  // tax-free sales invoice screen
+
+// What a header's stored amounts follow from.
+struct HeaderFigures {
+    double total = 0, discount = 0, otherDiscount = 0, vat = 0, roundoff = 0, ordAmount = 0;
+    int nonTaxInv = 0;  // 1 zero rated, 2 out of scope: no VAT
+    int cash = 0;       // 0 cash, 1 credit, other: card
+    bool roundNet = false;  // `Company.roundofftype` 1
+    bool taxFree = false;
+};
+struct HeaderAmounts {
+    double totalDiscount = 0;
+    double vat = 0;  // `Salestext` as stored
+    double net = 0;
+    // Set for cash and credit invoices; a card invoice keeps what the screen set.
+    std::optional<double> paid, outstanding;
+};
+// The header rule's arithmetic, for code that writes a header row itself.
+HeaderAmounts headerAmounts(const HeaderFigures& in);
 
 struct Together;
 

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QString>
+#include <QVariant>
+
+class DataModule;
+class Prompter;
+struct NewItemLine;
+
+// What the quotation screen does to the quotation on it: starting one, its
+// customer, its lines (from the item list, by item code or serial number),
+// their VAT and stores, locking, deleting, and finding quotations. The
+// current quotation is the current row of the data module's `Orders_Main`,
+// its lines those of `Orders_Details` and the current line's serial numbers
+// those of `StockSubOrders`; the data module's quotation rules compute every
+// amount when a row is stored.
+//
+// Every action that writes several rows runs in one transaction; when the
+// database refuses a row, everything is undone, the datasets read again what
+// the database holds and the DbError goes on to the caller.
+class Quotation {
+public:
+    Quotation(DataModule& dm, Prompter& prompter);
+
+    static const QString CashCustomer;
+
+    // The item list under the code and name boxes, the serial numbers in
+    // stock under the serial box, this customer's earlier sales of the
+    // current line's item and the other open quotations of it: lists of
+    // their own, so that nothing here moves another screen's cursor.
+    Dataset itemChoices;
+    Dataset serialChoices;
+    Dataset customerSales;
+    Dataset otherQuotations;
+
+    // ------------------------------------------------------------ the quotation
+
+    // Opened from the main menu: the open quotations, at the last one.
+    void openFromMainMenu();
+    // The quotation datasets read again and standing on the quotation;
+    // false when it is gone.
+    bool standOn(qint64 quotation);
+
+    qint64 currentQuotation() const;  // 0 when there is none
+    bool locked() const;              // `Print` = 1
+    bool finished() const;            // `Send` = 1
+    bool hasLines() const;
+    // The cash customer's quotation (`Costumer_Id` 0 or empty).
+    bool cashCustomer() const;
+
+    // "&New Order": a cash quotation of today on the counter cash account,
+    // stored at once.
+    qint64 newQuotation();
+
+    // ------------------------------------------------------------ customer
+
+    // The party picked in the customer list (`AccountsList.Id`) becomes the
+    // quotation's customer; the lines follow, their prices stay.
+    bool chooseCustomer(qint64 partyId);
+    // "X": after the question, back to the cash customer.
+    bool switchToCash();
+
+    // ------------------------------------------------------------ lines
+
+    enum class Result { Done, Refused, Stopped };
+
+    // Typing in the code or the name box: the item list filtered on what is
+    // typed; false when the box is empty (the list hides).
+    bool filterItemsByCode(const QString& typed);
+    bool filterItemsByName(const QString& typed);
+    // A double click or Enter on the item list: the item (`Stock.Lineno`)
+    // as a new line priced by the customer's price list. A locked
+    // quotation refuses it without a word.
+    Result addItem(qint64 itemKey);
+    Result addChosenItem();
+    // Enter in the code box: the item of the list whose code is exactly
+    // the typed one, else "Item not found".
+    Result addByCode(const QString& typed);
+    // "Replace with Selected": after the question, the current line takes
+    // the chosen item of the list.
+    Result replaceWithChosenItem();
+    // The item card's new item ("Ord") as a line of the card's quantity.
+    bool addNewItem(const NewItemLine& item);
+    // The find box: the line of this item code, else "Item not found".
+    bool findLine(const QString& typed);
+
+    // Typing in the serial box: the numbers in stock that hold the text.
+    bool filterSerials(const QString& typed);
+    // Enter in the serial box: a number in stock onto the line of its item,
+    // made when the quotation has none.
+    Result addSerial(const QString& typed);
+    // The panel's add button: the number onto the current line.
+    Result addSerialToLine(const QString& typed);
+    // "Add New": a number of the current line's item put into stock.
+    Result addSerialToStock(const QString& typed);
+    // "Delete" in the serial panel: after the question, the current serial
+    // row; the line's quantity follows.
+    bool deleteSerial();
+
+    // "Del": after the question, the current line and its serial numbers.
+    bool deleteLine();
+    // "Del All": after the question, every line and serial number.
+    bool deleteAll();
+    // "Delete Order": a quotation without lines, after the question.
+    bool deleteQuotation();
+
+    // "VAT +": every line takes its item's rate; "VAT -": every line 0.
+    bool vatPlus();
+    bool vatMinus();
+    // "Change store": every line onto the store, each taking the item's
+    // location there.
+    bool changeStore(qint64 storeId, const QString& storeName);
+    // A double click on the store list: the current line onto that store.
+    bool takeStore(qint64 storeId, const QString& storeName, const QString& location);
+
+    // The line grid stores the line being edited (Enter, arrows).
+    void storeLine();
+    // Stores the header when it is being edited.
+    void storeHeader();
+    // A header box left after a change; a number column takes a whole or
+    // decimal number only.
+    bool storeHeaderText(const QString& field, const QString& text);
+
+    // The side lists for the current line's item.
+    void showLineHistory();
+
+    // ------------------------------------------------------------ lock
+
+    // "Lock": after the question, locked. On a locked quotation: false, the
+    // screen asks for the password.
+    bool lock();
+    // "Ok" in the password box: the user's own password unlocks.
+    bool unlock(const QString& password);
+
+    // ------------------------------------------------------------ search
+
+    // The radio group: open ("Remaining Quotations") or finished quotations.
+    void showFinished(bool finished);
+    bool showingFinished() const { return showFinished_; }
+    // Typing a customer name in the search box.
+    void filterByCustomer(const QString& typed);
+    // Enter in the number box: moves to that quotation of the list, else
+    // "Order not FounD".
+    bool findQuotation(const QString& typed);
+    // "Refresh": everything read again, back on the same quotation.
+    void refresh();
+    // "::": every listed quotation's lines marked invoiced as their header is
+    // sent, or not.
+    bool markInvoicedAsSent();
+
+    // ------------------------------------------------------------ payment
+
+    // "Payment": a receipt voucher ("ORD") for a cash quotation's
+    // outstanding amount. The voucher's number; 0 for a named customer's
+    // quotation (nothing happens) or when it could not be made.
+    qint64 payment();
+
+    // `PrintType` of section `Orders` in "myconfig.ini" of the folder; "0"
+    // when the file or the key is missing.
+    static QString printType(const QString& folder);
+
+private:
+    DataModule& dm_;
+    Prompter& prompter_;
+    bool showFinished_ = false;
+    QString customerText_;
+
+    Dataset& header() const;
+    Dataset& lines() const;
+    Dataset& serials() const;
+    template <class Fn>
+    auto written(Fn fn);
+    bool insertItemLine(qint64 itemKey);
+    void fillFromItem(const QVariantList& item);
+    bool showItems(const QString& typed, const QString& field);
+    void lineQtyFromSerials();
+    void putSerialOnLine(const QVariant& barcode, const QString& number);
+    void customerOnLines(const QVariant& id, const QVariant& name);
+    void applyListFilter();
+    QString storeName(const QVariant& storeId);
+};
