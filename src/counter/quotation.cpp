@@ -14,9 +14,6 @@
 #include "vouchers.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -68,6 +65,7 @@ Quotation::Quotation(DataModule& dm, Prompter& prompter)
       serialChoices(&dm.VaredizovADO, QStringLiteral("QuotationSerialChoices")),
       customerSales(&dm.VaredizovADO, QStringLiteral("QuotationCustomerSales")),
       otherQuotations(&dm.VaredizovADO, QStringLiteral("QuotationOthers")),
+      storeStock(&dm.VaredizovADO, QStringLiteral("QuotationStoreStock")),
       dm_(dm),
       prompter_(prompter)
 {
@@ -83,6 +81,9 @@ Quotation::Quotation(DataModule& dm, Prompter& prompter)
     otherQuotations.setTableName(QStringLiteral("Deman_Detail"));
     otherQuotations.setOrder(QStringLiteral("Demand_Id"));
     otherQuotations.setReadOnly(true);
+    storeStock.setTableName(QStringLiteral("Branch_stock"));
+    storeStock.setOrder(QStringLiteral("branchid"));
+    storeStock.setReadOnly(true);
 }
 
 Dataset& Quotation::header() const
@@ -142,13 +143,7 @@ bool Quotation::standOn(qint64 quotation)
 {
     Dataset& h = header();
     reopen(h);
-    bool found = quotation > 0 && h.locate(QStringLiteral("Demand_id"), quotation);
-    if (!found && quotation > 0) {
-        // A quotation the list's filter hides (one just finished, say) is
-        // still the one the screen shows.
-        h.setFiltered(false);
-        found = h.locate(QStringLiteral("Demand_id"), quotation);
-    }
+    const bool found = quotation > 0 && h.locate(QStringLiteral("Demand_id"), quotation);
     reopen(lines());
     reopen(serials());
     return found;
@@ -810,9 +805,13 @@ void Quotation::showLineHistory()
     if (!hasLines()) {
         customerSales.close();
         otherQuotations.close();
+        storeStock.close();
         return;
     }
     const QString code = lines().field(QStringLiteral("Barcode")).asString();
+    storeStock.setFilter(QStringLiteral("Barcode = ") + FilterText::quoted(code));
+    storeStock.setFiltered(true);
+    reopen(storeStock);
     const qint64 customer = header().field(QStringLiteral("Costumer_Id")).asInteger();
     customerSales.setFilter(QStringLiteral("Costumer_Id = %1 and ").arg(customer) + FilterText::contains(QStringLiteral("Barcode"), code));
     customerSales.setFiltered(true);
@@ -824,6 +823,15 @@ void Quotation::showLineHistory()
                                   .arg(FilterText::quoted(code)));
     otherQuotations.setFiltered(true);
     reopen(otherQuotations);
+}
+
+std::optional<QVariantList> Quotation::currentLineItem()
+{
+    if (!hasLines())
+        return std::nullopt;
+    return RuleUtil::itemByBarcode(dm_.VaredizovADO, lines().field(QStringLiteral("Barcode")).asString(),
+                                   {QStringLiteral("Qty"), QStringLiteral("Unit_Prince"), QStringLiteral("Sales_Price"),
+                                    QStringLiteral("sub1")});
 }
 
 // ------------------------------------------------------------ lock
@@ -944,13 +952,4 @@ qint64 Quotation::payment()
     storeHeader();
     return Vouchers::newQuotationReceipt(dm_, id, header().field(QStringLiteral("Costumer_Name")).asString(),
                                          header().field(QStringLiteral("Outstanding")).asDouble(), prompter_);
-}
-
-QString Quotation::printType(const QString& folder)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("myconfig.ini"));
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("0");
-    QSettings ini(path, QSettings::IniFormat);
-    return ini.value(QStringLiteral("Orders/PrintType"), QStringLiteral("0")).toString().trimmed();
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class DataModule;
 class Prompter;
@@ -34,6 +35,7 @@ public:
     Dataset serialChoices;
     Dataset customerSales;
     Dataset otherQuotations;
+    Dataset storeStock;  // the current line's item in each store
 
     // ------------------------------------------------------------ the quotation
 
@@ -125,6 +127,9 @@ public:
 
     // The side lists for the current line's item.
     void showLineHistory();
+    // The current line's item as the item table holds it now: on hand, cost,
+    // sales price and `sub1`; nothing without a line or item.
+    std::optional<QVariantList> currentLineItem();
 
     // ------------------------------------------------------------ lock
 
@@ -156,10 +161,6 @@ public:
     // outstanding amount. The voucher's number; 0 for a named customer's
     // quotation (nothing happens) or when it could not be made.
     qint64 payment();
-
-    // `PrintType` of section `Orders` in "myconfig.ini" of the folder; "0"
-    // when the file or the key is missing.
-    static QString printType(const QString& folder);
 
 private:
     DataModule& dm_;

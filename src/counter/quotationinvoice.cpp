@@ -23,12 +23,6 @@ using SalesBooks::Book;
 
 const QString AlreadyInvoiced = QStringLiteral("Allrady Invoiced");
 
-// A check that failed inside the transaction: shown once everything
-// written so far has been rolled back.
-struct Refusal {
-    QString message;
-};
-
 // The quotation's header as the conversion reads it.
 enum QuoteColumn {
     QSend, QAccno, QOutstanding, QCustomerId, QCustomerName, QDemandRef, QTrn, QAddress, QPhone, QPaid, QTotal, QVat,
@@ -86,7 +80,7 @@ void takeQuotation(Connection& c, qint64 quotation, const QuotationStamp& stamp)
                                           "WHERE {Demand_id} = ? AND COALESCE({Send}, 0) <> 1"),
                         {stamp.userId, stamp.userName, quotation})
         == 0)
-        throw Refusal{AlreadyInvoiced};
+        throw PostingRefused(AlreadyInvoiced);
 }
 
 // The invoice lines carry the item's cost of today.
@@ -187,38 +181,32 @@ QuotationInvoice::QuotationInvoice(Connection& connection, Prompter& prompter) :
 template <class Fn>
 QuotationInvoiceResult QuotationInvoice::written(Fn fn)
 {
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
-        fn();
+        try {
+            fn();
+        } catch (const DocumentPosted& e) {
+            // The open invoice was posted meanwhile: the user is told, as a refusal.
+            throw PostingRefused(e.message());
+        }
         tx.commit();
-        return QuotationInvoiceResult::Done;
-    } catch (const CommitUnknown&) {
-        // Stored when the invoice holds the quotation's lines.
-        const qint64 made = invoice_;
-        const qint64 quotation = quotation_;
-        const Book b = SalesBooks::bookOf(book_);
-        const auto outcome = CommitCheck::settle(
-            c_, prompter_, {QStringLiteral("invoice %1").arg(made), QStringLiteral("made"), QStringLiteral("Make it again.")},
-            [=](Connection& c) {
-                return RuleUtil::firstRow(c, SalesBooks::named(b, QStringLiteral("SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ? "
-                                                                                 "AND {Demand_id} = ?")),
-                                          {made, quotation}, 1)
-                    .has_value();
-            });
-        return outcome == CommitCheck::Outcome::Stored ? QuotationInvoiceResult::Done : QuotationInvoiceResult::Failed;
-    } catch (const Refusal& r) {
+        return true;
+    };
+    // Stored when the invoice holds the quotation's lines.
+    const qint64 quotation = quotation_;
+    const Book b = SalesBooks::bookOf(book_);
+    const auto stored = [&](Connection& c) {
+        return RuleUtil::firstRow(c, SalesBooks::named(b, QStringLiteral("SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ? "
+                                                                         "AND {Demand_id} = ?")),
+                                  {invoice_, quotation}, 1)
+            .has_value();
+    };
+    const auto ending = CommitCheck::run(
+        c_, prompter_, {QStringLiteral("the invoice of quotation %1").arg(quotation), QStringLiteral("made"), QStringLiteral("Make it again.")},
+        stored, write);
+    if (ending.kind != CommitCheck::Ending::Kind::Done)
         invoice_ = 0;
-        prompter_.info(r.message);
-        return QuotationInvoiceResult::Refused;
-    } catch (const DocumentPosted& e) {
-        invoice_ = 0;
-        prompter_.info(e.message());
-        return QuotationInvoiceResult::Refused;
-    } catch (const DbError& e) {
-        invoice_ = 0;
-        prompter_.error(e.message());
-        return QuotationInvoiceResult::Failed;
-    }
+    return ending.as(QuotationInvoiceResult::Done);
 }
 
 QuotationInvoiceResult QuotationInvoice::toInvoice(qint64 quotation, SalesBook book, const QuotationStamp& stamp)
@@ -249,10 +237,10 @@ QuotationInvoiceResult QuotationInvoice::toInvoice(qint64 quotation, SalesBook b
         // meanwhile (a payment, a line) counts.
         auto q = readQuote(c_, quotation);
         if (!q)
-            throw Refusal{AlreadyInvoiced};
+            throw PostingRefused(AlreadyInvoiced);
         (*q)[QSend] = 0;
         if (const auto why = refusal(c_, quotation, *q))
-            throw Refusal{*why};
+            throw PostingRefused(*why);
         refreshCosts(c_, quotation);
 
         const double paid = num(q->at(QPaid));
@@ -320,11 +308,11 @@ QuotationInvoiceResult QuotationInvoice::importInto(qint64 quotation, SalesBook 
         // this transaction, or has already posted it and the import stops.
         const PostedDocument target{b.header, QStringLiteral("Sales_Main_Id"), QStringLiteral("Save1"), QStringLiteral("invoice")};
         if (!PostedGuard::take(c_, target, invoice))
-            throw Refusal{QStringLiteral("Invoice No. incorrect")};
+            throw PostingRefused(QStringLiteral("Invoice No. incorrect"));
         takeQuotation(c_, quotation, stamp);
         const auto q = readQuote(c_, quotation);
         if (!q)
-            throw Refusal{AlreadyInvoiced};
+            throw PostingRefused(AlreadyInvoiced);
         refreshCosts(c_, quotation);
 
         const auto inv = SalesBooks::headerRow(

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 void setStyleIcons(std::initializer_list<std::pair<QAbstractButton*, QStyle::StandardPixmap>> buttons)
 {
@@ -64,4 +65,13 @@ void bringUp(QWidget& window)
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void bringUpOver(QWidget& window, QWidget& owner)
+{
+    window.winId();  // the native windows exist before they are tied
+    owner.winId();
+    if (QWindow* w = window.windowHandle())
+        w->setTransientParent(owner.window()->windowHandle());
+    bringUp(window);
 }

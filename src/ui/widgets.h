@@ -25,3 +25,6 @@ void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode);
 // Shows a window in front. Opened while a modal screen runs, it is modal
 // itself until it is hidden, so that it takes input above that screen.
 void bringUp(QWidget& window);
+// The same for a window opened from a screen that stays on top of the
+// others: it is shown above that screen (as its transient), not behind it.
+void bringUpOver(QWidget& window, QWidget& owner);

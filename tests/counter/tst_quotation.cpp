@@ -8,9 +8,7 @@
 #include "testdb.h"
 #include "vouchers.h"
 
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -553,27 +551,6 @@ private slots:
         q_->showFinished(true);
         QCOMPARE(dm().Orders_Main.recordCount(), 1);
         QCOMPARE(dm().Orders_Main.field(QStringLiteral("Status")).asString(), QStringLiteral("Finish"));
-    }
-
-    void printType_data()
-    {
-        QTest::addColumn<QByteArray>("ini");  // empty: no file
-        QTest::addColumn<QString>("type");
-        QTest::newRow("no file") << QByteArray() << "0";
-        QTest::newRow("type 1") << QByteArray("[Orders]\nPrintType=1\n") << "1";
-        QTest::newRow("other section") << QByteArray("[Sales]\nPrintType=1\n") << "0";
-    }
-    void printType()
-    {
-        QFETCH(QByteArray, ini);
-        QFETCH(QString, type);
-        QTemporaryDir dir;
-        if (!ini.isEmpty()) {
-            QFile file(dir.filePath(QStringLiteral("myconfig.ini")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ini);
-        }
-        QCOMPARE(Quotation::printType(dir.path()), type);
     }
 
     // ------------------------------------------------------------ into an invoice

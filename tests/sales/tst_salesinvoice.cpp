@@ -1399,8 +1399,8 @@ private slots:
     }
 
     // "Sales NT" from the menu: the twin on the tax-free book without the
-    // sending, quotation, layout, VAT type and box controls; F2 posts into
-    // the tax-free tables and F10 prints its one layout.
+    // sending, layout, VAT type and box controls, its quotation import named
+    // for it; F2 posts into the tax-free tables and F10 prints its one layout.
     void taxFreeWindow()
     {
         f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 10 WHERE {Barcode} = 'A1'"));
@@ -1412,8 +1412,9 @@ private slots:
         w.setPrintOutput(InvoiceOutput::Pdf, pdf(QStringLiteral("nt")));
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Sales NT"));
-        for (const char* hidden : {"BitBtn22", "BitBtn18", "BitBtn20", "BitBtn23", "BitBtn5", "DBNonTaxInv", "DBBoxNo"})
+        for (const char* hidden : {"BitBtn22", "BitBtn20", "BitBtn23", "BitBtn5", "DBNonTaxInv", "DBBoxNo"})
             QVERIFY2(child<QWidget>(w, hidden)->isHidden(), hidden);
+        QCOMPARE(child<QPushButton>(w, "BitBtn18")->text(), QStringLiteral("Import from Quotation"));
 
         startInvoice(w, {QStringLiteral("A1")});
         const qint64 id = w.logic().currentInvoice();

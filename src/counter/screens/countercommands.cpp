@@ -8,6 +8,7 @@
 #include "screens/salesmanscreen.h"
 #include "stocksearch.h"
 #include "screens/salesreturnscreen.h"
+#include "screens/ordersscreen.h"
 
 void registerCounterCommands()
 {
@@ -31,6 +32,15 @@ void registerCounterCommands()
         pos.SpeedButton1Click();
     };
     MainMenu::registerCommand(QStringLiteral("SalesReturn1"), [] { salesReturnScreen().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("SalesOrders1"), [] { orders().showFromMainMenu(); });
+    stockSearchTargets().orders = [] {
+        TOrders& screen = orders();
+        screen.show();
+        screen.raise();
+    };
+    quotationImport() = [](SalesBook book, qint64 invoice, std::function<void()> imported) {
+        orders().pickFor(book, invoice, std::move(imported));
+    };
     salesmanPicker() = [](const QString& callerCode, std::function<bool(qint64)> take) {
         salesman().pickFor(callerCode, [take](const SalesmanChoice& chosen) { return take(chosen.id); });
         salesman().show();

@@ -182,12 +182,13 @@ bool TSales::taxFree() const
     return logic_->book() == SalesBook::TaxFree;
 }
 
-// The tax-free book sends nothing, imports no quotation, prints one layout
-// and has no VAT, cost or material tools: those controls stay hidden.
+// The tax-free book sends nothing, prints one layout and has no VAT, cost or
+// material tools: those controls stay hidden.
 void TSales::leaveOutOfTaxFreeBook()
 {
     setWindowTitle(QStringLiteral("Sales NT"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn22, ui->BitBtn18, ui->BitBtn20, ui->BitBtn23, ui->BitBtn5,
+    ui->BitBtn18->setText(QStringLiteral("Import from Quotation"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn22, ui->BitBtn20, ui->BitBtn23, ui->BitBtn5,
                                                       ui->DBNonTaxInv, ui->caption3, ui->DBBoxNo, ui->caption15,
                                                       ui->DBNetAmountAfterDiscount, ui->DBNetAmountAfterDiscountCaption})
         w->hide();
@@ -352,6 +353,7 @@ void TSales::bind()
     connect(ui->Button2, &QPushButton::clicked, this, &TSales::Button2Click);
     connect(ui->BitBtn13, &QPushButton::clicked, this, &TSales::BitBtn13Click);
     connect(ui->BitBtn17, &QPushButton::clicked, this, &TSales::BitBtn17Click);
+    connect(ui->BitBtn18, &QPushButton::clicked, this, &TSales::BitBtn18Click);
     connect(ui->DBsalesmanname, &QPushButton::clicked, this, &TSales::showSalesmanPicker);
     connect(ui->Button4, &QPushButton::clicked, this, &TSales::Button4Click);
     connect(ui->BitBtn20, &QPushButton::clicked, this, &TSales::BitBtn20Click);
@@ -538,6 +540,7 @@ void TSales::applyState()
     ui->DBNonTaxInv->setEnabled(open);
     ui->BitBtn4->setEnabled(open);
     ui->BitBtn6->setEnabled(open);
+    ui->BitBtn18->setEnabled(open && bool(quotationImport()));
     ui->Button5->setEnabled(posted);
 }
 
@@ -1119,8 +1122,16 @@ void TSales::BitBtn21Click()
     openFile(file);
 }
 
-// Their windows belong to parts of the program not built yet.
-void TSales::BitBtn18Click() {}
+// The quotation picked is added to the invoice shown, which must still be open.
+void TSales::BitBtn18Click()
+{
+    if (!quotationImport() || !logic_->hasInvoice() || logic_->posted())
+        return;
+    const qint64 invoice = logic_->currentInvoice();
+    quotationImport()(logic_->book(), invoice, [this, invoice] {
+        guarded([&] { SalesBooks::relocate(sdata(), books(), invoice, SalesBooks::LinesAfter::Open); });
+    });
+}
 void TSales::Button6Click()
 {
     if (salesSearchWindow())

@@ -30,6 +30,12 @@ std::function<void()>& pointOfSale()
     return screen;
 }
 
+QuotationImport& quotationImport()
+{
+    static QuotationImport picker;
+    return picker;
+}
+
 TSales& sales() { return screenOnFirstUse(theSales); }
 TSalesNt& salesNt() { return screenOnFirstUse(theSalesNt); }
 

@@ -2,6 +2,8 @@
 
 // The sales screens, each created on first use and kept until the program ends.
 
+#include "salesbook.h"
+
 #include <QString>
 #include <functional>
 
@@ -18,6 +20,12 @@ SalesmanPicker& salesmanPicker();
 // that has them: the search shown, and the point of sale from the menu.
 std::function<void()>& salesSearchWindow();
 std::function<void()>& pointOfSale();
+
+// The open quotations as the picker of "Import  Quotation", set by the
+// program that has the quotation screen: a quotation picked there is added
+// to the book's open invoice, then `imported` lets the invoice screen show it.
+using QuotationImport = std::function<void(SalesBook book, qint64 invoice, std::function<void()> imported)>;
+QuotationImport& quotationImport();
 
 TSales& sales();
 TSalesNt& salesNt();
