@@ -144,8 +144,7 @@ bool Quotation::standOn(qint64 quotation)
     Dataset& h = header();
     reopen(h);
     const bool found = quotation > 0 && h.locate(QStringLiteral("Demand_id"), quotation);
-    reopen(lines());
-    reopen(serials());
+    followHeader();
     return found;
 }
 
@@ -207,6 +206,19 @@ qint64 Quotation::newQuotation()
     }
     standOn(id);
     return id;
+}
+
+// The lines and serials of the quotation the list stands on; none when the
+// list is empty, so no other quotation's lines stay on the screen.
+void Quotation::followHeader()
+{
+    if (currentQuotation() == 0) {
+        lines().close();
+        serials().close();
+        return;
+    }
+    reopen(lines());
+    reopen(serials());
 }
 
 // ------------------------------------------------------------ customer
@@ -662,8 +674,7 @@ bool Quotation::deleteQuotation()
                                        "(SELECT 1 FROM {Deman_Detail} WHERE {Demand_Main_ID} = ?)"),
                         {id, id});
         reopen(header());
-        reopen(lines());
-        reopen(serials());
+        followHeader();
         return true;
     });
 }
@@ -884,8 +895,7 @@ void Quotation::showFinished(bool finished)
     applyListFilter();
     reopen(header());
     header().last();
-    reopen(lines());
-    reopen(serials());
+    followHeader();
 }
 
 void Quotation::filterByCustomer(const QString& typed)
@@ -894,8 +904,7 @@ void Quotation::filterByCustomer(const QString& typed)
     customerText_ = typed;
     applyListFilter();
     reopen(header());
-    reopen(lines());
-    reopen(serials());
+    followHeader();
 }
 
 bool Quotation::findQuotation(const QString& typed)

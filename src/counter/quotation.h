@@ -180,5 +180,6 @@ private:
     void putSerialOnLine(const QVariant& barcode, const QString& number);
     void customerOnLines(const QVariant& id, const QVariant& name);
     void applyListFilter();
+    void followHeader();
     QString storeName(const QVariant& storeId);
 };

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWindow>
 
 void setStyleIcons(std::initializer_list<std::pair<QAbstractButton*, QStyle::StandardPixmap>> buttons)
 {
@@ -69,9 +68,13 @@ void bringUp(QWidget& window)
 
 void bringUpOver(QWidget& window, QWidget& owner)
 {
-    window.winId();  // the native windows exist before they are tied
-    owner.winId();
-    if (QWindow* w = window.windowHandle())
-        w->setTransientParent(owner.window()->windowHandle());
+    // Among windows kept on top the one raised last is in front; a window
+    // that is not kept on top would stay behind the owner.
+    if ((owner.window()->windowFlags() & Qt::WindowStaysOnTopHint) && !(window.windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool shown = window.isVisible();
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (shown)
+            window.show();
+    }
     bringUp(window);
 }

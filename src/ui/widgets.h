@@ -26,5 +26,5 @@ void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode);
 // itself until it is hidden, so that it takes input above that screen.
 void bringUp(QWidget& window);
 // The same for a window opened from a screen that stays on top of the
-// others: it is shown above that screen (as its transient), not behind it.
+// others: it is kept on top too, so that it shows above that screen.
 void bringUpOver(QWidget& window, QWidget& owner);
