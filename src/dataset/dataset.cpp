@@ -24,6 +24,21 @@ constexpr int WindowRows = 2000;
 // rows that match instead of reading on for the first two thousand, which
 // for a text one item in a hundred holds is most of the table.
 constexpr int FirstWindowRows = 100;
+// Rows read in key order before a search asks its index: a text that many
+// rows hold fills the first window from them, and asking the index how many
+// rows hold a common text is what costs most.
+constexpr int ScanAheadRows = 10000;
+
+// While set, a filter is compiled without the search index, and whether the
+// index would have been asked is noted here.
+thread_local bool* searchAsked = nullptr;
+
+struct CompiledWithoutIndex {
+    explicit CompiledWithoutIndex(bool* asked) { searchAsked = asked; }
+    ~CompiledWithoutIndex() { searchAsked = nullptr; }
+    CompiledWithoutIndex(const CompiledWithoutIndex&) = delete;
+    CompiledWithoutIndex& operator=(const CompiledWithoutIndex&) = delete;
+};
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -366,14 +381,21 @@ SqlCondition Dataset::whereCondition() const
 {
     SqlCondition where;
     if (filtered_ && !filter_.trimmed().isEmpty()) {
-        const auto resolve = [this](const QString& n) -> std::optional<FilterColumn> {
+        const auto resolve = [this, searchable = searchAsked](const QString& n) -> std::optional<FilterColumn> {
             const int i = fieldIndex_.value(n.toLower(), -1);
             if (i < 0 || i >= dataFieldCount_ || fields_[i]->kind() != FieldKind::Data)
                 return std::nullopt;
             FilterColumn c{conn_->quote(fields_[i]->name()), fields_[i]->type(), {}};
             if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)
-                && conn_->searchIndexReady(*table_))
-                c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
+                && conn_->searchIndexReady(*table_)) {
+                if (searchable)
+                    c.searchSql = [searchable](const QString&) {
+                        *searchable = true;
+                        return QString();
+                    };
+                else
+                    c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
+            }
             return c;
         };
         where = compileFilter(filter_, resolve, conn_->dialect());
@@ -424,17 +446,50 @@ QString Dataset::orderSql(bool reversed) const
 
 void Dataset::fetch()
 {
-    const SqlCondition where = whereCondition();
-    const QString from = querySql_.isEmpty() ? conn_->quote(table_->name)
-                                             : QStringLiteral("(%1) q").arg(querySql_);
-    const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
     std::vector<QVariant> keys;
     std::vector<std::unique_ptr<Record>> rows;
     if (keyed_ && conn_->params().type != ConnectionParams::Type::Odbc) {
         // One window more than fits tells a large selection, which is read
         // window by window and counted only when its size is asked for: a
         // grid shows the first window without it.
-        keys = selectKeys(false, FirstWindowRows + 1, 0);
+        const int wanted = FirstWindowRows + 1;
+        // A search the index would serve, in key order, looks first among
+        // the table's first rows in key order, without the index: what it
+        // finds there is what the whole search finds first. Only when they
+        // hold fewer rows than wanted, and the table has more, is the index
+        // asked.
+        bool searchable = false;
+        bool descending = false;
+        SqlCondition plain;
+        {
+            CompiledWithoutIndex noIndex(&searchable);
+            plain = whereCondition();
+        }
+        bool found = false;
+        if (searchable && orderedByKeyOnly(&descending)) {
+            const QString key = conn_->quote(fields_[keyIndex_]->name());
+            const QString table = conn_->quote(table_->name);
+            const QVariant bound = conn_->scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1%3 LIMIT 1 OFFSET ?")
+                                                     .arg(key, table, descending ? QStringLiteral(" DESC") : QString()),
+                                                 {ScanAheadRows - 1});
+            if (!bound.isNull()) {
+                const QString within = key + (descending ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
+                plain.sql = plain.sql.isEmpty() ? within : within + QStringLiteral(" AND ") + plain.sql;
+                plain.params.prepend(bound);
+            }
+            plain.params << wanted;
+            QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?").arg(key, table, plain.sql, orderSql()),
+                                      plain.params);
+            const FieldType kt = fields_[keyIndex_]->type();
+            while (q.next())
+                keys.push_back(toFieldValue(kt, q.value(0)));
+            q.finish();
+            found = bound.isNull() || static_cast<int>(keys.size()) >= wanted;
+            if (!found)
+                keys.clear();
+        }
+        if (!found)
+            keys = selectKeys(false, wanted, 0);
         if (static_cast<int>(keys.size()) > FirstWindowRows) {
             keys.pop_back();
             setAllRows({}, {});
@@ -449,24 +504,31 @@ void Dataset::fetch()
             return;
         }
         rows.resize(keys.size());
-    } else if (keyed_) {
-        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                      .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
-                                  where.params);
-        const FieldType kt = fields_[keyIndex_]->type();
-        while (q.next())
-            keys.push_back(toFieldValue(kt, q.value(0)));
-        q.finish();
-        rows.resize(keys.size());
     } else {
-        // The query's own parameters come first: its text stands before the filter's.
-        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4").arg(columnsSql(), from, whereSql, orderSql()),
-                                  queryParams_ + where.params);
-        while (q.next()) {
-            rows.push_back(recordFromQuery(q));
-            keys.push_back(QVariant(static_cast<qlonglong>(keys.size())));
+        // Every selected key, or of a table without one every row, at once.
+        const SqlCondition where = whereCondition();
+        const QString from = querySql_.isEmpty() ? conn_->quote(table_->name)
+                                                 : QStringLiteral("(%1) q").arg(querySql_);
+        const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+        if (keyed_) {
+            QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
+                                          .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
+                                      where.params);
+            const FieldType kt = fields_[keyIndex_]->type();
+            while (q.next())
+                keys.push_back(toFieldValue(kt, q.value(0)));
+            q.finish();
+            rows.resize(keys.size());
+        } else {
+            // The query's own parameters come first: its text stands before the filter's.
+            QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4").arg(columnsSql(), from, whereSql, orderSql()),
+                                      queryParams_ + where.params);
+            while (q.next()) {
+                rows.push_back(recordFromQuery(q));
+                keys.push_back(QVariant(static_cast<qlonglong>(keys.size())));
+            }
+            q.finish();
         }
-        q.finish();
     }
     const int loaded = keyed_ ? 0 : static_cast<int>(rows.size());
     setAllRows(std::move(keys), std::move(rows));
@@ -517,8 +579,19 @@ QString Dataset::narrowingSql(const QString& column, const QString& pattern) con
     if (it == narrows_.end()) {
         if (narrows_.size() > 200)
             narrows_.clear();
-        const int found = conn_->scalar(conn_->dialect().searchProbeSql(*table_, column), {pattern, WindowRows}).toInt();
-        it = narrows_.insert(key, found < WindowRows);
+        // A pattern is a text between two "%"s: a longer text holding one
+        // that narrows is held by no more rows, so it narrows too, and the
+        // keys typed after it need not ask the index again.
+        const QStringView inner = QStringView(pattern).mid(1, pattern.size() - 2);
+        bool narrows = false;
+        for (auto known = narrows_.cbegin(); known != narrows_.cend() && !narrows; ++known) {
+            const QStringView k(known.key());
+            const qsizetype split = k.indexOf(QLatin1Char('\n'));
+            narrows = *known && k.left(split) == column && inner.contains(k.mid(split + 2).chopped(1));
+        }
+        if (!narrows)
+            narrows = conn_->scalar(conn_->dialect().searchProbeSql(*table_, column), {pattern, WindowRows}).toInt() < WindowRows;
+        it = narrows_.insert(key, narrows);
     }
     return *it ? conn_->dialect().searchCandidatesSql(*table_, column) : QString();
 }

@@ -231,12 +231,20 @@ public:
     }
     QString searchCandidatesSql(const TableDef& t, const QString& column) const override
     {
-        return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4 LIKE ?)")
-            .arg(quote(t.name), quote(t.key), quote(searchIndexTable(t)), quote(column));
+        return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4)")
+            .arg(quote(t.name), quote(t.key), quote(searchIndexTable(t)), phraseMatch(t, column));
     }
     QString searchProbeSql(const TableDef& t, const QString& column) const override
     {
-        return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIKE ? LIMIT ?) p")
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIMIT ?) p")
+            .arg(quote(searchIndexTable(t)), phraseMatch(t, column));
+    }
+    // The rows whose column holds the text between the pattern's two "%"s,
+    // as a phrase of trigrams: unlike the index's LIKE, a phrase is found
+    // from the index alone, without reading each candidate row to check it.
+    QString phraseMatch(const TableDef& t, const QString& column) const
+    {
+        return QStringLiteral("%1 MATCH '%2 : \"' || replace(trim(?, '%'), '\"', '\"\"') || '\"'")
             .arg(quote(searchIndexTable(t)), quote(column));
     }
     QStringList createRowTriggerSql(const QString& name, const QString& table, const QString& event,

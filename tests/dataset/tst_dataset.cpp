@@ -413,7 +413,7 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         for (const char* typed : {"café", "CAFÉ", "Café", "abc", "ABC", "123", "0123", "item 12", "ÜNÏ", "ünï",
-                                  "ab", "é", "a%b", "a_c", "x*y", "zzzz", "ç", "12 "})
+                                  "ab", "é", "a%b", "a_c", "x*y", "zzzz", "ç", "12 ", "\"hi\"", "y \"h", "a:b OR c"})
             QTest::newRow(typed) << QString::fromUtf8(typed);
     }
 
@@ -425,7 +425,8 @@ private slots:
                                 QStringLiteral("Item 12"), QStringLiteral("ITEM 120"), QStringLiteral("item 0123"),
                                 QStringLiteral("Ünïcode"), QStringLiteral("ünïcode"), QStringLiteral("a%b 100%"),
                                 QStringLiteral("abc_def"), QStringLiteral("x*y"), QStringLiteral("Façade"),
-                                QStringLiteral("FAÇADE"), QString(), QStringLiteral("12 eggs")};
+                                QStringLiteral("FAÇADE"), QString(), QStringLiteral("12 eggs"),
+                                QStringLiteral("say \"hi\" now"), QStringLiteral("a:b OR c")};
         auto fill = [&](const QString& table) {
             int i = 0;
             for (const QString& n : names)
@@ -459,6 +460,49 @@ private slots:
             conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = 1").arg(conn_->quote(table), conn_->quote("Lineno")));
         }
         QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
+    }
+
+    // On a table longer than the rows a search reads ahead in key order, the
+    // first window and every later one hold the plain scan's rows: texts
+    // that fill the first window early, late, only past the rows read
+    // ahead, a few times in all, or never.
+    void searchOfLongTableFindsWhatTheScanFinds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("order");
+        for (const char* order : {"Lineno", "Lineno DESC"})
+            for (const char* typed : {"row", "seven", "late", "early", "row 105", "row 1059", "nothing"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(typed), QString::fromUtf8(order))))
+                    << QString::fromUtf8(typed) << QString::fromUtf8(order);
+    }
+
+    void searchOfLongTableFindsWhatTheScanFinds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, order);
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
+            conn_->execWrite(
+                QStringLiteral("INSERT INTO %1 (%2, %3) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 10600) SELECT 'Row ' || i || CASE WHEN i % 7 = 0 THEN ' seven' ELSE '' END "
+                               "|| CASE WHEN i > 10450 THEN ' late' WHEN i <= 150 THEN ' early' ELSE '' END, 'B' || i FROM n")
+                    .arg(conn_->quote(table), conn_->quote("Arabic_Name"), conn_->quote("Barcode")));
+        auto found = [&](const QString& table) {
+            Dataset ds(conn_.get(), table);
+            ds.setTableName(table);
+            ds.setOrder(order);
+            ds.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
+                         + FilterText::contains(QStringLiteral("Barcode"), typed));
+            ds.setFiltered(true);
+            ds.open();
+            QList<qint64> first;
+            for (int i = 0; i < ds.countedSoFar(); ++i)
+                first << ds.valueAt(i, QStringLiteral("Lineno")).toLongLong();
+            return std::pair{first, keysOf(ds, QStringLiteral("Lineno"))};
+        };
+        const auto searched = found(QStringLiteral("Searched"));
+        const auto plain = found(QStringLiteral("Plain"));
+        QCOMPARE(searched.first, plain.first);
+        QCOMPARE(searched.second, plain.second);
     }
 
     void nullsReadAsTheRulesExpect()
