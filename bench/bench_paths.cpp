@@ -333,6 +333,21 @@ struct Shop {
     {
         Session::setPrompter(&prompter);
         window = logIn(place.path(), prompter);
+        setPostingAccounts();
+    }
+    // The accounts a sale is posted to, which the cached shops were made
+    // without (a posting now refuses while one is missing).
+    void setPostingAccounts()
+    {
+        Connection& c = db();
+        Transaction tx = c.transaction();
+        const char* roles[] = {"SalesAcc", "InventoryAcc", "CostofGoodSolds", "VatSalAcc", "CustomersAdvanceAcc"};
+        for (int i = 0; i < 5; ++i) {
+            write(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (?, ?)"),
+                  {5001 + i, QString::fromLatin1(roles[i])});
+            write(c, QStringLiteral("UPDATE {AccountsSetup} SET {%1} = ?").arg(QString::fromLatin1(roles[i])), {5001 + i});
+        }
+        tx.commit();
     }
     Connection& db() { return sdata().VaredizovADO; }
 };
@@ -552,7 +567,9 @@ void BM_F2SaveInvoice(benchmark::State& state)
             const Connection::Counts before = s.db().counts();
             state.ResumeTiming();
             if (s.invoice->save().result != SalesPostResult::Posted) {
-                state.SkipWithError("the invoice was not posted");
+                // What the cashier would have been told.
+                const QString told = s.prompter.messages().isEmpty() ? QString() : s.prompter.messages().constLast().text;
+                state.SkipWithError(qPrintable(QStringLiteral("the invoice was not posted: ") + told));
                 break;
             }
             state.PauseTiming();
