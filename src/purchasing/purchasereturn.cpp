@@ -135,6 +135,8 @@ qint64 PurchaseReturn::newReturn()
         set(h, "Accno", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
         set(h, "Suplier_Name", CashSupplier);
         set(h, "cash", 0);
+        // No deduction is offered on a return; the debit note prints it.
+        set(h, "deduction", 0);
         if (!h.post()) {
             h.cancel();
             return 0;

@@ -257,6 +257,10 @@ private slots:
         QCOMPARE(head(QStringLiteral("Accno")).toLongLong(), acc_["Counter"]);
         QCOMPARE(head(QStringLiteral("Supler_id")).toInt(), 0);
         QCOMPARE(head(QStringLiteral("cash")).toInt(), 0);
+        // Stored as 0, not empty, so the debit note prints an amount.
+        const QVariant deduction = head(QStringLiteral("deduction"));
+        QVERIFY(!deduction.isNull());
+        QCOMPARE(deduction.toDouble(), 0.0);
         QCOMPARE(head(QStringLiteral("Save1")).toInt(), 0);
         QCOMPARE(head(QStringLiteral("DELEVERNO")).toLongLong(), invoice);
         QCOMPARE(dm().P_Main_Return.field(QStringLiteral("Date")).asDate(), QDate::currentDate());
