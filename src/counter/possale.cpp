@@ -13,6 +13,7 @@
 #include "salesunposting.h"
 #include "session.h"
 #include "typedinput.h"
+#include "writtentogether.h"
 
 #include <QDate>
 #include <cmath>
@@ -70,20 +71,8 @@ bool PosSale::editing(const Dataset& ds) const
 template <class Fn>
 auto PosSale::written(Fn fn)
 {
-    const qint64 sale = current();
-    try {
-        Transaction tx = db().transaction();
-        auto result = fn();
-        tx.commit();
-        return result;
-    } catch (const DbError&) {
-        if (lines().isActive())
-            lines().cancel();
-        if (header().isActive())
-            header().cancel();
-        relocate(sale);
-        throw;
-    }
+    const qint64 id = current();
+    return writtenTogether(db(), {&lines(), &header()}, fn, [&] { relocate(id); });
 }
 
 // ------------------------------------------------------------ the list

@@ -12,6 +12,7 @@
 #include "session.h"
 #include "typedinput.h"
 #include "vouchers.h"
+#include "writtentogether.h"
 
 #include <QDate>
 
@@ -108,18 +109,7 @@ template <class Fn>
 auto Quotation::written(Fn fn)
 {
     const qint64 id = currentQuotation();
-    try {
-        Transaction tx = dm_.VaredizovADO.transaction();
-        auto result = fn();
-        tx.commit();
-        return result;
-    } catch (const DbError&) {
-        for (Dataset* ds : {&serials(), &lines(), &header()})
-            if (ds->isActive())
-                ds->cancel();
-        standOn(id);
-        throw;
-    }
+    return writtenTogether(dm_.VaredizovADO, {&serials(), &lines(), &header()}, fn, [&] { standOn(id); });
 }
 
 // ------------------------------------------------------------ the quotation

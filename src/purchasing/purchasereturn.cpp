@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "typedinput.h"
+#include "writtentogether.h"
 
 #include <QDate>
 
@@ -54,18 +55,7 @@ template <class Fn>
 auto PurchaseReturn::written(Fn fn)
 {
     const qint64 id = currentReturn();
-    try {
-        Transaction tx = dm_.VaredizovADO.transaction();
-        auto result = fn();
-        tx.commit();
-        return result;
-    } catch (const DbError&) {
-        for (Dataset* ds : {&serials(), &lines(), &header()})
-            if (ds->isActive())
-                ds->cancel();
-        standOn(dm_, id);
-        throw;
-    }
+    return writtenTogether(dm_.VaredizovADO, {&serials(), &lines(), &header()}, fn, [&] { standOn(dm_, id); });
 }
 
 // ------------------------------------------------------------ the return

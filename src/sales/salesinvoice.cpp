@@ -12,6 +12,7 @@
 #include "stores.h"
 #include "salesunposting.h"
 #include "typedinput.h"
+#include "writtentogether.h"
 
 #include <QDate>
 #include <algorithm>
@@ -75,20 +76,8 @@ QString SalesInvoice::sql(const QString& statement) const
 template <class Fn>
 auto SalesInvoice::written(Fn fn)
 {
-    const qint64 invoice = currentInvoice();
-    try {
-        Transaction tx = db().transaction();
-        auto result = fn();
-        tx.commit();
-        return result;
-    } catch (const DbError&) {
-        if (ds_.lines.isActive())
-            ds_.lines.cancel();
-        if (ds_.header.isActive())
-            ds_.header.cancel();
-        reopenInvoice(invoice);
-        throw;
-    }
+    const qint64 id = currentInvoice();
+    return writtenTogether(db(), {&ds_.lines, &ds_.header}, fn, [&] { reopenInvoice(id); });
 }
 
 // ------------------------------------------------------------ the list

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "connection.h"
+#include "dataset.h"
+#include "dberror.h"
+
+#include <initializer_list>
+
+// Runs a write of several rows in one transaction. When the database refuses
+// one, everything is undone: the datasets' pending edits are dropped and
+// `restore` reads again what the database holds; then the error goes on.
+template <class Fn, class Restore>
+auto writtenTogether(Connection& db, std::initializer_list<Dataset*> datasets, Fn fn, Restore restore)
+{
+    try {
+        Transaction tx = db.transaction();
+        auto result = fn();
+        tx.commit();
+        return result;
+    } catch (const DbError&) {
+        for (Dataset* ds : datasets)
+            if (ds->isActive())
+                ds->cancel();
+        restore();
+        throw;
+    }
+}
