@@ -187,13 +187,39 @@ QString sqliteShop()
     return path;
 }
 
+// Databases this process made for its runs. They carry the process id, so
+// that two benchmarks on one server do not drop each other's database, and
+// are dropped when the process ends.
+QStringList& runDatabases()
+{
+    static QStringList names;
+    return names;
+}
+
+QString runDatabase(const char* base)
+{
+    const QString name = QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(QCoreApplication::applicationPid());
+    if (!runDatabases().contains(name))
+        runDatabases().append(name);
+    return name;
+}
+
+void dropRunDatabases()
+{
+    if (!onPostgres())
+        return;
+    for (const QString& name : std::as_const(runDatabases()))
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    runDatabases().clear();
+}
+
 // The PostgreSQL shop is made once as a template database; every run works
 // on a fresh copy of it.
 QString pgShop()
 {
     const QString tpl = QStringLiteral("storvane_shop_v%1%2").arg(ShopVersion).arg(sizeSuffix());
     if (!pgDatabaseExists(tpl)) {
-        const QString tmp = tpl + QStringLiteral("_tmp");
+        const QString tmp = runDatabase("storvane_shop_tmp");
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(tmp));
         adminExec(QStringLiteral("CREATE DATABASE %1").arg(tmp));
         std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(tpl));
@@ -205,7 +231,7 @@ QString pgShop()
         }
         adminExec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(tmp, tpl));
     }
-    const QString run = QStringLiteral("storvane_shop_run");
+    const QString run = runDatabase("storvane_shop_run");
     adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(run));
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(run, tpl));
     // The generated rows were given their keys: new rows number after them.
@@ -232,7 +258,7 @@ struct Workplace {
         loc.field(QStringLiteral("POSName")).setValue(1);
         loc.field(QStringLiteral("defualtsotre")).setValue(1);
         if (onPostgres()) {
-            QString database = QStringLiteral("storvane_empty_run");
+            QString database = runDatabase("storvane_empty_run");
             if (shop) {
                 database = pgShop();
             } else {
@@ -315,6 +341,7 @@ int loginPeakChild(bool shop)
         std::printf("%ld\n", peakKilobytes());
         window.reset();
         destroyDataModule();
+        dropRunDatabases();
         return 0;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -820,6 +847,7 @@ int main(int argc, char** argv)
     reporter.printTable();
     shopInstance.reset();
     destroyDataModule();
+    dropRunDatabases();
     benchmark::Shutdown();
     return 0;
 }
