@@ -602,21 +602,62 @@ bool Quotation::deleteLine()
         RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubOrders} WHERE {OrderDetailID} = ?"),
                         {value(l, "Demand_Id")});
         l.remove();
-        // Storing any line sums the header again; with none left the sums are 0.
-        if (l.isEmpty()) {
-            Dataset& h = header();
-            h.edit();
-            for (const char* f : {"T_Amount", "salestax", "profit"})
-                set(h, f, 0.0);
-            h.post();
-        } else {
-            l.edit();
-            if (!l.post())
-                l.cancel();
-        }
+        sumAfterRemovedLine();
         standOn(id);
         return true;
     });
+}
+
+// Storing any line sums the header again; with none left the sums are 0.
+void Quotation::sumAfterRemovedLine()
+{
+    Dataset& l = lines();
+    if (l.isEmpty()) {
+        Dataset& h = header();
+        h.edit();
+        for (const char* f : {"T_Amount", "salestax", "profit"})
+            set(h, f, 0.0);
+        h.post();
+    } else {
+        l.edit();
+        if (!l.post())
+            l.cancel();
+    }
+}
+
+bool Quotation::leaveLine(LineExit exit)
+{
+    if (currentQuotation() == 0 || !hasLines() || locked() || finished())
+        return false;
+    Dataset& l = lines();
+    if (!value(l, "Barcode").toString().trimmed().isEmpty())
+        return false;
+    const int row = l.recNo();
+    if (exit == LineExit::DownFromLast && row < l.recordCount() - 1)
+        return false;
+    if (l.state() == DatasetState::Insert) {
+        l.cancel();  // never stored: nothing to delete
+        return true;
+    }
+    storeHeader();
+    const qint64 id = currentQuotation();
+    const QVariant line = value(l, "Demand_Id");
+    const bool removed = written([&] {
+        // Only while the line still has no item and the quotation is still
+        // open and unlocked: another workstation may have changed either.
+        if (!l.removeIf(QStringLiteral("({Barcode} IS NULL OR TRIM({Barcode}) = '') AND NOT EXISTS (SELECT 1 FROM "
+                                       "{Demands_Main} WHERE {Demand_id} = ? AND ({Print} = 1 OR {Send} = 1))"),
+                        {id}))
+            return false;
+        RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubOrders} WHERE {OrderDetailID} = ?"), {line});
+        sumAfterRemovedLine();
+        return true;
+    });
+    standOn(id);
+    // The cursor goes to the line above, as if the key had moved it there.
+    if (removed && hasLines())
+        l.moveTo(qBound(0, row - 1, l.recordCount() - 1));
+    return removed;
 }
 
 bool Quotation::deleteAll()

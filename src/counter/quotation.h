@@ -103,6 +103,12 @@ public:
 
     // "Del": after the question, the current line and its serial numbers.
     bool deleteLine();
+    // Up in the line grid, or Down on its last line: a line without item
+    // code is deleted, without a question, and the line above becomes
+    // current. False when the line stays (it has a code, Down is not on the
+    // last line, or the quotation is locked or finished).
+    enum class LineExit { Up, DownFromLast };
+    bool leaveLine(LineExit exit);
     // "Del All": after the question, every line and serial number.
     bool deleteAll();
     // "Delete Order": a quotation without lines, after the question.
@@ -179,6 +185,7 @@ private:
     void lineQtyFromSerials();
     void putSerialOnLine(const QVariant& barcode, const QString& number);
     void customerOnLines(const QVariant& id, const QVariant& name);
+    void sumAfterRemovedLine();
     void applyListFilter();
     void followHeader();
     QString storeName(const QVariant& storeId);

@@ -225,10 +225,8 @@ void StockSearch::followTyped(const QString& typed, const QString& field)
             ds->setOrder(s("Date DESC"));
             ItemFilter::contains(*ds, s("barcode"), typed);
         }
-        orders(ItemFilter::exactly(s("barcode"), barcode));
-    } else {
-        orders(ItemFilter::exactly(s("Barcode"), typed) + s(" and invoiced = null"));
     }
+    orders(ItemFilter::exactly(s("barcode"), barcode));
     returnsExactly(barcode);
 }
 
@@ -296,7 +294,7 @@ void StockSearch::barcodeEnter(const QString& typed)
         else
             ItemFilter::showNothing(*ds);
     }
-    orders(ItemFilter::exactly(s("Barcode"), typed) + s(" and invoiced = null"));
+    orders(ItemFilter::exactly(s("Barcode"), typed));
 }
 
 void StockSearch::itemClicked()

@@ -91,6 +91,44 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT {OrdAmount} FROM {Sales_Main} WHERE {Demand_Id} = ?"), {id}), 105.0);
     }
 
+    // In the line grid Up takes away a line without item code, and Down
+    // does the same on the last line; a line with a code stays.
+    void upAndDownDropLinesWithoutCode()
+    {
+        qint64 id = 0;
+        typeQuotation(id);
+        if (QTest::currentTestFailed())
+            return;
+        auto addLineWithoutCode = [&] {
+            f_->insertRow(QStringLiteral("Deman_Detail"),
+                          {{QStringLiteral("Demand_Main_ID"), id}, {QStringLiteral("Qty"), 1.0}, {QStringLiteral("Unit_Prince"), 10.0}});
+            screen_->logic().refresh();
+        };
+        auto lines = [&] { return number(QStringLiteral("SELECT COUNT(*) FROM {Deman_Detail} WHERE {Demand_Main_ID} = ?"), {id}); };
+        QTableView* grid = screen_->DBGrid1;
+        auto standOnRow = [&](int row) {
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(row, 2));
+            QTRY_COMPARE(sdata().Orders_Details.recNo(), row);
+        };
+        addLineWithoutCode();
+        QCOMPARE(lines(), 2.0);
+        standOnRow(1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(lines(), 1.0);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(screen_->DBT_AmountTax->text(), QStringLiteral("105.00"));
+        // Up on the line with a code keeps it.
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(lines(), 1.0);
+        addLineWithoutCode();
+        standOnRow(1);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(lines(), 1.0);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(sdata().Orders_Details.field(QStringLiteral("Barcode")).asString(), QStringLiteral("A1"));
+    }
+
     // Opened by an invoice's import: a double click in the list adds the
     // quotation to that invoice and tells the invoice screen.
     void pickedForAnInvoice()

@@ -40,6 +40,7 @@ enum class AddPath { List, Code, Serial, Replace, VatPlus, ItemCard };
 } // namespace
 
 Q_DECLARE_METATYPE(AddPath)
+Q_DECLARE_METATYPE(Quotation::LineExit)
 
 // Items: "A1" (cost 30, sells 50, wholesale 40, special prices 45 and 44,
 // VAT 5) with 10 in stock, 10 in "Shop" at "Shelf 2"; "N1" (VAT -1: the
@@ -91,6 +92,18 @@ private:
         l.field(QStringLiteral("Qty")).setValue(qty);
         if (price)
             l.field(QStringLiteral("Unit_Prince")).setValue(*price);
+        q_->storeLine();
+    }
+
+    // A line of 1 at 10 typed without an item code.
+    void lineWithoutCode(const QString& code = {})
+    {
+        Dataset& l = dm().Orders_Details;
+        l.insert();
+        if (!code.isNull())
+            l.field(QStringLiteral("Barcode")).setValue(code);
+        l.field(QStringLiteral("Qty")).setValue(1.0);
+        l.field(QStringLiteral("Unit_Prince")).setValue(10.0);
         q_->storeLine();
     }
 
@@ -448,6 +461,106 @@ private slots:
         QCOMPARE(quote(QStringLiteral("T_AmountTax")).toDouble(), 0.0);
         QVERIFY(q_->deleteQuotation());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Demands_Main} WHERE {Demand_id} = ?"), {id}), 0);
+    }
+
+    // Up in the line grid, or Down on its last line, deletes a line without
+    // item code and puts the cursor on the line above. Lines are given as
+    // item codes, "-" for a line without one (1 at 10, no VAT); A1 is 2 at
+    // 50 with 5 % VAT (105), Z0 1 at 20 (20).
+    void leavingALine_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<Quotation::LineExit>("exit");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<double>("total");
+        using E = Quotation::LineExit;
+        QTest::newRow("up on an empty line in the middle") << "A1 - Z0" << 1 << E::Up << "open" << true << "A1 Z0" << "A1" << 125.0;
+        QTest::newRow("up on an empty last line") << "A1 Z0 -" << 2 << E::Up << "open" << true << "A1 Z0" << "Z0" << 125.0;
+        QTest::newRow("up on an empty first line") << "- A1 Z0" << 0 << E::Up << "open" << true << "A1 Z0" << "A1" << 125.0;
+        QTest::newRow("up on the only line, empty") << "-" << 0 << E::Up << "open" << true << "" << "" << 0.0;
+        QTest::newRow("up on a code of blanks") << "A1 _" << 1 << E::Up << "open" << true << "A1" << "A1" << 105.0;
+        QTest::newRow("down on the empty last line") << "A1 Z0 -" << 2 << E::DownFromLast << "open" << true << "A1 Z0" << "Z0" << 125.0;
+        QTest::newRow("down on an empty line in the middle") << "A1 - Z0" << 1 << E::DownFromLast << "open" << false << "A1 - Z0" << "-" << 135.0;
+        QTest::newRow("up on a line with a code") << "A1 - Z0" << 2 << E::Up << "open" << false << "A1 - Z0" << "Z0" << 135.0;
+        QTest::newRow("down on a last line with a code") << "A1 - Z0" << 2 << E::DownFromLast << "open" << false << "A1 - Z0" << "Z0" << 135.0;
+        QTest::newRow("locked quotation") << "A1 -" << 1 << E::Up << "locked" << false << "A1 -" << "-" << 115.0;
+        QTest::newRow("finished quotation") << "A1 -" << 1 << E::DownFromLast << "finished" << false << "A1 -" << "-" << 115.0;
+    }
+    void leavingALine()
+    {
+        QFETCH(QString, lines);
+        QFETCH(int, at);
+        QFETCH(Quotation::LineExit, exit);
+        QFETCH(QString, state);
+        QFETCH(bool, dropped);
+        QFETCH(QString, after);
+        QFETCH(QString, current);
+        QFETCH(double, total);
+        const qint64 id = q_->newQuotation();
+        Dataset& l = dm().Orders_Details;
+        for (const QString& code : lines.split(QLatin1Char(' '))) {
+            if (code == QLatin1String("A1")) {
+                q_->addItem(a1_);
+                type(2, 50);
+            } else if (code == QLatin1String("Z0")) {
+                q_->addItem(z0_);
+                type(1, 20);
+            } else {
+                lineWithoutCode(code == QLatin1String("_") ? QStringLiteral("   ") : QString());
+            }
+        }
+        // Each line's code as the database holds it, "-" for none.
+        auto stored = [&] {
+            QSqlQuery& q = db().exec(db().dialect().expandNames(QStringLiteral(
+                                         "SELECT {Barcode} FROM {Deman_Detail} WHERE {Demand_Main_ID} = ? ORDER BY {Demand_Id}")),
+                                     {id});
+            QStringList codes;
+            while (q.next())
+                codes << (q.value(0).toString().trimmed().isEmpty() ? QStringLiteral("-") : q.value(0).toString());
+            q.finish();
+            return codes.join(QLatin1Char(' '));
+        };
+        QCOMPARE(stored(), QString(lines).replace(QLatin1Char('_'), QLatin1Char('-')));
+        if (state == QLatin1String("locked"))
+            QVERIFY(q_->lock());
+        if (state == QLatin1String("finished")) {
+            f_->exec(QStringLiteral("UPDATE {Demands_Main} SET {Send} = 1 WHERE {Demand_id} = ?"), {id});
+            q_->showFinished(true);
+            QVERIFY(q_->standOn(id));
+        }
+        l.moveTo(at);
+        prompter().clear();
+
+        QCOMPARE(q_->leaveLine(exit), dropped);
+        QCOMPARE(stored(), after);
+        QCOMPARE(quote(QStringLiteral("T_AmountTax"), id).toDouble(), total);
+        QCOMPARE(quote(QStringLiteral("Outstanding"), id).toDouble(), total);
+        QCOMPARE(q_->currentQuotation(), id);
+        if (current.isEmpty()) {
+            QVERIFY(l.isEmpty());
+        } else {
+            const QString code = l.field(QStringLiteral("Barcode")).asString().trimmed();
+            QCOMPARE(code.isEmpty() ? QStringLiteral("-") : code, current);
+        }
+        QVERIFY(prompter().texts(Kind::Confirm).isEmpty());
+    }
+
+    // A line given an item code by another workstation meanwhile stays.
+    void leavingALineFilledElsewhere()
+    {
+        const qint64 id = q_->newQuotation();
+        q_->addItem(a1_);
+        type(2, 50);
+        Dataset& l = dm().Orders_Details;
+        lineWithoutCode();
+        f_->exec(QStringLiteral("UPDATE {Deman_Detail} SET {Barcode} = 'Z0' WHERE {Demand_id} = ?"),
+                 {l.field(QStringLiteral("Demand_Id")).value()});
+        QVERIFY(!q_->leaveLine(Quotation::LineExit::Up));
+        QCOMPARE(lineCount(id), 2);
     }
 
     void stores()

@@ -684,6 +684,54 @@ private slots:
         QCOMPARE(dm().Stock.recordCount(), 4);
     }
 
+    // A quotation line of the item is an open order while it is not
+    // invoiced (0, or empty on older rows), whichever way the item is found.
+    void openOrdersOfTheItem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariant>("invoiced");
+        QTest::addColumn<bool>("listed");
+        for (const char* path : {"barcode typed", "barcode entered", "substitute typed", "item clicked"}) {
+            const QString p = QString::fromLatin1(path);
+            QTest::addRow("%s, invoiced 0", path) << p << QVariant(0) << true;
+            QTest::addRow("%s, invoiced empty", path) << p << QVariant() << true;
+            QTest::addRow("%s, invoiced", path) << p << QVariant(1) << false;
+        }
+    }
+    void openOrdersOfTheItem()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariant, invoiced);
+        QFETCH(bool, listed);
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {sub1} = 'AB12 ALT' WHERE {Barcode} = 'AB12'"));
+        const qint64 quotation = f_->insertRow(QStringLiteral("Demands_Main"), {{QStringLiteral("Costumer_Name"), QStringLiteral("Ali")}});
+        for (const char* barcode : {"AB12", "AB123"})
+            f_->insertRow(QStringLiteral("Deman_Detail"), {{QStringLiteral("Demand_Main_ID"), quotation},
+                                                           {QStringLiteral("Barcode"), QString::fromLatin1(barcode)},
+                                                           {QStringLiteral("Qty"), 3.0},
+                                                           {QStringLiteral("invoiced"), invoiced}});
+        search_->openFromMenu();
+        const QString ab12 = QStringLiteral("AB12");
+        if (path == QLatin1String("barcode typed")) {
+            search_->barcodeChanged(ab12, true);
+        } else if (path == QLatin1String("barcode entered")) {
+            search_->barcodeEnter(ab12);
+        } else if (path == QLatin1String("substitute typed")) {
+            search_->substituteChanged(ab12, true);
+        } else {
+            search_->show();
+            QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), ab12));
+            search_->itemClicked();
+        }
+        QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), ab12);
+        Dataset& orders = search_->Orderslist;
+        QCOMPARE(orders.recordCount(), listed ? 1 : 0);
+        if (listed) {
+            QCOMPARE(orders.field(QStringLiteral("Barcode")).asString(), ab12);
+            QCOMPARE(orders.field(QStringLiteral("Costumer_Name")).asString(), QStringLiteral("Ali"));
+        }
+    }
+
     // A history line's document opens only for a user with the right that
     // shows the document's menu entry; the line's invoice is made current.
     void openDocument_data()

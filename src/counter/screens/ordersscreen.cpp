@@ -585,6 +585,22 @@ bool TOrders::gridEnter(QWidget* receiver, bool backwards)
     return true;
 }
 
+// Up, or Down on the last line, deletes a line without item code; the key
+// then has done its moving. Any other line lets the grid move as usual.
+bool TOrders::leaveLine(Quotation::LineExit exit)
+{
+    bool dropped = false;
+    guarded([&] { dropped = logic_->leaveLine(exit); });
+    if (!dropped)
+        return false;
+    refreshSide();
+    const int row = sdata().Orders_Details.recNo();
+    const QModelIndex at = DBGrid1->currentIndex();
+    if (row >= 0)
+        DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, at.isValid() ? at.column() : ColQty));
+    return true;
+}
+
 // ------------------------------------------------------------ customer, items
 
 void TOrders::showCustomers()
@@ -772,6 +788,8 @@ bool TOrders::keyPreview(QWidget* receiver, QKeyEvent* key)
                 guarded([&] { logic_->storeLine(); });
             return false;
         }
+        if (k == Qt::Key_Up || k == Qt::Key_Down)
+            return leaveLine(k == Qt::Key_Up ? Quotation::LineExit::Up : Quotation::LineExit::DownFromLast);
         return false;
     }
     // Enter in a header box stores it and goes on to the next box.

@@ -78,6 +78,7 @@ private:
     void print();
     void focusQtyColumn();
     bool gridEnter(QWidget* receiver, bool backwards);
+    bool leaveLine(Quotation::LineExit exit);
     void showDeliveryColumns();
 
     std::unique_ptr<Quotation> logic_;
