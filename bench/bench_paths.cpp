@@ -6,6 +6,7 @@
 // (scripts/bench starts one and runs this program once per engine).
 
 #include "generator.h"
+#include "benchshop.h"
 #include "connections.h"
 #include "corecommands.h"
 #include "itemcommands.h"
@@ -19,6 +20,7 @@
 #include "prompter.h"
 #include "salesinvoice.h"
 #include "salesscreens.h"
+#include "schema.h"
 #include "screens/mainwindow.h"
 #include "screens/salesinvoicescreen.h"
 #include "session.h"
@@ -62,6 +64,14 @@ const QString UserName = QStringLiteral("Bench");
 QString sizeSuffix()
 {
     return Items == 100000 ? QString() : QStringLiteral("_items%1").arg(Items);
+}
+
+// The cached shop's name: its data's version, the schema it was made at and
+// its size. A shop made at an older schema would be upgraded at its first
+// login, and the login would measure the upgrade.
+QString shopName()
+{
+    return QStringLiteral("shop_v%1_schema%2%3").arg(ShopVersion).arg(Schema::business().version).arg(sizeSuffix());
 }
 
 bool onPostgres()
@@ -110,11 +120,6 @@ bool pgDatabaseExists(const QString& name)
     return admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() > 0;
 }
 
-void write(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {})
-{
-    c.execWrite(c.dialect().expandNames(sqlWithBraces), params).finish();
-}
-
 // The rows the generator does not make: a store with a row per item, the
 // counter's cash account, 2000 parties on the ledger's accounts, serial
 // numbers in stock and sold, a user who may post and sell below cost.
@@ -122,32 +127,32 @@ void addShopRows(Connection& c)
 {
     const QVariant yes = c.dialect().toDatabase(FieldType::Bool, true);
     Transaction tx = c.transaction();
-    write(c, QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));
-    write(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}, {location}) "
+    execRaw(c, QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));
+    execRaw(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}, {location}) "
                             "SELECT 1, {Barcode}, {Arabic_Name}, 1000000, 'A-1' FROM {Stock} ORDER BY {Barcode}"));
-    write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = 1000000, {Unit_Prince} = 1"));
-    write(c, QStringLiteral("UPDATE {Sales_Main} SET {Cash} = 1, {AccNo} = {Costumer_Id} * 2"));
-    write(c, QStringLiteral("UPDATE {Sales_Detial} SET {sotreid} = 1, {freeqty} = 0, {AccountType} = 0"));
-    write(c, QStringLiteral("INSERT INTO {AccountsList} ({AccTpey}, {AccNo}, {AccountName}) "
+    execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = 1000000, {Unit_Prince} = 1"));
+    execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {Cash} = 1, {AccNo} = {Costumer_Id} * 2"));
+    execRaw(c, QStringLiteral("UPDATE {Sales_Detial} SET {sotreid} = 1, {freeqty} = 0, {AccountType} = 0"));
+    execRaw(c, QStringLiteral("INSERT INTO {AccountsList} ({AccTpey}, {AccNo}, {AccountName}) "
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                             "SELECT 2 - i % 2, i, 'Party ' || i FROM n"));
-    write(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (5000, 'Cash')"));
-    write(c, QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('Cash', 5000)"));
-    write(c, QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 5000"));
+    execRaw(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (5000, 'Cash')"));
+    execRaw(c, QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('Cash', 5000)"));
+    execRaw(c, QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 5000"));
     // Serials: ten in stock for each of the last items, one sold on each
     // line of every tenth invoice.
-    write(c, QStringLiteral("INSERT INTO {StockSub} ({barcode}, {ProductId}) "
+    execRaw(c, QStringLiteral("INSERT INTO {StockSub} ({barcode}, {ProductId}) "
                             "SELECT s.{Barcode}, s.{Barcode} || '-' || n.i FROM {Stock} s, "
                             "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
                             "SELECT i FROM n) n WHERE s.{Lineno} > ?"),
           {SerialItemsFrom});
-    write(c, QStringLiteral("INSERT INTO {StockSubSales} ({barcode}, {productid}, {SalesMainId}, {SalesDetailId}) "
+    execRaw(c, QStringLiteral("INSERT INTO {StockSubSales} ({barcode}, {productid}, {SalesMainId}, {SalesDetailId}) "
                             "SELECT {barcode}, 'S' || {Sales_id}, {Sales_Main_Id}, {Sales_id} FROM {Sales_Detial} "
                             "WHERE {Sales_Main_Id} % 10 = 0"));
-    write(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Password}, {Sales}, {Postsales}, {Salesnostock}, "
+    execRaw(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Password}, {Sales}, {Postsales}, {Salesnostock}, "
                             "{salesbelowcost}) VALUES (?, ?, ?, ?, ?, ?)"),
           {UserName, Passwords::hash(QString()), yes, yes, yes, yes});
-    write(c, QStringLiteral("UPDATE {Company} SET {stores} = ?"), {yes});
+    execRaw(c, QStringLiteral("UPDATE {Company} SET {stores} = ?"), {yes});
     tx.commit();
 }
 
@@ -170,7 +175,7 @@ void fillShop(Connection& c)
 // The cached SQLite shop, made once.
 QString sqliteShop()
 {
-    const QString path = QDir(benchDir()).filePath(QStringLiteral("shop-v%1%2.sqlite").arg(ShopVersion).arg(sizeSuffix()));
+    const QString path = QDir(benchDir()).filePath(shopName() + QStringLiteral(".sqlite"));
     if (QFile::exists(path))
         return path;
     const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
@@ -217,7 +222,7 @@ void dropRunDatabases()
 // on a fresh copy of it.
 QString pgShop()
 {
-    const QString tpl = QStringLiteral("storvane_shop_v%1%2").arg(ShopVersion).arg(sizeSuffix());
+    const QString tpl = QStringLiteral("storvane_") + shopName();
     if (!pgDatabaseExists(tpl)) {
         const QString tmp = runDatabase("storvane_shop_tmp");
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(tmp));
@@ -370,9 +375,9 @@ struct Shop {
         Transaction tx = c.transaction();
         const char* roles[] = {"SalesAcc", "InventoryAcc", "CostofGoodSolds", "VatSalAcc", "CustomersAdvanceAcc"};
         for (int i = 0; i < 5; ++i) {
-            write(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (?, ?)"),
+            execRaw(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (?, ?)"),
                   {5001 + i, QString::fromLatin1(roles[i])});
-            write(c, QStringLiteral("UPDATE {AccountsSetup} SET {%1} = ?").arg(QString::fromLatin1(roles[i])), {5001 + i});
+            execRaw(c, QStringLiteral("UPDATE {AccountsSetup} SET {%1} = ?").arg(QString::fromLatin1(roles[i])), {5001 + i});
         }
         tx.commit();
     }
@@ -407,13 +412,8 @@ void guarded(benchmark::State& state, Fn fn)
 // Reads every row of a query, as a caller of the bare statement would.
 long long readAll(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {})
 {
-    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
     long long rows = 0;
-    while (q.next()) {
-        benchmark::DoNotOptimize(q.value(0));
-        ++rows;
-    }
-    q.finish();
+    readRaw(c, sqlWithBraces, params, &rows);
     return rows;
 }
 
@@ -618,17 +618,7 @@ void BM_F2RawPosting(benchmark::State& state)
         Shop& s = shop();
         Connection& c = s.db();
         std::mt19937 random(13);
-        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
-            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
-            QVariantList first;
-            if (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    first << q.value(i);
-            while (q.next()) {
-            }
-            q.finish();
-            return first;
-        };
+        auto read = [&c](const QString& sql, const QVariantList& params = {}) { return readRaw(c, sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (auto _ : state) {
             state.PauseTiming();
@@ -636,7 +626,7 @@ void BM_F2RawPosting(benchmark::State& state)
             state.ResumeTiming();
             Transaction tx = c.transaction();
             read(QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
-            write(c, QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"), {invoice});
+            execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"), {invoice});
             read(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company}"));
             read(QStringLiteral("SELECT {SalesAcc}, {CounterCash} FROM {AccountsSetup}"));
             QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
@@ -648,21 +638,21 @@ void BM_F2RawPosting(benchmark::State& state)
             q.finish();
             for (const QString& barcode : std::as_const(barcodes)) {
                 const QVariant item = read(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = ?"), {barcode}).value(0);
-                write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
+                execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
                       {now, item});
                 const QVariant row = read(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = 1 AND {Barcode} = ?"),
                                           {barcode})
                                          .value(0);
-                write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? "
+                execRaw(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? "
                                         "WHERE {Lineno} = ?"),
                       {now, row});
             }
             read(QStringLiteral("SELECT {barcode} FROM {StockSubSales} WHERE {SalesMainId} = ?"), {invoice});
-            write(c, QStringLiteral("UPDATE {Sales_Main} SET {profit} = 900, {Username_Edit} = 'Bench 1' WHERE {Sales_Main_Id} = ?"),
+            execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {profit} = 900, {Username_Edit} = 'Bench 1' WHERE {Sales_Main_Id} = ?"),
                   {invoice});
-            write(c, QStringLiteral("UPDATE {AccountsList} SET {dr} = COALESCE({dr}, 0) + 100 WHERE {AccNo} = 5000"));
+            execRaw(c, QStringLiteral("UPDATE {AccountsList} SET {dr} = COALESCE({dr}, 0) + 100 WHERE {AccNo} = 5000"));
             for (int row = 0; row < 5; ++row)
-                write(c, QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                execRaw(c, QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
                                         "{Description}, {DR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
                                         "VALUES (?, ?, 1, 1, 1, 'Cash Customer', 100, ?, 'SI', 'TRN', 1, 'Bench 1')"),
                       {now, row + 1, invoice});
@@ -740,8 +730,8 @@ void BM_StockRebuildRawStatements(benchmark::State& state)
             readAll(c, QStringLiteral("SELECT d.{sotreid}, d.{barcode}, SUM(d.{Qty}) FROM {Sales_Detial} d "
                                       "JOIN {Sales_Main} h ON h.{Sales_Main_Id} = d.{Sales_Main_Id} "
                                       "WHERE h.{Save1} = 1 GROUP BY d.{sotreid}, d.{barcode}"));
-            write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty}"));
-            write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty}"));
+            execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty}"));
+            execRaw(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty}"));
             tx.commit();
         }
     });

@@ -4,6 +4,7 @@
 // the bare cost of the statements that Save/Print writes.
 
 #include "generator.h"
+#include "benchshop.h"
 #include "connections.h"
 #include "databasecreation.h"
 #include "datamodule.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr int Items = 100000;
 constexpr int LinesPerSale = 10;
-
-QString barcodeOf(int item)
-{
-    return QStringLiteral("B%1").arg(item, 6, 10, QLatin1Char('0'));
-}
 
 struct PosDb {
     QTemporaryDir dir;
@@ -63,13 +59,7 @@ struct PosDb {
         run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 101, {SalesAcc} = 102, {CostofGoodSolds} = 103, "
                            "{InventoryAcc} = 104, {VatSalAcc} = 105"));
         run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {defualtsotre} = 1, {SalesTaxt} = 5, {POSClosingType} = 0"));
-        for (int i = 0; i < Items; ++i) {
-            run(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, {VAT}, "
-                               "{Sales_Price}, {Qty}) VALUES (?, ?, ?, 60, 5, 100, 1000000)"),
-                {barcodeOf(i), QStringLiteral("ITEM %1").arg(i), i});
-            run(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}) VALUES (1, ?, ?, 1000000)"),
-                {barcodeOf(i), QStringLiteral("ITEM %1").arg(i)});
-        }
+        addItemsWithStoreRows(c, Items, 1, 1000000);
         tx.commit();
         dm.CompanyADO.execWrite(dm.CompanyADO.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {POSName} = 1")))
             .finish();
@@ -85,7 +75,7 @@ struct PosDb {
     {
         sale->startSale();
         for (int l = 0; l < lines; ++l)
-            if (!sale->addBarcode(barcodeOf(pick(random))))
+            if (!sale->addBarcode(shopBarcode(pick(random))))
                 return false;
         return true;
     }
@@ -114,7 +104,7 @@ void BM_PosScan(benchmark::State& state)
                 lines = 0;
                 state.ResumeTiming();
             }
-            if (!db.sale->addBarcode(barcodeOf(db.pick(db.random)))) {
+            if (!db.sale->addBarcode(shopBarcode(db.pick(db.random)))) {
                 state.SkipWithError("the line was not added");
                 break;
             }
@@ -161,7 +151,7 @@ void BM_PosSaveRaw(benchmark::State& state)
             Transaction tx = db.db().transaction();
             db.run(QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = 1 AND COALESCE({Save1}, 0) <> 1"));
             for (int l = 0; l < LinesPerSale; ++l) {
-                const QString barcode = barcodeOf(db.pick(db.random));
+                const QString barcode = shopBarcode(db.pick(db.random));
                 db.run(QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty} - 1, {Lastsalesdate} = ? WHERE {Barcode} = ?"), {now, barcode});
                 db.run(QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty} - 1, {Lastsalesdate} = ? WHERE {branchid} = 1 "
                                       "AND {Barcode} = ?"),

@@ -4,6 +4,7 @@
 // 20-line sales return on the same database.
 
 #include "generator.h"
+#include "benchshop.h"
 #include "connection.h"
 #include "databasecreation.h"
 #include "prompter.h"
@@ -14,73 +15,23 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-constexpr int Items = 100000;
-constexpr int LedgerRows = 100000;
 constexpr int LinesPerInvoice = 20;
 
-QString barcodeOf(int item)
-{
-    return QStringLiteral("B%1").arg(item, 6, 10, QLatin1Char('0'));
-}
-
-struct BenchDb {
-    QTemporaryDir dir;
-    Connection conn{QStringLiteral("bench-posting")};
+struct BenchDb : BenchShop {
     qint64 counterCash = 0;
-    qint64 store = 0;
-    int nextItem = 0;
 
-    QSqlQuery& run(const QString& sql, const QVariantList& params = {})
+    BenchDb() : BenchShop({QStringLiteral("bench-posting"), 6, 1000000, QStringLiteral("SI")})
     {
-        return conn.execWrite(conn.dialect().expandNames(sql), params);
-    }
-    qint64 insert(const QString& sql, const QVariantList& params, const QString& key)
-    {
-        QSqlQuery& q = run(sql + conn.dialect().returningClause(key), params);
-        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
-        q.finish();
-        return id;
-    }
-
-    BenchDb()
-    {
-        conn.open(ConnectionParams::sqlite(dir.filePath(QStringLiteral("Varedizov2.db"))));
-        DatabaseCreation::createBusinessDatabase(conn);
-        Transaction tx = conn.transaction();
-        QList<qint64> accounts;
-        for (int i = 0; i < 6; ++i)
-            accounts << insert(QStringLiteral("INSERT INTO {Sub_Accounts} ({Descriptoin}, {mainaccountid}, {mainaccountytpe}, {drcr}) "
-                                              "VALUES (?, ?, ?, ?)"),
-                               {QStringLiteral("Account %1").arg(i), 10 + i, 1, i % 2}, QStringLiteral("Lineno"));
         counterCash = accounts[0];
-        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
-                           "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?, {Sales_Ret_Acc} = ?, {VatPurAcc} = ?"),
-            {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5], accounts[1], accounts[5]})
-            .finish();
-        store = insert(QStringLiteral("INSERT INTO {Branch} ({name}) VALUES (?)"), {QStringLiteral("Shop")}, QStringLiteral("Brachid"));
-        run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {SalesPriceUpdate} = 1")).finish();
-        for (int i = 0; i < Items; ++i) {
-            run(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, {VAT}, "
-                               "{Sales_Price}, {Qty}) VALUES (?, ?, ?, 60, 5, 100, 1000000)"),
-                {barcodeOf(i), QStringLiteral("ITEM %1").arg(i), i})
-                .finish();
-            run(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}) VALUES (?, ?, ?, 1000000)"),
-                {store, barcodeOf(i), QStringLiteral("ITEM %1").arg(i)})
-                .finish();
-        }
-        for (int i = 0; i < LedgerRows; ++i)
-            run(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {Refno}, {Tran_Type}, {Description}) "
-                               "VALUES (?, 1, ?, 'SI', 'old')"),
-                {accounts[i % 6], i / 5})
-                .finish();
-        tx.commit();
+        write(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
+                             "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?, {Sales_Ret_Acc} = ?, {VatPurAcc} = ?"),
+              {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5], accounts[1], accounts[5]});
+        write(QStringLiteral("UPDATE {Company} SET {stores} = 1, {SalesPriceUpdate} = 1"));
     }
 
     // A cash invoice of 20 items not sold before, entered as the screen
@@ -96,9 +47,8 @@ struct BenchDb {
         for (int l = 0; l < LinesPerInvoice; ++l) {
             run(QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Sub_Catagory_Name}, {Qty}, {Unit_Prince}, "
                                "{T_Prince}, {profit}, {sotreid}, {storename}) VALUES (?, ?, 'ITEM', 1, 100, 100, 45, ?, 'Shop')"),
-                {id, barcodeOf(nextItem), store})
+                {id, nextBarcode(), store})
                 .finish();
-            nextItem = (nextItem + 7919) % Items;
         }
         tx.commit();
         return id;
@@ -116,9 +66,8 @@ struct BenchDb {
         for (int l = 0; l < LinesPerInvoice; ++l) {
             run(QStringLiteral("INSERT INTO {Sales_Detial_Return} ({Sales_Main_Return_Id}, {barcode}, {Sub_Catagory_Name}, {Qty}, "
                                "{Unit_Prince}, {T_Prince}, {StoreId}) VALUES (?, ?, 'ITEM', 1, 100, 100, ?)"),
-                {id, barcodeOf(nextItem), store})
+                {id, nextBarcode(), store})
                 .finish();
-            nextItem = (nextItem + 7919) % Items;
         }
         tx.commit();
         return id;
@@ -161,18 +110,8 @@ void BM_RawStatements(benchmark::State& state)
     try {
         BenchDb& db = benchDb();
         Connection& c = db.conn;
-        auto read = [&c](const QString& sql, const QVariantList& params = {}) {
-            QSqlQuery& q = c.exec(c.dialect().expandNames(sql), params);
-            QVariantList first;
-            if (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    first << q.value(i);
-            while (q.next()) {
-            }
-            q.finish();
-            return first;
-        };
-        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
+        auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
+        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.write(sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (auto _ : state) {
             state.PauseTiming();

@@ -4,6 +4,7 @@
 // statements the posting runs.
 
 #include "generator.h"
+#include "benchshop.h"
 #include "connection.h"
 #include "databasecreation.h"
 #include "prompter.h"
@@ -14,87 +15,24 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-constexpr int Items = 100000;
-constexpr int LedgerRows = 100000;
 constexpr int LinesPerInvoice = 20;
 
-QString barcodeOf(int item)
-{
-    return QStringLiteral("B%1").arg(item, 6, 10, QLatin1Char('0'));
-}
-
-struct BenchDb {
-    QTemporaryDir dir;
-    Connection conn{QStringLiteral("bench-purchase")};
+struct BenchDb : BenchShop {
     qint64 supplierAccount = 0;
-    qint64 store = 0;
-    int nextItem = 0;
 
-    QSqlQuery& run(const QString& sql, const QVariantList& params = {})
+    BenchDb() : BenchShop({QStringLiteral("bench-purchase"), 4, 100, QStringLiteral("PI")})
     {
-        return conn.execWrite(conn.dialect().expandNames(sql), params);
-    }
-    // The first row of a statement, every row read as the posting reads them.
-    QVariantList read(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery& q = conn.exec(conn.dialect().expandNames(sql), params);
-        QVariantList first;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                first << q.value(i);
-        while (q.next()) {
-        }
-        q.finish();
-        return first;
-    }
-    qint64 insert(const QString& sql, const QVariantList& params, const QString& key)
-    {
-        QSqlQuery& q = run(sql + conn.dialect().returningClause(key), params);
-        const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
-        q.finish();
-        return id;
-    }
-
-    BenchDb()
-    {
-        conn.open(ConnectionParams::sqlite(dir.filePath(QStringLiteral("Varedizov2.db"))));
-        DatabaseCreation::createBusinessDatabase(conn);
-        Transaction tx = conn.transaction();
-        QList<qint64> accounts;
-        for (int i = 0; i < 4; ++i)
-            accounts << insert(QStringLiteral("INSERT INTO {Sub_Accounts} ({Descriptoin}, {mainaccountid}, {mainaccountytpe}, {drcr}) "
-                                              "VALUES (?, ?, ?, ?)"),
-                               {QStringLiteral("Account %1").arg(i), 10 + i, 1, i % 2}, QStringLiteral("Lineno"));
         supplierAccount = accounts[3];
-        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?, {VatSalAcc} = ?"),
-            {accounts[0], accounts[1], accounts[2], accounts[2]})
-            .finish();
-        run(QStringLiteral("INSERT INTO {AccountsList} ({AccNo}, {AccountName}, {AccTpey}) VALUES (?, 'Supplier', 1)"), {supplierAccount})
-            .finish();
-        store = insert(QStringLiteral("INSERT INTO {Branch} ({name}) VALUES (?)"), {QStringLiteral("Shop")}, QStringLiteral("Brachid"));
-        run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {purchaseprice} = 1")).finish();
-        for (int i = 0; i < Items; ++i) {
-            run(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, {VAT}, "
-                               "{Sales_Price}, {Qty}) VALUES (?, ?, ?, 60, 5, 100, 100)"),
-                {barcodeOf(i), QStringLiteral("ITEM %1").arg(i), i})
-                .finish();
-            run(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Arabic_Name}, {Qty}) VALUES (?, ?, ?, 100)"),
-                {store, barcodeOf(i), QStringLiteral("ITEM %1").arg(i)})
-                .finish();
-        }
-        for (int i = 0; i < LedgerRows; ++i)
-            run(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {Refno}, {Tran_Type}, {Description}) "
-                               "VALUES (?, 1, ?, 'PI', 'old')"),
-                {accounts[i % 4], i / 5})
-                .finish();
-        tx.commit();
+        write(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?, {VatSalAcc} = ?"),
+              {accounts[0], accounts[1], accounts[2], accounts[2]});
+        write(QStringLiteral("INSERT INTO {AccountsList} ({AccNo}, {AccountName}, {AccTpey}) VALUES (?, 'Supplier', 1)"),
+              {supplierAccount});
+        write(QStringLiteral("UPDATE {Company} SET {stores} = 1, {purchaseprice} = 1"));
     }
 
     // A credit invoice of 20 items with VAT, as F2 leaves it for the posting.
@@ -110,9 +48,8 @@ struct BenchDb {
             run(QStringLiteral("INSERT INTO {Purchase_Detial} ({Purchase_Main_ID}, {AccountType}, {barcode}, {Sub_Catagory_Name}, {Qty}, "
                                "{Unit_Prince}, {costprice}, {T_Prince}, {Net_Amount}, {VAT}, {storeId}) "
                                "VALUES (?, 0, ?, 'ITEM', 1, 50, 52, 50, 50, 5, ?)"),
-                {id, barcodeOf(nextItem), store})
+                {id, nextBarcode(), store})
                 .finish();
-            nextItem = (nextItem + 7919) % Items;
         }
         tx.commit();
         return id;
@@ -132,9 +69,8 @@ qint64 newReturn(BenchDb& db)
     for (int l = 0; l < LinesPerInvoice; ++l) {
         db.run(QStringLiteral("INSERT INTO {Purchase_Detial_Return} ({Purchase_Main_Return_ID}, {barcode}, {Sub_Catagory_Name}, "
                               "{Qty}, {Unit_Prince}, {T_Prince}, {VAT}, {TAX}, {StoreId}) VALUES (?, ?, 'ITEM', 1, 50, 50, 5, 2.5, ?)"),
-               {id, barcodeOf(db.nextItem), db.store})
+               {id, db.nextBarcode(), db.store})
             .finish();
-        db.nextItem = (db.nextItem + 7919) % Items;
     }
     tx.commit();
     return id;
@@ -178,7 +114,7 @@ void BM_RawPurchaseStatements(benchmark::State& state)
         BenchDb& db = benchDb();
         Connection& c = db.conn;
         auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
-        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
+        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.write(sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (auto _ : state) {
             state.PauseTiming();
@@ -280,7 +216,7 @@ void BM_RawPurchaseReturnStatements(benchmark::State& state)
         BenchDb& db = benchDb();
         Connection& c = db.conn;
         auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
-        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.run(sql, params).finish(); };
+        auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.write(sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (auto _ : state) {
             state.PauseTiming();

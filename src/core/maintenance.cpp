@@ -207,8 +207,11 @@ void rebuildItems(Connection& c)
     // costs far more than reading it.
     const QString sums = QStringLiteral(
         // The item each sum goes to is found once per sum, so that the sums
-        // join the items by key.
-        "(SELECT a.*, p.cost, %3 AS id FROM "
+        // join the items by key. A bare subquery's value has no type on
+        // SQLite, so the join's comparison would convert it for every row
+        // and no index could serve it: a pass over all the sums per item,
+        // hours at a million items. Typed as the key, it is looked up.
+        "(SELECT a.*, p.cost, CAST(%3 AS BIGINT) AS id FROM "
         "(SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
         "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
         "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew "

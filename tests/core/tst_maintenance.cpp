@@ -571,6 +571,37 @@ private slots:
         QCOMPARE(storeRows(), QStringList{"1 " + cut + " -3"});
     }
 
+    // Each item's figures come from its own barcode's lines, whatever the
+    // order of keys and barcodes; where two items share a barcode the first
+    // takes the lines and the other is left at 0, as a look-up finds the
+    // first; an item nobody moved keeps nothing of its old count.
+    void sumsReachTheirItems()
+    {
+        f_->setCompany({{QStringLiteral("stores"), true}});
+        const QStringList barcodes{"E5", "D4", "C3", "B2", "A1"};
+        QMap<QString, qint64> ids;
+        for (const QString& b : barcodes)
+            ids[b] = row(QStringLiteral("Stock"), {{"Barcode", b}, {"Qty", 77.0}});
+        const qint64 twin = row(QStringLiteral("Stock"), {{"Barcode", "c3"}, {"Qty", 77.0}});
+        QList<QVariantMap> lines;
+        for (int i = 0; i < 4; ++i)
+            lines << QVariantMap{{"barcode", barcodes.at(4 - i)}, {"Qty", double(i + 1)}};
+        opening(1, 1, lines);
+        opening(2, 1, {{{"barcode", "a1"}, {"Qty", 10.0}}});
+        sale(1, {{{"barcode", "B2"}, {"Qty", 1.0}, {"sotreid", 2}}});
+
+        QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+
+        auto qty = [this](qint64 id) {
+            return f_->scalar(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Lineno} = ?"), {id}).toDouble();
+        };
+        const QList<std::pair<QString, double>> expected{{"A1", 11}, {"B2", 1}, {"C3", 3}, {"D4", 4}, {"E5", 0}};
+        for (const auto& [barcode, figure] : expected)
+            QVERIFY2(qty(ids.value(barcode)) == figure, qPrintable(barcode));
+        QCOMPARE(qty(twin), 0.0);
+        QCOMPARE(storeRows(), (QStringList{"1 A1 1", "1 B2 2", "1 C3 3", "1 D4 4", "2 A1 10", "2 B2 -1"}));
+    }
+
     void transfers_data()
     {
         QTest::addColumn<QList<StoreRow>>("before");

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+// The bare statements the benchmarks set beside the program's paths, written
+// with names in braces as the program writes them.
+// A statement that changes data, finished at once.
+void execRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {});
+// Reads every row of a query, as a caller of the bare statement would, and
+// gives the first row's values (empty when there is none); rows, when
+// given, receives how many rows were read.
+QVariantList readRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {},
+                     long long* rows = nullptr);
+
+// The barcode of the i-th item of a BenchShop ("B000042").
+QString shopBarcode(int item);
+
+// Items "ITEM n", each with a row in the store, all holding qty, written
+// inside the caller's transaction.
+void addItemsWithStoreRows(Connection& c, int items, qint64 store, double qty);
+
+// A business database with the full schema in a temporary folder, filled
+// through plain SQL: 100k items, each with a row in one store, a few posting
+// accounts and 100k ledger rows spread over them. What each benchmark sets
+// up beyond that (the default accounts, the company's switches) it writes
+// itself.
+class BenchShop {
+public:
+    static constexpr int Items = 100000;
+    static constexpr int LedgerRows = 100000;
+
+    struct Options {
+        QString connectionName;
+        int accounts = 0;     // posting accounts made, in `accounts`
+        double itemQty = 0;   // every item's and store row's quantity
+        QString ledgerType;   // Tran_Type of the ledger rows
+    };
+    explicit BenchShop(const Options& options);
+
+    QTemporaryDir dir;
+    Connection conn;
+    QList<qint64> accounts;
+    qint64 store = 0;
+
+    QSqlQuery& run(const QString& sqlWithBraces, const QVariantList& params = {})
+    {
+        return conn.execWrite(conn.dialect().expandNames(sqlWithBraces), params);
+    }
+    void write(const QString& sqlWithBraces, const QVariantList& params = {}) { execRaw(conn, sqlWithBraces, params); }
+    QVariantList read(const QString& sqlWithBraces, const QVariantList& params = {})
+    {
+        return readRaw(conn, sqlWithBraces, params);
+    }
+    // The key of the row an INSERT made.
+    qint64 insert(const QString& sqlWithBraces, const QVariantList& params, const QString& key);
+    // The barcode of the next item for a document line: the items are taken
+    // in a fixed scattered order, each once before any again.
+    QString nextBarcode();
+
+private:
+    int nextItem_ = 0;
+};
