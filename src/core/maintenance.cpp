@@ -177,27 +177,55 @@ QString firstStoreRow(const Dialect& d, const QString& storeSql, const QString& 
         .arg(storeSql, d.compareTextCaseInsensitive(QStringLiteral("s.{Barcode}"), QStringLiteral("="), keySql));
 }
 
+// The lines that move stock, read once for the items and the store rows:
+// the temporary table {StockMoves} holds one row per store, barcode key and
+// pass, as st, k, pn, fo1 and fo2 (the place of the pass's first line), oloc
+// (the location of its last line), n (its lines), q and qi (their sums).
+// Reading and grouping every document line is most of a rebuild's work;
+// done once here, what follows groups these far fewer rows.
+//
+// Only opening stock and sales return lines, whose place is two columns
+// (document, then line), are ranked by a window to find their first and
+// last; in the other passes the first line is the one of the least place.
+void collectMoves(Connection& c, int width)
+{
+    const QString columns = QStringLiteral("m.pn, m.o1, m.o2, m.st, m.k, m.loc, m.q, m.qi");
+    c.execDirect(c.dialect().expandNames(
+        QStringLiteral(
+            "CREATE TEMP TABLE {StockMoves} AS SELECT w.st, w.k, w.pn, "
+            "MIN(CASE WHEN w.cand = 1 THEN w.o1 END) AS fo1, MIN(CASE WHEN w.cand = 1 THEN w.o2 END) AS fo2, "
+            "MAX(CASE WHEN w.rl = 1 THEN w.loc END) AS oloc, COUNT(*) AS n, SUM(w.q) AS q, SUM(w.qi) AS qi "
+            "FROM (SELECT %1, CASE WHEN ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k "
+            "ORDER BY m.o1, m.o2) = 1 THEN 1 ELSE 0 END AS cand, "
+            "ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k ORDER BY m.o1 DESC, m.o2 DESC) AS rl FROM (%2) m "
+            "UNION ALL SELECT %1, 1, 0 FROM (%3) m) w GROUP BY w.st, w.k, w.pn")
+            .arg(columns, movingLines(width, {1, 4}), movingLines(width, {2, 3, 5}))));
+}
+
+void dropMoves(Connection& c)
+{
+    c.execDirect(c.dialect().expandNames(QStringLiteral("DROP TABLE {StockMoves}")));
+}
+
 // Items: every quantity from zero, an item row for every sold barcode that
 // has none, then the sums of the lines. Opening stock and purchase lines
 // count only for items that existed before (the sales pass creates the
 // others after them); the cost is the last non-zero cost of those lines,
 // purchases after opening stock.
-void rebuildItems(Connection& c)
+void rebuildItems(Connection& c, int width)
 {
     const Dialect& d = c.dialect();
-    const int width = barcodeWidth(c);
     const qint64 lastExisting = c.scalar(d.expandNames(QStringLiteral("SELECT MAX({Lineno}) FROM {Stock}"))).toLongLong();
 
     // The first sold line of each barcode that no item has gives the new item.
     write(c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
                             "{Main_Catagory_id}, {menufacturer_id}, {Arabic_Name}, {Qty}, {Qty_Enventory}) "
-                            "SELECT %3, n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
+                            "SELECT %2, n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
                             "n.{Main_Catagory_id}, n.{menufacturer_id}, n.{Sub_Catagory_Name}, 0, 0 "
                             "FROM {Sales_Detial} n WHERE n.{Sales_id} IN ("
-                            "SELECT u.fid FROM (SELECT m.k, MIN(m.o1) AS fid FROM (%1) m GROUP BY m.k) u "
-                            "WHERE %2 IS NULL)")
-                 .arg(movingLines(width, {3}), firstItem(d, QStringLiteral("u.k")),
-                      barcodeKey(QStringLiteral("n.{barcode}"), width)));
+                            "SELECT u.fid FROM (SELECT m.k, MIN(m.fo1) AS fid FROM {StockMoves} m WHERE m.pn = 3 "
+                            "GROUP BY m.k) u WHERE %1 IS NULL)")
+                 .arg(firstItem(d, QStringLiteral("u.k")), barcodeKey(QStringLiteral("n.{barcode}"), width)));
 
     // Every item in one pass: its quantities from zero plus its lines' sums,
     // its cost, then what the item rule derives from them whenever an item
@@ -211,15 +239,15 @@ void rebuildItems(Connection& c)
         // SQLite, so the join's comparison would convert it for every row
         // and no index could serve it: a pass over all the sums per item,
         // hours at a million items. Typed as the key, it is looked up.
-        "(SELECT a.*, p.cost, CAST(%3 AS BIGINT) AS id FROM "
+        "(SELECT a.*, p.cost, CAST(%2 AS BIGINT) AS id FROM "
         "(SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
         "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
         "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew "
-        "FROM (%1) m GROUP BY m.k) a "
+        "FROM {StockMoves} m GROUP BY m.k) a "
         "LEFT JOIN (SELECT l.k, l.cost FROM (SELECT m.k, m.cost, ROW_NUMBER() OVER "
         "(PARTITION BY m.k ORDER BY m.pn DESC, m.o1 DESC, m.o2 DESC) AS rn "
-        "FROM (%2) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k)")
-                             .arg(movingLines(width), movingLines(width, {1, 2}), firstItem(d, QStringLiteral("a.k")));
+        "FROM (%1) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k)")
+                             .arg(movingLines(width, {1, 2}), firstItem(d, QStringLiteral("a.k")));
     // Lines count for an item made by this rebuild only from the sales pass on.
     const QString figures = QStringLiteral(
         "SELECT b.{Lineno} AS id, b.{lesqty} AS lesqty, b.{Salespriceper} AS per, b.{Sales_Price} AS sp, "
@@ -248,44 +276,31 @@ void rebuildItems(Connection& c)
 // stock or sales return line, is dated today; the location is the last
 // opening stock line's, else the creating purchase line's.
 //
-// Sorting every line by its place to find the creating one is what made this
-// slow. One grouped pass instead takes the first pass of each row and the
-// smallest place in each pass; only opening stock and sales return lines,
-// whose place is two columns (document, then line), are ranked by a window
-// first. The creating line is then read back by its place, in place order
-// so that each table is walked forward, and the rows are stored in the order
-// of the store index.
-void rebuildStoreRows(Connection& c)
+// The creating line is read back by its place, in place order so that each
+// table is walked forward, and the rows are stored in the order of the store
+// index.
+void rebuildStoreRows(Connection& c, int width)
 {
-    const int width = barcodeWidth(c);
     const QString dateType =
         c.dialect().columnTypeSql(*c.table(QStringLiteral("Branch_stock")).column(QStringLiteral("Lastsalesdate")));
     const QList<int> creatingPasses{1, 2, 3, 4};
+    const QString creator = QStringLiteral("MIN(CASE WHEN m.pn < 5 THEN m.pn END)");
     QStringList firstO1, firstO2, creators;
     for (int p : creatingPasses) {
-        firstO1 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o1 END)").arg(p);
-        firstO2 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o2 END)").arg(p);
+        firstO1 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN m.pn = %1 THEN m.fo1 END)").arg(p);
+        firstO2 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN m.pn = %1 THEN m.fo2 END)").arg(p);
         creators << QStringLiteral("SELECT g.*, l.sub, l.nm, l.sname, l.loc FROM g JOIN (%1) l "
                                    "ON l.o1 = g.fo1 AND l.o2 = g.fo2 WHERE g.creator = %2")
                         .arg(movingLines(width, {p}), QString::number(p));
     }
-    // cand marks the lines that may be the first of their pass: every line
-    // where the place is one column, else the first by the window; rl = 1
-    // marks the last opening stock line.
-    const QString creator = QStringLiteral("MIN(CASE WHEN w.pn < 5 THEN w.pn END)");
     write(c, QStringLiteral(
-                 "WITH g AS (SELECT w.st, w.k, %3 AS creator, CASE %3 %4 END AS fo1, CASE %3 %5 END AS fo2, "
-                 "MAX(CASE WHEN w.pn = 1 AND w.rl = 1 THEN w.loc END) AS oloc, "
-                 "SUM(CASE WHEN w.pn = 1 THEN 1 ELSE 0 END) AS n1, "
-                 "SUM(CASE WHEN w.pn = 4 THEN 1 ELSE 0 END) AS n4, "
-                 "SUM(CASE WHEN w.pn < 5 THEN w.q ELSE 0 END) AS qmain, "
-                 "SUM(CASE WHEN w.pn = 5 THEN w.q ELSE 0 END) AS qret "
-                 "FROM (SELECT m.*, CASE WHEN ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k "
-                 "ORDER BY m.o1, m.o2) = 1 THEN 1 ELSE 0 END AS cand, "
-                 "ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k ORDER BY m.o1 DESC, m.o2 DESC) AS rl "
-                 "FROM (%6) m "
-                 "UNION ALL SELECT m.*, 1, 0 FROM (%7) m) w "
-                 "GROUP BY w.st, w.k ORDER BY fo1, fo2) "
+                 "WITH g AS (SELECT m.st, m.k, %3 AS creator, CASE %3 %4 END AS fo1, CASE %3 %5 END AS fo2, "
+                 "MAX(CASE WHEN m.pn = 1 THEN m.oloc END) AS oloc, "
+                 "SUM(CASE WHEN m.pn = 1 THEN m.n ELSE 0 END) AS n1, "
+                 "SUM(CASE WHEN m.pn = 4 THEN m.n ELSE 0 END) AS n4, "
+                 "SUM(CASE WHEN m.pn < 5 THEN m.q ELSE 0 END) AS qmain, "
+                 "SUM(CASE WHEN m.pn = 5 THEN m.q ELSE 0 END) AS qret "
+                 "FROM {StockMoves} m GROUP BY m.st, m.k ORDER BY fo1, fo2) "
                  "INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}, "
                  "{location}, {storename}, {Lastsalesdate}) "
                  // The key is the barcode as stored, trimmed and in capitals.
@@ -297,7 +312,7 @@ void rebuildStoreRows(Connection& c)
                  "THEN ? ELSE CAST(NULL AS %1) END "
                  "FROM (%2) u WHERE u.qmain + u.qret <> 0 ORDER BY u.st, u.k")
                  .arg(dateType, creators.join(QStringLiteral(" UNION ALL ")), creator, firstO1.join(QLatin1Char(' ')),
-                      firstO2.join(QLatin1Char(' ')), movingLines(width, {1, 4}), movingLines(width, {2, 3, 5})),
+                      firstO2.join(QLatin1Char(' '))),
           {c.dialect().toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay())});
 }
 
@@ -439,9 +454,12 @@ bool rebuildStockAndStores(DataModule& dm)
         // read, so a posting that commits meanwhile makes this wait instead
         // of failing on what it read.
         write(c, QStringLiteral("DELETE FROM {Branch_stock}"));
-        rebuildItems(c);
+        const int width = barcodeWidth(c);
+        collectMoves(c, width);
+        rebuildItems(c, width);
         if (storesOn(c))
-            rebuildStoreRows(c);
+            rebuildStoreRows(c, width);
+        dropMoves(c);
         applyTransfers(c);
         tx.commit();
     }
