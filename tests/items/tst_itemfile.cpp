@@ -3,6 +3,7 @@
 #include "itemfile.h"
 #include "itemscreens.h"
 #include "output.h"
+#include "readback.h"
 #include "rights.h"
 #include "screens/classifications.h"
 #include "screens/itemfilescreen.h"
@@ -645,10 +646,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
         savePdf(r, pdf);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(60000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const QString text = pdfText(pdf);
         for (const QString& t : std::as_const(shown))
             QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing:\n") + text));
         for (const QString& t : std::as_const(hidden))

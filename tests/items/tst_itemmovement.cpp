@@ -3,11 +3,11 @@
 #include "dataset.h"
 #include "itemmovement.h"
 #include "output.h"
+#include "readback.h"
 #include "stocklists.h"
 #include "testdb.h"
 
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -105,13 +105,8 @@ private:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("card.pdf");
         savePdf(r, pdf);
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        p.waitForFinished(60000);
         QStringList lines;
-        // Ligatures ("ﬁ") as the letters they join.
-        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        for (const QString& l : text.split(QLatin1Char(10)))
+        for (const QString& l : ::pdfText(pdf).split(QLatin1Char(10)))
             if (!l.simplified().isEmpty())
                 lines << l.simplified();
         return lines.join('\n');

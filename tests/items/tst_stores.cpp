@@ -2,8 +2,9 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "itemscreens.h"
-#include "output.h"
 #include "openingstock.h"
+#include "output.h"
+#include "readback.h"
 #include "ruleutil.h"
 #include "screens/storescreens.h"
 #include "stores.h"
@@ -583,10 +584,7 @@ private slots:
         QVERIFY(info.waitForFinished());
         // Letter paper, 612 x 792 points.
         QVERIFY2(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("612 x 792 pts")), "not Letter");
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished());
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const QString text = pdfText(pdf);
         for (const QString& expected : {QStringLiteral("Storvane Trading"), QStringLiteral("Stores Report"),
                                         QStringLiteral("Main Store"), QStringLiteral("AB12 NAME"), QStringLiteral("Page 1")})
             QVERIFY2(text.contains(expected), qPrintable(expected));

@@ -5,22 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        qFatal("%s did not finish", qPrintable(program));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
 
 // Label sheets from their JSON definitions: the shipped ones load, the
 // barcodes printed decode back to their values, the texts stand where the
@@ -87,16 +73,16 @@ private slots:
         const QString pdf = dir.filePath("labels.pdf");
         saveLabelsPdf(sheet, labels, pdf);
 
-        run("pdftoppm", {"-r", "200", "-gray", "-png", pdf, dir.filePath("page")});
+        runProgram("pdftoppm", {"-r", "200", "-gray", "-png", pdf, dir.filePath("page")});
         QStringList pages = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
         QCOMPARE(pages.size(), 2);
         QStringList decoded;
         for (const QString& page : pages)
-            decoded << run("zbarimg", {"--quiet", "--raw", dir.filePath(page)}).split('\n', Qt::SkipEmptyParts);
+            decoded << runProgram("zbarimg", {"--quiet", "--raw", dir.filePath(page)}).split('\n', Qt::SkipEmptyParts);
         decoded.sort();
         QCOMPARE(decoded, codes);
 
-        compareGolden(STORVANE_GOLDEN_DIR, "labels.txt", run("pdftotext", {"-layout", pdf, "-"}));
+        compareGolden(STORVANE_GOLDEN_DIR, "labels.txt", runProgram("pdftotext", {"-layout", pdf, "-"}));
     }
 
     void unencodableBarcodeWritesNothing()

@@ -12,9 +12,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -34,34 +32,6 @@ TableDef lineTable()
     return t;
 }
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// pdftotext gives Arabic as its shaped letter forms wrapped in direction
-// marks; back to plain letters, the text reads as it was written.
-QString pdfText(const QString& pdf)
-{
-    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    return text.normalized(QString::NormalizationForm_KC).remove(marks);
-}
-
-// The Debian interpreter has openpyxl even when another python3 comes first on PATH.
-QString python()
-{
-    const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    return system.isEmpty() ? QStringLiteral("python3") : system;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -73,8 +43,8 @@ void keepShot(const QString& pdf, const QString& name)
 {
     const QString dir = qEnvironmentVariable("STORVANE_SHOTS");
     if (!dir.isEmpty())
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
-                                         QDir(dir).filePath(name)});
+        runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                                                QDir(dir).filePath(name)});
 }
 
 QByteArray logoPng()
@@ -312,7 +282,7 @@ private slots:
         const QString pdf = dir_.filePath(QStringLiteral("receipt.pdf"));
         savePdf(report, pdf);
         // The PDF's one page has that size (in points).
-        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf});
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
         QVERIFY2(m.hasMatch(), qPrintable(info));
         QVERIFY(qAbs(m.captured(1).toDouble() - 72.98 / 25.4 * 72) < 0.5);
@@ -354,7 +324,7 @@ private slots:
         r.detail = {10, {rpt::field({0, 0, 100, 10}, QStringLiteral("Item_Name"))}};
         const QString pdf = dir_.filePath(QStringLiteral("paper.pdf"));
         savePdf(r, pdf);
-        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf});
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n[\\s\\S]*Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
         QVERIFY2(m.hasMatch(), qPrintable(info));
@@ -535,7 +505,7 @@ private slots:
 
         const QString xlsx = dir_.filePath(QStringLiteral("sales.xlsx"));
         saveXlsx(report, xlsx);
-        const QString cells = run(python(), {QStringLiteral("-c"), QStringLiteral(
+        const QString cells = runProgram(python(), {QStringLiteral("-c"), QStringLiteral(
             "import sys, openpyxl\n"
             "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
             "print('rows', ws.max_row, 'columns', ws.max_column)\n"

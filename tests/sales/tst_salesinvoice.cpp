@@ -8,6 +8,7 @@
 #include "itemscreens.h"
 #include "mainmenu.h"
 #include "partyscreens.h"
+#include "readback.h"
 #include "salescommands.h"
 #include "salesfixture.h"
 #include "salesinvoice.h"

@@ -5,6 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+// The standard output of a program; a failure is reported as a warning.
+// Python is told to write UTF-8 whatever the locale.
+QString runProgram(const QString& program, const QStringList& args);
+
+// The Debian interpreter, which has openpyxl even when another python3 comes
+// first on PATH.
+QString python();
+
 // The cells of a workbook's first sheet as text, row by row, read by openpyxl
 // (a reader that is not the writer under test). Whole numbers read as "2",
 // others as Python prints them ("2.5"); an empty cell as "". Fails the
@@ -15,6 +23,11 @@ QList<QStringList> workbookCells(const QString& path);
 // numbers, "s:text" for texts, "d:2026-03-01 00:00:00" for dates, "" for an
 // empty cell. The first row is the sheet's name.
 QList<QStringList> workbookTypedCells(const QString& path);
+
+// The text of a PDF file as pdftotext lays it out. pdftotext gives Arabic as
+// its shaped letter forms wrapped in direction marks; back to plain letters,
+// the text reads as it was written.
+QString pdfText(const QString& pdf);
 
 // A PDF's text as pdftotext lays it out, each line with its runs of blanks
 // made one and empty lines left out, so a golden file does not hang on

@@ -13,14 +13,6 @@
 
 // ------------------------------------------------------------ free helpers
 
-// The standard output of a program; a failure is reported as a warning.
-QString runProgram(const QString& program, const QStringList& args);
-
-// The text of a PDF file as pdftotext lays it out. pdftotext gives Arabic as
-// its shaped letter forms wrapped in direction marks; back to plain letters,
-// the text reads as it was written.
-QString pdfText(const QString& pdf);
-
 // Ledger accounts by role ("Counter", "Sales", ...), each at its own chart
 // position; "Counter", "Sales", "Advance", "Cost", "Inventory" and "Vat"
 // become the posting accounts of the accounts setup. Role -> account number.
