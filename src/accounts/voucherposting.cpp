@@ -367,9 +367,15 @@ CommitCheck::Words words(qint64 voucher, bool posting)
                    : CommitCheck::Words{subject, s("opened for editing"), s("Open it for editing again.")};
 }
 
-bool flagIs(Connection& c, const Policy& p, qint64 voucher, int value)
+CommitCheck::Words clearanceWords(qint64 voucher)
 {
-    const auto row = RuleUtil::firstRow(c, QStringLiteral("SELECT {Save} FROM {%1} WHERE {lineno} = ?").arg(p.header), {voucher}, 1);
+    return {QStringLiteral("the cheque of voucher %1").arg(voucher), s("cleared"), s("Clear it again.")};
+}
+
+bool flagIs(Connection& c, const Policy& p, qint64 voucher, int value, const QString& flag = QStringLiteral("Save"))
+{
+    const auto row = RuleUtil::firstRow(c, QStringLiteral("SELECT {%1} FROM {%2} WHERE {lineno} = ?").arg(flag, p.header),
+                                        {voucher}, 1);
     return row && row->at(0).toInt() == value;
 }
 
@@ -497,14 +503,16 @@ Result Posting::clearCheque(qint64 voucher, const QDate& on)
     if (!receipt && !prompter_.confirm(s("Are you sure to Clear the PDC")))
         return Result::Cancelled;
 
-    try {
+    const auto write = [&] {
         Transaction tx = c_.transaction();
+        // Taking the cheque is the first write: of two workstations clearing
+        // it at once, the second stops here.
         if (RuleUtil::write(c_, QStringLiteral("UPDATE {%1} SET {PDCClear} = 1 WHERE {lineno} = ? AND {Save} = 1 AND "
                                                "{PaymentType} = 1 AND COALESCE({PDCClear}, 0) <> 1")
                                     .arg(p_.header),
                             {voucher})
             == 0)
-            throw Refusal{};
+            throw PostingRefused();
         const auto v = Reader(c_, p_).read(voucher);
         const Header& h = v->h;
         const QDateTime date(on, QTime(0, 0));
@@ -534,17 +542,11 @@ Result Posting::clearCheque(qint64 voucher, const QDate& on)
             row(pdc, Side::Debit);
         }
         tx.commit();
-    } catch (const Refusal&) {
-        return Result::Stopped;
-    } catch (const Ledger::MissingDefault& e) {
-        prompter_.info(e.message());
-        return Result::Refused;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return Result::Failed;
-    }
-    prompter_.info(s("PDC has been Cleared"));
-    return Result::Done;
+        prompter_.info(s("PDC has been Cleared"));
+        return true;
+    };
+    const auto cleared = [this, voucher](Connection& c) { return flagIs(c, p_, voucher, 1, s("PDCClear")); };
+    return CommitCheck::run(c_, prompter_, clearanceWords(voucher), cleared, write).as(Result::Done);
 }
 
 } // namespace Vouchers

@@ -387,6 +387,16 @@ private slots:
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{Ledger::missingDefaultMessage(Ledger::Roles::PdcReceived)});
         QCOMPARE(snapshot(db(), bookTables()), before);
         QCOMPARE(flag(Kind::Receipt, id), 0);
+
+        // Unset between posting and clearing: the clearance is refused the same way.
+        f->exec(QStringLiteral("UPDATE {AccountsSetup} SET {PDCReceived} = ?"), {acc_["PDCR"]});
+        QCOMPARE(postCurrent(dm(), Kind::Receipt, prompter()), Result::Done);
+        f->exec(QStringLiteral("UPDATE {AccountsSetup} SET {PDCReceived} = NULL"));
+        const QStringList posted = snapshot(db(), bookTables() + voucherTables(Kind::Receipt));
+        prompter().clear();
+        QCOMPARE(Posting(db(), Kind::Receipt, prompter()).clearCheque(id, day_), Result::Refused);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{Ledger::missingDefaultMessage(Ledger::Roles::PdcReceived)});
+        QCOMPARE(snapshot(db(), bookTables() + voucherTables(Kind::Receipt)), posted);
     }
 
     // ------------------------------------------------------------ invoices

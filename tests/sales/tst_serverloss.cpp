@@ -4,6 +4,7 @@
 #include "connections.h"
 #include "databasecreation.h"
 #include "dbfailure.h"
+#include "fieldtype.h"
 #include "datamodule.h"
 #include "login.h"
 #include "opendocuments.h"
@@ -14,6 +15,7 @@
 #include "salesunposting.h"
 #include "screens/mainwindow.h"
 #include "transfers.h"
+#include "vouchers.h"
 #include "session.h"
 #include "watchdog.h"
 #include "testdb.h"
@@ -207,8 +209,21 @@ private slots:
         return transfer;
     }
 
-    // The connection breaks while the COMMIT of a posting, an un-posting or
-    // a transfer is under way. The user is told what the database holds,
+    // A posted receipt by a cheque due today, of 40 into account 5; the
+    // received cheques' account is 7.
+    qint64 chequeToClear()
+    {
+        db().execWrite(db().dialect().expandNames(QStringLiteral("UPDATE {AccountsSetup} SET {PDCReceived} = 7"))).finish();
+        db().execWrite(db().dialect().expandNames(QStringLiteral(
+                           "INSERT INTO {CashReciveMain} ({Save}, {PaymentType}, {PDCClear}, {CashAccAccno}, {DateDeposit}, "
+                           "{cr}, {Description}) VALUES (1, 1, 0, 5, ?, 40, 'Cheque 12')")),
+                       {db().dialect().toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay())})
+            .finish();
+        return value(QStringLiteral("SELECT MAX({lineno}) FROM {CashReciveMain}")).toLongLong();
+    }
+
+    // The connection breaks while the COMMIT of a posting, an un-posting, a
+    // transfer or a cheque clearance is under way. The user is told what the database holds,
     // asked again over a new connection, never the driver's text; the
     // document is all there or not at all.
     void commitWithoutAnswer_data()
@@ -227,6 +242,8 @@ private slots:
         QTest::newRow("unpost-lost-before-commit") << "unpost" << "lost-before-commit" << notStored << true;
         QTest::newRow("transfer-committed-answer-lost") << "transfer" << "answer-lost" << stored << true;
         QTest::newRow("transfer-lost-before-commit") << "transfer" << "lost-before-commit" << notStored << false;
+        QTest::newRow("clear-committed-answer-lost") << "clear" << "answer-lost" << stored << true;
+        QTest::newRow("clear-lost-before-commit") << "clear" << "lost-before-commit" << notStored << false;
     }
 
     void commitWithoutAnswer()
@@ -237,7 +254,8 @@ private slots:
         QFETCH(bool, doneAfter);
 
         const bool transfer = action == u"transfer";
-        const qint64 document = transfer ? transferToSave() : invoiceToPost();
+        const bool clearance = action == u"clear";
+        const qint64 document = transfer ? transferToSave() : clearance ? chequeToClear() : invoiceToPost();
         if (action == u"unpost") {
             QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter_).write(document), SalesPostResult::Posted);
             prompter_.clear();
@@ -276,6 +294,11 @@ private slots:
             words = {QStringLiteral("transfer %1").arg(document), QStringLiteral("saved"), QStringLiteral("Save it again.")};
             QCOMPARE(Transfers::save(db(), document, true, prompter_),
                      told ? Transfers::Result::Done : Transfers::Result::Failed);
+        } else if (clearance) {
+            words = {QStringLiteral("the cheque of voucher %1").arg(document), QStringLiteral("cleared"),
+                     QStringLiteral("Clear it again.")};
+            QCOMPARE(Vouchers::Posting(db(), Vouchers::Kind::Receipt, prompter_).clearCheque(document, QDate::currentDate()),
+                     told ? Vouchers::Result::Done : Vouchers::Result::Failed);
         } else if (action == u"unpost") {
             words = SalesBooks::uncertainUnposting(document);
             QCOMPARE(SalesUnposting(db(), SalesBook::Taxed, prompter_).write(document),
@@ -302,7 +325,14 @@ private slots:
         }
         QVERIFY(waitFor(QStringLiteral("SELECT current_setting('synchronous_standby_names') = ''")));
         // All or nothing: the stock moved exactly when the document is done.
-        if (transfer) {
+        if (clearance) {
+            QCOMPARE(value(QStringLiteral("SELECT {PDCClear} FROM {CashReciveMain} WHERE {lineno} = ?"), {document}).toInt(),
+                     doneAfter ? 1 : 0);
+            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Tran_Type} = 'RV' AND {Refno} = ?"),
+                           {document})
+                         .toInt(),
+                     doneAfter ? 2 : 0);
+        } else if (transfer) {
             QCOMPARE(value(QStringLiteral("SELECT {Save1} FROM {Transfer_Main} WHERE {Transfer_Main_Id} = ?"), {document})
                          .toInt(),
                      doneAfter ? 1 : 0);
