@@ -3,13 +3,13 @@
 #include "connection.h"
 #include "connections.h"
 #include "datamodule.h"
-#include "dberror.h"
 #include "filter.h"
 #include "itemfile.h"
 #include "fieldtype.h"
 #include "openingstock.h"
 #include "prompter.h"
 #include "ruleutil.h"
+#include "writtentogether.h"
 
 namespace {
 
@@ -96,30 +96,22 @@ bool InventoryDocument::storesKept()
     return RuleUtil::currentValue(dm_.Company, s("stores")).toBool();
 }
 
-// A failure rolls the database back; the cursors are read again so the
-// screen shows what is stored.
+// A failure rolls the database back; the cursors are read again, on the
+// document and the line the user was on, so the screen shows what is stored.
 template <class Fn>
 auto InventoryDocument::written(Fn fn)
 {
     const qint64 doc = current();
     const QVariant line = lines().isEmpty() ? QVariant() : lines().field(s("lineno")).value();
-    try {
-        Transaction tx = header().connection()->transaction();
-        auto result = fn();
-        tx.commit();
-        return result;
-    } catch (const DbError&) {
-        for (Dataset* ds : {&serials(), &lines(), &header()})
-            if (editing(*ds))
-                ds->cancel();
+    // The serials' cursor is opened only when it is read again.
+    return writtenTogether(*header().connection(), {&dm_.StockSubInventory, &lines(), &header()}, fn, [&] {
         header().refresh();
         header().locate(s("Enverntoryid"), doc);
         lines().refresh();
         if (!line.isNull())
             lines().locate(s("lineno"), line);
         serials().refresh();
-        throw;
-    }
+    });
 }
 
 qint64 InventoryDocument::newDocument()
