@@ -463,12 +463,7 @@ private slots:
     // the journal balance.
     void enteredSavedAndPosted()
     {
-        int n = 0;
-        QHash<QString, qint64> acc;
-        for (const char* role : {"Counter", "Inventory", "Vat", "Freight"})
-            acc.insert(QString::fromLatin1(role), f_->insertRow(QStringLiteral("Sub_Accounts"),
-                                                                {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                 {QStringLiteral("mainaccountid"), ++n}}));
+        QHash<QString, qint64> acc = f_->addLedgerAccounts({"Counter", "Inventory", "Vat", "Freight"});
         f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?"),
                  {acc["Counter"], acc["Inventory"], acc["Vat"]});
         dm().AccountsSetup.refresh();

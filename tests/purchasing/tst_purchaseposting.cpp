@@ -170,15 +170,7 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        int n = 0;
-        for (const char* role : {"Counter", "Inventory", "Vat", "Supplier", "Freight"}) {
-            ++n;
-            acc_.insert(QString::fromLatin1(role),
-                        f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                       {QStringLiteral("mainaccountid"), 100 + n},
-                                                                       {QStringLiteral("mainaccountytpe"), 200 + n},
-                                                                       {QStringLiteral("drcr"), n % 2}}));
-        }
+        acc_ = f_->addLedgerAccounts({"Counter", "Inventory", "Vat", "Supplier", "Freight"});
         f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?"),
                  {acc_["Counter"], acc_["Inventory"], acc_["Vat"]});
         supplier_ = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccNo"), acc_["Supplier"]},

@@ -188,16 +188,7 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        acc_.clear();
-        int n = 0;
-        for (const char* role : {"Counter", "Inventory", "VatOut", "VatIn", "Supplier"}) {
-            ++n;
-            acc_.insert(QString::fromLatin1(role),
-                        f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                       {QStringLiteral("mainaccountid"), 100 + n},
-                                                                       {QStringLiteral("mainaccountytpe"), 200 + n},
-                                                                       {QStringLiteral("drcr"), n % 2}}));
-        }
+        acc_ = f_->addLedgerAccounts({"Counter", "Inventory", "VatOut", "VatIn", "Supplier"});
         f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?, {VatPurAcc} = ?"),
                  {acc_["Counter"], acc_["Inventory"], acc_["VatOut"], acc_["VatIn"]});
         dm().AccountsSetup.refresh();

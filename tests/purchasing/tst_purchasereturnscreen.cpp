@@ -36,10 +36,7 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        QHash<QString, qint64> acc;
-        for (const char* role : {"Counter", "Inventory", "VatOut", "Supplier"})
-            acc.insert(QString::fromLatin1(role), f_->insertRow(QStringLiteral("Sub_Accounts"),
-                                                                 {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)}}));
+        QHash<QString, qint64> acc = f_->addLedgerAccounts({"Counter", "Inventory", "VatOut", "Supplier"});
         f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
                  {acc["Counter"], acc["Inventory"], acc["VatOut"]});
         dm().AccountsSetup.refresh();

@@ -69,6 +69,21 @@ QVariant CoreFixture::scalar(const QString& sql, const QVariantList& params)
     return db().scalar(db().dialect().expandNames(sql), params);
 }
 
+QHash<QString, qint64> CoreFixture::addLedgerAccounts(std::initializer_list<const char*> roles)
+{
+    QHash<QString, qint64> accounts;
+    int n = 0;
+    for (const char* role : roles) {
+        ++n;
+        accounts.insert(QString::fromLatin1(role),
+                        insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
+                                                                   {QStringLiteral("mainaccountid"), 100 + n},
+                                                                   {QStringLiteral("mainaccountytpe"), 200 + n},
+                                                                   {QStringLiteral("drcr"), n % 2}}));
+    }
+    return accounts;
+}
+
 qint64 CoreFixture::insertRow(const QString& table, const QVariantMap& values)
 {
     Connection& c = db();

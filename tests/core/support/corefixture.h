@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // A data module on a fresh business database (the backend under test) and a
@@ -33,6 +34,10 @@ public:
     QVariant scalar(const QString& sqlWithBraces, const QVariantList& params = {});
     // Inserts a row by column names; returns the new key (or 0).
     qint64 insertRow(const QString& table, const QVariantMap& values);
+    // Ledger accounts named by role ("Counter", "Vat", ...), each at its own
+    // chart position: main account 101, 102 ... and type 201, 202 ... in the
+    // order given, debit and credit sides taking turns. Role -> account number.
+    QHash<QString, qint64> addLedgerAccounts(std::initializer_list<const char*> roles);
     // A row entered through a dataset as a screen does: insert, fill,
     // store, so the dataset's rules run. The stored row's `key`, or null
     // when the store is refused.

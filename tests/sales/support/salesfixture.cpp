@@ -8,16 +8,7 @@
 
 QHash<QString, qint64> addPostingAccounts(CoreFixture& f, std::initializer_list<const char*> roles)
 {
-    QHash<QString, qint64> acc;
-    int n = 0;
-    for (const char* role : roles) {
-        ++n;
-        acc.insert(QString::fromLatin1(role),
-                   f.insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), QString::fromLatin1(role)},
-                                                                {QStringLiteral("mainaccountid"), 100 + n},
-                                                                {QStringLiteral("mainaccountytpe"), 200 + n},
-                                                                {QStringLiteral("drcr"), n % 2}}));
-    }
+    QHash<QString, qint64> acc = f.addLedgerAccounts(roles);
     f.exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
                           "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?"),
            {acc["Counter"], acc["Sales"], acc["Advance"], acc["Cost"], acc["Inventory"], acc["Vat"]});
