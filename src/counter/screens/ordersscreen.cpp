@@ -24,6 +24,7 @@
 #include "voucherscreen.h"
 #include "ui/droppanel.h"
 #include "ui/grids.h"
+#include "ui/itemlineentry.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,6 @@
 #include <QUrl>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QTimer>
 
 namespace {
 
@@ -196,7 +196,6 @@ void TOrders::bindLists()
             {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plainNumber, true},
             {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, moneyText, true}},
            this);
-    itemPanel_ = new DropPanel(ItemPanel);
     listOf(DBGrid8, dm.StockSubOrders, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 170, {}, true}}, this);
     listOf(DBGrid9, logic_->serialChoices, {{QStringLiteral("ProductId"), QStringLiteral("Serial"), 170, {}, true}}, this);
     serialPanel_ = new DropPanel(PnlSerial, Edit10);
@@ -226,23 +225,32 @@ void TOrders::bindLists()
             {QStringLiteral("Costumer_Name"), QStringLiteral("Customer Name"), 160, {}, true}},
            this);
 
-    // Typing pauses before the item list is searched, so a fast typist does
-    // not search the whole item file at every key.
-    itemSearchPause_ = new QTimer(this);
-    itemSearchPause_->setSingleShot(true);
-    itemSearchPause_->setInterval(250);
-    connect(itemSearchPause_, &QTimer::timeout, this, &TOrders::filterItems);
-    for (QLineEdit* box : {Edit4, Edit8})
-        connect(box, &QLineEdit::textEdited, this, [this, box] {
-            itemSearchBox_ = box;
-            if (box->text().isEmpty()) {
-                itemSearchPause_->stop();
-                filterItems();
-            } else {
-                itemSearchPause_->start();
-            }
-        });
-    connect(DBGrid7, &QAbstractItemView::doubleClicked, this, &TOrders::addChosenItem);
+    entry_ = new ItemLineEntry(
+        *this,
+        {.codeBox = Edit4, .nameBox = Edit8, .itemPanel = ItemPanel, .itemList = DBGrid7, .lines = DBGrid1,
+         .lineData = &dm.Orders_Details, .qtyColumn = ColQty, .handOverColumn = ColAmount},
+        {.filterItems =
+             [this](QLineEdit* box, const QString& typed) {
+                 bool shown = false;
+                 guarded([&] { shown = box == Edit8 ? logic_->filterItemsByName(typed) : logic_->filterItemsByCode(typed); });
+                 return shown;
+             },
+         .addChosenItem =
+             [this] {
+                 Quotation::Result added = Quotation::Result::Stopped;
+                 guarded([&] { added = logic_->addChosenItem(); });
+                 if (added != Quotation::Result::Done)
+                     return false;
+                 Edit4->clear();
+                 Edit8->clear();
+                 return true;
+             },
+         .storeLine = [this] { guarded([&] { logic_->storeLine(); }); },
+         .enterLine =
+             [this] {
+                 guarded([&] { logic_->storeLine(); });
+                 refreshSide();
+             }});
     connect(Edit10, &QLineEdit::textEdited, this, [this](const QString& typed) {
         guarded([&] {
             if (logic_->filterSerials(typed))
@@ -482,46 +490,18 @@ void TOrders::hideEvent(QHideEvent* event)
 
 // ------------------------------------------------------------ lines
 
-void TOrders::filterItems()
-{
-    QLineEdit* box = itemSearchBox_ ? itemSearchBox_ : Edit4;
-    guarded([&] {
-        const bool shown = box == Edit8 ? logic_->filterItemsByName(box->text()) : logic_->filterItemsByCode(box->text());
-        if (shown)
-            itemPanel_->dropUnder({560, 260}, box);
-        else
-            itemPanel_->close();
-    });
-}
-
-void TOrders::addChosenItem()
-{
-    if (itemSearchPause_->isActive()) {
-        itemSearchPause_->stop();
-        filterItems();
-    }
-    Quotation::Result added = Quotation::Result::Stopped;
-    guarded([&] { added = logic_->addChosenItem(); });
-    if (added == Quotation::Result::Done) {
-        itemPanel_->close();
-        Edit4->clear();
-        Edit8->clear();
-        focusQtyColumn();
-    }
-}
-
 void TOrders::addByCode()
 {
     if (Edit4->text().trimmed().isEmpty())
         return;
-    itemSearchPause_->stop();
+    entry_->dropPendingSearch();
     Quotation::Result added = Quotation::Result::Stopped;
     guarded([&] { added = logic_->addByCode(Edit4->text()); });
     if (added == Quotation::Result::Refused || added == Quotation::Result::Done)
         Edit4->clear();
-    itemPanel_->close();
+    entry_->itemPanel().close();
     if (added == Quotation::Result::Done)
-        focusQtyColumn();
+        entry_->focusQtyColumn();
 }
 
 void TOrders::replaceItem()
@@ -529,8 +509,8 @@ void TOrders::replaceItem()
     Quotation::Result done = Quotation::Result::Stopped;
     guarded([&] { done = logic_->replaceWithChosenItem(); });
     if (done == Quotation::Result::Done) {
-        itemPanel_->close();
-        focusQtyColumn();
+        entry_->itemPanel().close();
+        entry_->focusQtyColumn();
     }
 }
 
@@ -539,50 +519,6 @@ void TOrders::serialEntered()
     guarded([&] { logic_->addSerial(Edit10->text()); });
     Edit10->clear();
     serialPanel_->close();
-}
-
-void TOrders::focusQtyColumn()
-{
-    const int row = sdata().Orders_Details.recNo();
-    DBGrid1->setFocus();
-    if (row >= 0)
-        DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, ColQty));
-}
-
-// Enter moves to the next column (Shift+Enter the previous one), wrapping
-// to the next or previous line; the line is stored on the way, and reaching
-// "Amount" hands the keyboard to the item code box for the next item.
-bool TOrders::gridEnter(QWidget* receiver, bool backwards)
-{
-    commitCellEditor(DBGrid1, receiver);
-    const QModelIndex at = DBGrid1->currentIndex();
-    QAbstractItemModel* m = DBGrid1->model();
-    int row = at.isValid() ? at.row() : 0;
-    int column = at.isValid() ? at.column() : 0;
-    do {
-        if (backwards) {
-            if (column > 0) {
-                --column;
-            } else {
-                column = LineColumns - 1;
-                row = qMax(0, row - 1);
-            }
-        } else if (column < LineColumns - 1) {
-            ++column;
-        } else {
-            column = 0;
-            row = qMin(row + 1, m->rowCount() - 1);
-        }
-    } while (DBGrid1->isColumnHidden(column));
-    guarded([&] { logic_->storeLine(); });
-    refreshSide();
-    if (column == ColAmount && !backwards) {
-        Edit4->setFocus();
-        return true;
-    }
-    if (row >= 0 && row < m->rowCount())
-        DBGrid1->setCurrentIndex(m->index(row, column));
-    return true;
 }
 
 // Up, or Down on the last line, deletes a line without item code; the key
@@ -624,7 +560,7 @@ void TOrders::createItem()
             bool taken = false;
             guarded([&] { taken = logic_->addNewItem(item); });
             if (taken)
-                focusQtyColumn();
+                entry_->focusQtyColumn();
             return taken;
         },
         {&sdata().Orders_Details});
@@ -738,62 +674,21 @@ void TOrders::payment()
 
 // ------------------------------------------------------------ keys
 
-void TOrders::keyPressEvent(QKeyEvent* event)
-{
-    // Esc and Enter never close the window nor press a button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
-        return;
-    }
-    Screen::keyPressEvent(event);
-}
-
 bool TOrders::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
     if (key->type() != QEvent::KeyPress)
         return false;
     const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    // No list or grid deletes a row by the keyboard.
-    if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
-        return true;
     if (k == Qt::Key_F2) {
         showCustomers();
         return true;
     }
-    if (receiver == Edit4 || receiver == Edit8) {
-        if (k == Qt::Key_Down && itemPanel_->isOpen()) {
-            DBGrid7->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (receiver == DBGrid7 || DBGrid7->isAncestorOf(receiver)) {
-        if (enter) {
-            addChosenItem();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            itemPanel_->close();
-            (itemSearchBox_ ? itemSearchBox_ : Edit4)->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver)) {
-        if (enter)
-            return gridEnter(receiver, key->modifiers() & Qt::ShiftModifier);
-        if (k == Qt::Key_Left || k == Qt::Key_Right) {
-            if (commitCellEditor(DBGrid1, receiver))
-                guarded([&] { logic_->storeLine(); });
-            return false;
-        }
-        if (k == Qt::Key_Up || k == Qt::Key_Down)
-            return leaveLine(k == Qt::Key_Up ? Quotation::LineExit::Up : Quotation::LineExit::DownFromLast);
-        return false;
-    }
+    if ((k == Qt::Key_Up || k == Qt::Key_Down) && (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver)))
+        return leaveLine(k == Qt::Key_Up ? Quotation::LineExit::Up : Quotation::LineExit::DownFromLast);
+    if (const auto handled = entry_->keyPreview(receiver, key))
+        return *handled;
     // Enter in a header box stores it and goes on to the next box.
-    if (enter && Panel1->isAncestorOf(receiver)) {
+    if (isEnter(k) && Panel1->isAncestorOf(receiver)) {
         focusNextChild();
         return true;
     }

@@ -12,6 +12,7 @@
 
 class DatasetModel;
 class DropPanel;
+class ItemLineEntry;
 class QTimer;
 
 // "Quotations" (also called customer orders): a quotation per customer, its
@@ -50,7 +51,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,8 +62,6 @@ private:
     void refreshSide();
     void applyState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
-    void filterItems();
-    void addChosenItem();
     void addByCode();
     void replaceItem();
     void serialEntered();
@@ -76,19 +74,15 @@ private:
     void importChosen();
     void payment();
     void print();
-    void focusQtyColumn();
-    bool gridEnter(QWidget* receiver, bool backwards);
     bool leaveLine(Quotation::LineExit exit);
     void showDeliveryColumns();
 
     std::unique_ptr<Quotation> logic_;
     DatasetModel* linesModel_ = nullptr;
-    DropPanel* itemPanel_ = nullptr;
+    ItemLineEntry* entry_ = nullptr;
     DropPanel* serialPanel_ = nullptr;
     DropPanel* lockPanel_ = nullptr;
     DropPanel* sendPanel_ = nullptr;
-    QTimer* itemSearchPause_ = nullptr;
-    QLineEdit* itemSearchBox_ = nullptr;
     QList<DocumentBox> headerBoxes_;
     QList<DocumentBox> totalBoxes_;
 

@@ -13,14 +13,13 @@
 #include "typedinput.h"
 #include "ui/boundcontrols.h"
 #include "ui/documentboxes.h"
-#include "ui/droppanel.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
+#include "ui/itemlineentry.h"
 #include "ui/widgets.h"
 
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QTimer>
 
 namespace {
 
@@ -102,25 +101,24 @@ void TSales_Return::bind()
             {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plainNumber, true},
             {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, moneyText, true}},
            this);
-    itemPanel_ = new DropPanel(ItemPanel);
 
-    // Typing pauses before the item list is searched, so a fast typist does
-    // not search the whole item file at every key.
-    itemSearchPause_ = new QTimer(this);
-    itemSearchPause_->setSingleShot(true);
-    itemSearchPause_->setInterval(250);
-    connect(itemSearchPause_, &QTimer::timeout, this, &TSales_Return::filterItems);
-    for (QLineEdit* box : {Edit1, Edit3})
-        connect(box, &QLineEdit::textEdited, this, [this, box] {
-            itemSearchBox_ = box;
-            if (box->text().isEmpty()) {
-                itemSearchPause_->stop();
-                filterItems();
-            } else {
-                itemSearchPause_->start();
-            }
-        });
-    connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TSales_Return::addChosenItem);
+    entry_ = new ItemLineEntry(
+        *this,
+        {.codeBox = Edit1, .nameBox = Edit3, .itemPanel = ItemPanel, .itemList = DBGrid4, .lines = DBGrid1,
+         .lineData = &dm.S_Return_Details, .qtyColumn = ColQty, .handOverColumn = ColTotal},
+        {.filterItems =
+             [this](QLineEdit* box, const QString& typed) {
+                 bool shown = false;
+                 guarded([&] { shown = box == Edit3 ? logic_->filterItemsByName(typed) : logic_->filterItemsByBarcode(typed); });
+                 return shown;
+             },
+         .addChosenItem =
+             [this] {
+                 SalesReturn::Result added = SalesReturn::Result::Stopped;
+                 guarded([&] { added = logic_->addChosenItem(); });
+                 return added == SalesReturn::Result::Done;
+             },
+         .storeLine = [this] { guarded([&] { logic_->storeLine(); }); }});
     // The "Cost Center" cell opens the cost-centre picker for the line.
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.column() == ColCostCenter)
@@ -260,32 +258,6 @@ void TSales_Return::showEvent(QShowEvent* event)
 
 // ------------------------------------------------------------ lines
 
-void TSales_Return::filterItems()
-{
-    QLineEdit* box = itemSearchBox_ ? itemSearchBox_ : Edit1;
-    guarded([&] {
-        const bool shown = box == Edit3 ? logic_->filterItemsByName(box->text()) : logic_->filterItemsByBarcode(box->text());
-        if (shown)
-            itemPanel_->dropUnder({560, 260}, box);
-        else
-            itemPanel_->close();
-    });
-}
-
-void TSales_Return::addChosenItem()
-{
-    if (itemSearchPause_->isActive()) {
-        itemSearchPause_->stop();
-        filterItems();
-    }
-    SalesReturn::Result added = SalesReturn::Result::Stopped;
-    guarded([&] { added = logic_->addChosenItem(); });
-    if (added == SalesReturn::Result::Done) {
-        itemPanel_->close();
-        focusQtyColumn();
-    }
-}
-
 void TSales_Return::addSerial()
 {
     SalesReturn::Result added = SalesReturn::Result::Stopped;
@@ -294,47 +266,6 @@ void TSales_Return::addSerial()
         Edit1->clear();
         Edit5->clear();
     }
-}
-
-void TSales_Return::focusQtyColumn()
-{
-    const int row = sdata().S_Return_Details.recNo();
-    DBGrid1->setFocus();
-    if (row >= 0)
-        DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, ColQty));
-}
-
-// Enter moves to the next column (Shift+Enter the previous one), wrapping
-// to the next or previous line; the line is stored on the way, and reaching
-// "Total" hands the keyboard to the barcode box for the next item.
-bool TSales_Return::gridEnter(QWidget* receiver, bool backwards)
-{
-    commitCellEditor(DBGrid1, receiver);
-    const QModelIndex at = DBGrid1->currentIndex();
-    QAbstractItemModel* m = DBGrid1->model();
-    int row = at.isValid() ? at.row() : 0;
-    int column = at.isValid() ? at.column() : 0;
-    if (backwards) {
-        if (column > 0) {
-            --column;
-        } else {
-            column = LineColumns - 1;
-            row = qMax(0, row - 1);
-        }
-    } else if (column < LineColumns - 1) {
-        ++column;
-    } else {
-        column = 0;
-        row = qMin(row + 1, m->rowCount() - 1);
-    }
-    guarded([&] { logic_->storeLine(); });
-    if (column == ColTotal && !backwards) {
-        Edit1->setFocus();
-        return true;
-    }
-    if (row >= 0 && row < m->rowCount())
-        DBGrid1->setCurrentIndex(m->index(row, column));
-    return true;
 }
 
 // ------------------------------------------------------------ customer, salesman
@@ -402,56 +333,15 @@ void TSales_Return::print()
 
 // ------------------------------------------------------------ keys
 
-void TSales_Return::keyPressEvent(QKeyEvent* event)
-{
-    // Esc and Enter never close the window nor press a button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
-        return;
-    }
-    Screen::keyPressEvent(event);
-}
-
 bool TSales_Return::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
     if (key->type() != QEvent::KeyPress)
         return false;
     const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    // No list or grid deletes a row by the keyboard.
-    if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
-        return true;
-    if (receiver == Edit1 || receiver == Edit3) {
-        if (k == Qt::Key_Down && itemPanel_->isOpen()) {
-            DBGrid4->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (receiver == DBGrid4 || DBGrid4->isAncestorOf(receiver)) {
-        if (enter) {
-            addChosenItem();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            itemPanel_->close();
-            (itemSearchBox_ ? itemSearchBox_ : Edit1)->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver)) {
-        if (enter)
-            return gridEnter(receiver, key->modifiers() & Qt::ShiftModifier);
-        if (k == Qt::Key_Left || k == Qt::Key_Right) {
-            if (commitCellEditor(DBGrid1, receiver))
-                guarded([&] { logic_->storeLine(); });
-            return false;
-        }
-        return false;
-    }
+    if (const auto handled = entry_->keyPreview(receiver, key))
+        return *handled;
     // Enter in a header box stores it and goes on to the next box.
-    if (enter && qobject_cast<QLineEdit*>(receiver) && receiver != Edit2 && receiver != Edit5 && receiver != DBRoundoff) {
+    if (isEnter(k) && qobject_cast<QLineEdit*>(receiver) && receiver != Edit2 && receiver != Edit5 && receiver != DBRoundoff) {
         focusNextChild();
         return true;
     }

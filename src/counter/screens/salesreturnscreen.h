@@ -10,8 +10,7 @@
 #include <memory>
 
 class DatasetModel;
-class DropPanel;
-class QTimer;
+class ItemLineEntry;
 
 // "Sales Return": a credit note per return, its lines and the serial
 // numbers of returned serial items; saving posts it, "Edit Invoice" reopens
@@ -44,7 +43,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,8 +51,6 @@ private:
     void refresh();
     void applyState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
-    void filterItems();
-    void addChosenItem();
     void addSerial();
     void showCustomers();
     void showSalesmanPicker();
@@ -62,15 +58,11 @@ private:
     void save();
     void reopen();
     void print();
-    void focusQtyColumn();
-    bool gridEnter(QWidget* receiver, bool backwards);
 
     std::unique_ptr<SalesReturn> logic_;
     DatasetModel* linesModel_ = nullptr;
-    DropPanel* itemPanel_ = nullptr;
-    QTimer* itemSearchPause_ = nullptr;
-    QLineEdit* itemSearchBox_ = nullptr;
-    QList<DocumentBox> headerBoxes_;  // the box the item list was filtered from
+    ItemLineEntry* entry_ = nullptr;
+    QList<DocumentBox> headerBoxes_;
     InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
     QString printTarget_;
 };

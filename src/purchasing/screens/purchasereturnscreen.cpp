@@ -14,6 +14,7 @@
 #include "ui/documentboxes.h"
 #include "ui/droppanel.h"
 #include "ui/grids.h"
+#include "ui/itemlineentry.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -145,27 +146,48 @@ void TPruchase_Return::bind()
             {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, plainNumber, true},
             {QStringLiteral("Unit_Prince"), QStringLiteral("Purchase Price"), 90, moneyText, true}},
            this);
-    itemPanel_ = new DropPanel(ItemPanel);
 
-    // Typing pauses before the item list is searched, so a fast typist does
-    // not search the whole item file at every key.
-    itemSearchPause_ = new QTimer(this);
-    itemSearchPause_->setSingleShot(true);
-    itemSearchPause_->setInterval(250);
-    connect(itemSearchPause_, &QTimer::timeout, this, &TPruchase_Return::filterItems);
-    for (QLineEdit* box : {Edit1, Edit3}) {
+    for (QLineEdit* box : {Edit1, Edit3})
         box->installEventFilter(this);
-        connect(box, &QLineEdit::textEdited, this, [this, box] {
-            itemSearchBox_ = box;
-            if (box->text().isEmpty()) {
-                itemSearchPause_->stop();
-                filterItems();
-            } else {
-                itemSearchPause_->start();
-            }
-        });
-    }
-    connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TPruchase_Return::addChosenItem);
+    entry_ = new ItemLineEntry(
+        *this,
+        {.codeBox = Edit1, .nameBox = Edit3, .itemPanel = ItemPanel, .itemList = DBGrid4, .lines = DBGrid1,
+         .lineData = &dm.P_Return_Detials, .qtyColumn = ColQty},
+        {.filterItems =
+             [this](QLineEdit* box, const QString& typed) {
+                 bool shown = false;
+                 guarded([&] { shown = box == Edit3 ? logic_->filterItemsByName(typed) : logic_->filterItemsByCode(typed); });
+                 return shown;
+             },
+         .addChosenItem =
+             [this] {
+                 PurchaseReturn::Result added = PurchaseReturn::Result::Stopped;
+                 guarded([&] { added = logic_->addChosenItem(); });
+                 return added == PurchaseReturn::Result::Done;
+             },
+         .storeLine = [this] { guarded([&] { logic_->storeLine(); }); },
+         .enterLine =
+             [this] {
+                 guarded([&] {
+                     logic_->storeLine();
+                     logic_->completeLine();
+                 });
+             },
+         // A line without a quantity, a name or an item code keeps the
+         // cursor on what it lacks; a typed item code takes its item's name.
+         .columnOnSameLine =
+             [](int column) {
+                 Dataset& l = sdata().P_Return_Detials;
+                 if (!l.isActive() || l.isEmpty())
+                     return column;
+                 if (l.field(QStringLiteral("barcode")).asString().isEmpty())
+                     return int(ColCode);
+                 if (l.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
+                     return int(ColName);
+                 if (l.field(QStringLiteral("Qty")).asDouble() == 0)
+                     return int(ColQty);
+                 return column;
+             }});
 
     // ------------------------------------------------ buttons
     setStyleIcons({{NavFirst, QStyle::SP_MediaSkipBackward},
@@ -303,7 +325,7 @@ void TPruchase_Return::showEvent(QShowEvent* event)
 
 void TPruchase_Return::closeEvent(QCloseEvent* event)
 {
-    itemPanel_->close();
+    entry_->itemPanel().close();
     guarded([&] {
         logic_->storeLine();
         logic_->storeHeader();
@@ -316,88 +338,12 @@ void TPruchase_Return::closeEvent(QCloseEvent* event)
 
 // ------------------------------------------------------------ lines
 
-void TPruchase_Return::filterItems()
-{
-    QLineEdit* box = itemSearchBox_ ? itemSearchBox_ : Edit1;
-    guarded([&] {
-        const bool shown = box == Edit3 ? logic_->filterItemsByName(box->text()) : logic_->filterItemsByCode(box->text());
-        if (shown)
-            itemPanel_->dropUnder({560, 260}, box);
-        else
-            itemPanel_->close();
-    });
-}
-
-void TPruchase_Return::addChosenItem()
-{
-    if (itemSearchPause_->isActive()) {
-        itemSearchPause_->stop();
-        filterItems();
-    }
-    PurchaseReturn::Result added = PurchaseReturn::Result::Stopped;
-    guarded([&] { added = logic_->addChosenItem(); });
-    if (added == PurchaseReturn::Result::Done) {
-        itemPanel_->close();
-        focusQtyColumn();
-    }
-}
-
 void TPruchase_Return::addSerial()
 {
     PurchaseReturn::Result added = PurchaseReturn::Result::Stopped;
     guarded([&] { added = logic_->addSerial(Edit5->text()); });
     if (added == PurchaseReturn::Result::Done)
         Edit5->clear();
-}
-
-void TPruchase_Return::focusQtyColumn()
-{
-    const int row = sdata().P_Return_Detials.recNo();
-    DBGrid1->setFocus();
-    if (row >= 0)
-        DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, ColQty));
-}
-
-// Enter moves to the next column (Shift+Enter the previous one), wrapping
-// to the next or previous line; the line is stored on the way. A line
-// without a quantity, a name or an item code keeps the cursor on what it
-// lacks, and a typed item code takes its item's name.
-bool TPruchase_Return::gridEnter(QWidget* receiver, bool backwards)
-{
-    commitCellEditor(DBGrid1, receiver);
-    const QModelIndex at = DBGrid1->currentIndex();
-    QAbstractItemModel* m = DBGrid1->model();
-    int row = at.isValid() ? at.row() : 0;
-    int column = at.isValid() ? at.column() : 0;
-    if (backwards) {
-        if (column > 0) {
-            --column;
-        } else {
-            column = LineColumns - 1;
-            row = qMax(0, row - 1);
-        }
-    } else if (column < LineColumns - 1) {
-        ++column;
-    } else {
-        column = 0;
-        row = qMin(row + 1, m->rowCount() - 1);
-    }
-    guarded([&] {
-        logic_->storeLine();
-        logic_->completeLine();
-    });
-    Dataset& l = sdata().P_Return_Detials;
-    if (l.isActive() && !l.isEmpty() && at.isValid() && row == at.row()) {
-        if (l.field(QStringLiteral("Qty")).asDouble() == 0)
-            column = ColQty;
-        if (l.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
-            column = ColName;
-        if (l.field(QStringLiteral("barcode")).asString().isEmpty())
-            column = ColCode;
-    }
-    if (row >= 0 && row < m->rowCount())
-        DBGrid1->setCurrentIndex(m->index(row, column));
-    return true;
 }
 
 // ------------------------------------------------------------ supplier, cost centre
@@ -426,58 +372,18 @@ void TPruchase_Return::showCostCentres()
 
 // ------------------------------------------------------------ keys
 
-void TPruchase_Return::keyPressEvent(QKeyEvent* event)
-{
-    // Esc and Enter never close the window nor press a button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
-        return;
-    }
-    Screen::keyPressEvent(event);
-}
-
 bool TPruchase_Return::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
     if (key->type() != QEvent::KeyPress)
         return false;
     const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    // No list or grid deletes a row by the keyboard.
-    if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+    const bool enter = isEnter(k);
+    if (k == Qt::Key_Escape && receiver == DBGrid1) {
+        entry_->searchBox()->setFocus();
         return true;
-    if (receiver == Edit1 || receiver == Edit3) {
-        if (k == Qt::Key_Down && itemPanel_->isOpen()) {
-            DBGrid4->setFocus();
-            return true;
-        }
-        return false;
     }
-    if (receiver == DBGrid4 || DBGrid4->isAncestorOf(receiver)) {
-        if (enter) {
-            addChosenItem();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            itemPanel_->close();
-            (itemSearchBox_ ? itemSearchBox_ : Edit1)->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver)) {
-        if (enter)
-            return gridEnter(receiver, key->modifiers() & Qt::ShiftModifier);
-        if (k == Qt::Key_Left || k == Qt::Key_Right) {
-            if (commitCellEditor(DBGrid1, receiver))
-                guarded([&] { logic_->storeLine(); });
-            return false;
-        }
-        if (k == Qt::Key_Escape && receiver == DBGrid1) {
-            (itemSearchBox_ ? itemSearchBox_ : Edit1)->setFocus();
-            return true;
-        }
-        return false;
-    }
+    if (const auto handled = entry_->keyPreview(receiver, key))
+        return *handled;
     // Enter in the totals stores what is pending on the return.
     if (enter && (receiver == DBdeduction || receiver == DBTax)) {
         guarded([&] {
@@ -509,7 +415,7 @@ bool TPruchase_Return::eventFilter(QObject* watched, QEvent* event)
         box->setStyleSheet(event->type() == QEvent::FocusIn ? QStringLiteral("QLineEdit { background: #c8f0c8; }")
                                                             : QString());
         if (event->type() == QEvent::FocusIn)
-            itemSearchBox_ = box;
+            entry_->setSearchBox(box);
     }
     return Screen::eventFilter(watched, event);
 }

@@ -9,8 +9,7 @@
 #include <memory>
 
 class DatasetModel;
-class DropPanel;
-class QTimer;
+class ItemLineEntry;
 
 // "Purchase Return": goods sent back to a supplier, their lines and the
 // serial numbers of returned serial items; "Save" posts it, "Edit Invoice"
@@ -44,7 +43,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,19 +51,13 @@ private:
     void refresh();
     void applyState();
     void storeReference(QLineEdit* box, const QString& field);
-    void filterItems();
-    void addChosenItem();
     void addSerial();
     void showSuppliers();
     void showCostCentres();
-    void focusQtyColumn();
-    bool gridEnter(QWidget* receiver, bool backwards);
 
     std::unique_ptr<PurchaseReturn> logic_;
     DatasetModel* linesModel_ = nullptr;
-    DropPanel* itemPanel_ = nullptr;
-    QTimer* itemSearchPause_ = nullptr;
-    QLineEdit* itemSearchBox_ = nullptr;  // the box the item list was filtered from
+    ItemLineEntry* entry_ = nullptr;
     QList<DocumentBox> headerBoxes_;
 };
 
