@@ -66,7 +66,7 @@ void bringUp(QWidget& window)
     window.activateWindow();
 }
 
-void bringUpOver(QWidget& window, QWidget& owner)
+void keepOver(QWidget& window, QWidget& owner)
 {
     // Among windows kept on top the one raised last is in front; a window
     // that is not kept on top would stay behind the owner.
@@ -76,5 +76,10 @@ void bringUpOver(QWidget& window, QWidget& owner)
         if (shown)
             window.show();
     }
+}
+
+void bringUpOver(QWidget& window, QWidget& owner)
+{
+    keepOver(window, owner);
     bringUp(window);
 }

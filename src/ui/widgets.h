@@ -28,3 +28,5 @@ void bringUp(QWidget& window);
 // The same for a window opened from a screen that stays on top of the
 // others: it is kept on top too, so that it shows above that screen.
 void bringUpOver(QWidget& window, QWidget& owner);
+// Only the keeping on top, for a dialog the caller runs with exec().
+void keepOver(QWidget& window, QWidget& owner);

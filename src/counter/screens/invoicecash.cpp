@@ -18,6 +18,7 @@
 #include "session.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,8 +171,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
             refresh();
             backToBarcode();
         });
-        accountsList2().show();
-        accountsList2().raise();
+        bringUpOver(accountsList2(), *this);
     });
     connect(BitBtn14, &QPushButton::clicked, this, [this] {
         if (!pos_->isOpen())
@@ -198,27 +198,23 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
         backToBarcode();
     });
     connect(BitBtn12, &QPushButton::clicked, this, &QWidget::close);
-    connect(BitBtn7, &QPushButton::clicked, this, [] {
+    connect(BitBtn7, &QPushButton::clicked, this, [this] {
         // The item search in caller mode "pos", opened as the main window's
         // "Stock Enquiry" opens it; its choice comes back to the barcode box.
         TStock_Search& search = stock_Search();
         search.search().openFromMenu();
         search.Edit2->setText(QStringLiteral("pos"));
-        search.show();
-        search.raise();
+        bringUpOver(search, *this);
     });
     connect(BitBtn9, &QPushButton::clicked, this, [this] {
         if (salesSearchWindow())
             salesSearchWindow()();
         refresh();
     });
-    connect(BitBtn11, &QPushButton::clicked, this, [] {
+    connect(BitBtn11, &QPushButton::clicked, this, [this] {
         // The card adds no line for this caller: the cashier scans the item after.
         additme().takeLinesFor(QStringLiteral("POS"), nullptr);
-        TFrmAddItem& dialog = frmAddItem();
-        dialog.show();
-        dialog.raise();
-        dialog.activateWindow();
+        bringUpOver(frmAddItem(), *this);
     });
     connect(BitBtn13, &QPushButton::clicked, this, [this] { TouchKeyboard1->setVisible(!TouchKeyboard1->isVisible()); });
     connect(Edit3, &QLineEdit::textEdited, this, &TInvoice_Cash::updateChange);

@@ -279,8 +279,7 @@ void TSales_Return::showCustomers()
     list.pickFor(QStringLiteral("SR"), [this](const Parties::Picked& picked) {
         guarded([&] { logic_->chooseCustomer(picked.id); });
     });
-    list.show();
-    list.raise();
+    bringUpOver(list, *this);
 }
 
 void TSales_Return::showSalesmanPicker()
@@ -293,8 +292,7 @@ void TSales_Return::showSalesmanPicker()
         guarded([&] { taken = logic_->setSalesman(chosen.id, chosen.name); });
         return taken;
     });
-    picker.show();
-    picker.raise();
+    bringUpOver(picker, *this);
 }
 
 // "SR": the centre goes on the return's current line.
@@ -304,7 +302,7 @@ void TSales_Return::showCostCenterPicker()
         return;
     TConstCenter& picker = constCenter();
     picker.pickFor(QStringLiteral("SR"));
-    bringUp(picker);
+    bringUpOver(picker, *this);
 }
 
 // ------------------------------------------------------------ document actions

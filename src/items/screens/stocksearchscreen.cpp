@@ -256,8 +256,7 @@ void TStock_Search::BitBtn2Click()
 {
     if (!search_->mayShowDetails(prompter()))
         return;
-    TItems& file = items();
-    bringUp(file);
+    bringUpOver(items(), *this);
 }
 
 void TStock_Search::BitBtn5Click()
@@ -275,7 +274,7 @@ void TStock_Search::BitBtn3Click()
 
 void TStock_Search::BitBtn4Click()
 {
-    bringUp(frmSub());
+    bringUpOver(frmSub(), *this);
 }
 
 void TStock_Search::SpeedButton1Click()

@@ -990,10 +990,7 @@ void TSales::BitBtn4Click()
     additme().takeLinesFor(
         taxFree() ? QStringLiteral("SalNt") : QStringLiteral("Sal"),
         [&dm, book](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, book, item); }, {&books().lines});
-    TFrmAddItem& dialog = frmAddItem();
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    bringUpOver(frmAddItem(), *this);
 }
 
 void TSales::Button3Click()
@@ -1003,9 +1000,7 @@ void TSales::Button3Click()
 
 void TSales::BitBtn23Click()
 {
-    TInvoiceType& chooser = invoiceType();
-    chooser.show();
-    chooser.raise();
+    bringUpOver(invoiceType(), *this);
 }
 
 void TSales::showStorePicker()
@@ -1025,6 +1020,7 @@ void TSales::showStorePicker()
     picker.pickFor(taxFree() ? QStringLiteral("SalNT") : QStringLiteral("Sal"),
                    currentValue(books().lines, QStringLiteral("barcode")).toString(),
                    [&dm, book](const StoreChoice& store) { return SalesPickedLines::takeStore(dm, book, store); });
+    keepOver(picker, *this);
     picker.exec();
     refreshHeader();
 }
@@ -1149,7 +1145,7 @@ void TSales::showCostCenterPicker()
         CostCentres::tagCurrent(books().lines, QStringLiteral("CostCEnterName"), centre);
         return true;
     });
-    bringUp(picker);
+    bringUpOver(picker, *this);
 }
 
 // Each invoice screen writes the pick into its own book's invoice, so a
