@@ -29,17 +29,6 @@ constexpr int FirstWindowRows = 100;
 // rows hold a common text is what costs most.
 constexpr int ScanAheadRows = 10000;
 
-// While set, a filter is compiled without the search index, and whether the
-// index would have been asked is noted here.
-thread_local bool* searchAsked = nullptr;
-
-struct CompiledWithoutIndex {
-    explicit CompiledWithoutIndex(bool* asked) { searchAsked = asked; }
-    ~CompiledWithoutIndex() { searchAsked = nullptr; }
-    CompiledWithoutIndex(const CompiledWithoutIndex&) = delete;
-    CompiledWithoutIndex& operator=(const CompiledWithoutIndex&) = delete;
-};
-
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     const bool an = a.isNull() || !a.isValid();
@@ -377,20 +366,21 @@ QString Dataset::columnsSql() const
     return cols.join(QStringLiteral(", "));
 }
 
-SqlCondition Dataset::whereCondition() const
+SqlCondition Dataset::whereCondition(SearchIndex index, bool* indexWouldServe) const
 {
     SqlCondition where;
     if (filtered_ && !filter_.trimmed().isEmpty()) {
-        const auto resolve = [this, searchable = searchAsked](const QString& n) -> std::optional<FilterColumn> {
+        const auto resolve = [this, index, indexWouldServe](const QString& n) -> std::optional<FilterColumn> {
             const int i = fieldIndex_.value(n.toLower(), -1);
             if (i < 0 || i >= dataFieldCount_ || fields_[i]->kind() != FieldKind::Data)
                 return std::nullopt;
             FilterColumn c{conn_->quote(fields_[i]->name()), fields_[i]->type(), {}};
             if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)
                 && conn_->searchIndexReady(*table_)) {
-                if (searchable)
-                    c.searchSql = [searchable](const QString&) {
-                        *searchable = true;
+                if (index == SearchIndex::Skip)
+                    c.searchSql = [indexWouldServe](const QString&) {
+                        if (indexWouldServe)
+                            *indexWouldServe = true;
                         return QString();
                     };
                 else
@@ -460,11 +450,7 @@ void Dataset::fetch()
         // asked.
         bool searchable = false;
         bool descending = false;
-        SqlCondition plain;
-        {
-            CompiledWithoutIndex noIndex(&searchable);
-            plain = whereCondition();
-        }
+        SqlCondition plain = whereCondition(SearchIndex::Skip, &searchable);
         bool found = false;
         if (searchable && orderedByKeyOnly(&descending)) {
             const QString key = conn_->quote(fields_[keyIndex_]->name());

@@ -236,7 +236,11 @@ private:
 
     void buildFields();
     QString columnsSql() const;
-    SqlCondition whereCondition() const;
+    // Whether a filter's contains-searches are narrowed by the table's
+    // search index, or compiled as plain comparisons (noting whether the
+    // index would have served one).
+    enum class SearchIndex { Narrow, Skip };
+    SqlCondition whereCondition(SearchIndex index = SearchIndex::Narrow, bool* indexWouldServe = nullptr) const;
     QString orderSql(bool reversed = false) const;
     void fetch();
     void setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows);

@@ -48,7 +48,15 @@ QStringList Dialect::createIndexSql(const TableDef& table) const
             out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(quote(name + QStringLiteral("_fold")), quote(table.name), folded.join(QStringLiteral(", ")));
     }
+    const QString search = keyOrderSearchIndexSql(table);
+    if (!search.isEmpty())
+        out << search;
     return out;
+}
+
+QString Dialect::keyOrderSearchIndexSql(const TableDef&) const
+{
+    return {};
 }
 
 QString Dialect::expandNames(const QString& sql) const
@@ -356,6 +364,25 @@ public:
     }
     QString searchCandidatesSql(const TableDef&, const QString&) const override { return QString(); }
     QString searchProbeSql(const TableDef&, const QString&) const override { return QString(); }
+    // A search list reads its first rows in key order until enough match.
+    // Folding each row's text under the collation that folds every letter
+    // costs more than reading it; this index holds the folded texts in key
+    // order, so the server reads them from it instead (the search's own
+    // comparison is written on the same expressions). The plain columns are
+    // in it only so that the server may answer from the index alone.
+    QString keyOrderSearchIndexSql(const TableDef& t) const override
+    {
+        if (t.searchColumns.isEmpty() || t.key.isEmpty() || t.isView)
+            return {};
+        QStringList folded, plain;
+        for (const QString& c : t.searchColumns) {
+            folded << likeOperand(quote(c));
+            plain << quote(c);
+        }
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4) INCLUDE (%5)")
+            .arg(quote(QStringLiteral("ix_%1_keysearch").arg(t.name)), quote(t.name), quote(t.key),
+                 folded.join(QStringLiteral(", ")), plain.join(QStringLiteral(", ")));
+    }
 private:
     static QString quoteName(QString name)
     {

@@ -64,6 +64,10 @@ public:
     static QString indexName(const TableDef& table, const QStringList& columns);
     // CREATE INDEX statements for a table's indexes.
     QStringList createIndexSql(const TableDef& table) const;
+    // An index that lets a contains-search of a table's search columns read
+    // the rows in key order without working out each row's folded text
+    // again; empty where the engine has no use for one.
+    virtual QString keyOrderSearchIndexSql(const TableDef& table) const;
     // What makes a table's contains-searches of its search columns use an
     // index, created when missing. Each statement may fail where the server
     // lacks what it needs; the search then reads the whole table.
