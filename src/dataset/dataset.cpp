@@ -452,7 +452,8 @@ void Dataset::fetch()
         bool descending = false;
         SqlCondition plain = whereCondition(SearchIndex::Skip, &searchable);
         bool found = false;
-        if (searchable && orderedByKeyOnly(&descending)) {
+        if (searchable && orderedByKeyOnly(&descending) && !(descending == sparseDescending_ && narrowerThan(plain, sparse_))) {
+            const SqlCondition asked = plain;
             const QString key = conn_->quote(fields_[keyIndex_]->name());
             const QString table = conn_->quote(table_->name);
             const QVariant bound = conn_->scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1%3 LIMIT 1 OFFSET ?")
@@ -471,8 +472,11 @@ void Dataset::fetch()
                 keys.push_back(toFieldValue(kt, q.value(0)));
             q.finish();
             found = bound.isNull() || static_cast<int>(keys.size()) >= wanted;
-            if (!found)
+            if (!found) {
                 keys.clear();
+                sparse_ = asked;
+                sparseDescending_ = descending;
+            }
         }
         if (!found)
             keys = selectKeys(false, wanted, 0);
@@ -553,6 +557,31 @@ std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) 
         keys.push_back(toFieldValue(kt, q.value(0)));
     q.finish();
     return keys;
+}
+
+// Whether a filter selects no more rows than an earlier one: the same
+// condition, each text it looks for holding the earlier one's (a longer text
+// typed into a search box). Only ever used to skip work that would find
+// nothing, so a filter wrongly taken for narrower costs time, never rows.
+bool Dataset::narrowerThan(const SqlCondition& now, const SqlCondition& before)
+{
+    if (before.sql.isEmpty() || now.sql != before.sql || now.params.size() != before.params.size())
+        return false;
+    for (qsizetype i = 0; i < now.params.size(); ++i) {
+        const QVariant& a = now.params.at(i);
+        const QVariant& b = before.params.at(i);
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+            const QString earlier = b.toString();
+            const QStringView inner = earlier.size() >= 2 && earlier.startsWith(u'%') && earlier.endsWith(u'%')
+                ? QStringView(earlier).mid(1, earlier.size() - 2)
+                : QStringView(earlier);
+            if (!a.toString().contains(inner))
+                return false;
+        } else if (a != b) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The index narrows a search down when it finds fewer rows than a window:

@@ -250,6 +250,7 @@ private:
     void readAllKeys();
     void countRows() const;
     QString narrowingSql(const QString& column, const QString& pattern) const;
+    static bool narrowerThan(const SqlCondition& now, const SqlCondition& before);
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
     void ensureLoaded(int row);
     std::unique_ptr<Record> recordFromQuery(const QSqlQuery& q) const;
@@ -317,6 +318,10 @@ private:
     mutable int count_ = 0;
     mutable bool countKnown_ = true;
     mutable QHash<QString, bool> narrows_;  // column and pattern: the search index narrows it
+    // The last search whose first rows in key order held fewer than a
+    // window: a narrower one is asked of the index at once.
+    SqlCondition sparse_;
+    bool sparseDescending_ = false;
     int windowRows_ = 0;  // 0: one window holds everything
     int firstWindowRows_ = 0;  // the first window's size, when windowed
     int windowOfRow(int row) const;

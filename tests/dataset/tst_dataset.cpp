@@ -471,7 +471,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("order");
         for (const char* order : {"Lineno", "Lineno DESC"})
-            for (const char* typed : {"row", "seven", "late", "early", "row 105", "row 1059", "nothing"})
+            // "|" separates texts typed one after another into the same list,
+            // as a search box refilters it on every key.
+            for (const char* typed : {"row", "seven", "late", "early", "row 105", "row 1059", "nothing",
+                                      "row 1059|row 10599|row 105", "late|seven late|seven", "nothing|nothing at all"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(typed), QString::fromUtf8(order))))
                     << QString::fromUtf8(typed) << QString::fromUtf8(order);
     }
@@ -490,19 +493,27 @@ private slots:
             Dataset ds(conn_.get(), table);
             ds.setTableName(table);
             ds.setOrder(order);
-            ds.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
-                         + FilterText::contains(QStringLiteral("Barcode"), typed));
-            ds.setFiltered(true);
-            ds.open();
-            QList<qint64> first;
-            for (int i = 0; i < ds.countedSoFar(); ++i)
-                first << ds.valueAt(i, QStringLiteral("Lineno")).toLongLong();
-            return std::pair{first, keysOf(ds, QStringLiteral("Lineno"))};
+            QList<std::pair<QList<qint64>, QList<qint64>>> each;
+            for (const QString& text : typed.split(QLatin1Char('|'))) {
+                ds.close();
+                ds.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
+                             + FilterText::contains(QStringLiteral("Barcode"), text));
+                ds.setFiltered(true);
+                ds.open();
+                QList<qint64> first;
+                for (int i = 0; i < ds.countedSoFar(); ++i)
+                    first << ds.valueAt(i, QStringLiteral("Lineno")).toLongLong();
+                each.append({first, keysOf(ds, QStringLiteral("Lineno"))});
+            }
+            return each;
         };
         const auto searched = found(QStringLiteral("Searched"));
         const auto plain = found(QStringLiteral("Plain"));
-        QCOMPARE(searched.first, plain.first);
-        QCOMPARE(searched.second, plain.second);
+        QCOMPARE(searched.size(), plain.size());
+        for (qsizetype i = 0; i < searched.size(); ++i) {
+            QCOMPARE(searched[i].first, plain[i].first);
+            QCOMPARE(searched[i].second, plain[i].second);
+        }
     }
 
     void nullsReadAsTheRulesExpect()
