@@ -181,9 +181,12 @@ private slots:
             c->execWrite(d.expandNames(QStringLiteral("DELETE FROM {Transection} WHERE {Sub_Account} = 4711"))).finish();
         }
         // A search list over the items reads them in key order from an index
-        // that holds their folded texts.
-        if (database == u"business" && backend_ == u"postgres")
+        // that holds their folded texts, and the server knows how common a
+        // text is from the start.
+        if (database == u"business" && backend_ == u"postgres") {
             QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_stock_keysearch'")).toInt(), 1);
+            QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE tablename = 'ix_stock_keysearch'")).toInt() > 0);
+        }
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")
             DatabaseCreation::createBusinessDatabase(*c);

@@ -73,6 +73,20 @@ void markLedgerChanges(Connection& c)
         .finish();
 }
 
+// The indexes the upgrade has just made on folded texts have no statistics
+// yet, and the server gathers them only once enough rows have changed: until
+// then it takes every text searched for as common and reads a search list's
+// items one by one in key order, for a text few items hold the whole table.
+void gatherSearchStatistics(Connection& c)
+{
+    if (c.dialect().kind() != Dialect::Kind::Postgres)
+        return;
+    QSqlQuery q(c.database());
+    for (const TableDef* t : c.catalog().tables())
+        if (!t->searchColumns.isEmpty() && !q.exec(QStringLiteral("ANALYZE %1").arg(c.quote(t->name))))
+            throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
+}
+
 } // namespace
 
 void runUpgradeStep(Connection& connection, int version)
@@ -84,6 +98,7 @@ void runUpgradeStep(Connection& connection, int version)
     case 2:
     case 3: foldEveryLetter(connection); break;
     case 5: markLedgerChanges(connection); break;
+    case 7: gatherSearchStatistics(connection); break;
     default: break;
     }
 }
