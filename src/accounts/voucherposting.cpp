@@ -515,6 +515,10 @@ Result Posting::clearCheque(qint64 voucher, const QDate& on)
             throw PostingRefused();
         const auto v = Reader(c_, p_).read(voucher);
         const Header& h = v->h;
+        // Reopened and posted again with a later cheque date while the user
+        // was asked.
+        if (on < h.chequeDate.date())
+            throw PostingRefused(s("Cannot Clear the PDC before Date"));
         const QDateTime date(on, QTime(0, 0));
         const double amount = receipt ? h.cr : h.dr;
         const QString description = receipt ? h.description

@@ -585,6 +585,24 @@ private slots:
         QCOMPARE(flag(Kind::Payment, id, QStringLiteral("PDCClear")), 0);
     }
 
+    // While the user is asked, another workstation reopens the payment and
+    // posts it again with the cheque due later: the clearance is refused.
+    void chequeDateMovedWhileAsked()
+    {
+        const qint64 id = enter(Vc{Kind::Payment, true, {{"Supp", 800}}, QStringLiteral("Goods")});
+        QCOMPARE(postCurrent(dm(), Kind::Payment, prompter()), Result::Done);
+        const QStringList posted = snapshot(db(), bookTables());
+        InterruptingPrompter here;
+        here.onConfirm = [&] {
+            f->exec(QStringLiteral("UPDATE {CashIssuMain} SET {DateWithDraw} = ? WHERE {lineno} = ?"),
+                    {db().dialect().toDatabase(FieldType::DateTime, QDateTime(day_.addDays(5), QTime(0, 0))), id});
+        };
+        QCOMPARE(Posting(db(), Kind::Payment, here).clearCheque(id, day_), Result::Refused);
+        QCOMPARE(here.texts(ScriptedPrompter::Kind::Info), QStringList{"Cannot Clear the PDC before Date"});
+        QCOMPARE(snapshot(db(), bookTables()), posted);
+        QCOMPARE(flag(Kind::Payment, id, QStringLiteral("PDCClear")), 0);
+    }
+
     // ------------------------------------------------------------ failures and races
 
     void failureAtEveryWrite_data()

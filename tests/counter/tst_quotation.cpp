@@ -18,22 +18,6 @@ using Kind = ScriptedPrompter::Kind;
 using R = Quotation::Result;
 using QR = QuotationInvoiceResult;
 
-// A prompter that does something of its own when it is asked to confirm:
-// another workstation acting between this one's checks and its writes.
-class InterruptingPrompter : public ScriptedPrompter {
-public:
-    std::function<void()> onConfirm;
-    bool confirm(const QString& text) override
-    {
-        if (onConfirm) {
-            auto once = std::move(onConfirm);
-            onConfirm = nullptr;
-            once();
-        }
-        return ScriptedPrompter::confirm(text);
-    }
-};
-
 // How a line is added to a quotation.
 enum class AddPath { List, Code, Serial, Replace, VatPlus, ItemCard };
 

@@ -49,6 +49,23 @@ private:
     ScriptedPrompter prompter_;
 };
 
+// A prompter that does something of its own, once, when it is asked to
+// confirm: another workstation acting between this one's checks and its
+// writes.
+class InterruptingPrompter : public ScriptedPrompter {
+public:
+    std::function<void()> onConfirm;
+    bool confirm(const QString& text) override
+    {
+        if (onConfirm) {
+            auto once = std::move(onConfirm);
+            onConfirm = nullptr;
+            once();
+        }
+        return ScriptedPrompter::confirm(text);
+    }
+};
+
 // Every row of the tables in key order, without the columns named for a
 // table. A table whose key is left out is compared as a set of rows: rows
 // put back get new keys.
