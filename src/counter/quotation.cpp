@@ -322,8 +322,7 @@ void Quotation::fillFromItem(const QVariantList& item)
     set(l, "Unit_Id", item[UnitId]);
     set(l, "storeId", store);
     set(l, "StoreName", storeName(store));
-    const double rate = num(item[Vat]);
-    set(l, "VAT", rate < 0 ? num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))) : rate);
+    set(l, "VAT", RuleUtil::lineVatRate(dm_, item[Vat]));
     set(l, "Unit_Prince",
         PriceList::price(dm_.VaredizovADO, header().field(QStringLiteral("Costumer_Id")).asInteger(),
                          {item[SalesPrice], item[Wholesale], item[Special1], item[Special2], item[Cost]}));
@@ -418,7 +417,7 @@ bool Quotation::addNewItem(const NewItemLine& item)
         set(l, "Main_Catagory_Name", item.categoryName);
         set(l, "MenufactureID", item.manufacturerId);
         set(l, "MenufactureName", item.manufacturerName);
-        set(l, "VAT", item.vat < 0 ? num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))) : item.vat);
+        set(l, "VAT", RuleUtil::lineVatRate(dm_, item.vat));
         set(l, "Qty", item.qty);
         set(l, "invoiced", 0);
         if (!l.post()) {
@@ -719,7 +718,6 @@ bool Quotation::vatPlus()
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Add Vat")))
         return false;
     const qint64 id = currentQuotation();
-    const double companyRate = num(currentValue(dm_.Company, QStringLiteral("SalesTaxt")));
     return written([&] {
         Dataset& l = lines();
         const auto rows = RuleUtil::allRows(dm_.VaredizovADO,
@@ -731,10 +729,8 @@ bool Quotation::vatPlus()
             if (!l.locate(QStringLiteral("Demand_Id"), row[0]))
                 continue;
             l.edit();
-            if (item) {
-                const double rate = num(item->at(0));
-                set(l, "VAT", rate < 0 ? companyRate : rate);
-            }
+            if (item)
+                set(l, "VAT", RuleUtil::lineVatRate(dm_, item->at(0)));
             if (!l.post())
                 l.cancel();
         }

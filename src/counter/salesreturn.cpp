@@ -288,7 +288,7 @@ bool SalesReturn::insertItemLine(qint64 itemKey)
     set(l, "date", h.field(QStringLiteral("Date")).value());
     set(l, "StoreId", currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre")));
     set(l, "barcode", item->at(4));
-    set(l, "VAT", item->at(5));
+    set(l, "VAT", RuleUtil::lineVatRate(dm_, item->at(5)));
     if (!l.post()) {
         l.cancel();
         return false;

@@ -326,7 +326,7 @@ bool PurchaseReturn::insertItemLine(qint64 itemKey)
     set(l, "Main_Catagory_id", item->at(4));
     set(l, "Main_Catagory_Name", item->at(5));
     set(l, "StoreId", currentValue(dm_.Company, QStringLiteral("defualtsotre")));
-    set(l, "VAT", item->at(6));
+    set(l, "VAT", RuleUtil::lineVatRate(dm_, item->at(6)));
     if (!l.post()) {
         l.cancel();
         return false;

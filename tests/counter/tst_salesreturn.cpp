@@ -578,6 +578,42 @@ private slots:
         QCOMPARE(journal(id).size(), rows.size());
     }
 
+    // A line added by hand or by a serial number takes its item's VAT; an
+    // item rate of -1 marks the company's rate (15 here), never a rate of its
+    // own.
+    void vatOfEveryAddPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("itemVat");
+        QTest::addColumn<double>("vat");
+        for (const char* path : {"list", "serial"}) {
+            QTest::addRow("%s, VAT -1", path) << path << -1.0 << 15.0;
+            QTest::addRow("%s, VAT 0", path) << path << 0.0 << 0.0;
+            QTest::addRow("%s, VAT 5", path) << path << 5.0 << 5.0;
+        }
+    }
+    void vatOfEveryAddPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, itemVat);
+        QFETCH(double, vat);
+        f_->setCompany({{QStringLiteral("SalesTaxt"), 15.0}});
+        addItem(QStringLiteral("V1"), 30, 80, itemVat, 5);
+        ret_->newReturn();
+        if (path == QLatin1String("list")) {
+            QVERIFY(ret_->filterItemsByBarcode(QStringLiteral("v1")));
+            QCOMPARE(ret_->addChosenItem(), SalesReturn::Result::Done);
+            typeIntoLine(1, 80);
+        } else {
+            f_->insertRow(QStringLiteral("StockSubSales"), {{QStringLiteral("barcode"), QStringLiteral("V1")},
+                                                            {QStringLiteral("productid"), QStringLiteral("SN-V")}});
+            QCOMPARE(ret_->addSerial(QStringLiteral("SN-V")), SalesReturn::Result::Done);
+        }
+        QCOMPARE(returnLines(), QStringList{QStringLiteral("V1 x1 store 2  cost 30 vat %1 = 80 ITEM V1").arg(vat)});
+        QCOMPARE(dm().S_Return_Details.field(QStringLiteral("SalesTax")).asDouble(), 80 * vat / 100);
+        QCOMPARE(head(QStringLiteral("taxt")).toDouble(), 80 * vat / 100);
+    }
+
     // The VAT row follows the VAT amount, whatever its sign; the round-off
     // enters the net amount and so the counter and sales return rows.
     void vatAndRoundOff_data()

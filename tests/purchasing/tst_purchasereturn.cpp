@@ -346,6 +346,42 @@ private slots:
         QCOMPARE(returnSerials(), (QStringList{"SN-2@P1/P1", "SN-3@P1/P1"}));
     }
 
+    // A line from the item list or by a serial number takes its item's VAT;
+    // an item rate of -1 marks the company's rate (15 here), never a rate of
+    // its own.
+    void vatOfEveryAddPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("itemVat");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("tax");
+        for (const char* path : {"list", "serial"}) {
+            QTest::addRow("%s, VAT -1", path) << path << -1.0 << "V1 x1 at 10 vat 15 = 10 + 1.5 Shop sup 0" << 1.5;
+            QTest::addRow("%s, VAT 0", path) << path << 0.0 << "V1 x1 at 10 vat 0 = 10 + 0 Shop sup 0" << 0.0;
+            QTest::addRow("%s, VAT 5", path) << path << 5.0 << "V1 x1 at 10 vat 5 = 10 + 0.5 Shop sup 0" << 0.5;
+        }
+    }
+    void vatOfEveryAddPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, itemVat);
+        QFETCH(QString, line);
+        QFETCH(double, tax);
+        f_->setCompany({{QStringLiteral("SalesTaxt"), 15.0}});
+        const qint64 item = addItem(QStringLiteral("V1"), 10, itemVat, 1);
+        ret_->newReturn();
+        if (path == QLatin1String("list")) {
+            QCOMPARE(ret_->addItem(item), PurchaseReturn::Result::Done);
+            typeIntoLine(1);
+        } else {
+            f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), QStringLiteral("V1")},
+                                                       {QStringLiteral("ProductId"), QStringLiteral("SN-V")}});
+            QCOMPARE(ret_->addSerial(QStringLiteral("SN-V")), PurchaseReturn::Result::Done);
+        }
+        QCOMPARE(returnLines(), QStringList{line});
+        QCOMPARE(head(QStringLiteral("Tax")).toDouble(), tax);
+    }
+
     // A number goes on its own item's line, never on one whose code merely
     // contains the number's item code.
     void serialOfAnItemWhoseCodeIsInAnother()

@@ -243,6 +243,34 @@ private slots:
         QVERIFY(f_->prompter().messages().isEmpty());
     }
 
+    // A line takes its item's VAT whichever way it came onto the invoice (the
+    // sales screen, the point of sale, the item card): a rate of -1 marks the
+    // company's rate (15 here), never a rate of its own.
+    void itemVatRate_data()
+    {
+        QTest::addColumn<double>("itemVat");
+        QTest::addColumn<double>("vat");
+        QTest::newRow("company rate marker") << -1.0 << 15.0;
+        QTest::newRow("zero rated item") << 0.0 << 0.0;
+        QTest::newRow("own rate") << 5.0 << 5.0;
+    }
+    void itemVatRate()
+    {
+        QFETCH(double, itemVat);
+        QFETCH(double, vat);
+        f_->setCompany({{QStringLiteral("SalesTaxt"), 15.0}});
+        addItem(QStringLiteral("V1"), 60, itemVat, 100, 10);
+        const QVariant invoice = newInvoice(false, {{QStringLiteral("Cash"), 0}, {QStringLiteral("NonTaxInv"), 0}});
+        const QVariant id = addLine(false, {{QStringLiteral("barcode"), QStringLiteral("V1")},
+                                            {QStringLiteral("VAT"), itemVat},
+                                            {QStringLiteral("Qty"), 1},
+                                            {QStringLiteral("Unit_Prince"), 100}});
+        QCOMPARE(line(false, id, QStringLiteral("VAT")), vat);
+        QCOMPARE(line(false, id, QStringLiteral("salstext")), vat);
+        QCOMPARE(head(false, invoice, QStringLiteral("Salestext")), vat);
+        QCOMPARE(head(false, invoice, QStringLiteral("Net_Amount")), 100 + vat);
+    }
+
     // A header store recomputes net and paid but not the VAT: a changed
     // otherdiscount reaches the VAT at the next line store.
     void otherDiscountEntersVatAtNextLineStore()

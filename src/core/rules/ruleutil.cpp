@@ -1,6 +1,7 @@
 #include "ruleutil.h"
 
 #include "connection.h"
+#include "datamodule.h"
 #include "dataset.h"
 
 namespace RuleUtil {
@@ -88,6 +89,12 @@ void keepLineGross(Dataset& lines)
     };
     lines.onFieldChange(QStringLiteral("Qty"), gross);
     lines.onFieldChange(QStringLiteral("Unit_Prince"), gross);
+}
+
+double lineVatRate(DataModule& dm, const QVariant& itemRate)
+{
+    const double rate = num(itemRate);
+    return rate < 0 ? num(currentValue(dm.Company, QStringLiteral("SalesTaxt"))) : rate;
 }
 
 } // namespace RuleUtil

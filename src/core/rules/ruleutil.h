@@ -94,4 +94,9 @@ inline Dataset::Event bound(DataModule& dm, ModuleHandler h)
 // A line's T_Prince follows Qty × Unit_Prince as either changes.
 void keepLineGross(Dataset& lines);
 
+// The VAT percent a document line takes from its item. A negative item rate
+// marks "the company's rate" (`Company.SalesTaxt`); used as a rate it would
+// give the line a negative VAT.
+double lineVatRate(DataModule& dm, const QVariant& itemRate);
+
 } // namespace RuleUtil

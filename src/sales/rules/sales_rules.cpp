@@ -51,7 +51,7 @@ struct Item {
     QVariant name;
     QVariant code;
     double cost = 0;
-    double vat = 0;
+    double vat = 0;  // as a line takes it: a negative item rate is the company's
     double salesPrice = 0;
     double qty = 0;
 };
@@ -107,7 +107,7 @@ Item readItemNow(DataModule& dm, const QString& barcode)
         item.name = row->at(0);
         item.code = row->at(1);
         item.cost = num(row->at(2));
-        item.vat = num(row->at(3));
+        item.vat = RuleUtil::lineVatRate(dm, row->at(3));
         item.salesPrice = num(row->at(4));
         item.qty = num(row->at(5));
     }
