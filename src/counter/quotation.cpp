@@ -840,13 +840,15 @@ bool Quotation::storeHeaderText(const QString& field, const QString& text)
 
 void Quotation::showLineHistory()
 {
-    if (!hasLines()) {
+    // A line without a code has no item, so nothing is its history; the
+    // contains-filter of an empty code would list every sale of the customer.
+    const QString code = hasLines() ? lines().field(QStringLiteral("Barcode")).asString() : QString();
+    if (code.trimmed().isEmpty()) {
         customerSales.close();
         otherQuotations.close();
         storeStock.close();
         return;
     }
-    const QString code = lines().field(QStringLiteral("Barcode")).asString();
     storeStock.setFilter(QStringLiteral("Barcode = ") + FilterText::quoted(code));
     storeStock.setFiltered(true);
     reopen(storeStock);

@@ -589,6 +589,47 @@ private slots:
         QVERIFY(!q_->otherQuotations.locate(QStringLiteral("Demand_Main_ID"), first));
     }
 
+    // The history lists follow the current line's item: this customer's
+    // sales of it, other open quotations of it and its stores. A line
+    // without a code has no item, so they show nothing, not every sale of
+    // the customer nor every other line without a code.
+    void historyOfTheLine_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("sales");
+        QTest::addColumn<int>("others");
+        QTest::addColumn<int>("stores");
+        QTest::newRow("item code") << "A1" << 1 << 1 << 1;
+        QTest::newRow("no code") << "" << 0 << 0 << 0;
+        QTest::newRow("code of blanks") << "   " << 0 << 0 << 0;
+    }
+    void historyOfTheLine()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, sales);
+        QFETCH(int, others);
+        QFETCH(int, stores);
+        const qint64 stranger = f_->insertRow(QStringLiteral("AccountsList"), {{QStringLiteral("AccountName"), QStringLiteral("Stranger")}});
+        for (const auto& [customer, barcode] : QList<std::pair<qint64, QString>>{
+                 {customerId_, QStringLiteral("A1")}, {customerId_, QStringLiteral("Z0")}, {stranger, QStringLiteral("A1")}})
+            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Costumer_Id"), customer}, {QStringLiteral("barcode"), barcode},
+                                                           {QStringLiteral("Qty"), 1.0}});
+        for (const QString& barcode : {QStringLiteral("A1"), QString()})
+            f_->insertRow(QStringLiteral("Deman_Detail"), {{QStringLiteral("Demand_Main_ID"), 999}, {QStringLiteral("Barcode"), barcode},
+                                                           {QStringLiteral("Qty"), 7.0}});
+        q_->newQuotation();
+        QVERIFY(q_->chooseCustomer(customerId_));
+        if (code == QLatin1String("A1"))
+            q_->addItem(a1_);
+        else
+            lineWithoutCode(code);
+        q_->showLineHistory();
+        auto rows = [](Dataset& list) { return list.isActive() ? list.recordCount() : 0; };
+        QCOMPARE(rows(q_->customerSales), sales);
+        QCOMPARE(rows(q_->otherQuotations), others);
+        QCOMPARE(rows(q_->storeStock), stores);
+    }
+
     // Whatever is typed, the lists filter on it as text: no error, only
     // matching rows.
     void searches_data()
