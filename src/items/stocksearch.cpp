@@ -359,7 +359,7 @@ bool StockSearch::mayShowDetails(Prompter& prompter)
     return false;
 }
 
-bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
+bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree, QWidget* opener)
 {
     if (invoice.isNull())
         return false;
@@ -370,7 +370,7 @@ bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
     if (!header.locate(s("Purchase_Main_Id"), invoice))
         return false;
     StockSearchTargets& to = stockSearchTargets();
-    call(taxFree ? to.taxFreePurchase : to.purchaseInvoice);
+    call(taxFree ? to.taxFreePurchase : to.purchaseInvoice, opener);
     return true;
 }
 
@@ -399,7 +399,7 @@ bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
     return true;
 }
 
-bool StockSearch::openDocument(History list)
+bool StockSearch::openDocument(History list, QWidget* opener)
 {
     StockSearchTargets& to = stockSearchTargets();
     DataModule& dm = dm_;
@@ -413,7 +413,8 @@ bool StockSearch::openDocument(History list)
     case History::Purchase:
     case History::PurchaseNT: {
         const bool taxFree = list == History::PurchaseNT;
-        return openPurchaseInvoice(dm, chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID"), taxFree);
+        return openPurchaseInvoice(dm, chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID"), taxFree,
+                                   opener);
     }
     case History::Sales:
     case History::SalesNT: {

@@ -7,14 +7,18 @@
 
 class DataModule;
 class Prompter;
+class QWidget;
 
 // Screens that the item search opens or writes into but that other parts of
 // the program build. Each entry does nothing until that screen sets it; the
 // data it needs (the document's header and lines, the chosen barcode) is
 // current on the data module's datasets or passed in when it is called.
+// A screen that is not kept on top itself gets the window it was asked from
+// (`opener`, may be null), so that it comes up in front of the item search,
+// which is.
 struct StockSearchTargets {
-    std::function<void()> purchaseInvoice;      // TPurchasing, on `Purchase_Main`'s current invoice
-    std::function<void()> taxFreePurchase;      // TPurchasingNt, on `Purchase_MainNT`
+    std::function<void(QWidget* opener)> purchaseInvoice;  // TPurchasing, on `Purchase_Main`'s current invoice
+    std::function<void(QWidget* opener)> taxFreePurchase;  // TPurchasingNt, on `Purchase_MainNT`
     std::function<void()> salesInvoice;         // TSales, "C-Price" checked, on `Sales_Main`
     std::function<void()> counterSale;          // TInvoice_Cash, modally, on `Sales_Main`
     std::function<void()> taxFreeSales;         // TSalesNt, "C-Price" checked, on `Sales_MainNT`
@@ -25,13 +29,13 @@ struct StockSearchTargets {
     // "stock_rep": the stock report menu's item box `Edit1`.
     std::function<void(const QString& barcode)> stockReportItem;
     // "Item Flow": the movement screen for the item, both dates today.
-    std::function<void(const QString& barcode, const QString& name)> itemFlow;
+    std::function<void(const QString& barcode, const QString& name, QWidget* opener)> itemFlow;
 };
 StockSearchTargets& stockSearchTargets();
 
 // Makes the invoice current (headers and lines read again without filters)
 // and shows its screen through the targets above; false when it is not found.
-bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
+bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false, QWidget* opener = nullptr);
 bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
 
 // The item search and picker: the shared `Stock` filtered by its boxes, and
@@ -85,9 +89,10 @@ public:
     // "Details": true when the user may open the item file on the item.
     bool mayShowDetails(Prompter& prompter);
 
-    // Double-click on a history line: its document's screen, only for a user
-    // with the right that shows that screen's menu entry. True when shown.
-    bool openDocument(History list);
+    // Double-click on a history line: its document's screen, in front of
+    // `opener`, only for a user with the right that shows that screen's menu
+    // entry. True when shown.
+    bool openDocument(History list, QWidget* opener = nullptr);
 
 private:
     void historiesContaining(const QString& barcode);

@@ -8,6 +8,8 @@
 #include "screens/classifications.h"
 #include "screens/itemfilescreen.h"
 #include "screens/stocksearchscreen.h"
+#include "screens/stocktools.h"
+#include "screens/stocktoolscreens.h"
 #include "stocksearch.h"
 #include "testdb.h"
 #include "typing.h"
@@ -755,9 +757,17 @@ private slots:
         const H which = H(list);
         f_->setRight(right, granted);
         QStringList opened;
+        // The purchase screen is not kept on top: it needs the window it is
+        // opened from to come up in front of it.
+        QWidget opener;
+        auto purchase = [&](const char* name) {
+            return [&, name](QWidget* from) {
+                opened << QString::fromLatin1(name) + (from == &opener ? QString() : QStringLiteral(" without its opener"));
+            };
+        };
         StockSearchTargets& to = stockSearchTargets();
-        to.purchaseInvoice = [&] { opened << QStringLiteral("purchase"); };
-        to.taxFreePurchase = [&] { opened << QStringLiteral("purchaseNT"); };
+        to.purchaseInvoice = purchase("purchase");
+        to.taxFreePurchase = purchase("purchaseNT");
         to.salesInvoice = [&] { opened << QStringLiteral("sales"); };
         to.counterSale = [&] { opened << QStringLiteral("counter"); };
         to.orders = [&] { opened << QStringLiteral("orders"); };
@@ -795,7 +805,7 @@ private slots:
         else
             QCOMPARE(lines.field(QStringLiteral("Save1")).asInt(), 1);
 
-        QCOMPARE(search_->openDocument(which), granted);
+        QCOMPARE(search_->openDocument(which, &opener), granted);
         const QString expected = which == H::Purchase ? QStringLiteral("purchase")
                                  : which == H::PurchaseNT ? QStringLiteral("purchaseNT")
                                  : which == H::Orders ? QStringLiteral("orders") : QStringLiteral("sales");
@@ -823,6 +833,25 @@ private slots:
         QVERIFY(search_->openDocument(StockSearch::History::Sales));
         QCOMPARE(opened, QStringList{QStringLiteral("counter")});
         QCOMPARE(dm().Sales_Main.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
+    }
+
+    // "Item Flow" opens the movement screen on the item, in front of the
+    // search, which stays on top of other windows.
+    void itemFlowInFrontOfTheSearch()
+    {
+        registerStockToolCommands();
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        QTest::keyClicks(w.Edit4, QStringLiteral("ZZ9"));
+        QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+        TItems_Flow& flow = items_Flow();
+        QVERIFY(flow.isVisible());
+        QVERIFY(flow.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(flow.Edit1->text(), QStringLiteral("ZZ9"));
+        w.close();
     }
 
     // The search as a user drives it: keys into the boxes, Enter on the list.

@@ -5,6 +5,7 @@
 #include "itemscreens.h"
 #include "output.h"
 #include "screens.h"
+#include "screens/purchasingcommands.h"
 #include "screens/purchasingscreen.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
@@ -13,6 +14,7 @@
 #include "xlsfile.h"
 
 #include <QApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -33,8 +35,10 @@ private slots:
     void initTestCase()
     {
         qInfo("backend: %s", qPrintable(backend_));
-        // As the program does at start-up: the main window's "Stock Enquiry".
+        // As the program does at start-up: the main window's "Stock Enquiry",
+        // and the item search opening purchase invoices.
         registerItemCommands();
+        registerPurchasingCommands();
     }
 
     int lineCount() { return value(QStringLiteral("SELECT COUNT(*) FROM {Purchase_Detial}")).toInt(); }
@@ -164,6 +168,31 @@ private slots:
         QVERIFY(search.isVisible());
         QCOMPARE(search.Edit4->text(), QStringLiteral("AB12"));
         QCOMPARE(f_->dm().Stock.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB12"));
+        search.close();
+        w.close();
+    }
+
+    // A double click on a purchase line of the item search opens its invoice
+    // in front of the search, which stays on top of other windows.
+    void purchaseLineOfTheItemSearch()
+    {
+        f_->setRight(QStringLiteral("Purchase"), true);
+        TPurchasing& w = purchasing();
+        const qint64 id = startInvoice(w);
+        QVERIFY(id > 0);
+        w.close();
+        TStock_Search& search = stock_Search();
+        search.setPrompter(f_->prompter());
+        search.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&search));
+        QVERIFY(search.windowFlags() & Qt::WindowStaysOnTopHint);
+        QTest::keyClicks(search.Edit4, QStringLiteral("AB12"));
+        QTableView* purchases = search.DBGrid2;
+        QCOMPARE(purchases->model()->rowCount(), 1);
+        emit purchases->doubleClicked(purchases->model()->index(0, 0));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(f_->dm().Purchase_Main.field(QStringLiteral("Purchase_Main_Id")).asInteger(), id);
         search.close();
         w.close();
     }

@@ -250,7 +250,7 @@ void TSerialImeiSearch::BitBtn2Click()
 {
     if (PurchaseNo->text().isEmpty() || !Session::hasRight(s("Purchase")))
         return;
-    guarded([&] { openPurchaseInvoice(sdata(), PurchaseNo->text().toLongLong()); });
+    guarded([&] { openPurchaseInvoice(sdata(), PurchaseNo->text().toLongLong(), false, this); });
 }
 
 void TSerialImeiSearch::BitBtn3Click()

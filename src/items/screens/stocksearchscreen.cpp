@@ -269,7 +269,7 @@ void TStock_Search::BitBtn3Click()
     Dataset& item = sdata().Stock;
     const auto& flow = stockSearchTargets().itemFlow;
     if (flow && item.isActive() && !item.isEmpty())
-        flow(item.field(s("Barcode")).asString(), item.field(s("Arabic_Name")).asString());
+        flow(item.field(s("Barcode")).asString(), item.field(s("Arabic_Name")).asString(), this);
 }
 
 void TStock_Search::BitBtn4Click()
@@ -284,7 +284,7 @@ void TStock_Search::SpeedButton1Click()
 
 void TStock_Search::openDocument(int list)
 {
-    guarded(prompter(), [&] { search_->openDocument(StockSearch::History(list)); });
+    guarded(prompter(), [&] { search_->openDocument(StockSearch::History(list), this); });
 }
 
 void TStock_Search::printGrid(const QString& title, QTableView* view)

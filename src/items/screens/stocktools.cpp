@@ -39,8 +39,8 @@ void registerStockToolCommands()
     });
     MainMenu::registerCommand(QStringLiteral("UpdateProfit1"), [] { updateprofit().openFromMenu(); });
     MainMenu::registerCommand(QStringLiteral("ImportItems1"), [] { orderFromFile().showFor(QStringLiteral("Additems")); });
-    stockSearchTargets().itemFlow = [](const QString& barcode, const QString& name) {
-        items_Flow().openFor(barcode, name);
+    stockSearchTargets().itemFlow = [](const QString& barcode, const QString& name, QWidget* opener) {
+        items_Flow().openFor(barcode, name, opener);
     };
 }
 

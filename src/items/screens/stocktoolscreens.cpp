@@ -59,13 +59,16 @@ TItems_Flow::TItems_Flow(QWidget* parent)
 
 TItems_Flow::~TItems_Flow() = default;
 
-void TItems_Flow::openFor(const QString& barcode, const QString& name)
+void TItems_Flow::openFor(const QString& barcode, const QString& name, QWidget* opener)
 {
     DateTimePicker1->setDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate());
     Edit1->setText(barcode);
     Edit2->setText(name);
-    bringUp(*this);
+    if (opener)
+        bringUpOver(*this, *opener);
+    else
+        bringUp(*this);
     Edit1->setFocus();
 }
 

@@ -28,7 +28,8 @@ public:
     // BitBtn1 "Print", BitBtn2 "Exit".
 
     // Both dates today; the item given (empty from the main menu).
-    void openFor(const QString& barcode = {}, const QString& name = {});
+    // In front of `opener` when one is given.
+    void openFor(const QString& barcode = {}, const QString& name = {}, QWidget* opener = nullptr);
     void Edit1Change();
     void BitBtn1Click();
 

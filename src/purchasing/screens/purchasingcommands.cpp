@@ -15,7 +15,7 @@ void registerPurchasingCommands()
     MainMenu::registerCommand(QStringLiteral("PurchaseReturn1"), [] { purchaseReturnScreen().showFromMainMenu(); });
     // A purchase line of the item search or the serial enquiry: the invoice
     // has been made current.
-    stockSearchTargets().purchaseInvoice = [] { purchasing().showInvoice(); };
+    stockSearchTargets().purchaseInvoice = [](QWidget* opener) { purchasing().showInvoice(opener); };
     supplierPicker() = [](std::function<void(qint64)> take) {
         accountsList2().pickFor(QStringLiteral("Pur"), [take](const Parties::Picked& party) { take(party.id); });
     };

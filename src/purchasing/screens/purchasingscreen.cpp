@@ -193,7 +193,7 @@ void TPurchasing::showFromMainMenu()
     bringUp(*this);
 }
 
-void TPurchasing::showInvoice()
+void TPurchasing::showInvoice(QWidget* opener)
 {
     act([] {
         DataModule& dm = sdata();
@@ -202,7 +202,10 @@ void TPurchasing::showInvoice()
         if (!dm.StockSubPurchase.isActive())
             dm.StockSubPurchase.open();
     });
-    bringUp(*this);
+    if (opener)
+        bringUpOver(*this, *opener);
+    else
+        bringUp(*this);
 }
 
 void TPurchasing::showEvent(QShowEvent* event)

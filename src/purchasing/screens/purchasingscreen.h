@@ -40,7 +40,7 @@ public:
     // last one, then shown.
     void showFromMainMenu();
     // Other screens make an invoice current on `Purchase_Main` first.
-    void showInvoice();
+    void showInvoice(QWidget* opener = nullptr);  // in front of `opener` when one is given
 
     void BitBtn4Click();   // F1 "F1:New Purchase"
     void BitBtn2Click();   // F2 "F2:Save"
