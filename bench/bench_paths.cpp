@@ -12,6 +12,7 @@
 #include "itemcommands.h"
 #include "salescommands.h"
 #include "databasecreation.h"
+#include "families.h"
 #include "datamodule.h"
 #include "dberror.h"
 #include "login.h"
@@ -820,6 +821,8 @@ int main(int argc, char** argv)
     registerCoreCommands();
     registerItemCommands();
     registerSalesCommands();
+    // The data module runs the rules the program runs.
+    DocumentFamilies::registerRules();
     // A child that only measures the peak memory of a login.
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
