@@ -853,6 +853,21 @@ void Dataset::refresh()
     emitReset();
 }
 
+bool Dataset::refreshCurrentRow()
+{
+    checkActive();
+    if (!keyed_ || state_ != DatasetState::Browse || cur_ < 0 || keyAt(cur_).isNull())
+        return false;
+    std::unique_ptr<Record> rec = readRowByKey(keyAt(cur_));
+    if (!rec)
+        return false;
+    rowAt(cur_) = std::move(rec);
+    emitRowChanged(cur_);
+    for (Dataset* d : details_)
+        d->masterChanged();
+    return true;
+}
+
 void Dataset::checkActive() const
 {
     if (!isActive())
@@ -1481,7 +1496,7 @@ void Dataset::writeUpdate()
     if (affected == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 
-    std::unique_ptr<Record> stored = keyed_ ? readRowByKey(keyAt(cur_)) : nullptr;
+    std::unique_ptr<Record> stored = keyed_ && !storedTogether() ? readRowByKey(keyAt(cur_)) : nullptr;
     if (!stored) {
         stored = std::move(buffer_);
         stored->original = stored->values.mid(0, dataFieldCount_);
@@ -1533,9 +1548,20 @@ void Dataset::storeRow()
     run(afterPost_);
 }
 
+bool Dataset::storedTogether() const
+{
+    return storingTogether_ && state_ == DatasetState::Edit && conn_->transactionDepth() > 0;
+}
+
 template <typename F>
 void Dataset::guarded(Write w, F&& write)
 {
+    // The caller took the document in its own transaction; a failure rolls
+    // that back whole, so the row needs no savepoint of its own.
+    if (w == Write::Update && storedTogether()) {
+        write();
+        return;
+    }
     std::vector<WriteGuard> guards;
     for (const GuardDef& g : writeGuards_)
         if (w != Write::Insert || g.guardsInserts)

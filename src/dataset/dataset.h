@@ -114,6 +114,11 @@ public:
     void close();
     bool isActive() const { return state_ != DatasetState::Inactive; }
     void refresh();  // reads again, keeping the current row when it still exists
+    // Reads the current row again as the database holds it now, leaving the
+    // other rows and the cursor where they are (a large list is not read
+    // again to stand on one row). False, and nothing changed, when the row
+    // is gone or is being edited.
+    bool refreshCurrentRow();
     // Reads again (keeping the current row) whenever a commit on the
     // connection wrote this dataset's table while it is open and browsing.
     // Screens turn it on for what they show, so a list stays current without
@@ -192,6 +197,14 @@ public:
     {
         writeGuards_.push_back({std::move(g), guardsInserts});
     }
+
+    // For a caller that stores many existing rows again inside a transaction
+    // of its own, has taken there what the guards take, and reads the
+    // dataset again when it is done: while on, a row stored again inside a
+    // transaction runs no guard and is not read back (the dataset holds the
+    // values written until it is read again). New rows and stores outside a
+    // transaction are unchanged.
+    void setStoringTogether(bool on) { storingTogether_ = on; }
 
 signals:
     void reset();              // rows read again, opened or closed
@@ -350,5 +363,7 @@ private:
         bool guardsInserts;
     };
     std::vector<GuardDef> writeGuards_;
+    bool storingTogether_ = false;
+    bool storedTogether() const;
     QHash<QString, std::vector<FieldEvent>> pendingFieldChange_;
 };

@@ -141,4 +141,16 @@ bool relocate(DataModule&, const Datasets& ds, qint64 invoice, LinesAfter lines)
     return found;
 }
 
+bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
+{
+    Dataset& h = ds.header;
+    const bool onIt = h.isActive() && !h.isEmpty() && h.state() == DatasetState::Browse
+        && h.field(QStringLiteral("Sales_Main_Id")).asInteger() == invoice;
+    if (!onIt || !h.refreshCurrentRow())
+        return relocate(dm, ds, invoice, LinesAfter::Open);
+    // The serial list follows the lines.
+    reopen(ds.lines);
+    return true;
+}
+
 } // namespace SalesBooks

@@ -100,5 +100,8 @@ enum class LinesAfter { Open, OpenIfOpenOrFound };
 
 // Reads the invoice's rows again from the database and stands on it.
 bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice, LinesAfter lines);
+// The same for a list that stands on the invoice already: only its header
+// row and its lines are read again, the rest of the list stays as read.
+bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice);
 
 } // namespace SalesBooks

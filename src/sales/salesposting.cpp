@@ -383,9 +383,9 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
     try {
         if (editing(header))
             header.post();
-        reopenIfOpen(dm.StockSub);
-        reopenIfOpen(dm.Stock);
-        if (!relocate(dm, ds, invoice, LinesAfter::Open))
+        // The save reads the items and serials it needs from the database
+        // itself; the shared lists are read again once, after the posting.
+        if (!rereadInvoice(dm, ds, invoice))
             return out;
         if (posted(header))
             return out;
@@ -412,28 +412,20 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         QHash<QString, std::optional<QVariantList>> items;
         QHash<qint64, QVariant> locations;  // by line, where its store has the item
         {
+            const QHash<QString, QVariantList> found = RuleUtil::itemsOfLines(
+                c, b.lines, QStringLiteral("Sales_Main_Id"), invoice,
+                {QStringLiteral("Unit_Id"), QStringLiteral("Lineno"), b.stockQty, QStringLiteral("Unit_Prince")});
+            for (auto it = found.cbegin(); it != found.cend(); ++it)
+                items.insert(it.key(), it.value());
             const Dialect& d = c.dialect();
-            auto firstOf = [&](const QString& table, const QString& where) {
-                return QStringLiteral("(SELECT MIN(x.{Lineno} + 0) FROM {%1} x WHERE %2%3)")
-                    .arg(table, where,
-                         d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
-                                                      QStringLiteral("l.{barcode}")));
-            };
-            const QString itemLines = QStringLiteral("FROM {L} l WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1");
-            QSqlQuery& q = c.exec(d.expandNames(named(
-                                      b, QStringLiteral("SELECT w.bc, s.{Unit_Id}, s.{Lineno}, s.{Q}, s.{Unit_Prince} FROM "
-                                                        "(SELECT l.{barcode} AS bc, %1 AS si %2) w JOIN {Stock} s ON s.{Lineno} = w.si")
-                                             .arg(firstOf(QStringLiteral("Stock"), QString()), itemLines))),
-                                  {invoice});
-            while (q.next())
-                items.insert(q.value(0).toString(), QVariantList{q.value(1), q.value(2), q.value(3), q.value(4)});
-            q.finish();
             QSqlQuery& l = c.exec(d.expandNames(named(
-                                      b, QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, %1 AS sr %2) w "
+                                      b, QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, "
+                                                        "(SELECT MIN(x.{Lineno} + 0) FROM {Branch_stock} x "
+                                                        "WHERE x.{branchid} = COALESCE(l.{sotreid}, 0) AND %1) AS sr "
+                                                        "FROM {L} l WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
                                                         "JOIN {Branch_stock} s ON s.{Lineno} = w.sr")
-                                             .arg(firstOf(QStringLiteral("Branch_stock"),
-                                                          QStringLiteral("x.{branchid} = COALESCE(l.{sotreid}, 0) AND ")),
-                                                  itemLines))),
+                                             .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
+                                                                               QStringLiteral("l.{barcode}"))))),
                                   {invoice});
             while (l.next())
                 locations.insert(l.value(0).toLongLong(), l.value(1));
@@ -447,10 +439,11 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             return *it;
         };
         // Every line once more through the line rule, so that all lines get
-        // the same VAT basis and the cost of now; stored together, in one
-        // commit.
+        // the same VAT basis and the cost of now, then the stock and price
+        // checks, the payment and the rules' own store of the first line:
+        // all in one commit, made before a refusal too, since what was
+        // recomputed stays stored.
         {
-            RuleMessagesMuted quiet;
             // The serial list follows the line cursor; it is read once, after.
             struct ShutWhile {
                 Dataset& ds;
@@ -465,90 +458,99 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                         // Left closed; the screen reads it again when it shows the invoice.
                     }
                 }
-            } serials(dm.StockSubSales);
+            } serials(ds.serials);
             Transaction restore = c.transaction();
-            SalesRules::LinesStoredTogether together(dm, book, invoice);
-            QList<QVariant> ids;
-            QList<QVariant> empty;
-            for (int row = 0; row < lines.recordCount(); ++row) {
-                const QVariant id = lines.valueAt(row, QStringLiteral("Sales_id"));
-                if (lines.valueAt(row, QStringLiteral("barcode")).toString().trimmed().isEmpty()
-                    && lines.valueAt(row, QStringLiteral("Sub_Catagory_Name")).toString().trimmed().isEmpty())
-                    empty << id;
-                else
-                    ids << id;
+            {
+                RuleMessagesMuted quiet;
+                SalesRules::LinesStoredTogether together(dm, book, invoice);
+                QList<QVariant> ids;
+                QList<QVariant> empty;
+                for (int row = 0; row < lines.recordCount(); ++row) {
+                    const QVariant id = lines.valueAt(row, QStringLiteral("Sales_id"));
+                    if (lines.valueAt(row, QStringLiteral("barcode")).toString().trimmed().isEmpty()
+                        && lines.valueAt(row, QStringLiteral("Sub_Catagory_Name")).toString().trimmed().isEmpty())
+                        empty << id;
+                    else
+                        ids << id;
+                }
+                for (const QVariant& id : std::as_const(empty))
+                    if (lines.locate(QStringLiteral("Sales_id"), id))
+                        lines.remove();
+                for (int i = 0; i < ids.size(); ++i) {
+                    // The lines keep their places while they are stored again.
+                    const QVariant& id = ids.at(i);
+                    if (i < lines.recordCount() && lines.valueAt(i, QStringLiteral("Sales_id")) == id)
+                        lines.moveTo(i);
+                    else if (!lines.locate(QStringLiteral("Sales_id"), id))
+                        continue;
+                    const QString barcode = field(lines, "barcode").asString();
+                    // An account line's number may equal an item's barcode: it takes nothing from the item.
+                    const bool accountLine = field(lines, "AccountType").asInteger() == 1;
+                    lines.edit();
+                    if (const auto item = accountLine ? std::nullopt : itemOf(barcode))
+                        field(lines, "units_id").setValue(item->at(0));
+                    if (const auto store = locations.constFind(id.toLongLong()); !accountLine && store != locations.cend())
+                        field(lines, "location").setValue(*store);
+                    if (field(lines, "AccountType").asInteger() == 1)
+                        field(lines, "p_price").setValue(0.0);
+                    field(lines, "Total_Sale").setValue(field(lines, "Unit_Prince").asDouble() * field(lines, "Qty").asDouble());
+                    if (!lines.post())
+                        lines.cancel();
+                }
+                together.finish();
             }
-            for (const QVariant& id : std::as_const(empty))
-                if (lines.locate(QStringLiteral("Sales_id"), id))
-                    lines.remove();
-            for (int i = 0; i < ids.size(); ++i) {
-                // The lines keep their places while they are stored again.
-                const QVariant& id = ids.at(i);
-                if (i < lines.recordCount() && lines.valueAt(i, QStringLiteral("Sales_id")) == id)
-                    lines.moveTo(i);
-                else if (!lines.locate(QStringLiteral("Sales_id"), id))
-                    continue;
-                const QString barcode = field(lines, "barcode").asString();
-                // An account line's number may equal an item's barcode: it takes nothing from the item.
-                const bool accountLine = field(lines, "AccountType").asInteger() == 1;
+
+            // Stock and price, first failing line first. An item's lines are
+            // counted together, free quantity included.
+            const auto checkRefusal = [&]() -> QString {
+                struct ItemCheck {
+                    double stock = 0, cost = 0, wanted = 0;
+                };
+                QHash<qint64, ItemCheck> checks;
+                QList<std::pair<qint64, double>> itemLines;  // item, price
+                for (int row = 0; row < lines.recordCount(); ++row) {
+                    if (num(lines.valueAt(row, QStringLiteral("AccountType"))) == 1)
+                        continue;
+                    const auto& item = itemOf(lines.valueAt(row, QStringLiteral("barcode")).toString());
+                    if (!item)
+                        continue;
+                    const qint64 key = item->at(1).toLongLong();
+                    ItemCheck& check = checks[key];
+                    check.stock = num(item->at(2));
+                    check.cost = num(item->at(3));
+                    check.wanted += num(lines.valueAt(row, QStringLiteral("Qty"))) + num(lines.valueAt(row, QStringLiteral("freeqty")));
+                    itemLines.append({key, num(lines.valueAt(row, QStringLiteral("Unit_Prince")))});
+                }
+                const bool beyondStock = Session::hasRight(QStringLiteral("Salesnostock"));
+                const bool belowCost = Session::hasRight(QStringLiteral("salesbelowcost"));
+                for (const auto& [key, price] : std::as_const(itemLines)) {
+                    const ItemCheck& check = checks[key];
+                    if (check.wanted > check.stock && !beyondStock)
+                        return NoMoreInStock;
+                    if (price < check.cost && !belowCost)
+                        return QStringLiteral("There is pricess which is below cost");
+                }
+                return {};
+            };
+            if (const QString refusal = checkRefusal(); !refusal.isEmpty()) {
+                restore.commit();
+                return refuse(refusal);
+            }
+
+            // A cash or card invoice is paid in full, less the advance.
+            header.edit();
+            if (field(header, "Cash").asInteger() != CreditInvoice)
+                field(header, "Paid").setValue(field(header, "Net_Amount").asDouble() - field(header, "OrdAmount").asDouble());
+            header.post();
+            if (field(header, "Sales_Main_Id").asInteger() != invoice)
+                header.locate(QStringLiteral("Sales_Main_Id"), invoice);
+            lines.first();
+            if (!lines.isEmpty()) {
                 lines.edit();
-                if (const auto item = accountLine ? std::nullopt : itemOf(barcode))
-                    field(lines, "units_id").setValue(item->at(0));
-                if (const auto store = locations.constFind(id.toLongLong()); !accountLine && store != locations.cend())
-                    field(lines, "location").setValue(*store);
-                if (field(lines, "AccountType").asInteger() == 1)
-                    field(lines, "p_price").setValue(0.0);
-                field(lines, "Total_Sale").setValue(field(lines, "Unit_Prince").asDouble() * field(lines, "Qty").asDouble());
                 if (!lines.post())
                     lines.cancel();
             }
-            together.finish();
             restore.commit();
-        }
-
-        // Stock and price, first failing line first. An item's lines are
-        // counted together, free quantity included.
-        {
-            struct ItemCheck {
-                double stock = 0, cost = 0, wanted = 0;
-            };
-            QHash<qint64, ItemCheck> checks;
-            QList<std::pair<qint64, double>> itemLines;  // item, price
-            for (int row = 0; row < lines.recordCount(); ++row) {
-                if (num(lines.valueAt(row, QStringLiteral("AccountType"))) == 1)
-                    continue;
-                const auto& item = itemOf(lines.valueAt(row, QStringLiteral("barcode")).toString());
-                if (!item)
-                    continue;
-                const qint64 key = item->at(1).toLongLong();
-                ItemCheck& check = checks[key];
-                check.stock = num(item->at(2));
-                check.cost = num(item->at(3));
-                check.wanted += num(lines.valueAt(row, QStringLiteral("Qty"))) + num(lines.valueAt(row, QStringLiteral("freeqty")));
-                itemLines.append({key, num(lines.valueAt(row, QStringLiteral("Unit_Prince")))});
-            }
-            const bool beyondStock = Session::hasRight(QStringLiteral("Salesnostock"));
-            const bool belowCost = Session::hasRight(QStringLiteral("salesbelowcost"));
-            for (const auto& [key, price] : std::as_const(itemLines)) {
-                const ItemCheck& check = checks[key];
-                if (check.wanted > check.stock && !beyondStock)
-                    return refuse(NoMoreInStock);
-                if (price < check.cost && !belowCost)
-                    return refuse(QStringLiteral("There is pricess which is below cost"));
-            }
-        }
-
-        // A cash or card invoice is paid in full, less the advance.
-        header.edit();
-        if (field(header, "Cash").asInteger() != CreditInvoice)
-            field(header, "Paid").setValue(field(header, "Net_Amount").asDouble() - field(header, "OrdAmount").asDouble());
-        header.post();
-        header.locate(QStringLiteral("Sales_Main_Id"), invoice);
-        lines.first();
-        if (!lines.isEmpty()) {
-            lines.edit();
-            if (!lines.post())
-                lines.cancel();
         }
 
         if (!prompter.confirm(QStringLiteral("Are you Sure to Save Invoice"))) {
@@ -572,11 +574,12 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
 
     out.result = SalesPosting(c, book, prompter).post(invoice);
 
-    // The screen shows the invoice as it now stands.
+    // The screen shows the invoice as it now stands, and the shared lists
+    // the stock it took (the item's serials in stock follow the item list).
     try {
         reopenIfOpen(dm.Stock);
         reopenIfOpen(dm.Branch_Stock);
-        relocate(dm, ds, invoice, LinesAfter::Open);
+        rereadInvoice(dm, ds, invoice);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }

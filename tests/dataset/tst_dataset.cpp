@@ -685,6 +685,75 @@ private slots:
         QCOMPARE(mine.field("Qty").asDouble(), 9.0);
     }
 
+    void currentRowReadAgain()
+    {
+        for (const char* barcode : {"R1", "R2", "R3"})
+            insertItem(QString::fromLatin1(barcode), "Item", 10);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode");
+        ds.open();
+        ds.moveTo(1);
+        auto setQty = [this](const char* barcode, double qty) {
+            conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                 .arg(conn_->quote("Stock"), conn_->quote("Qty"), conn_->quote("Barcode")),
+                             {qty, QString::fromLatin1(barcode)});
+        };
+        setQty("R2", 7);
+        setQty("R3", 5);
+        QVERIFY(ds.refreshCurrentRow());
+        QCOMPARE(ds.recNo(), 1);
+        QCOMPARE(ds.field("Qty").asDouble(), 7.0);
+        QCOMPARE(ds.valueAt(2, "Qty").toDouble(), 10.0);  // the other rows stay as read
+
+        // Not while the row is being edited, nor when it is gone.
+        ds.edit();
+        QVERIFY(!ds.refreshCurrentRow());
+        ds.cancel();
+        conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = 'R2'").arg(conn_->quote("Stock"), conn_->quote("Barcode")));
+        QVERIFY(!ds.refreshCurrentRow());
+        QCOMPARE(ds.field("Qty").asDouble(), 7.0);
+    }
+
+    // Rows stored again together inside the caller's transaction run no
+    // guard and are not read back; anything else is guarded as always.
+    void rowsStoredTogether()
+    {
+        insertItem("T1", "Item", 10);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        int guarded = 0;
+        ds.addWriteGuard([&guarded](Dataset&, Dataset::Write) { ++guarded; });
+        ds.open();
+        ds.setStoringTogether(true);
+        {
+            Transaction tx = conn_->transaction();
+            ds.edit();
+            ds.field("Qty").setValue(8);
+            const qint64 before = conn_->counts().statements;
+            QVERIFY(ds.post());
+            QCOMPARE(conn_->counts().statements - before, 1);  // the UPDATE alone
+            QCOMPARE(guarded, 0);
+            ds.insert();
+            ds.field("Barcode").setValue("T2");
+            QVERIFY(ds.post());
+            QCOMPARE(guarded, 1);
+            tx.commit();
+        }
+        QCOMPARE(ds.field("Qty").asDouble(), 0.0);  // the new row is current
+        ds.first();
+        QCOMPARE(ds.field("Qty").asDouble(), 8.0);
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'T1'")
+                                   .arg(conn_->quote("Qty"), conn_->quote("Stock"), conn_->quote("Barcode")))
+                     .toDouble(),
+                 8.0);
+        // Outside a transaction a store is guarded.
+        ds.edit();
+        ds.field("Qty").setValue(6);
+        QVERIFY(ds.post());
+        QCOMPARE(guarded, 2);
+    }
+
     void transactionsRollBack()
     {
         {

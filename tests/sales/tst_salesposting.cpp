@@ -231,8 +231,8 @@ private slots:
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{message});
         QCOMPARE(snapshot(postingTables()), before);
         QCOMPARE(savedFlag(invoice), 0);
-        if (!linesRecomputed)
-            QCOMPARE(snapshot(invoiceTables(false)), invoiceBefore);
+        // A refusal after the recomputation keeps it stored.
+        QCOMPARE(snapshot(invoiceTables(false)) != invoiceBefore, linesRecomputed);
     }
 
     // ------------------------------------------------------------ posting
@@ -677,6 +677,39 @@ private slots:
         QVERIFY2(n > 10, qPrintable(QString::number(n)));
         QCOMPARE(savedFlag(invoice, taxFree), 1);
         QCOMPARE(serialsInStock(QStringLiteral("SN-9")), 0);
+    }
+
+    void saveFailureLeavesTheInvoiceAsItWas_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::newRow("taxed") << false;
+        QTest::newRow("tax-free") << true;
+    }
+
+    // The recomputation is one transaction: a failure at any of its writes
+    // leaves the invoice as it was, and says so.
+    void saveFailureLeavesTheInvoiceAsItWas()
+    {
+        QFETCH(bool, taxFree);
+        const qint64 invoice = enter(Inv{.lines = {{"A1", 1}, {"A1", 2, 100, 1, 2}, {Service, 1, 300}}}, taxFree);
+        const QStringList before = snapshot(invoiceTables(taxFree));
+        prompter().setDefaultAnswer(false);
+        int n = 1;
+        for (;; ++n) {
+            prompter().clear();
+            db().failNthWrite(n);
+            const SalesPostResult result = save(invoice, taxFree).result;
+            db().failNthWrite(0);
+            if (result == SalesPostResult::Cancelled)
+                break;
+            QCOMPARE(result, SalesPostResult::Failed);
+            QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Error), QStringList{"Simulated write failure."});
+            QCOMPARE(snapshot(invoiceTables(taxFree)), before);
+        }
+        // The invoice taken, each line, the header.
+        QVERIFY2(n > 4, qPrintable(QString::number(n)));
+        QVERIFY(snapshot(invoiceTables(taxFree)) != before);
+        QCOMPARE(savedFlag(invoice, taxFree), 0);
     }
 
     // ------------------------------------------------------------ tax-free book

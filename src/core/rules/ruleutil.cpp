@@ -71,6 +71,34 @@ std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode,
                     {barcode}, int(columns.size()));
 }
 
+QHash<QString, QVariantList> itemsOfLines(Connection& c, const QString& lines, const QString& link, const QVariant& document,
+                                          const QStringList& columns)
+{
+    const Dialect& d = c.dialect();
+    QStringList cols{QStringLiteral("w.bc")};
+    for (const QString& col : columns)
+        cols << QStringLiteral("s.{%1}").arg(col);
+    // "+ 0": the first item by key is found through the barcode's index,
+    // not by walking the key's index until a barcode matches.
+    const QString first = QStringLiteral("(SELECT MIN(x.{Lineno} + 0) FROM {Stock} x WHERE %1)")
+                              .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
+                                                                QStringLiteral("l.{barcode}")));
+    QSqlQuery& q = c.exec(d.expandNames(QStringLiteral("SELECT %1 FROM (SELECT DISTINCT l.{barcode} AS bc, %2 AS si FROM {%3} l "
+                                                       "WHERE l.{%4} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
+                                                       "JOIN {Stock} s ON s.{Lineno} = w.si")
+                                            .arg(cols.join(QStringLiteral(", ")), first, lines, link)),
+                          {document});
+    QHash<QString, QVariantList> out;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 1; i <= columns.size(); ++i)
+            row << q.value(i);
+        out.insert(q.value(0).toString(), row);
+    }
+    q.finish();
+    return out;
+}
+
 ControlsDisabled::ControlsDisabled(Dataset& ds) : ds_(ds)
 {
     ds_.disableControls();

@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -47,6 +48,14 @@ QString textEquals(Connection& c, const QString& column);
 // workstation added the item). Barcodes are stored in upper case, so one
 // typed in lower case still finds its item.
 std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns);
+
+// itemByBarcode for every item line of a document at once, in one
+// statement: by the line's barcode as stored, the columns of the item
+// itemByBarcode finds for it. `lines` names the line table, `link` its
+// column holding the document's key; account lines (`AccountType` 1) and
+// lines whose barcode no item has are left out.
+QHash<QString, QVariantList> itemsOfLines(Connection& c, const QString& lines, const QString& link, const QVariant& document,
+                                          const QStringList& columns);
 
 // Keeps a grid still while a rule walks its rows, even when a store fails
 // part-way.

@@ -91,16 +91,17 @@ Item readItem(DataModule& dm, const QString& barcode)
     return *it;
 }
 
-// The line's item, read from the whole item table as it stands now, never
-// from a screen's view of it (a filter, or rows read before another
-// workstation added the item). Barcodes are stored in upper case, so a
-// barcode typed in lower case still finds its item.
-Item readItemNow(DataModule& dm, const QString& barcode)
+// The columns readItemNow reads, in its order.
+const QStringList& itemColumns()
 {
-    const auto row = RuleUtil::itemByBarcode(dm.VaredizovADO, barcode,
-                                             {QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
-                                              QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
-                                              QStringLiteral("Sales_Price"), QStringLiteral("Qty")});
+    static const QStringList columns{QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
+                                     QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
+                                     QStringLiteral("Sales_Price"), QStringLiteral("Qty")};
+    return columns;
+}
+
+Item itemFromRow(DataModule& dm, const std::optional<QVariantList>& row)
+{
     Item item;
     if (row) {
         item.found = true;
@@ -112,6 +113,21 @@ Item readItemNow(DataModule& dm, const QString& barcode)
         item.qty = num(row->at(5));
     }
     return item;
+}
+
+// The line's item, read from the whole item table as it stands now, never
+// from a screen's view of it (a filter, or rows read before another
+// workstation added the item). Barcodes are stored in upper case, so a
+// barcode typed in lower case still finds its item.
+Item readItemNow(DataModule& dm, const QString& barcode)
+{
+    return itemFromRow(dm, RuleUtil::itemByBarcode(dm.VaredizovADO, barcode, itemColumns()));
+}
+
+// What the posted guard takes for an invoice of the book.
+PostedDocument invoiceDocument(const Book& b)
+{
+    return {b.header, QStringLiteral("Sales_Main_Id"), QStringLiteral("Save1"), QStringLiteral("invoice")};
 }
 
 // Serial rows of a stored line: the book's own rows of its line and invoice.
@@ -494,7 +510,7 @@ void registerBook(const Book& b, DataModule& dm)
 
     // A posted invoice stays as it was posted: its header, lines and sold
     // serial numbers change only after it is un-posted.
-    const PostedDocument invoice{b.header, QStringLiteral("Sales_Main_Id"), QStringLiteral("Save1"), QStringLiteral("invoice")};
+    const PostedDocument invoice = invoiceDocument(b);
     for (Dataset* ds : {&sets.header, &sets.lines, &sets.lastLines})
         PostedGuard::guard(*ds, invoice, QStringLiteral("Sales_Main_Id"));
     // Both books keep their serial numbers in one table; the serial list of
@@ -550,13 +566,29 @@ void setSalesNTQtyCaption(QtyCaption caption)
 LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice)
     : dm_(dm), book_(book), state_(std::make_unique<Together>())
 {
-    state_->lines = &SalesBooks::datasetsOf(dm, SalesBooks::bookOf(book)).lines;
+    const Book b = SalesBooks::bookOf(book);
+    Dataset& lines = SalesBooks::datasetsOf(dm, b).lines;
+    Connection& c = dm.VaredizovADO;
+    state_->lines = &lines;
     state_->invoice = invoice;
+    // The items of all the lines in one statement; a barcode no item has
+    // is asked for (and found missing) as its line is stored.
+    const QHash<QString, QVariantList> items = RuleUtil::itemsOfLines(c, b.lines, QStringLiteral("Sales_Main_Id"), invoice,
+                                                                      itemColumns());
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        state_->items.insert(it.key(), itemFromRow(dm, it.value()));
+    // The invoice is taken once for all the lines, inside the caller's
+    // transaction, instead of by every line's store.
+    if (c.transactionDepth() > 0) {
+        PostedGuard::take(c, invoiceDocument(b), invoice);
+        lines.setStoringTogether(true);
+    }
     together() = state_.get();
 }
 
 LinesStoredTogether::~LinesStoredTogether()
 {
+    const_cast<Dataset*>(state_->lines)->setStoringTogether(false);
     if (together() == state_.get())
         together() = nullptr;
 }
@@ -564,9 +596,10 @@ LinesStoredTogether::~LinesStoredTogether()
 void LinesStoredTogether::finish()
 {
     together() = nullptr;
+    Dataset& lines = *const_cast<Dataset*>(state_->lines);
+    lines.setStoringTogether(false);
     if (!state_->stored)
         return;
-    Dataset& lines = *const_cast<Dataset*>(state_->lines);
     const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
     lines.close();
     lines.open();
