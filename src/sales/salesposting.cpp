@@ -117,7 +117,7 @@ private:
         struct StoreMove {
             double qty = 0;
             QVariant code, name, storeName;
-            QVariant row;  // its `Branch_stock` row, null when the store has none
+            QVariant line;  // its first line
         };
         std::map<qint64, ItemMove> items;
         std::map<std::pair<qint64, QString>, StoreMove> stores;
@@ -127,21 +127,9 @@ private:
                                                   "{sotreid}, {storename} FROM {L} WHERE {Sales_Main_Id} = ? "
                                                   "ORDER BY {Sales_id}"),
                                    {invoice_}, 12);
-        // The lines' items, and their rows in the lines' stores, each in one
-        // statement.
+        // The lines' items in one statement.
         const QHash<QString, QVariantList> itemKeys =
             RuleUtil::itemsOfLines(c_, b_.lines, QStringLiteral("Sales_Main_Id"), invoice_, {QStringLiteral("Lineno")});
-        QHash<qint64, QVariant> storeRows;  // by line
-        if (stores_) {
-            for (const QVariantList& r :
-                 s_.rows(QStringLiteral("SELECT l.{Sales_id}, (SELECT MIN(x.{Lineno} + 0) FROM {Branch_stock} x "
-                                        "WHERE x.{branchid} = COALESCE(l.{sotreid}, 0) AND %1) FROM {L} l "
-                                        "WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1")
-                             .arg(c_.dialect().compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
-                                                                          QStringLiteral("TRIM(l.{barcode})"))),
-                         {invoice_}, 2))
-                storeRows.insert(r[0].toLongLong(), r[1]);
-        }
 
         for (const QVariantList& l : lines) {
             const QString barcode = l[1].toString();
@@ -162,7 +150,7 @@ private:
                     s.code = l[2];
                     s.name = l[3];
                     s.storeName = l[11];
-                    s.row = storeRows.value(l[0].toLongLong());
+                    s.line = l[0];
                 }
                 s.qty += qty;
             }
@@ -186,13 +174,28 @@ private:
                 throw PostingRefused(NoMoreInStock);
         }
 
+        // The lines' rows in their stores, in one statement. Read only now:
+        // a stock rebuild makes the store rows anew, and once the items above
+        // are written none can run until this posting ends.
+        QHash<qint64, QVariant> storeRows;  // by line
+        if (!stores.empty()) {
+            for (const QVariantList& r :
+                 s_.rows(QStringLiteral("SELECT l.{Sales_id}, (SELECT MIN(x.{Lineno} + 0) FROM {Branch_stock} x "
+                                        "WHERE x.{branchid} = COALESCE(l.{sotreid}, 0) AND %1) FROM {L} l "
+                                        "WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1")
+                             .arg(c_.dialect().compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
+                                                                          QStringLiteral("TRIM(l.{barcode})"))),
+                         {invoice_}, 2))
+                storeRows.insert(r[0].toLongLong(), r[1]);
+        }
         const QVariant today = s_.db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
         for (const auto& [key, s] : stores) {
             const QVariant store = s_.db(FieldType::Integer, key.first);
-            if (!s.row.isNull()) {
+            const QVariant row = storeRows.value(s.line.toLongLong());
+            if (!row.isNull()) {
                 s_.write(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ? "
                                      "WHERE {Lineno} = ?"),
-                      {s.qty, today, s.row});
+                      {s.qty, today, row});
             } else {
                 // Stored as the store list stores its rows: name in upper case.
                 s_.write(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {branchid}, "
