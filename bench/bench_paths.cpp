@@ -785,8 +785,9 @@ public:
                     "%.0f commit | no search per character; stored within 5 ms\n",
                     ms("BM_ScanBarcode"), counter("BM_ScanBarcode", "enter_ms"), counter("BM_ScanBarcode", "stored_ms"),
                     counter("BM_ScanBarcode", "statements"), counter("BM_ScanBarcode", "commits"));
-        std::printf("typed name | median %.1f ms, 90th percentile %.1f ms a key (CPU %.1f ms) | < 20 ms at the 90th percentile\n",
-                    counter("BM_TypeName", "key_median_ms"), counter("BM_TypeName", "key_p90_ms"),
+        std::printf("typed name, %d items | median %.1f ms, 90th percentile %.1f ms a key (CPU %.1f ms) | "
+                    "< 20 ms at the 90th percentile\n",
+                    Items, counter("BM_TypeName", "key_median_ms"), counter("BM_TypeName", "key_p90_ms"),
                     counter("BM_TypeName", "key_cpu_p90_ms"));
         std::printf("F2 on 20 lines | %.1f ms, %.1f x its posting's raw statements (%.1f ms), %.0f statements, %.0f commits | "
                     "within 3 x\n",
