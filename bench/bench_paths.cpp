@@ -563,51 +563,68 @@ void BM_TypeName(benchmark::State& state)
 
 // ------------------------------------------------------------ F2
 
-// Enters an invoice of 20 lines through the logic the screen calls,
-// outside the timing.
+// Enters an invoice of 20 lines through the given invoice logic, outside
+// the timing.
+qint64 enterInvoice(SalesInvoice& invoice, std::mt19937& random)
+{
+    invoice.newInvoice();
+    std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
+    for (int i = 0; i < InvoiceLines; ++i)
+        if (invoice.addByBarcode(benchBarcode(pick(random))) != SalesInvoice::Added::Added)
+            throw DbError(QStringLiteral("a line was not added"));
+    return invoice.currentInvoice();
+}
+
+// An invoice logic of the bench's own, for the paths that run without the
+// screen.
 qint64 enterInvoice(Shop& s, std::mt19937& random)
 {
     if (!s.invoice) {
         s.invoice = std::make_unique<SalesInvoice>(sdata(), s.prompter);
         s.invoice->openWorkstationList();
     }
-    s.invoice->newInvoice();
-    std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
-    for (int i = 0; i < InvoiceLines; ++i)
-        if (s.invoice->addByBarcode(benchBarcode(pick(random))) != SalesInvoice::Added::Added)
-            throw DbError(QStringLiteral("a line was not added"));
-    return s.invoice->currentInvoice();
+    return enterInvoice(*s.invoice, random);
 }
 
+// F2 pressed on the invoice screen, as the cashier does: the posting, the
+// screen following it, and whatever the workstation does after a posting.
 void BM_F2SaveInvoice(benchmark::State& state)
 {
     guarded(state, [&] {
         Shop& s = shop();
+        TSales& w = openSalesScreen(s);
+        QLineEdit* search = itemSearchBox(w);
         std::mt19937 random(11);
         double statements = 0, commits = 0;
         long long saves = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            enterInvoice(s, random);
+            const qint64 invoice = enterInvoice(w.logic(), random);
+            QCoreApplication::processEvents();
+            search->setFocus();
             s.prompter.clear();
             s.prompter.queueAnswer(true);   // "Are you Sure to Save Invoice"
             s.prompter.queueAnswer(false);  // "Print Invoice"
             const Connection::Counts before = s.db().counts();
             state.ResumeTiming();
-            if (s.invoice->save().result != SalesPostResult::Posted) {
+            QTest::keyClick(search, Qt::Key_F2);
+            state.PauseTiming();
+            statements += s.db().counts().statements - before.statements;
+            commits += s.db().counts().commits - before.commits;
+            const QVariantList saved =
+                readRaw(s.db(), QStringLiteral("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
+            if (saved.isEmpty() || saved.first().toInt() != 1) {
                 // What the cashier would have been told.
                 const QString told = s.prompter.messages().isEmpty() ? QString() : s.prompter.messages().constLast().text;
                 state.SkipWithError(qPrintable(QStringLiteral("the invoice was not posted: ") + told));
                 break;
             }
-            state.PauseTiming();
-            statements += s.db().counts().statements - before.statements;
-            commits += s.db().counts().commits - before.commits;
             ++saves;
             state.ResumeTiming();
         }
         state.counters["statements"] = statements / double(std::max(saves, 1LL));
         state.counters["commits"] = commits / double(std::max(saves, 1LL));
+        w.close();
     });
 }
 

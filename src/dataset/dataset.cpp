@@ -730,7 +730,7 @@ std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) co
     return rec;
 }
 
-void Dataset::ensureLoaded(int row)
+void Dataset::ensureLoaded(int row, int rows)
 {
     if (!keyed_ || row < 0 || row >= count_ || rowAt(row))
         return;
@@ -746,7 +746,7 @@ void Dataset::ensureLoaded(int row)
                 }
         }
     }
-    const int end = std::min(count_, row + PageSize);
+    const int end = std::min(count_, row + (rows > 0 ? rows : PageSize));
     QHash<QString, int> wanted;
     QVariantList params;
     const FieldType kt = fields_[keyIndex_]->type();
@@ -819,6 +819,10 @@ void Dataset::open()
     state_ = DatasetState::Browse;
     modified_ = false;
     cur_ = -1;
+    // The first row alone: a list reopened to show what changed is often
+    // not on screen, and a grid that shows it asks for the rest.
+    if (!isEmpty())
+        ensureLoaded(0, 1);
     setCurrent(isEmpty() ? -1 : 0, true);
     emitReset();
 }
@@ -908,7 +912,11 @@ void Dataset::setCurrent(int row, bool fireScrollEvent)
         eof_ = bof_ = true;
     }
     if (moved) {
-        emit currentChanged(cur_);
+        // Controls kept still hear of the move once, when they wake.
+        if (disabled_ > 0)
+            movePending_ = true;
+        else
+            emit currentChanged(cur_);
         for (Dataset* d : details_)
             d->masterChanged();
     }
@@ -1724,9 +1732,15 @@ void Dataset::disableControls()
 
 void Dataset::enableControls()
 {
-    if (disabled_ > 0 && --disabled_ == 0 && resetPending_) {
+    if (disabled_ == 0 || --disabled_ > 0)
+        return;
+    if (resetPending_) {
         resetPending_ = false;
         emit reset();
+    }
+    if (movePending_) {
+        movePending_ = false;
+        emit currentChanged(cur_);
     }
 }
 

@@ -172,7 +172,8 @@ public:
     // The key of the current row (null when empty or the table has no key).
     QVariant currentKey() const;
 
-    // Suspends the change signals while code walks the rows.
+    // Suspends the change and move signals while code walks the rows; the
+    // controls hear of what happened once, when the last caller is done.
     void disableControls();
     void enableControls();
 
@@ -265,7 +266,7 @@ private:
     QString narrowingSql(const QString& column, const QString& pattern) const;
     static bool narrowerThan(const SqlCondition& now, const SqlCondition& before);
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
-    void ensureLoaded(int row);
+    void ensureLoaded(int row, int rows = 0);  // rows from row on; 0: a page
     std::unique_ptr<Record> recordFromQuery(const QSqlQuery& q) const;
     std::unique_ptr<Record> readRowByKey(const QVariant& key);
     Record* currentRecord();
@@ -354,6 +355,7 @@ private:
     Record* calcTarget_ = nullptr;  // set while calculated fields are computed
     int disabled_ = 0;
     bool resetPending_ = false;
+    bool movePending_ = false;
 
     std::vector<Event> beforeInsert_, afterInsert_, beforePost_, afterPost_, beforeDelete_,
         afterDelete_, afterScroll_, calcFields_;

@@ -61,6 +61,8 @@ QString Dialect::keyOrderSearchIndexSql(const TableDef&) const
 
 QString Dialect::expandNames(const QString& sql) const
 {
+    if (const auto hit = expanded_.constFind(sql); hit != expanded_.cend())
+        return *hit;
     static const QRegularExpression name(QStringLiteral("\\{([^}]+)\\}"));
     QString out;
     qsizetype last = 0;
@@ -71,7 +73,12 @@ QString Dialect::expandNames(const QString& sql) const
         out += quote(m.captured(1));
         last = m.capturedEnd();
     }
-    return out + sql.mid(last);
+    out += sql.mid(last);
+    // Statements made up on the fly (lists of marks) must not pile up.
+    if (expanded_.size() >= 4000)
+        expanded_.clear();
+    expanded_.insert(sql, out);
+    return out;
 }
 
 QVariant Dialect::typedValue(FieldType type, const QVariant& v)

@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -95,4 +96,9 @@ public:
     // foldCollation: on PostgreSQL, the collation under which lower() folds
     // every letter ("und-x-icu"); empty uses the database's own.
     static std::unique_ptr<Dialect> create(Kind kind, const QString& foldCollation = {});
+
+private:
+    // The same few hundred statements run all day: each is expanded once.
+    // A dialect belongs to one connection, used by one thread.
+    mutable QHash<QString, QString> expanded_;
 };

@@ -478,6 +478,8 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             Transaction restore = c.transaction();
             {
                 RuleMessagesMuted quiet;
+                // The grid shows the lines once they are all stored again.
+                const RuleUtil::ControlsDisabled still(lines);
                 SalesRules::LinesStoredTogether together(dm, book, invoice);
                 QList<QVariant> ids;
                 QList<QVariant> empty;

@@ -859,6 +859,48 @@ private slots:
         QCOMPARE(list.field("Arabic_Name").asString(), QStringLiteral("ONE"));
     }
 
+    // Code walking and storing rows with the controls kept still moves no
+    // grid: the controls hear once, when the outermost caller is done, and
+    // then stand on the row the walk ended on.
+    void stillControlsHearOnceWhenDone()
+    {
+        for (int i = 1; i <= 5; ++i)
+            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i), i);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode");
+        ds.open();
+        QSignalSpy moved(&ds, &Dataset::currentChanged);
+        QSignalSpy changed(&ds, &Dataset::rowChanged);
+        QSignalSpy reset(&ds, &Dataset::reset);
+
+        ds.disableControls();
+        ds.disableControls();
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            ds.field("Qty").setValue(ds.field("Qty").asDouble() + 1);
+            QVERIFY(ds.post());
+        }
+        ds.moveTo(2);
+        ds.enableControls();
+        QCOMPARE(moved.count() + changed.count() + reset.count(), 0);
+        ds.enableControls();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.first().first().toInt(), 2);
+        QCOMPARE(ds.field("Qty").asDouble(), 4.0);
+
+        // Kept still and left where it was: nothing to hear.
+        moved.clear();
+        reset.clear();
+        ds.disableControls();
+        ds.enableControls();
+        QCOMPARE(moved.count() + reset.count(), 0);
+        ds.enableControls();  // one too many changes nothing
+        QCOMPARE(moved.count() + reset.count(), 0);
+    }
+
     void calculatedAndLookupFields()
     {
         insertItem("AB1", "Milk", 10);

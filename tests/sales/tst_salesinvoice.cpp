@@ -1141,6 +1141,41 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A posting made by other code while the screen is open costs the
+    // screen no statement per line; the screen shows the result once control
+    // comes back to it.
+    void postingElsewhereShowsOnceOnTheOpenScreen()
+    {
+        const QStringList lines{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("A1"), QStringLiteral("B2"),
+                                QStringLiteral("A1"), QStringLiteral("B2")};
+        Connection& c = dm().VaredizovADO;
+        auto postCounted = [&] {
+            prompter().queueAnswer(true);
+            prompter().queueAnswer(false);
+            const qint64 before = c.counts().statements;
+            [&] { QCOMPARE(inv_->save().result, SalesPostResult::Posted); }();
+            return c.counts().statements - before;
+        };
+
+        inv_->newInvoice();
+        for (const QString& b : lines)
+            QCOMPARE(inv_->addByBarcode(b), SalesInvoice::Added::Added);
+        const qint64 withoutScreen = postCounted();
+
+        TSales& w = openScreen();
+        const qint64 second = startInvoice(w, lines);
+        QCoreApplication::processEvents();
+        const qint64 withScreen = postCounted();
+        QCOMPARE(saved(second), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(child<QLabel>(w, "ItemBarcode")->text(), QStringLiteral("A1"));
+        QCOMPARE(child<QLabel>(w, "StockQty")->text(), QStringLiteral("4"));
+        QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(second));
+        QVERIFY(!child<QWidget>(w, "Button1")->isEnabled());
+        QVERIFY2(withScreen < withoutScreen + lines.size(),
+                 qPrintable(QStringLiteral("%1 statements with the screen, %2 without").arg(withScreen).arg(withoutScreen)));
+    }
+
     // F10 prints the posted invoice in the workstation's layout, also when
     // F2's print offer is taken; the two print boxes return to the
     // workstation's defaults after each print, not after a refusal.

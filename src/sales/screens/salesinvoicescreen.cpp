@@ -210,10 +210,23 @@ void TSales::guarded(Fn fn)
 
 void TSales::requestRefresh()
 {
-    if (acting_ > 0)
+    if (acting_ > 0) {
         refreshPending_ = true;
-    else
-        refreshHeader();
+        return;
+    }
+    // Changes made elsewhere (a posting run by other code, another screen on
+    // the same datasets) arrive one by one: the screen shows them once, when
+    // control comes back to it, and a hidden screen when it is shown again.
+    if (!isVisible() || refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (refreshQueued_)
+                refreshHeader();
+        },
+        Qt::QueuedConnection);
 }
 
 void TSales::bind()
@@ -478,6 +491,7 @@ void TSales::flushItemSearch()
 
 void TSales::refreshHeader()
 {
+    refreshQueued_ = false;
     Dataset& h = books().header;
     const bool live = h.isActive() && !h.isEmpty();
     QList<DocumentBox> boxes;

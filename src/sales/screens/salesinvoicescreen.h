@@ -133,6 +133,7 @@ private:
     QTimer* itemSearchPause_ = nullptr;
     int acting_ = 0;  // handlers under way (guarded)
     bool refreshPending_ = false;
+    bool refreshQueued_ = false;  // a refresh waits for the event loop
     bool costShown_ = true;
     InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
     QString printTarget_;
