@@ -737,19 +737,86 @@ void BM_StockRebuild(benchmark::State& state)
     });
 }
 
-// What the stock rebuild cannot avoid: the sold quantity per store and item
-// over the saved invoices, and writing every item and store row once.
+// The stock rebuild's work written out by hand: every saved line of the
+// five families (opening stock, purchases, sales, sales returns, purchase
+// returns) read once with its header and grouped per family, store and
+// barcode (as the item look-ups match it: trimmed, without regard to case);
+// the items sold without an item row made; every item written once with its
+// sums; the store rows made afresh, each named from its first line; the
+// saved transfers applied to them. Before 2026-12-13 this grouped only the
+// sales lines and rewrote the item and store rows in place.
 void BM_StockRebuildRawStatements(benchmark::State& state)
 {
     guarded(state, [&] {
         Connection& c = shop().db();
+        const Dialect& d = c.dialect();
+        const QString k = QStringLiteral("UPPER(TRIM(d.{barcode}))");
+        const QString lines = QStringLiteral(
+            "SELECT 1 AS pn, d.{StoreId} AS st, %1 AS k, d.{lineno} AS id, d.{Qty} AS q, d.{Qty} AS qi "
+            "FROM {Enventorydetails} d JOIN {Enventorymain} h ON h.{Enverntoryid} = d.{Enventorymain} WHERE h.{save} = 1 "
+            "UNION ALL SELECT 2, d.{storeId}, %1, d.{Lineno}, d.{Qty}, d.{Qty} FROM {Purchase_Detial} d "
+            "JOIN {Purchase_Main} h ON h.{Purchase_Main_Id} = d.{Purchase_Main_ID} "
+            "WHERE h.{Save1} = 1 AND COALESCE(d.{AccountType}, 0) <> 1 "
+            "UNION ALL SELECT 3, d.{sotreid}, %1, d.{Sales_id}, -d.{Qty}, -(d.{Qty} + COALESCE(d.{freeqty}, 0)) "
+            "FROM {Sales_Detial} d JOIN {Sales_Main} h ON h.{Sales_Main_Id} = d.{Sales_Main_Id} "
+            "WHERE h.{Save1} = 1 AND COALESCE(d.{AccountType}, 0) <> 1 "
+            "UNION ALL SELECT 4, d.{StoreId}, %1, d.{Sales_Return_id}, d.{Qty}, d.{Qty} FROM {Sales_Detial_Return} d "
+            "JOIN {Sales_Main_Return} h ON h.{Sales_Main_Return_ID} = d.{Sales_Main_Return_Id} WHERE h.{Save1} = 1 "
+            "UNION ALL SELECT 5, d.{StoreId}, %1, d.{Lineno}, -d.{Qty}, -d.{Qty} FROM {Purchase_Detial_Return} d "
+            "JOIN {Purchase_Main_Return} h ON h.{Purchase_Main_Return_Id} = d.{Purchase_Main_Return_ID} "
+            "WHERE h.{Save1} = 1")
+                                  .arg(k);
+        const QString transfers = QStringLiteral(
+            "SELECT t.st, t.k, SUM(t.q) AS q, MIN(t.sub) AS sub, MIN(t.nm) AS nm FROM ("
+            "SELECT d.{storeIdFrom} AS st, %1 AS k, -d.{Qty} AS q, d.{Sub_Catagory_id} AS sub, "
+            "d.{Sub_Catagory_Name} AS nm FROM {Transfer_Details} d "
+            "JOIN {Transfer_Main} h ON h.{Transfer_Main_Id} = d.{Transfer_Main_Id} WHERE h.{Save1} = 1 "
+            "UNION ALL SELECT d.{Branch_ID}, %1, d.{Qty}, d.{Sub_Catagory_id}, d.{Sub_Catagory_Name} "
+            "FROM {Transfer_Details} d JOIN {Transfer_Main} h ON h.{Transfer_Main_Id} = d.{Transfer_Main_Id} "
+            "WHERE h.{Save1} = 1) t GROUP BY t.st, t.k")
+                                      .arg(k);
+        const QString itemHasKey = d.compareTextCaseInsensitive(QStringLiteral("s.{Barcode}"), QStringLiteral("="),
+                                                                QStringLiteral("m.k"));
         for (auto _ : state) {
             Transaction tx = c.transaction();
-            readAll(c, QStringLiteral("SELECT d.{sotreid}, d.{barcode}, SUM(d.{Qty}) FROM {Sales_Detial} d "
-                                      "JOIN {Sales_Main} h ON h.{Sales_Main_Id} = d.{Sales_Main_Id} "
-                                      "WHERE h.{Save1} = 1 GROUP BY d.{sotreid}, d.{barcode}"));
-            execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = {Qty}"));
-            execRaw(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Qty}"));
+            execRaw(c, QStringLiteral("DELETE FROM {Branch_stock}"));
+            c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE raw_moves AS SELECT m.pn, m.st, m.k, "
+                                                      "MIN(m.id) AS first, SUM(m.q) AS q, SUM(m.qi) AS qi "
+                                                      "FROM (%1) m GROUP BY m.pn, m.st, m.k")
+                                           .arg(lines)));
+            execRaw(c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
+                                      "{Arabic_Name}, {Qty}, {Qty_Enventory}) "
+                                      "SELECT UPPER(TRIM(n.{barcode})), n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
+                                      "n.{Sub_Catagory_Name}, 0, 0 FROM {Sales_Detial} n WHERE n.{Sales_id} IN "
+                                      "(SELECT MIN(m.first) FROM raw_moves m WHERE m.pn = 3 AND NOT EXISTS "
+                                      "(SELECT 1 FROM {Stock} s WHERE %1) GROUP BY m.k)")
+                           .arg(itemHasKey));
+            execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE(s.qi, 0), {Qty_Enventory} = COALESCE(s.qenv, 0) "
+                                      "FROM (SELECT b.{Lineno} AS id, a.qi, a.qenv FROM {Stock} b LEFT JOIN "
+                                      "(SELECT m.k, SUM(m.qi) AS qi, SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv "
+                                      "FROM raw_moves m GROUP BY m.k) a ON %1) s WHERE {Stock}.{Lineno} = s.id")
+                           .arg(d.compareTextCaseInsensitive(QStringLiteral("b.{Barcode}"), QStringLiteral("="),
+                                                             QStringLiteral("a.k"))));
+            execRaw(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}) "
+                                      "SELECT g.st, g.k, COALESCE(e.{Sub_Catatory_id}, p.{Sub_Catagory_id}, "
+                                      "n.{Sub_Catagory_id}, r.{Sub_Catagory_id}), COALESCE(e.{Description}, "
+                                      "p.{Sub_Catagory_Name}, n.{Sub_Catagory_Name}, r.{Sub_Catagory_Name}), g.q "
+                                      "FROM (SELECT m.st, m.k, SUM(m.q) AS q, MIN(CASE WHEN m.pn = 1 THEN m.first END) AS f1, "
+                                      "MIN(CASE WHEN m.pn = 2 THEN m.first END) AS f2, MIN(CASE WHEN m.pn = 3 THEN m.first END) AS f3, "
+                                      "MIN(CASE WHEN m.pn = 4 THEN m.first END) AS f4 FROM raw_moves m GROUP BY m.st, m.k "
+                                      "HAVING SUM(m.q) <> 0) g "
+                                      "LEFT JOIN {Enventorydetails} e ON e.{lineno} = g.f1 "
+                                      "LEFT JOIN {Purchase_Detial} p ON p.{Lineno} = g.f2 "
+                                      "LEFT JOIN {Sales_Detial} n ON n.{Sales_id} = g.f3 "
+                                      "LEFT JOIN {Sales_Detial_Return} r ON r.{Sales_Return_id} = g.f4 ORDER BY g.st, g.k"));
+            execRaw(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = {Branch_stock}.{Qty} + t.q FROM (%1) t "
+                                      "WHERE {Branch_stock}.{branchid} = t.st AND {Branch_stock}.{Barcode} = t.k")
+                           .arg(transfers));
+            execRaw(c, QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}) "
+                                      "SELECT t.st, t.k, t.sub, t.nm, t.q FROM (%1) t WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM {Branch_stock} s WHERE s.{branchid} = t.st AND s.{Barcode} = t.k)")
+                           .arg(transfers));
+            c.execDirect(QStringLiteral("DROP TABLE raw_moves"));
             tx.commit();
         }
     });

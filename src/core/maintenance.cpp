@@ -204,6 +204,7 @@ void collectMoves(Connection& c, int width)
 
 void dropMoves(Connection& c)
 {
+    c.execDirect(c.dialect().expandNames(QStringLiteral("DROP TABLE {ItemMoves}")));
     c.execDirect(c.dialect().expandNames(QStringLiteral("DROP TABLE {StockMoves}")));
 }
 
@@ -217,15 +218,32 @@ void rebuildItems(Connection& c, int width)
     const Dialect& d = c.dialect();
     const qint64 lastExisting = c.scalar(d.expandNames(QStringLiteral("SELECT MAX({Lineno}) FROM {Stock}"))).toLongLong();
 
+    // Each barcode key's sums, its first sold line and the item a look-up
+    // finds for it, grouped and looked up once for both the new items and
+    // the update. The item is typed as the key: a bare subquery's value has
+    // no type on SQLite, so the update's join would convert it for every
+    // row and no index could serve it (a pass over all the sums per item).
+    c.execDirect(d.expandNames(
+        QStringLiteral("CREATE TEMP TABLE {ItemMoves} AS SELECT a.*, CAST(%1 AS BIGINT) AS id FROM "
+                       "(SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
+                       "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
+                       "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew, "
+                       "MIN(CASE WHEN m.pn = 3 THEN m.fo1 END) AS fid FROM {StockMoves} m GROUP BY m.k) a")
+            .arg(firstItem(d, QStringLiteral("a.k")))));
+
     // The first sold line of each barcode that no item has gives the new item.
-    write(c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
-                            "{Main_Catagory_id}, {menufacturer_id}, {Arabic_Name}, {Qty}, {Qty_Enventory}) "
-                            "SELECT %2, n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
-                            "n.{Main_Catagory_id}, n.{menufacturer_id}, n.{Sub_Catagory_Name}, 0, 0 "
-                            "FROM {Sales_Detial} n WHERE n.{Sales_id} IN ("
-                            "SELECT u.fid FROM (SELECT m.k, MIN(m.fo1) AS fid FROM {StockMoves} m WHERE m.pn = 3 "
-                            "GROUP BY m.k) u WHERE %1 IS NULL)")
-                 .arg(firstItem(d, QStringLiteral("u.k")), barcodeKey(QStringLiteral("n.{barcode}"), width)));
+    QSqlQuery& made = c.execWrite(d.expandNames(
+        QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
+                       "{Main_Catagory_id}, {menufacturer_id}, {Arabic_Name}, {Qty}, {Qty_Enventory}) "
+                       "SELECT %1, n.{Sub_Catagory_id}, n.{Sub_Catagory_Name}, "
+                       "n.{Main_Catagory_id}, n.{menufacturer_id}, n.{Sub_Catagory_Name}, 0, 0 "
+                       "FROM {Sales_Detial} n WHERE n.{Sales_id} IN (SELECT u.fid FROM {ItemMoves} u WHERE u.id IS NULL)")
+            .arg(barcodeKey(QStringLiteral("n.{barcode}"), width))));
+    const int newItems = made.numRowsAffected();
+    made.finish();
+    if (newItems > 0)
+        c.execDirect(d.expandNames(QStringLiteral("UPDATE {ItemMoves} SET id = CAST(%1 AS BIGINT) WHERE id IS NULL")
+                                       .arg(firstItem(d, QStringLiteral("{ItemMoves}.k")))));
 
     // Every item in one pass: its quantities from zero plus its lines' sums,
     // its cost, then what the item rule derives from them whenever an item
@@ -234,20 +252,11 @@ void rebuildItems(Connection& c, int width)
     // written: rewriting every row of a large item file, with its indexes,
     // costs far more than reading it.
     const QString sums = QStringLiteral(
-        // The item each sum goes to is found once per sum, so that the sums
-        // join the items by key. A bare subquery's value has no type on
-        // SQLite, so the join's comparison would convert it for every row
-        // and no index could serve it: a pass over all the sums per item,
-        // hours at a million items. Typed as the key, it is looked up.
-        "(SELECT a.*, p.cost, CAST(%2 AS BIGINT) AS id FROM "
-        "(SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
-        "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
-        "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew "
-        "FROM {StockMoves} m GROUP BY m.k) a "
+        "(SELECT a.*, p.cost FROM {ItemMoves} a "
         "LEFT JOIN (SELECT l.k, l.cost FROM (SELECT m.k, m.cost, ROW_NUMBER() OVER "
         "(PARTITION BY m.k ORDER BY m.pn DESC, m.o1 DESC, m.o2 DESC) AS rn "
         "FROM (%1) m WHERE m.cost <> 0) l WHERE l.rn = 1) p ON p.k = a.k)")
-                             .arg(movingLines(width, {1, 2}), firstItem(d, QStringLiteral("a.k")));
+                             .arg(movingLines(width, {1, 2}));
     // Lines count for an item made by this rebuild only from the sales pass on.
     const QString figures = QStringLiteral(
         "SELECT b.{Lineno} AS id, b.{lesqty} AS lesqty, b.{Salespriceper} AS per, b.{Sales_Price} AS sp, "

@@ -485,8 +485,14 @@ private slots:
             {{{"barcode", "A1"}, {"Qty", 3.0}, {"StoreId", 2}}, {{"barcode", "A1"}, {"Qty", 1.0}, {"StoreId", 3}}});
         transfer(2, 1, 1, 5);
         transfer(2, 1, 0, 100);
+        // Serial numbers in stock and sold are not the rebuild's to touch.
+        row(QStringLiteral("StockSub"), {{"barcode", "A1"}, {"ProductId", "A1-1"}});
+        row(QStringLiteral("StockSubSales"), {{"barcode", "A1"}, {"productid", "A1-2"}, {"SalesMainId", 1}});
+        const auto serials = snapshot(QStringList{"StockSub", "StockSubSales"});
 
         QVERIFY(Maintenance::rebuildStockAndStores(dm()));
+
+        QCOMPARE(snapshot(QStringList{"StockSub", "StockSubSales"}), serials);
 
         // A1: 10 + 2 + 20 - (4 + 1) + 1 - 3 - 1; cost from the purchase,
         // which comes after the opening stock.
