@@ -178,11 +178,19 @@ QString firstStoreRow(const Dialect& d, const QString& storeSql, const QString& 
 }
 
 // The lines that move stock, read once for the items and the store rows:
-// the temporary table {StockMoves} holds one row per store, barcode key and
-// pass, as st, k, pn, fo1 and fo2 (the place of the pass's first line), oloc
-// (the location of its last line), n (its lines), q and qi (their sums).
+// the temporary table {StockMoves} holds one row per store and barcode key,
+// with the sums of each pass's lines the items and the store rows need
+// (qold: opening stock and purchases for the item, qenv: opening stock,
+// qnew: the later passes, qmain: all but purchase returns for the store
+// row, qret: purchase returns), the first pass that reached the row
+// (creator), the place of its first line in that pass (fo1, fo2), the
+// first sold line (f3), the location of the last opening stock line (oloc)
+// and the number of opening stock and sales return lines (n1, n4).
 // Reading and grouping every document line is most of a rebuild's work;
-// done once here, what follows groups these far fewer rows.
+// done once here, in one sort, the store rows need no grouping of their
+// own and the items group these far fewer rows. The rows are kept in the
+// order of their creating lines, so that reading those lines back walks
+// each table forward (a subquery's ORDER BY is not kept by SQLite).
 //
 // Only opening stock and sales return lines, whose place is two columns
 // (document, then line), are ranked by a window to find their first and
@@ -190,16 +198,30 @@ QString firstStoreRow(const Dialect& d, const QString& storeSql, const QString& 
 void collectMoves(Connection& c, int width)
 {
     const QString columns = QStringLiteral("m.pn, m.o1, m.o2, m.st, m.k, m.loc, m.q, m.qi");
+    const QString creator = QStringLiteral("MIN(CASE WHEN w.pn < 5 THEN w.pn END)");
+    QStringList firstO1, firstO2;
+    for (int p : {1, 2, 3, 4}) {
+        firstO1 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o1 END)").arg(p);
+        firstO2 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN w.pn = %1 AND w.cand = 1 THEN w.o2 END)").arg(p);
+    }
     c.execDirect(c.dialect().expandNames(
         QStringLiteral(
-            "CREATE TEMP TABLE {StockMoves} AS SELECT w.st, w.k, w.pn, "
-            "MIN(CASE WHEN w.cand = 1 THEN w.o1 END) AS fo1, MIN(CASE WHEN w.cand = 1 THEN w.o2 END) AS fo2, "
-            "MAX(CASE WHEN w.rl = 1 THEN w.loc END) AS oloc, COUNT(*) AS n, SUM(w.q) AS q, SUM(w.qi) AS qi "
+            "CREATE TEMP TABLE {StockMoves} AS SELECT w.st, w.k, "
+            "SUM(CASE WHEN w.pn <= 2 THEN w.qi ELSE 0 END) AS qold, "
+            "SUM(CASE WHEN w.pn = 1 THEN w.qi ELSE 0 END) AS qenv, "
+            "SUM(CASE WHEN w.pn >= 3 THEN w.qi ELSE 0 END) AS qnew, "
+            "SUM(CASE WHEN w.pn < 5 THEN w.q ELSE 0 END) AS qmain, "
+            "SUM(CASE WHEN w.pn = 5 THEN w.q ELSE 0 END) AS qret, "
+            "%4 AS creator, CASE %4 %5 END AS fo1, CASE %4 %6 END AS fo2, "
+            "MIN(CASE WHEN w.pn = 3 THEN w.o1 END) AS f3, "
+            "MAX(CASE WHEN w.pn = 1 AND w.rl = 1 THEN w.loc END) AS oloc, "
+            "SUM(CASE WHEN w.pn = 1 THEN 1 ELSE 0 END) AS n1, SUM(CASE WHEN w.pn = 4 THEN 1 ELSE 0 END) AS n4 "
             "FROM (SELECT %1, CASE WHEN ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k "
             "ORDER BY m.o1, m.o2) = 1 THEN 1 ELSE 0 END AS cand, "
             "ROW_NUMBER() OVER (PARTITION BY m.pn, m.st, m.k ORDER BY m.o1 DESC, m.o2 DESC) AS rl FROM (%2) m "
-            "UNION ALL SELECT %1, 1, 0 FROM (%3) m) w GROUP BY w.st, w.k, w.pn")
-            .arg(columns, movingLines(width, {1, 4}), movingLines(width, {2, 3, 5}))));
+            "UNION ALL SELECT %1, 1, 0 FROM (%3) m) w GROUP BY w.st, w.k ORDER BY fo1, fo2")
+            .arg(columns, movingLines(width, {1, 4}), movingLines(width, {2, 3, 5}), creator,
+                 firstO1.join(QLatin1Char(' ')), firstO2.join(QLatin1Char(' ')))));
 }
 
 void dropMoves(Connection& c)
@@ -225,10 +247,8 @@ void rebuildItems(Connection& c, int width)
     // row and no index could serve it (a pass over all the sums per item).
     c.execDirect(d.expandNames(
         QStringLiteral("CREATE TEMP TABLE {ItemMoves} AS SELECT a.*, CAST(%1 AS BIGINT) AS id FROM "
-                       "(SELECT m.k, SUM(CASE WHEN m.pn <= 2 THEN m.qi ELSE 0 END) AS qold, "
-                       "SUM(CASE WHEN m.pn = 1 THEN m.qi ELSE 0 END) AS qenv, "
-                       "SUM(CASE WHEN m.pn >= 3 THEN m.qi ELSE 0 END) AS qnew, "
-                       "MIN(CASE WHEN m.pn = 3 THEN m.fo1 END) AS fid FROM {StockMoves} m GROUP BY m.k) a")
+                       "(SELECT m.k, SUM(m.qold) AS qold, SUM(m.qenv) AS qenv, SUM(m.qnew) AS qnew, "
+                       "MIN(m.f3) AS fid FROM {StockMoves} m GROUP BY m.k) a")
             .arg(firstItem(d, QStringLiteral("a.k")))));
 
     // The first sold line of each barcode that no item has gives the new item.
@@ -292,24 +312,12 @@ void rebuildStoreRows(Connection& c, int width)
 {
     const QString dateType =
         c.dialect().columnTypeSql(*c.table(QStringLiteral("Branch_stock")).column(QStringLiteral("Lastsalesdate")));
-    const QList<int> creatingPasses{1, 2, 3, 4};
-    const QString creator = QStringLiteral("MIN(CASE WHEN m.pn < 5 THEN m.pn END)");
-    QStringList firstO1, firstO2, creators;
-    for (int p : creatingPasses) {
-        firstO1 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN m.pn = %1 THEN m.fo1 END)").arg(p);
-        firstO2 << QStringLiteral("WHEN %1 THEN MIN(CASE WHEN m.pn = %1 THEN m.fo2 END)").arg(p);
-        creators << QStringLiteral("SELECT g.*, l.sub, l.nm, l.sname, l.loc FROM g JOIN (%1) l "
+    QStringList creators;
+    for (int p : {1, 2, 3, 4})
+        creators << QStringLiteral("SELECT g.*, l.sub, l.nm, l.sname, l.loc FROM {StockMoves} g JOIN (%1) l "
                                    "ON l.o1 = g.fo1 AND l.o2 = g.fo2 WHERE g.creator = %2")
                         .arg(movingLines(width, {p}), QString::number(p));
-    }
     write(c, QStringLiteral(
-                 "WITH g AS (SELECT m.st, m.k, %3 AS creator, CASE %3 %4 END AS fo1, CASE %3 %5 END AS fo2, "
-                 "MAX(CASE WHEN m.pn = 1 THEN m.oloc END) AS oloc, "
-                 "SUM(CASE WHEN m.pn = 1 THEN m.n ELSE 0 END) AS n1, "
-                 "SUM(CASE WHEN m.pn = 4 THEN m.n ELSE 0 END) AS n4, "
-                 "SUM(CASE WHEN m.pn < 5 THEN m.q ELSE 0 END) AS qmain, "
-                 "SUM(CASE WHEN m.pn = 5 THEN m.q ELSE 0 END) AS qret "
-                 "FROM {StockMoves} m GROUP BY m.st, m.k ORDER BY fo1, fo2) "
                  "INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Sub_Catagory_id}, {Arabic_Name}, {Qty}, "
                  "{location}, {storename}, {Lastsalesdate}) "
                  // The key is the barcode as stored, trimmed and in capitals.
@@ -320,8 +328,7 @@ void rebuildStoreRows(Connection& c, int width)
                  "CASE WHEN u.n1 >= 2 OR u.creator = 2 OR u.n4 - CASE WHEN u.creator = 4 THEN 1 ELSE 0 END >= 1 "
                  "THEN ? ELSE CAST(NULL AS %1) END "
                  "FROM (%2) u WHERE u.qmain + u.qret <> 0 ORDER BY u.st, u.k")
-                 .arg(dateType, creators.join(QStringLiteral(" UNION ALL ")), creator, firstO1.join(QLatin1Char(' ')),
-                      firstO2.join(QLatin1Char(' '))),
+                 .arg(dateType, creators.join(QStringLiteral(" UNION ALL "))),
           {c.dialect().toDatabase(FieldType::DateTime, QDate::currentDate().startOfDay())});
 }
 
