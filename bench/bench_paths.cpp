@@ -167,6 +167,13 @@ void fillShop(Connection& c)
     size.ledgerRows = 1000000;
     generateDatabase(c, size);
     addShopRows(c);
+    // The party balances as a shop in use has them: its ledger grew a
+    // posting at a time with F1 taking the accounts each one noted, so none
+    // are left to take. Here the ledger was written at once, and every row
+    // noted its account; the whole rebuild takes them, and F1's own rebuild
+    // then the parties that rebuild wrote.
+    Maintenance::rebuildPartyBalances(c);
+    Maintenance::rebuildChangedPartyBalances(c);
     // Statistics for the planner; on PostgreSQL also the visibility map that
     // lets an index answer alone, as it would on a shop's server after its
     // routine vacuum.

@@ -39,6 +39,17 @@ void write(Connection& c, const QString& sqlWithBraces, const QVariantList& para
     c.execWrite(c.dialect().expandNames(sqlWithBraces), params).finish();
 }
 
+// The DR and CR sums of the ledger rows per account, as acc, sdr and scr
+// (0 for a sum of nothing); where (empty or " WHERE ...") picks the rows.
+// Two rebuilds that sum an account's rows through different plans write
+// the same figures.
+QString ledgerSums(const Dialect& d, const QString& where = {})
+{
+    return QStringLiteral("SELECT {Sub_Account} AS acc, COALESCE(%1, 0) AS sdr, COALESCE(%2, 0) AS scr "
+                          "FROM {Transection}%3 GROUP BY {Sub_Account}")
+        .arg(d.amountSumSql(QStringLiteral("{DR}")), d.amountSumSql(QStringLiteral("{CR}")), where);
+}
+
 // Screens that show a rebuilt table read it again; a row being edited is
 // left to its screen.
 void refreshShown(DataModule& dm, const QStringList& tables)
@@ -58,7 +69,9 @@ void refreshShown(DataModule& dm, const QStringList& tables)
 // on the debit side, suppliers on the credit side. sums holds them as acc,
 // sdr, scr; only the rows whose figures change are written. A party whose
 // account the where condition (on b, the party) leaves out keeps its row.
-int setPartyBalances(Connection& c, const QString& sums, const QString& where = QStringLiteral("1 = 1"))
+// params are those of sums, then those of where.
+int setPartyBalances(Connection& c, const QString& sums, const QString& where = QStringLiteral("1 = 1"),
+                     const QVariantList& params = {})
 {
     const QString dr = QStringLiteral("COALESCE(s.sdr, 0)");
     const QString cr = QStringLiteral("COALESCE(s.scr, 0)");
@@ -68,7 +81,8 @@ int setPartyBalances(Connection& c, const QString& sums, const QString& where = 
                        "FROM {AccountsList} b LEFT JOIN %4 s ON s.acc = b.{AccNo} "
                        "WHERE {AccountsList}.{Id} = b.{Id} AND (%5) AND ({AccountsList}.{dr} IS DISTINCT FROM %1 "
                        "OR {AccountsList}.{cr} IS DISTINCT FROM %2 OR {AccountsList}.{netbalance} IS DISTINCT FROM %3)")
-            .arg(dr, cr, net, sums, where)));
+            .arg(dr, cr, net, sums, where)),
+        params);
     const int written = q.numRowsAffected();
     q.finish();
     return written;
@@ -77,13 +91,45 @@ int setPartyBalances(Connection& c, const QString& sums, const QString& where = 
 // The accounts whose changes a rebuild takes (see updateChangedPartyBalances).
 void takeLedgerChanges(Connection& c)
 {
-    write(c, QStringLiteral("UPDATE {LedgerChanges} SET {Taken} = 1"));
+    write(c, QStringLiteral("UPDATE {LedgerChanges} SET {Taken} = 1 WHERE {Taken} = 0"));
 }
 
 void forgetTakenLedgerChanges(Connection& c)
 {
     write(c, QStringLiteral("DELETE FROM {LedgerChanges} WHERE {Taken} = 1"));
 }
+
+// Every party's figures from the whole ledger. The ledger is grouped by a
+// statement of its own: PostgreSQL reads a large table with several workers
+// there, never inside an UPDATE.
+int setEveryPartyBalance(Connection& c)
+{
+    const Dialect& d = c.dialect();
+    c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE {LedgerSums} AS ") + ledgerSums(d)));
+    const int written = setPartyBalances(c, QStringLiteral("{LedgerSums}"));
+    c.execDirect(d.expandNames(QStringLiteral("DROP TABLE {LedgerSums}")));
+    return written;
+}
+
+// The party accounts among the taken changes, each once. Read from the
+// parties' side, a party's account is looked up among the changes through
+// their index, so a long backlog of changes costs no more than the parties.
+QVariantList takenPartyAccounts(Connection& c)
+{
+    QVariantList accounts;
+    QSqlQuery& q = c.exec(c.dialect().expandNames(
+        QStringLiteral("SELECT DISTINCT p.{AccNo} FROM {AccountsList} p WHERE EXISTS "
+                       "(SELECT 1 FROM {LedgerChanges} m WHERE m.{Taken} = 1 AND m.{Sub_Account} = p.{AccNo})")));
+    while (q.next())
+        accounts << q.value(0);
+    q.finish();
+    return accounts;
+}
+
+// Beyond this many changed parties the whole ledger is grouped at once: the
+// rows of that many accounts are much of it anyway, and the statement that
+// names each account grows with them.
+constexpr int ChangedPartiesSummedOneByOne = 500;
 
 // Sets the columns of every row of a table from the DR and CR sums of the
 // ledger rows posted to the account in accountColumn: first every row as if
@@ -100,11 +146,8 @@ void fillFromLedger(Connection& c, const QString& table, const QString& accountC
     c.lockTables({table});
     write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
     const QString only = QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table);
-    write(c, QStringLiteral("UPDATE {%1} SET %2 "
-                            "FROM (SELECT {Sub_Account} AS acc, COALESCE(SUM({DR}), 0) AS sdr, "
-                            "COALESCE(SUM({CR}), 0) AS scr FROM {Transection}%4 GROUP BY {Sub_Account}) s "
-                            "WHERE s.acc = {%1}.{%3}")
-                 .arg(table, sumSets, accountColumn, only));
+    write(c, QStringLiteral("UPDATE {%1} SET %2 FROM (%4) s WHERE s.acc = {%1}.{%3}")
+                 .arg(table, sumSets, accountColumn, ledgerSums(c.dialect(), only)));
 }
 
 // The document lines that move stock, one row per line of a saved document
@@ -394,50 +437,58 @@ void applyTransfers(Connection& c)
 
 namespace Maintenance {
 
-void updatePartyBalances(DataModule& dm)
+int rebuildPartyBalances(Connection& c)
 {
-    Connection& c = dm.VaredizovADO;
-    const Dialect& d = c.dialect();
     Transaction tx = c.transaction();
     // Taken first, as fillFromLedger takes its table: a posting that changes
     // several parties never holds one this waits for while waiting on another.
     c.lockTables({QStringLiteral("AccountsList")});
     takeLedgerChanges(c);
-    // The ledger is grouped by a statement of its own: PostgreSQL reads a
-    // large table with several workers there, never inside an UPDATE.
-    c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE {LedgerSums} AS SELECT {Sub_Account} AS acc, "
-                                              "COALESCE(SUM({DR}), 0) AS sdr, COALESCE(SUM({CR}), 0) AS scr "
-                                              "FROM {Transection} GROUP BY {Sub_Account}")));
-    setPartyBalances(c, QStringLiteral("{LedgerSums}"));
-    c.execDirect(d.expandNames(QStringLiteral("DROP TABLE {LedgerSums}")));
+    const int written = setEveryPartyBalance(c);
     forgetTakenLedgerChanges(c);
     tx.commit();
+    return written;
+}
+
+void updatePartyBalances(DataModule& dm)
+{
+    rebuildPartyBalances(dm.VaredizovADO);
     refreshShown(dm, {QStringLiteral("AccountsList")});
+}
+
+int rebuildChangedPartyBalances(Connection& c)
+{
+    Transaction tx = c.transaction();
+    // The changes there are now are taken; those others write meanwhile
+    // stay for the next time. The sums read after this see at least the
+    // taken ones, each committed with its change.
+    c.lockTables({QStringLiteral("AccountsList")});
+    takeLedgerChanges(c);
+    const QVariantList accounts = takenPartyAccounts(c);
+    int written = 0;
+    if (accounts.size() > ChangedPartiesSummedOneByOne) {
+        written = setEveryPartyBalance(c);
+    } else if (!accounts.isEmpty()) {
+        // The accounts are named one by one, so that the server sums each
+        // through the ledger's (Sub_Account, DR, CR) index however few or
+        // many changes it expects.
+        QStringList marks;
+        for (qsizetype i = 0; i < accounts.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString list = marks.join(QStringLiteral(", "));
+        written = setPartyBalances(c,
+                                   QStringLiteral("(%1)").arg(ledgerSums(c.dialect(),
+                                                                         QStringLiteral(" WHERE {Sub_Account} IN (%1)").arg(list))),
+                                   QStringLiteral("b.{AccNo} IN (%1)").arg(list), accounts + accounts);
+    }
+    forgetTakenLedgerChanges(c);
+    tx.commit();
+    return written;
 }
 
 void updateChangedPartyBalances(DataModule& dm)
 {
-    Connection& c = dm.VaredizovADO;
-    int written = 0;
-    {
-        Transaction tx = c.transaction();
-        // The changes there are now are taken; those others write meanwhile
-        // stay for the next time. The sums read after this see at least the
-        // taken ones, each committed with its change.
-        c.lockTables({QStringLiteral("AccountsList")});
-        takeLedgerChanges(c);
-        const QString parties = QStringLiteral("SELECT m.{Sub_Account} FROM {LedgerChanges} m JOIN {AccountsList} p "
-                                               "ON p.{AccNo} = m.{Sub_Account} WHERE m.{Taken} = 1");
-        written = setPartyBalances(c,
-                                   QStringLiteral("(SELECT {Sub_Account} AS acc, COALESCE(SUM({DR}), 0) AS sdr, "
-                                                  "COALESCE(SUM({CR}), 0) AS scr FROM {Transection} "
-                                                  "WHERE {Sub_Account} IN (%1) GROUP BY {Sub_Account})")
-                                       .arg(parties),
-                                   QStringLiteral("b.{AccNo} IN (%1)").arg(parties));
-        forgetTakenLedgerChanges(c);
-        tx.commit();
-    }
-    if (written > 0)
+    if (rebuildChangedPartyBalances(dm.VaredizovADO) > 0)
         refreshShown(dm, {QStringLiteral("AccountsList")});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class Connection;
 class DataModule;
 
 // The running totals that the postings keep (party balances, cash account
@@ -18,6 +19,10 @@ void updatePartyBalances(DataModule& dm);
 // row, changed since the last of these two routines; the others' figures
 // already are what updatePartyBalances would write.
 void updateChangedPartyBalances(DataModule& dm);
+// Both on a connection alone, no dataset read again; they return how many
+// parties' figures they wrote.
+int rebuildPartyBalances(Connection& c);
+int rebuildChangedPartyBalances(Connection& c);
 
 // `Button6`: `DR`, `CR` and `Balance` of every cash and bank account from the
 // ledger rows of its account.

@@ -99,6 +99,11 @@ QVariant Dialect::typedValue(FieldType type, const QVariant& v)
     return v;
 }
 
+QString Dialect::amountSumSql(const QString& columnSql) const
+{
+    return QStringLiteral("SUM(%1)").arg(columnSql);
+}
+
 QString Dialect::lockTablesSql(const QStringList&) const
 {
     return {};
@@ -320,6 +325,12 @@ public:
         if (v.typeId() == QMetaType::QDateTime && !v.isNull() && v.toDateTime().isValid())
             return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         return v;
+    }
+    // Each amount is taken at the 15 digits a double holds, so the sum is
+    // the decimal one, exact whatever order the rows come in.
+    QString amountSumSql(const QString& columnSql) const override
+    {
+        return QStringLiteral("SUM(CAST(%1 AS NUMERIC))").arg(columnSql);
     }
     QString lockTablesSql(const QStringList& quotedTables) const override
     {

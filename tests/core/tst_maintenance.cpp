@@ -369,6 +369,62 @@ private slots:
         QCOMPARE(balances(), changed);
     }
 
+    // However many changes there are and however they fall on the parties,
+    // F1's rebuild writes what the whole rebuild writes, to the cent, and
+    // leaves nothing to take the next time.
+    void changedPartyBalancesInBulk_data()
+    {
+        QTest::addColumn<int>("parties");
+        QTest::addColumn<int>("rowsEach");
+        QTest::addColumn<bool>("twoPartiesAnAccount");
+
+        QTest::newRow("one party, many ledger rows") << 1 << 300 << false;
+        QTest::newRow("a few parties") << 12 << 3 << false;
+        QTest::newRow("more parties than are summed one by one") << 700 << 2 << false;
+        QTest::newRow("two parties on each account") << 8 << 2 << true;
+    }
+
+    void changedPartyBalancesInBulk()
+    {
+        QFETCH(int, parties);
+        QFETCH(int, rowsEach);
+        QFETCH(bool, twoPartiesAnAccount);
+        const QString numbers = QStringLiteral("WITH RECURSIVE a(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM a WHERE i < %1), "
+                                               "r(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM r WHERE j < %2) ");
+        // Customers and suppliers by turns, with figures their ledger does not hold.
+        for (int copy = 0; copy < (twoPartiesAnAccount ? 2 : 1); ++copy)
+            f_->exec(QStringLiteral("INSERT INTO {AccountsList} ({AccTpey}, {AccNo}, {dr}, {cr}, {netbalance}) ") +
+                     numbers.arg(parties).arg(1) +
+                     QStringLiteral("SELECT 1 + (i + %1) % 2, 1000 + i, 999, 1, 5 FROM a").arg(copy));
+        auto post = [&](int every, int rows) {
+            f_->exec(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {CR}) ") + numbers.arg(parties).arg(rows) +
+                     QStringLiteral("SELECT 1000 + i, ROUND(i * 1.07 + j * 0.13, 2), ROUND(j * 0.31, 2) FROM a, r "
+                                    "WHERE i % %1 = 0")
+                         .arg(every));
+            f_->exec(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {CR}) VALUES (9999, 4.5, 0)"));
+        };
+        post(1, rowsEach);
+
+        const int first = Maintenance::rebuildChangedPartyBalances(f_->db());
+        QCOMPARE(first, parties * (twoPartiesAnAccount ? 2 : 1));
+        const QStringList afterChanged = snapshot(QStringLiteral("AccountsList"));
+        Maintenance::updatePartyBalances(dm());
+        QCOMPARE(snapshot(QStringLiteral("AccountsList")), afterChanged);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {dr} - {cr} FROM {AccountsList} WHERE {AccNo} = 1001 AND {AccTpey} = 2"))
+                     .toDouble(),
+                 rowsEach * (1.07 + 0.13 * (rowsEach + 1) / 2 - 0.31 * (rowsEach + 1) / 2));
+
+        // Then every other party's ledger grows.
+        post(2, 1);
+        Maintenance::updateChangedPartyBalances(dm());
+        const QStringList afterMore = snapshot(QStringLiteral("AccountsList"));
+        QCOMPARE(afterMore != afterChanged, parties >= 2);
+        Maintenance::updatePartyBalances(dm());
+        QCOMPARE(snapshot(QStringLiteral("AccountsList")), afterMore);
+        QCOMPARE(Maintenance::rebuildChangedPartyBalances(f_->db()), 0);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {LedgerChanges} WHERE {Taken} <> 0")).toInt(), 0);
+    }
+
     void partyBalancesShownAgain()
     {
         Dataset& list = dm().AccountsList;
