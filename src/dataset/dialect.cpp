@@ -326,11 +326,13 @@ public:
             return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         return v;
     }
-    // Each amount is taken at the 15 digits a double holds, so the sum is
-    // the decimal one, exact whatever order the rows come in.
+    // The workers add in no fixed order, so the last bits of a sum vary
+    // from plan to plan: rounded well below the smallest coin, the sum is
+    // the same whatever order the rows came in, for one conversion a group
+    // (converting every amount to decimal doubled the ledger's grouping).
     QString amountSumSql(const QString& columnSql) const override
     {
-        return QStringLiteral("SUM(CAST(%1 AS NUMERIC))").arg(columnSql);
+        return QStringLiteral("CAST(ROUND(CAST(SUM(%1) AS NUMERIC), 6) AS DOUBLE PRECISION)").arg(columnSql);
     }
     QString lockTablesSql(const QStringList& quotedTables) const override
     {

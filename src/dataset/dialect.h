@@ -89,9 +89,9 @@ public:
                                             const QString& statement) const = 0;
     // The sum of an amount column over a group, the same whichever plan
     // reads the group's rows: two statements that sum the same rows compare
-    // equal. PostgreSQL adds in decimal, since its workers read the rows in
-    // no fixed order; SQLite reads a group in the order of the index that
-    // serves it, on one thread.
+    // equal. PostgreSQL rounds the sum to six decimals, since its workers
+    // read the rows in no fixed order; SQLite reads a group in the order of
+    // the index that serves it, on one thread.
     virtual QString amountSumSql(const QString& columnSql) const;
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
