@@ -304,6 +304,8 @@ void Dataset::buildFields()
 {
     fields_.clear();
     fieldIndex_.clear();
+    spelledIndex_.clear();
+    columnsSql_.clear();
     lookups_.clear();
     fieldChange_.clear();
     keyIndex_ = -1;
@@ -360,10 +362,13 @@ void Dataset::buildFields()
 
 QString Dataset::columnsSql() const
 {
-    QStringList cols;
-    for (int i = 0; i < dataFieldCount_; ++i)
-        cols << conn_->quote(fields_[i]->name());
-    return cols.join(QStringLiteral(", "));
+    if (columnsSql_.isEmpty()) {
+        QStringList cols;
+        for (int i = 0; i < dataFieldCount_; ++i)
+            cols << conn_->quote(fields_[i]->name());
+        columnsSql_ = cols.join(QStringLiteral(", "));
+    }
+    return columnsSql_;
 }
 
 SqlCondition Dataset::whereCondition(SearchIndex index, bool* indexWouldServe) const
@@ -409,7 +414,8 @@ QString Dataset::orderSql(bool reversed) const
 {
     QStringList parts;
     bool hasKey = false;
-    for (QString item : order_.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
+    for (QString item : order_.split(separators, Qt::SkipEmptyParts)) {
         item = item.trimmed();
         bool desc = false;
         if (item.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
@@ -1131,11 +1137,17 @@ bool Dataset::locate(const QStringList& fieldNames, const QVariantList& values, 
 
 Field* Dataset::findField(const QString& name)
 {
-    QString n = name;
-    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-        n = n.mid(1, n.size() - 2);
-    const int i = fieldIndex_.value(n.toLower(), -1);
-    return i < 0 ? nullptr : fields_[i].get();
+    auto it = spelledIndex_.constFind(name);
+    if (it == spelledIndex_.cend()) {
+        QString n = name;
+        if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+            n = n.mid(1, n.size() - 2);
+        // Names come from the code and from typed filters: a bounded set, kept short anyway.
+        if (spelledIndex_.size() > 1000)
+            spelledIndex_.clear();
+        it = spelledIndex_.insert(name, fieldIndex_.value(n.toLower(), -1));
+    }
+    return *it < 0 ? nullptr : fields_[*it].get();
 }
 
 Field& Dataset::field(const QString& name)

@@ -324,6 +324,9 @@ private:
     std::vector<LookupDef> lookups_;
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_;
+    // Names as the code spells them, so that a look-up folds a name's case once.
+    QHash<QString, int> spelledIndex_;
+    mutable QString columnsSql_;
     int dataFieldCount_ = 0;
     int keyIndex_ = -1;
 
