@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -389,7 +390,15 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
     Dataset& lines = ds.lines;
     Connection& c = dm.VaredizovADO;
     SalesSaveOutcome out;
-    auto refuse = [&prompter, &out](const QString& message) {
+    // The screen follows the invoice once a step is done, not at each of the
+    // step's reopens and lines; it is let go before anything is asked or told.
+    struct HeldStill {
+        RuleUtil::ControlsDisabled header, lines, serials;
+        explicit HeldStill(const Datasets& d) : header(d.header), lines(d.lines), serials(d.serials) {}
+    };
+    std::optional<HeldStill> still(std::in_place, ds);
+    auto refuse = [&prompter, &out, &still](const QString& message) {
+        still.reset();
         prompter.info(message);
         out.result = SalesPostResult::Refused;
         return out;
@@ -571,6 +580,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             restore.commit();
         }
 
+        still.reset();
         if (!prompter.confirm(QStringLiteral("Are you Sure to Save Invoice"))) {
             out.result = SalesPostResult::Cancelled;
             return out;
@@ -580,6 +590,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         if (ds.lastLines.isActive())
             ds.lastLines.setFilter(QString());
     } catch (const DbError& e) {
+        still.reset();
         prompter.error(e.message());
         out.result = SalesPostResult::Failed;
         // What was undone is shown as it is stored.
@@ -595,6 +606,8 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
     // The screen shows the invoice as it now stands, and the shared lists
     // the stock it took (the item's serials in stock follow the item list).
     try {
+        const HeldStill after(ds);
+        const RuleUtil::ControlsDisabled items(dm.Stock), stores(dm.Branch_Stock);
         reopenIfOpen(dm.Stock);
         reopenIfOpen(dm.Branch_Stock);
         rereadInvoice(dm, ds, invoice);
