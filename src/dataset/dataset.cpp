@@ -1221,6 +1221,45 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
     return rec->values[fieldIndex];
 }
 
+QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
+{
+    checkActive();
+    std::vector<int> columns;
+    for (const QString& name : fieldNames) {
+        const Field* f = findField(name);
+        if (!f || f->index() >= dataFieldCount_ || f->kind() != FieldKind::Data)
+            throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, name));
+        columns.push_back(f->index());
+    }
+    QList<QVariantList> rows;
+    if (state_ != DatasetState::Browse) {
+        for (int row = 0; row < recordCount(); ++row) {
+            QVariantList values;
+            for (int c : columns)
+                values << valueAt(row, c);
+            rows << values;
+        }
+        return rows;
+    }
+    QStringList cols;
+    for (int c : columns)
+        cols << conn_->quote(fields_[c]->name());
+    const SqlCondition where = whereCondition();
+    const QString from = querySql_.isEmpty() ? conn_->quote(table_->name) : QStringLiteral("(%1) q").arg(querySql_);
+    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
+                                   .arg(cols.join(QStringLiteral(", ")), from,
+                                        where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql, orderSql()),
+                               queryParams_ + where.params);
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+            values << toFieldValue(fields_[columns[static_cast<size_t>(i)]]->type(), q.value(i));
+        rows << values;
+    }
+    q.finish();
+    return rows;
+}
+
 void Dataset::computeCalculated(Record* rec)
 {
     if (calcFields_.empty()) {

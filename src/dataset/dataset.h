@@ -169,6 +169,11 @@ public:
     // Value of a field in any row without moving the cursor (grids, totals).
     QVariant valueAt(int row, const QString& field);
     QVariant valueAt(int row, int fieldIndex);
+    // The named stored fields of every row the dataset selects, in its order,
+    // as the database holds them now: one narrow statement, no row loaded
+    // (totals over a selection just read). While a row is being edited the
+    // rows are read as valueAt gives them.
+    QList<QVariantList> storedValues(const QStringList& fieldNames);
     // The key of the current row (null when empty or the table has no key).
     QVariant currentKey() const;
 

@@ -535,18 +535,21 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 };
                 QHash<qint64, ItemCheck> checks;
                 QList<std::pair<qint64, double>> itemLines;  // item, price
-                for (int row = 0; row < lines.recordCount(); ++row) {
-                    if (num(lines.valueAt(row, QStringLiteral("AccountType"))) == 1)
+                const QList<QVariantList> stored =
+                    lines.storedValues({QStringLiteral("AccountType"), QStringLiteral("barcode"), QStringLiteral("Qty"),
+                                        QStringLiteral("freeqty"), QStringLiteral("Unit_Prince")});
+                for (const QVariantList& line : stored) {
+                    if (num(line[0]) == 1)
                         continue;
-                    const auto& item = itemOf(lines.valueAt(row, QStringLiteral("barcode")).toString());
+                    const auto& item = itemOf(line[1].toString());
                     if (!item)
                         continue;
                     const qint64 key = item->at(1).toLongLong();
                     ItemCheck& check = checks[key];
                     check.stock = num(item->at(2));
                     check.cost = num(item->at(3));
-                    check.wanted += num(lines.valueAt(row, QStringLiteral("Qty"))) + num(lines.valueAt(row, QStringLiteral("freeqty")));
-                    itemLines.append({key, num(lines.valueAt(row, QStringLiteral("Unit_Prince")))});
+                    check.wanted += num(line[2]) + num(line[3]);
+                    itemLines.append({key, num(line[4])});
                 }
                 const bool beyondStock = Session::hasRight(QStringLiteral("Salesnostock"));
                 const bool belowCost = Session::hasRight(QStringLiteral("salesbelowcost"));

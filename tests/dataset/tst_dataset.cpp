@@ -574,6 +574,77 @@ private slots:
         QVERIFY(lines.isEmpty());
     }
 
+    // A narrow read of the selection gives what the rows give, row for row.
+    void storedValuesAreTheSelectionsRows_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("editing");
+
+        QTest::newRow("all-rows-in-key-order") << "" << "Lineno" << false;
+        QTest::newRow("filtered") << "Qty > 2" << "Lineno" << false;
+        QTest::newRow("descending-order") << "" << "Qty DESC;Lineno" << false;
+        QTest::newRow("filtered-and-ordered") << "Arabic_Name like '*milk*'" << "Barcode DESC" << false;
+        QTest::newRow("nothing-selected") << "Qty > 100" << "Lineno" << false;
+        QTest::newRow("a-row-being-edited-reads-as-edited") << "" << "Lineno" << true;
+    }
+
+    void storedValuesAreTheSelectionsRows()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, order);
+        QFETCH(bool, editing);
+        insertItem("AB1", "Milk 1L", 1);
+        insertItem("AB2", "FRESH MILK", 5);
+        insertItem("X9", "Tea", 7);
+        insertItem("C5", "Sugar", QVariant());
+
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder(order);
+        ds.setFiltered(true);
+        ds.setFilter(filter);
+        ds.open();
+        if (editing) {
+            ds.moveTo(1);
+            ds.edit();
+            ds.field("Qty").setValue(42.5);
+        }
+        QList<QVariantList> rows;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            rows << QVariantList{ds.valueAt(row, "Barcode"), ds.valueAt(row, "Qty")};
+        QCOMPARE(ds.storedValues({"barcode", "[Qty]"}), rows);
+        if (editing)
+            QCOMPARE(rows.at(1).at(1).toDouble(), 42.5);
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.storedValues({"Nothing"}));
+    }
+
+    void storedValuesFollowTheMaster()
+    {
+        Dataset header(conn_.get(), "Sales_Main");
+        header.setTableName("Sales_Main");
+        header.setOrder("Sales_Main_Id");
+        Dataset lines(conn_.get(), "Sales_Details");
+        lines.setTableName("Sales_Detial");
+        lines.setOrder("Sales_id");
+        lines.setMaster(&header, "Sales_Main_Id", "Sales_Main_Id");
+        header.open();
+        lines.open();
+        for (int inv = 0; inv < 2; ++inv) {
+            header.insert();
+            QVERIFY(header.post());
+            for (int l = 0; l <= inv; ++l) {
+                lines.insert();
+                lines.field("Qty").setValue(10 * inv + l);
+                QVERIFY(lines.post());
+            }
+        }
+        header.first();
+        QCOMPARE(lines.storedValues({"Qty"}), (QList<QVariantList>{{0.0}}));
+        header.next();
+        QCOMPARE(lines.storedValues({"Qty"}), (QList<QVariantList>{{10.0}, {11.0}}));
+    }
+
     void eventsFireInOrder()
     {
         Dataset ds(conn_.get(), "Sales_Details");

@@ -15,7 +15,6 @@
 
 namespace {
 
-using RuleUtil::ControlsDisabled;
 using RuleUtil::currentValue;
 using RuleUtil::num;
 using SalesBooks::Book;
@@ -398,32 +397,29 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
         set("VAT", 0.0);
 }
 
-// The header's totals summed from the lines as the lines dataset holds them.
+// The header's totals summed from the lines the lines dataset selects, as stored.
 void sumLinesIntoHeader(const Book& b, DataModule& dm)
 {
     const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
     Dataset& lines = sets.lines;
     Dataset& h = sets.header;
     double total = 0, discount = 0, qty = 0, cost = 0, profit = 0, vat = 0;
-    {
-        ControlsDisabled still(lines);
-        const int tPrince = lines.field(QStringLiteral("T_Prince")).index();
-        const int discAmount = lines.field(QStringLiteral("discamount")).index();
-        const int qtyField = lines.field(QStringLiteral("Qty")).index();
-        const int totalCost = lines.field(QStringLiteral("Total_Cost")).index();
-        const int price = lines.field(QStringLiteral("Unit_Prince")).index();
-        const int pPrice = lines.field(QStringLiteral("p_price")).index();
-        const int salesTax = lines.field(QStringLiteral("salstext")).index();
-        for (int row = 0; row < lines.recordCount(); ++row) {
-            const double d = num(lines.valueAt(row, discAmount));
-            const double q = num(lines.valueAt(row, qtyField));
-            total += num(lines.valueAt(row, tPrince));
-            discount += d;
-            qty += q;
-            cost += num(lines.valueAt(row, totalCost));
-            profit += (num(lines.valueAt(row, price)) - num(lines.valueAt(row, pPrice))) * q - d;
-            vat += num(lines.valueAt(row, salesTax));
-        }
+    // Added up here in the lines' order, so that the totals come out the
+    // same to the last digit on either database.
+    QList<QVariantList> rows;
+    if (lines.isActive())
+        rows = lines.storedValues({QStringLiteral("T_Prince"), QStringLiteral("discamount"), QStringLiteral("Qty"),
+                                   QStringLiteral("Total_Cost"), QStringLiteral("Unit_Prince"), QStringLiteral("p_price"),
+                                   QStringLiteral("salstext")});
+    for (const QVariantList& row : rows) {
+        const double d = num(row[1]);
+        const double q = num(row[2]);
+        total += num(row[0]);
+        discount += d;
+        qty += q;
+        cost += num(row[3]);
+        profit += (num(row[4]) - num(row[5])) * q - d;
+        vat += num(row[6]);
     }
 
     if (h.isActive() && !h.isEmpty()) {
