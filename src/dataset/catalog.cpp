@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include <atomic>
+
 const ColumnDef* TableDef::column(const QString& anyCase) const
 {
     const int i = columnIndex(anyCase);
@@ -20,6 +22,9 @@ void Catalog::add(const TableDef& table)
     if (!tables_.contains(k))
         order_.append(k);
     tables_.insert(k, table);
+    // Unique across catalogs: one assigned over another never reads as unchanged.
+    static std::atomic<quint64> stamps{0};
+    changes_ = ++stamps;
 }
 
 const TableDef* Catalog::table(const QString& anyCase) const

@@ -39,6 +39,10 @@ public:
     const TableDef* table(const QString& anyCase) const;
     QList<const TableDef*> tables() const;  // in the order added
     bool isEmpty() const { return order_.isEmpty(); }
+    // Changes with every table added or replaced, and differs between
+    // catalogs made apart: what was made from the tables knows when to be
+    // made again.
+    quint64 changes() const { return changes_; }
 
     // The schema version these tables make; recorded in the database so an
     // older database is upgraded and a newer one refused.
@@ -47,4 +51,5 @@ public:
 private:
     QHash<QString, TableDef> tables_;  // by lower-case name
     QList<QString> order_;
+    quint64 changes_ = 0;
 };

@@ -169,6 +169,7 @@ Dataset::~Dataset()
 void Dataset::setConnection(Connection* c)
 {
     close();
+    builtFor_ = nullptr;
     unsubscribeChanges();
     conn_ = c;
     subscribeChanges();
@@ -205,6 +206,7 @@ void Dataset::unsubscribeChanges()
 void Dataset::setTableName(const QString& table)
 {
     close();
+    builtFor_ = nullptr;
     tableName_ = table;
     querySql_.clear();
     queryParams_.clear();
@@ -213,6 +215,7 @@ void Dataset::setTableName(const QString& table)
 void Dataset::setQuery(const QString& selectSql, const QVariantList& params)
 {
     close();
+    builtFor_ = nullptr;
     querySql_ = selectSql;
     queryParams_ = params;
     tableName_.clear();
@@ -280,6 +283,7 @@ void Dataset::addCalculatedField(const QString& name, FieldType type)
     if (isActive())
         throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
     extras_.push_back({name, type, FieldKind::Calculated, {}, nullptr, {}, {}});
+    builtFor_ = nullptr;
 }
 
 void Dataset::addLookupField(const QString& name, FieldType type, const QString& keyField,
@@ -289,6 +293,7 @@ void Dataset::addLookupField(const QString& name, FieldType type, const QString&
     if (isActive())
         throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
     extras_.push_back({name, type, FieldKind::Lookup, keyField, lookupDataset, lookupKeyField, resultField});
+    builtFor_ = nullptr;
 }
 
 void Dataset::onFieldChange(const QString& field, FieldEvent e)
@@ -297,6 +302,8 @@ void Dataset::onFieldChange(const QString& field, FieldEvent e)
     if (isActive()) {
         if (Field* f = findField(field))
             fieldChange_[f->index()].push_back(pendingFieldChange_[field.toLower()].back());
+    } else {
+        builtFor_ = nullptr;
     }
 }
 
@@ -358,6 +365,16 @@ void Dataset::buildFields()
         if (i >= 0)
             fieldChange_[i] = it.value();
     }
+    builtFor_ = table_;
+    builtCatalog_ = conn_->catalog().changes();
+}
+
+// A table's fields are made once and kept while nothing they are made from
+// changes: a list reopened to show what changed keeps them.
+bool Dataset::fieldsCurrent() const
+{
+    return builtFor_ && querySql_.isEmpty() && builtCatalog_ == conn_->catalog().changes()
+        && conn_->catalog().table(tableName_) == builtFor_;
 }
 
 QString Dataset::columnsSql() const
@@ -816,7 +833,8 @@ void Dataset::open()
         return;
     if (!conn_ || !conn_->isOpen())
         throw DbError(DbFailures::message(DbFailure::ConnectionLost), DbFailure::ConnectionLost);
-    buildFields();
+    if (!fieldsCurrent())
+        buildFields();
     if (master_) {
         Field* mf = master_->isActive() ? master_->findField(masterField_) : nullptr;
         linkValue_ = (mf && !master_->isEmpty()) ? mf->value() : QVariant();

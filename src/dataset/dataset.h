@@ -255,6 +255,7 @@ private:
 
     void buildFields();
     QString columnsSql() const;
+    bool fieldsCurrent() const;
     // Whether a filter's contains-searches are narrowed by the table's
     // search index, or compiled as plain comparisons (noting whether the
     // index would have served one).
@@ -332,6 +333,8 @@ private:
     // Names as the code spells them, so that a look-up folds a name's case once.
     QHash<QString, int> spelledIndex_;
     mutable QString columnsSql_;
+    const TableDef* builtFor_ = nullptr;  // the table the fields were made from
+    quint64 builtCatalog_ = 0;            // the catalog's changes then
     int dataFieldCount_ = 0;
     int keyIndex_ = -1;
 

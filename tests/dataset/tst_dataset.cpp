@@ -574,6 +574,56 @@ private slots:
         QVERIFY(lines.isEmpty());
     }
 
+    // A dataset reopened keeps the fields it made only while nothing they
+    // were made from changed.
+    void reopenedDatasetSeesWhatChangedWhileClosed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("table-replaced-in-the-catalog") << "replace";
+        QTest::newRow("catalog-assigned-anew") << "assign";
+        QTest::newRow("calculated-field-added") << "calculated";
+        QTest::newRow("field-change-handler-added") << "handler";
+    }
+
+    void reopenedDatasetSeesWhatChangedWhileClosed()
+    {
+        QFETCH(QString, change);
+        insertItem("AB1", "Milk", 1, QDate(2026, 1, 15), true);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.open();
+        QVERIFY(ds.findField("expirydate"));
+        ds.close();
+
+        TableDef narrower = itemTable();
+        narrower.columns.removeIf([](const ColumnDef& c) { return c.name == QStringLiteral("expirydate"); });
+        int changes = 0;
+        if (change == "replace") {
+            conn_->catalog().add(narrower);
+        } else if (change == "assign") {
+            Catalog fresh;
+            fresh.add(narrower);
+            conn_->catalog() = fresh;
+        } else if (change == "calculated") {
+            ds.addCalculatedField("Twice", FieldType::Float);
+            ds.onCalcFields([](Dataset& d) { d.field("Twice").setValue(d.field("Qty").asDouble() * 2); });
+        } else {
+            ds.onFieldChange("Qty", [&changes](Dataset&, Field&) { ++changes; });
+        }
+        ds.open();
+        if (change == "replace" || change == "assign") {
+            QVERIFY(!ds.findField("expirydate"));
+            QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("AB1"));
+        } else if (change == "calculated") {
+            QCOMPARE(ds.field("Twice").asDouble(), 2.0);
+        } else {
+            ds.edit();
+            ds.field("Qty").setValue(3);
+            QCOMPARE(changes, 1);
+            ds.cancel();
+        }
+    }
+
     // A narrow read of the selection gives what the rows give, row for row.
     void storedValuesAreTheSelectionsRows_data()
     {
