@@ -436,12 +436,16 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         // they are stored (the lines were just read again).
         QHash<QString, std::optional<QVariantList>> items;
         QHash<qint64, QVariant> locations;  // by line, where its store has the item
+        // The line rule's item columns first: the rule takes its items from
+        // the same read.
+        QStringList itemColumns = SalesRules::LinesStoredTogether::itemColumns();
+        const qsizetype ruleColumns = itemColumns.size();
+        itemColumns << QStringLiteral("Unit_Id") << QStringLiteral("Lineno") << b.stockQty << QStringLiteral("Unit_Prince");
+        const QHash<QString, QVariantList> found =
+            RuleUtil::itemsOfLines(c, b.lines, QStringLiteral("Sales_Main_Id"), invoice, itemColumns);
         {
-            const QHash<QString, QVariantList> found = RuleUtil::itemsOfLines(
-                c, b.lines, QStringLiteral("Sales_Main_Id"), invoice,
-                {QStringLiteral("Unit_Id"), QStringLiteral("Lineno"), b.stockQty, QStringLiteral("Unit_Prince")});
             for (auto it = found.cbegin(); it != found.cend(); ++it)
-                items.insert(it.key(), it.value());
+                items.insert(it.key(), it.value().mid(ruleColumns));
             const Dialect& d = c.dialect();
             QSqlQuery& l = c.exec(d.expandNames(named(
                                       b, QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, "
@@ -489,7 +493,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 RuleMessagesMuted quiet;
                 // The grid shows the lines once they are all stored again.
                 const RuleUtil::ControlsDisabled still(lines);
-                SalesRules::LinesStoredTogether together(dm, book, invoice);
+                SalesRules::LinesStoredTogether together(dm, book, invoice, &found);
                 QList<QVariant> ids;
                 QList<QVariant> empty;
                 for (int row = 0; row < lines.recordCount(); ++row) {

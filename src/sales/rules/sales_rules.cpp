@@ -93,10 +93,7 @@ Item readItem(DataModule& dm, const QString& barcode)
 // The columns readItemNow reads, in its order.
 const QStringList& itemColumns()
 {
-    static const QStringList columns{QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
-                                     QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
-                                     QStringLiteral("Sales_Price"), QStringLiteral("Qty")};
-    return columns;
+    return SalesRules::LinesStoredTogether::itemColumns();
 }
 
 Item itemFromRow(DataModule& dm, const std::optional<QVariantList>& row)
@@ -559,7 +556,16 @@ void setSalesNTQtyCaption(QtyCaption caption)
     salesNTQtyCaption() = std::move(caption);
 }
 
-LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice)
+const QStringList& LinesStoredTogether::itemColumns()
+{
+    static const QStringList columns{QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
+                                     QStringLiteral("Unit_Prince"), QStringLiteral("VAT"),
+                                     QStringLiteral("Sales_Price"), QStringLiteral("Qty")};
+    return columns;
+}
+
+LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice,
+                                         const QHash<QString, QVariantList>* itemRows)
     : dm_(dm), book_(book), state_(std::make_unique<Together>())
 {
     const Book b = SalesBooks::bookOf(book);
@@ -569,8 +575,8 @@ LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 
     state_->invoice = invoice;
     // The items of all the lines in one statement; a barcode no item has
     // is asked for (and found missing) as its line is stored.
-    const QHash<QString, QVariantList> items = RuleUtil::itemsOfLines(c, b.lines, QStringLiteral("Sales_Main_Id"), invoice,
-                                                                      itemColumns());
+    const QHash<QString, QVariantList> items =
+        itemRows ? *itemRows : RuleUtil::itemsOfLines(c, b.lines, QStringLiteral("Sales_Main_Id"), invoice, itemColumns());
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         state_->items.insert(it.key(), itemFromRow(dm, it.value()));
     // The invoice is taken once for all the lines, inside the caller's

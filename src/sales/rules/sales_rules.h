@@ -2,7 +2,10 @@
 
 #include "salesbook.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -54,7 +57,13 @@ struct Together;
 // them again.
 class LinesStoredTogether {
 public:
-    LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice);
+    // The item columns the line rule reads. A caller that has just read the
+    // lines' items (these columns first, by barcode, as
+    // RuleUtil::itemsOfLines gives them) passes them in instead of their
+    // being read again.
+    static const QStringList& itemColumns();
+    LinesStoredTogether(DataModule& dm, SalesBook book, qint64 invoice,
+                        const QHash<QString, QVariantList>* items = nullptr);
     ~LinesStoredTogether();
     LinesStoredTogether(const LinesStoredTogether&) = delete;
     LinesStoredTogether& operator=(const LinesStoredTogether&) = delete;
