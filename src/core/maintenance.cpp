@@ -472,10 +472,7 @@ int rebuildChangedPartyBalances(Connection& c)
         // The accounts are named one by one, so that the server sums each
         // through the ledger's (Sub_Account, DR, CR) index however few or
         // many changes it expects.
-        QStringList marks;
-        for (qsizetype i = 0; i < accounts.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString list = marks.join(QStringLiteral(", "));
+        const QString list = Dialect::marks(accounts.size());
         written = setPartyBalances(c,
                                    QStringLiteral("(%1)").arg(ledgerSums(c.dialect(),
                                                                          QStringLiteral(" WHERE {Sub_Account} IN (%1)").arg(list))),

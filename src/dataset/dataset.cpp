@@ -299,12 +299,9 @@ void Dataset::addLookupField(const QString& name, FieldType type, const QString&
 void Dataset::onFieldChange(const QString& field, FieldEvent e)
 {
     pendingFieldChange_[field.toLower()].push_back(std::move(e));
-    if (isActive()) {
-        if (Field* f = findField(field))
-            fieldChange_[f->index()].push_back(pendingFieldChange_[field.toLower()].back());
-    } else {
-        builtFor_ = nullptr;
-    }
+    // Fields already made (open, or kept while closed) take it now.
+    if (Field* f = findField(field))
+        fieldChange_[f->index()].push_back(pendingFieldChange_[field.toLower()].back());
 }
 
 void Dataset::buildFields()
@@ -375,6 +372,12 @@ bool Dataset::fieldsCurrent() const
 {
     return builtFor_ && querySql_.isEmpty() && builtCatalog_ == conn_->catalog().changes()
         && conn_->catalog().table(tableName_) == builtFor_;
+}
+
+// The table, or the query as a table named q.
+QString Dataset::fromSql() const
+{
+    return querySql_.isEmpty() ? conn_->quote(table_->name) : QStringLiteral("(%1) q").arg(querySql_);
 }
 
 QString Dataset::columnsSql() const
@@ -520,8 +523,7 @@ void Dataset::fetch()
     } else {
         // Every selected key, or of a table without one every row, at once.
         const SqlCondition where = whereCondition();
-        const QString from = querySql_.isEmpty() ? conn_->quote(table_->name)
-                                                 : QStringLiteral("(%1) q").arg(querySql_);
+        const QString from = fromSql();
         const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
         if (keyed_) {
             QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
@@ -784,12 +786,9 @@ void Dataset::ensureLoaded(int row, int rows)
         params << conn_->dialect().toDatabase(kt, keyAt(i));
     }
     if (!params.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < params.size(); ++i)
-            marks << QStringLiteral("?");
         QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
                                       .arg(columnsSql(), conn_->quote(table_->name),
-                                           conn_->quote(fields_[keyIndex_]->name()), marks.join(QLatin1Char(','))),
+                                           conn_->quote(fields_[keyIndex_]->name()), Dialect::marks(params.size())),
                                   params);
         while (q.next()) {
             auto rec = recordFromQuery(q);
@@ -1263,9 +1262,8 @@ QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
     for (int c : columns)
         cols << conn_->quote(fields_[c]->name());
     const SqlCondition where = whereCondition();
-    const QString from = querySql_.isEmpty() ? conn_->quote(table_->name) : QStringLiteral("(%1) q").arg(querySql_);
     QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                   .arg(cols.join(QStringLiteral(", ")), from,
+                                   .arg(cols.join(QStringLiteral(", ")), fromSql(),
                                         where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql, orderSql()),
                                queryParams_ + where.params);
     while (q.next()) {

@@ -255,6 +255,7 @@ private:
 
     void buildFields();
     QString columnsSql() const;
+    QString fromSql() const;
     bool fieldsCurrent() const;
     // Whether a filter's contains-searches are narrowed by the table's
     // search index, or compiled as plain comparisons (noting whether the

@@ -99,6 +99,15 @@ QVariant Dialect::typedValue(FieldType type, const QVariant& v)
     return v;
 }
 
+QString Dialect::marks(qsizetype n)
+{
+    QString out;
+    out.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        out += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return out;
+}
+
 QString Dialect::amountSumSql(const QString& columnSql) const
 {
     return QStringLiteral("SUM(%1)").arg(columnSql);

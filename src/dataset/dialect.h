@@ -95,6 +95,8 @@ public:
     virtual QString amountSumSql(const QString& columnSql) const;
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
+    // n parameter marks for an IN list: "?, ?, ?".
+    static QString marks(qsizetype n);
 
     // Text appended to an INSERT so that it hands back the new key.
     QString returningClause(const QString& keyCanonical) const;

@@ -491,8 +491,6 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             Transaction restore = c.transaction();
             {
                 RuleMessagesMuted quiet;
-                // The grid shows the lines once they are all stored again.
-                const RuleUtil::ControlsDisabled still(lines);
                 SalesRules::LinesStoredTogether together(dm, book, invoice, &found);
                 QList<QVariant> ids;
                 QList<QVariant> empty;

@@ -90,12 +90,6 @@ Item readItem(DataModule& dm, const QString& barcode)
     return *it;
 }
 
-// The columns readItemNow reads, in its order.
-const QStringList& itemColumns()
-{
-    return SalesRules::LinesStoredTogether::itemColumns();
-}
-
 Item itemFromRow(DataModule& dm, const std::optional<QVariantList>& row)
 {
     Item item;
@@ -117,7 +111,7 @@ Item itemFromRow(DataModule& dm, const std::optional<QVariantList>& row)
 // barcode typed in lower case still finds its item.
 Item readItemNow(DataModule& dm, const QString& barcode)
 {
-    return itemFromRow(dm, RuleUtil::itemByBarcode(dm.VaredizovADO, barcode, itemColumns()));
+    return itemFromRow(dm, RuleUtil::itemByBarcode(dm.VaredizovADO, barcode, SalesRules::LinesStoredTogether::itemColumns()));
 }
 
 // What the posted guard takes for an invoice of the book.
@@ -556,6 +550,7 @@ void setSalesNTQtyCaption(QtyCaption caption)
     salesNTQtyCaption() = std::move(caption);
 }
 
+// In the order itemFromRow reads them.
 const QStringList& LinesStoredTogether::itemColumns()
 {
     static const QStringList columns{QStringLiteral("Arabic_Name"), QStringLiteral("Sub_Catagory_id"),
