@@ -319,7 +319,10 @@ QSqlQuery& Connection::prepared(const QString& sql)
     }
     if (cache_.size() >= CacheLimit)
         trimCache();
-    cache_.insert(sql, Cached{q, ++tick_});
+    Cached entry;
+    entry.query = q;
+    entry.lastUse = ++tick_;
+    cache_.insert(sql, entry);
     return *q;
 }
 
@@ -387,18 +390,33 @@ QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
 
 void Connection::noteWrite(const QString& sql)
 {
+    // Worked out once per statement text while the catalog stays as it was:
+    // a posting runs the same few statements many times.
+    const auto cached = cache_.find(sql);
+    if (cached != cache_.end() && cached->writtenFor == catalog_.changes()) {
+        if (!cached->written.isEmpty())
+            written_.insert(cached->written);
+        return;
+    }
     // The table a data statement writes: INSERT INTO t, UPDATE t, DELETE FROM t.
     static const QRegularExpression target(
         QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\"(?:[^\"]|\"\")+\"|[^\\s(]+)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = target.match(sql);
-    if (!m.hasMatch())
-        return;
-    QString name = m.captured(1);
-    if (name.startsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    const TableDef* t = catalog_.table(name);
-    written_.insert(t ? t->name : name);
+    QString table;
+    if (m.hasMatch()) {
+        QString name = m.captured(1);
+        if (name.startsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const TableDef* t = catalog_.table(name);
+        table = t ? t->name : name;
+    }
+    if (cached != cache_.end()) {
+        cached->written = table;
+        cached->writtenFor = catalog_.changes();
+    }
+    if (!table.isEmpty())
+        written_.insert(table);
 }
 
 void Connection::announce()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class Transaction;
 
@@ -224,6 +225,10 @@ private:
     struct Cached {
         QSqlQuery* query = nullptr;
         quint64 lastUse = 0;
+        // The table a write statement writes, as the catalog named it when
+        // it was worked out (writtenFor: the catalog's changes() then).
+        QString written;
+        std::optional<quint64> writtenFor;
     };
     static constexpr int CacheLimit = 256;
     void trimCache();

@@ -895,6 +895,23 @@ bool Dataset::refreshCurrentRow()
     return true;
 }
 
+void Dataset::recalculate()
+{
+    checkActive();
+    const auto forget = [this](Record& rec) {
+        rec.calcDone = false;
+        rec.lookupDone.fill(false, static_cast<int>(fields_.size()));
+    };
+    for (auto& w : windows_)
+        if (w)
+            for (auto& r : w->rows)
+                if (r)
+                    forget(*r);
+    if (buffer_)
+        forget(*buffer_);
+    emitReset();
+}
+
 void Dataset::checkActive() const
 {
     if (!isActive())

@@ -119,6 +119,10 @@ public:
     // again to stand on one row). False, and nothing changed, when the row
     // is gone or is being edited.
     bool refreshCurrentRow();
+    // The calculated and looked-up values of the rows read are worked out
+    // again when next asked for: what they come from (another list, the
+    // master row) changed while the rows themselves did not.
+    void recalculate();
     // Reads again (keeping the current row) whenever a commit on the
     // connection wrote this dataset's table while it is open and browsing.
     // Screens turn it on for what they show, so a list stays current without

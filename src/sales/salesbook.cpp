@@ -141,15 +141,33 @@ bool relocate(DataModule&, const Datasets& ds, qint64 invoice, LinesAfter lines)
     return found;
 }
 
-bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
+namespace {
+
+// Reads the header row again when the list stands on the invoice.
+bool headerReread(const Datasets& ds, qint64 invoice)
 {
     Dataset& h = ds.header;
     const bool onIt = h.isActive() && !h.isEmpty() && h.state() == DatasetState::Browse
         && h.field(QStringLiteral("Sales_Main_Id")).asInteger() == invoice;
-    if (!onIt || !h.refreshCurrentRow())
+    return onIt && h.refreshCurrentRow();
+}
+
+} // namespace
+
+bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
+{
+    if (!headerReread(ds, invoice))
         return relocate(dm, ds, invoice, LinesAfter::Open);
     // The serial list follows the lines.
     reopen(ds.lines);
+    return true;
+}
+
+bool rereadPostedInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
+{
+    if (!headerReread(ds, invoice) || !ds.lines.isActive() || editing(ds.lines))
+        return relocate(dm, ds, invoice, LinesAfter::Open);
+    ds.lines.recalculate();
     return true;
 }
 

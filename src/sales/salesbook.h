@@ -103,5 +103,9 @@ bool relocate(DataModule& dm, const Datasets& ds, qint64 invoice, LinesAfter lin
 // The same for a list that stands on the invoice already: only its header
 // row and its lines are read again, the rest of the list stays as read.
 bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice);
+// After a posting, which writes the header but only reads the lines: the
+// header row is read again and the lines' looked-up stock and amounts in the
+// header's currency are worked out again; the lines are not read again.
+bool rereadPostedInvoice(DataModule& dm, const Datasets& ds, qint64 invoice);
 
 } // namespace SalesBooks

@@ -469,9 +469,11 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         };
         // Every line once more through the line rule, so that all lines get
         // the same VAT basis and the cost of now, then the stock and price
-        // checks, the payment and the rules' own store of the first line:
-        // all in one commit, made before a refusal too, since what was
-        // recomputed stays stored.
+        // checks and the payment: all in one commit, made before a refusal
+        // too, since what was recomputed stays stored. The header's totals
+        // are summed once, from the lines as stored, when the walk ends; the
+        // payment enters neither the line rule nor those sums, so the first
+        // line is not stored a second time to sum them again.
         {
             // The serial list follows the line cursor; it is read once, after.
             struct ShutWhile {
@@ -526,6 +528,10 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                     if (!lines.post())
                         lines.cancel();
                 }
+                // The screen shows the invoice on its first line, and the
+                // lines read again after the walk find it without reading more.
+                if (!lines.isEmpty())
+                    lines.first();
                 together.finish();
             }
 
@@ -577,11 +583,6 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             if (field(header, "Sales_Main_Id").asInteger() != invoice)
                 header.locate(QStringLiteral("Sales_Main_Id"), invoice);
             lines.first();
-            if (!lines.isEmpty()) {
-                lines.edit();
-                if (!lines.post())
-                    lines.cancel();
-            }
             restore.commit();
         }
 
@@ -615,7 +616,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         const RuleUtil::ControlsDisabled items(dm.Stock), stores(dm.Branch_Stock);
         reopenIfOpen(dm.Stock);
         reopenIfOpen(dm.Branch_Stock);
-        rereadInvoice(dm, ds, invoice);
+        rereadPostedInvoice(dm, ds, invoice);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }

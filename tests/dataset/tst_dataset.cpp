@@ -980,6 +980,28 @@ private slots:
         QCOMPARE(list.field("Arabic_Name").asString(), QStringLiteral("ONE"));
     }
 
+    // The table a statement writes is known by the catalog as it is when the
+    // statement runs: one run before the catalog knew the table still reaches
+    // a list of it when run again after.
+    void writeReachesTableTheCatalogLearnedLater()
+    {
+        // Spelled otherwise than the catalog spells it.
+        const QString insert = QStringLiteral("INSERT INTO late (lineno, arabic_name) VALUES (?, ?)");
+        conn_->execDirect(QStringLiteral("CREATE TABLE %1 (%2 INTEGER PRIMARY KEY, %3 VARCHAR(200), %4 VARCHAR(50))")
+                              .arg(conn_->quote("Late"), conn_->quote("Lineno"), conn_->quote("Arabic_Name"),
+                                   conn_->quote("Barcode")));
+        conn_->execWrite(insert, {1, QStringLiteral("one")});
+
+        conn_->catalog().add(namesTable(QStringLiteral("Late"), false));
+        Dataset list(conn_.get(), "list");
+        list.setTableName("Late");
+        list.setFollowChanges(true);
+        list.open();
+        QCOMPARE(list.recordCount(), 1);
+        conn_->execWrite(insert, {2, QStringLiteral("two")});
+        QCOMPARE(list.recordCount(), 2);
+    }
+
     // Code walking and storing rows with the controls kept still moves no
     // grid: the controls hear once, when the outermost caller is done, and
     // then stand on the row the walk ended on.
@@ -1059,6 +1081,53 @@ private slots:
         QCOMPARE(lines.recNo(), 1);
         QVERIFY(calcRuns > 0);
         QVERIFY_THROWS_EXCEPTION(DbError, lines.field("ItemName").setValue("x"));
+    }
+
+    // Rows kept while what their calculated and looked-up values come from
+    // changes elsewhere: recalculate() works them out again, without reading
+    // the rows, and a grid kept still hears of it once.
+    void recalculatedRowsFollowWhatTheyComeFrom()
+    {
+        insertItem("AB1", "Milk", 10);
+        insertItem("AB2", "Bread", 20);
+        Dataset items(conn_.get(), "Stock");
+        items.setTableName("Stock");
+        Dataset lines(conn_.get(), "Sales_Details");
+        lines.setTableName("Sales_Detial");
+        lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
+        lines.addCalculatedField("Total", FieldType::Float);
+        double rate = 1;
+        lines.onCalcFields([&rate](Dataset& d) { d.field("Total").setValue(d.field("Qty").asDouble() * rate); });
+        items.open();
+        lines.open();
+        for (const char* barcode : {"AB1", "AB2"}) {
+            lines.append();
+            lines.field("barcode").setValue(barcode);
+            lines.field("Qty").setValue(2);
+            QVERIFY(lines.post());
+        }
+        lines.close();
+        lines.open();
+        QCOMPARE(lines.valueAt(1, "ItemName").toString(), QStringLiteral("Bread"));
+        QCOMPARE(lines.field("Total").asDouble(), 2.0);
+
+        conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 = ?").arg(conn_->quote("Stock"), conn_->quote("Arabic_Name")),
+                         {QStringLiteral("Sold out")});
+        items.close();
+        items.open();
+        rate = 3;
+        QCOMPARE(lines.valueAt(1, "ItemName").toString(), QStringLiteral("Bread"));  // kept until told
+        const qint64 statements = conn_->counts().statements;
+        QSignalSpy reset(&lines, &Dataset::reset);
+        lines.disableControls();
+        lines.recalculate();
+        lines.enableControls();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(lines.field("Total").asDouble(), 6.0);
+        QCOMPARE(lines.valueAt(1, "Total").toDouble(), 6.0);
+        QCOMPARE(conn_->counts().statements, statements);  // the rows were not read again
+        QCOMPARE(lines.valueAt(0, "ItemName").toString(), QStringLiteral("Sold out"));
+        QCOMPARE(lines.valueAt(1, "ItemName").toString(), QStringLiteral("Sold out"));
     }
 
     void tableWithoutKey()

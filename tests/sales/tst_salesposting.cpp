@@ -350,6 +350,35 @@ private slots:
         QCOMPARE(snapshot(postingTables()), after);
     }
 
+    // Behind "Are you Sure to Save Invoice" the screen shows the recomputed
+    // invoice; once it is posted, the stock after the sale and the amounts in
+    // the currency the posting took from the customer.
+    void screenShowsThePostedInvoice()
+    {
+        const qint64 invoice = enter(Inv{.customer = true, .lines = {{"A1", 2}}});
+        Dataset& header = dm().Sales_Main;
+        Dataset& lines = dm().Sales_Details;
+        class Showing : public ScriptedPrompter {
+        public:
+            std::function<void()> shown;
+            bool confirm(const QString& text) override
+            {
+                shown();
+                return ScriptedPrompter::confirm(text);
+            }
+        } showing;
+        QList<QVariantList> seen;
+        showing.shown = [&] {
+            seen << QVariantList{header.field(QStringLiteral("Save1")).value(), lines.field(QStringLiteral("QtyStock")).value(),
+                                 lines.field(QStringLiteral("Netamount2")).value()};
+        };
+
+        QCOMPARE(saveSalesInvoice(dm(), SalesBook::Taxed, invoice, showing).result, SalesPostResult::Posted);
+
+        // The question, then "Print Invoice" after the posting.
+        QCOMPARE(seen, (QList<QVariantList>{{0, 10.0, 0.0}, {1, 8.0, 840.0}}));
+    }
+
     // Whatever the payment kind and advance, the debits are the net amount
     // and equal the credits.
     void advancesBalance_data()
