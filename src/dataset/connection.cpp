@@ -262,6 +262,7 @@ void Connection::close()
         }
     }
     depth_ = 0;
+    laterSync_ = false;
 }
 
 bool Connection::isOpen() const
@@ -629,12 +630,12 @@ void Connection::refuseMovedFile()
     throw DbError(text, DbFailure::FileMoved);
 }
 
-Transaction Connection::transaction()
+Transaction Connection::transaction(CommitSync sync)
 {
-    return Transaction(*this);
+    return Transaction(*this, sync);
 }
 
-void Connection::begin()
+void Connection::begin(CommitSync sync)
 {
     if (!isOpen())
         throw closed();
@@ -642,8 +643,24 @@ void Connection::begin()
     const auto wait = waiting();
     if (depth_ == 0) {
         refuseMovedFile();
-        if (!db.transaction())
-            throw failure(db.lastError(), QStringLiteral("BEGIN"));
+        endLaterSync();  // left over from a commit that failed
+        const Dialect::LaterSync later = sync == CommitSync::WithNextCommit ? dialect_->laterSyncSql() : Dialect::LaterSync{};
+        for (const QString& sql : later.before)
+            execDirect(sql);
+        laterSync_ = sync == CommitSync::WithNextCommit;
+        if (!db.transaction()) {
+            const QSqlError err = db.lastError();
+            endLaterSync();
+            throw failure(err, QStringLiteral("BEGIN"));
+        }
+        try {
+            for (const QString& sql : later.inside)
+                execDirect(sql);
+        } catch (const DbError&) {
+            db.rollback();
+            endLaterSync();
+            throw;
+        }
     } else {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SAVEPOINT sv_%1").arg(depth_)))
@@ -665,6 +682,7 @@ void Connection::commit()
             const auto wait = waiting();
             committed = db.commit();
         }
+        endLaterSync();
         if (!committed) {
             const QSqlError err = db.lastError();
             written_.clear();
@@ -673,6 +691,7 @@ void Connection::commit()
             if (e.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite)
                 throw CommitUnknown(e.message(), e.kind());
             db.rollback();
+            endLaterSync();
             throw e;
         }
         announce();
@@ -697,6 +716,7 @@ void Connection::rollback()
     if (depth_ == 0) {
         db.rollback();
         written_.clear();
+        endLaterSync();
     } else {
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sv_%1").arg(depth_));
@@ -704,9 +724,21 @@ void Connection::rollback()
     }
 }
 
-Transaction::Transaction(Connection& c) : conn_(&c)
+void Connection::endLaterSync()
 {
-    conn_->begin();
+    if (!laterSync_)
+        return;
+    // A failure leaves it to be tried again when the next transaction ends.
+    QSqlQuery q(database());
+    for (const QString& sql : dialect_->laterSyncSql().after)
+        if (!q.exec(sql))
+            return;
+    laterSync_ = false;
+}
+
+Transaction::Transaction(Connection& c, Connection::CommitSync sync) : conn_(&c)
+{
+    conn_->begin(sync);
 }
 
 Transaction::Transaction(Transaction&& other) noexcept : conn_(other.conn_), done_(other.done_)

@@ -156,8 +156,14 @@ public:
     // other writers until it ends, where the engine locks single tables.
     void lockTables(const QStringList& tables);
 
+    // How a transaction's commit reaches the disk: at once, or with the next
+    // commit that waits for it (the work stays whole; a power cut before then
+    // may undo it). For work recomputed from what is stored anyway, followed
+    // at once by the work that matters. Inside an open transaction the
+    // outer one decides.
+    enum class CommitSync { Now, WithNextCommit };
     // Starts a transaction, or a savepoint inside one that is already open.
-    Transaction transaction();
+    Transaction transaction(CommitSync sync = CommitSync::Now);
     int transactionDepth() const { return depth_; }
 
     // Called (once per failure) when a statement or a commit on a server
@@ -185,7 +191,10 @@ public:
 
 private:
     friend class Transaction;
-    void begin();
+    void begin(CommitSync sync = CommitSync::Now);
+    // Back to syncing every commit once a later-synced transaction ended.
+    void endLaterSync();
+    bool laterSync_ = false;
     void commit();
     void rollback();
     QSqlQuery& prepared(const QString& sql);
@@ -248,7 +257,7 @@ private:
 // savepoints, so an inner failure rolls back only its own work when caught.
 class Transaction {
 public:
-    explicit Transaction(Connection& c);
+    explicit Transaction(Connection& c, Connection::CommitSync sync = Connection::CommitSync::Now);
     Transaction(Transaction&& other) noexcept;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -746,11 +746,14 @@ std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) co
     rec->values.resize(static_cast<int>(fields_.size()));
     rec->original.resize(dataFieldCount_);
     rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
+    QVariant* values = rec->values.data();
+    QVariant* original = rec->original.data();
     for (int i = 0; i < dataFieldCount_; ++i) {
-        const QVariant v = toFieldValue(fields_[i]->type(), q.value(i));
-        rec->original[i] = v;
-        if (fields_[i]->kind() == FieldKind::Data)
-            rec->values[i] = v;
+        const Field& f = *fields_[i];
+        QVariant v = toFieldValue(f.type(), q.value(i));
+        if (f.kind() == FieldKind::Data)
+            values[i] = v;
+        original[i] = std::move(v);
     }
     return rec;
 }

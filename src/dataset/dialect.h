@@ -93,6 +93,14 @@ public:
     // read the rows in no fixed order; SQLite reads a group in the order of
     // the index that serves it, on one thread.
     virtual QString amountSumSql(const QString& columnSql) const;
+    // Statements that let a commit return before its work is on the disk:
+    // the work stays whole, and is synced with the next commit that waits
+    // (a power cut before that may undo it). Run before BEGIN, just after it,
+    // and once the transaction has ended.
+    struct LaterSync {
+        QStringList before, inside, after;
+    };
+    virtual LaterSync laterSyncSql() const = 0;
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
     // n parameter marks for an IN list: "?, ?, ?".
@@ -109,4 +117,7 @@ private:
     // The same few hundred statements run all day: each is expanded once.
     // A dialect belongs to one connection, used by one thread.
     mutable QHash<QString, QString> expanded_;
+    // Names are quoted all the time (every statement a dataset makes): each
+    // once. The names are the schema's, a bounded set.
+    mutable QHash<QString, QString> quoted_;
 };

@@ -36,13 +36,15 @@ QVariant toFieldValue(FieldType type, const QVariant& raw)
 {
     if (raw.isNull() || !raw.isValid())
         return QVariant();
+    // Values read from the database mostly come as their field's type already.
+    const int id = raw.typeId();
     switch (type) {
     case FieldType::Integer:
-        return QVariant(raw.toLongLong());
+        return id == QMetaType::LongLong ? raw : QVariant(raw.toLongLong());
     case FieldType::Float:
-        return QVariant(raw.toDouble());
+        return id == QMetaType::Double ? raw : QVariant(raw.toDouble());
     case FieldType::Text:
-        return QVariant(raw.toString());
+        return id == QMetaType::QString ? raw : QVariant(raw.toString());
     case FieldType::Bool:
         if (raw.typeId() == QMetaType::QString) {
             const QString s = raw.toString().trimmed().toLower();

@@ -123,6 +123,12 @@ int compareUtf8(std::string_view a, std::string_view b)
     while (i < a.size() && j < b.size()) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[j]);
+        // Equal plain bytes fold alike: barcodes mostly share long prefixes.
+        if (ca == cb && ca < 0x80) {
+            ++i;
+            ++j;
+            continue;
+        }
         if (ca < 0x80 && cb < 0x80) {
             const char32_t fa = fold(char32_t(ca));
             const char32_t fb = fold(char32_t(cb));

@@ -21,9 +21,20 @@ Book bookOf(SalesBook book)
 
 QString named(const Book& b, QString sql)
 {
+    // A posting names the same statements every time: each is named once
+    // per book (per thread: postings run on several in tests).
+    static thread_local QHash<QString, QString> done[2];
+    QHash<QString, QString>& cache = done[b.taxFree ? 1 : 0];
+    if (const auto hit = cache.constFind(sql); hit != cache.cend())
+        return *hit;
+    const QString text = sql;
     sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
     sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
     sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
+    // Statements made up on the fly must not pile up.
+    if (cache.size() >= 4000)
+        cache.clear();
+    cache.insert(text, sql);
     return sql;
 }
 

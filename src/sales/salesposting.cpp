@@ -490,7 +490,10 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                     }
                 }
             } serials(ds.serials);
-            Transaction restore = c.transaction();
+            // What is recomputed here is synced with the posting's commit
+            // (or the next one), not on its own: a power cut in between
+            // leaves the invoice as it was before F2, which F2 recomputes.
+            Transaction restore = c.transaction(Connection::CommitSync::WithNextCommit);
             {
                 RuleMessagesMuted quiet;
                 SalesRules::LinesStoredTogether together(dm, book, invoice, &found);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -978,6 +979,50 @@ private slots:
         QVERIFY(editor.post());
         QVERIFY(list.locate("Barcode", QStringLiteral("B1")));
         QCOMPARE(list.field("Arabic_Name").asString(), QStringLiteral("ONE"));
+    }
+
+    // A transaction synced with the next commit stores its work as any other;
+    // only while it is open is the commit not waited for, and the connection
+    // syncs every commit again once it ends, however it ends. Inside a
+    // transaction already open it changes nothing.
+    void laterSyncedTransaction_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("committed") << true << false;
+        QTest::newRow("rolled-back") << false << false;
+        QTest::newRow("inside-an-open-transaction") << true << true;
+    }
+
+    void laterSyncedTransaction()
+    {
+        QFETCH(bool, commit);
+        QFETCH(bool, nested);
+        const bool pg = conn_->dialect().kind() == Dialect::Kind::Postgres;
+        const QString setting = pg ? QStringLiteral("SELECT current_setting('synchronous_commit')") : QStringLiteral("PRAGMA synchronous");
+        if (pg)  // the test server may run without waiting for any commit
+            conn_->execDirect(QStringLiteral("SET synchronous_commit TO on"));
+        const QString synced = conn_->scalar(setting).toString();
+        const QString relaxed = pg ? QStringLiteral("off") : QStringLiteral("1");
+        QVERIFY(synced != relaxed);
+        {
+            std::optional<Transaction> outer;
+            if (nested)
+                outer.emplace(conn_->transaction());
+            Transaction tx = conn_->transaction(Connection::CommitSync::WithNextCommit);
+            QCOMPARE(conn_->scalar(setting).toString(), nested ? synced : relaxed);
+            insertItem(QStringLiteral("L1"), QStringLiteral("later"), 1);
+            if (commit)
+                tx.commit();
+            if (outer)
+                outer->commit();
+        }
+        QCOMPARE(countRows(QStringLiteral("Stock")), commit ? 1 : 0);
+        QCOMPARE(conn_->scalar(setting).toString(), synced);
+        {
+            Transaction tx = conn_->transaction();
+            QCOMPARE(conn_->scalar(setting).toString(), synced);
+        }
     }
 
     // The table a statement writes is known by the catalog as it is when the
