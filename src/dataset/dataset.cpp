@@ -774,11 +774,15 @@ void Dataset::ensureLoaded(int row, int rows)
                 }
         }
     }
-    const int end = std::min(count_, row + (rows > 0 ? rows : PageSize));
+    // A page is read whole, from its first row: a short list stood on at its
+    // last row is read in one statement, and a grid scrolled upwards reads a
+    // page at a time instead of a row.
+    const int start = rows > 0 ? row : row - row % PageSize;
+    const int end = std::min(count_, rows > 0 ? row + rows : start + PageSize);
     QHash<QString, int> wanted;
     QVariantList params;
     const FieldType kt = fields_[keyIndex_]->type();
-    for (int i = row; i < end; ++i) {
+    for (int i = start; i < end; ++i) {
         if (rowAt(i))
             continue;
         if (keyAt(i).isNull()) {
