@@ -774,15 +774,11 @@ void Dataset::ensureLoaded(int row, int rows)
                 }
         }
     }
-    // A page is read whole, from its first row: a short list stood on at its
-    // last row is read in one statement, and a grid scrolled upwards reads a
-    // page at a time instead of a row.
-    const int start = rows > 0 ? row : row - row % PageSize;
-    const int end = std::min(count_, rows > 0 ? row + rows : start + PageSize);
+    const int end = std::min(count_, row + (rows > 0 ? rows : PageSize));
     QHash<QString, int> wanted;
     QVariantList params;
     const FieldType kt = fields_[keyIndex_]->type();
-    for (int i = start; i < end; ++i) {
+    for (int i = row; i < end; ++i) {
         if (rowAt(i))
             continue;
         if (keyAt(i).isNull()) {

@@ -169,12 +169,8 @@ bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
 {
     if (!headerReread(ds, invoice))
         return relocate(dm, ds, invoice, LinesAfter::Open);
-    // Read again where they stand (all of the invoice's lines in one page);
-    // a line being edited is dropped, as a reopen drops it.
-    if (ds.lines.isActive() && ds.lines.state() == DatasetState::Browse)
-        ds.lines.refresh();
-    else
-        reopen(ds.lines);  // the serial list follows the lines
+    // The serial list follows the lines.
+    reopen(ds.lines);
     return true;
 }
 

@@ -981,38 +981,6 @@ private slots:
         QCOMPARE(list.field("Arabic_Name").asString(), QStringLiteral("ONE"));
     }
 
-    // Rows are read a page at a time from the page's first row: a short list
-    // read again while it stands on its last row, and a long one walked
-    // upwards, each take one statement per page, not one per row.
-    void pagesAreReadWhole()
-    {
-        for (int i = 1; i <= 250; ++i)
-            insertItem(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), i);
-        Dataset ds(conn_.get(), "Stock");
-        ds.setTableName("Stock");
-        ds.setOrder("Barcode");
-        ds.setFiltered(true);
-        ds.setFilter(QStringLiteral("Barcode <= 'B030'"));
-        ds.open();
-        ds.moveTo(29);
-        ds.refresh();
-        qint64 statements = conn_->counts().statements;
-        QCOMPARE(ds.recordCount(), 30);
-        for (int row = 0; row < ds.recordCount(); ++row)
-            QCOMPARE(ds.valueAt(row, "Qty").toInt(), row + 1);
-        QCOMPARE(conn_->counts().statements, statements);
-
-        ds.setFiltered(false);
-        ds.close();
-        ds.open();
-        QCOMPARE(ds.recordCount(), 250);
-        ds.moveTo(249);
-        statements = conn_->counts().statements;
-        for (int row = 249; row >= 200; --row)
-            QCOMPARE(ds.valueAt(row, "Qty").toInt(), row + 1);
-        QCOMPARE(conn_->counts().statements, statements);
-    }
-
     // A transaction synced with the next commit stores its work as any other;
     // only while it is open is the commit not waited for, and the connection
     // syncs every commit again once it ends, however it ends. Inside a
