@@ -728,7 +728,8 @@ void Connection::endLaterSync()
 {
     if (!laterSync_)
         return;
-    // A failure leaves it to be tried again when the next transaction ends.
+    // A failure (a transaction still open after a failed commit) leaves it
+    // to be tried again before the next transaction begins.
     QSqlQuery q(database());
     for (const QString& sql : dialect_->laterSyncSql().after)
         if (!q.exec(sql))
