@@ -129,6 +129,17 @@ private:
                          {barcode, d.toDatabase(FieldType::Text, name), d.toDatabase(FieldType::Float, qty),
                           d.toDatabase(FieldType::Date, expiry), d.toDatabase(FieldType::Bool, serial)});
     }
+    // Lines that look their item's name up in the item list and have a
+    // calculated total; the items "Milk" (AB1) and "Bread" (AB2) in stock.
+    void linesLookingUpItems(Dataset& items, Dataset& lines)
+    {
+        insertItem("AB1", "Milk", 10);
+        insertItem("AB2", "Bread", 20);
+        items.setTableName("Stock");
+        lines.setTableName("Sales_Detial");
+        lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
+        lines.addCalculatedField("Total", FieldType::Float);
+    }
     int countRows(const QString& table)
     {
         return conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(conn_->quote(table))).toInt();
@@ -1091,14 +1102,9 @@ private slots:
 
     void calculatedAndLookupFields()
     {
-        insertItem("AB1", "Milk", 10);
-        insertItem("AB2", "Bread", 20);
         Dataset items(conn_.get(), "Stock");
-        items.setTableName("Stock");
         Dataset lines(conn_.get(), "Sales_Details");
-        lines.setTableName("Sales_Detial");
-        lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
-        lines.addCalculatedField("Total", FieldType::Float);
+        linesLookingUpItems(items, lines);
         int calcRuns = 0;
         lines.onCalcFields([&](Dataset& d) {
             ++calcRuns;
@@ -1133,14 +1139,9 @@ private slots:
     // the rows, and a grid kept still hears of it once.
     void recalculatedRowsFollowWhatTheyComeFrom()
     {
-        insertItem("AB1", "Milk", 10);
-        insertItem("AB2", "Bread", 20);
         Dataset items(conn_.get(), "Stock");
-        items.setTableName("Stock");
         Dataset lines(conn_.get(), "Sales_Details");
-        lines.setTableName("Sales_Detial");
-        lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
-        lines.addCalculatedField("Total", FieldType::Float);
+        linesLookingUpItems(items, lines);
         double rate = 1;
         lines.onCalcFields([&rate](Dataset& d) { d.field("Total").setValue(d.field("Qty").asDouble() * rate); });
         items.open();
