@@ -524,7 +524,7 @@ void Dataset::fetch()
         // Every selected key, or of a table without one every row, at once.
         const SqlCondition where = whereCondition();
         const QString from = fromSql();
-        const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+        const QString whereSql = where.clause();
         if (keyed_) {
             QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
                                           .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
@@ -569,7 +569,7 @@ void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr
 std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) const
 {
     const SqlCondition where = whereCondition();
-    const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+    const QString whereSql = where.clause();
     QVariantList params = where.params;
     params << limit << offset;
     QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ? OFFSET ?")
@@ -642,7 +642,7 @@ void Dataset::countRows() const
     if (countKnown_)
         return;
     const SqlCondition where = whereCondition();
-    const QString whereSql = where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+    const QString whereSql = where.clause();
     const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(conn_->quote(table_->name), whereSql),
                                     where.params)
                           .toInt();
@@ -1284,7 +1284,7 @@ QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
     const SqlCondition where = whereCondition();
     QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
                                    .arg(cols.join(QStringLiteral(", ")), fromSql(),
-                                        where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql, orderSql()),
+                                        where.clause(), orderSql()),
                                queryParams_ + where.params);
     while (q.next()) {
         QVariantList values;

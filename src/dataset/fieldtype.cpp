@@ -46,21 +46,21 @@ QVariant toFieldValue(FieldType type, const QVariant& raw)
     case FieldType::Text:
         return id == QMetaType::QString ? raw : QVariant(raw.toString());
     case FieldType::Bool:
-        if (raw.typeId() == QMetaType::QString) {
+        if (id == QMetaType::QString) {
             const QString s = raw.toString().trimmed().toLower();
             return QVariant(s == u"1" || s == u"true" || s == u"t" || s == u"-1" || s == u"yes");
         }
         return QVariant(raw.toBool());
     case FieldType::Date:
-        if (raw.typeId() == QMetaType::QDate)
+        if (id == QMetaType::QDate)
             return raw;
-        if (raw.typeId() == QMetaType::QDateTime)
+        if (id == QMetaType::QDateTime)
             return QVariant(raw.toDateTime().date());
         return QVariant(parseDateTime(raw.toString()).date());
     case FieldType::DateTime:
-        if (raw.typeId() == QMetaType::QDateTime)
+        if (id == QMetaType::QDateTime)
             return raw;
-        if (raw.typeId() == QMetaType::QDate)
+        if (id == QMetaType::QDate)
             return QVariant(QDateTime(raw.toDate(), QTime(0, 0)));
         return QVariant(parseDateTime(raw.toString()));
     case FieldType::Blob:

@@ -29,6 +29,8 @@ using FilterColumnResolver = std::function<std::optional<FilterColumn>(const QSt
 struct SqlCondition {
     QString sql;          // empty: every row passes
     QVariantList params;  // already converted for the dialect
+    // " WHERE sql" to append to a statement, or nothing.
+    QString clause() const { return sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sql; }
 };
 
 // Translates a dataset filter text in the program's syntax

@@ -24,7 +24,7 @@ QString named(const Book& b, QString sql)
     // A posting names the same statements every time: each is named once
     // per book (per thread: postings run on several in tests).
     static thread_local QHash<QString, QString> done[2];
-    QHash<QString, QString>& cache = done[b.taxFree ? 1 : 0];
+    QHash<QString, QString>& cache = done[b.kind == SalesBook::TaxFree ? 1 : 0];
     if (const auto hit = cache.constFind(sql); hit != cache.cend())
         return *hit;
     const QString text = sql;

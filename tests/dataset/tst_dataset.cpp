@@ -129,6 +129,14 @@ private:
                          {barcode, d.toDatabase(FieldType::Text, name), d.toDatabase(FieldType::Float, qty),
                           d.toDatabase(FieldType::Date, expiry), d.toDatabase(FieldType::Bool, serial)});
     }
+    // Invoice headers in number order, and the lines of the current one.
+    static void invoiceLines(Dataset& header, Dataset& lines)
+    {
+        header.setTableName("Sales_Main");
+        header.setOrder("Sales_Main_Id");
+        lines.setTableName("Sales_Detial");
+        lines.setMaster(&header, "Sales_Main_Id", "Sales_Main_Id");
+    }
     // Lines that look their item's name up in the item list and have a
     // calculated total; the items "Milk" (AB1) and "Bread" (AB2) in stock.
     void linesLookingUpItems(Dataset& items, Dataset& lines)
@@ -545,11 +553,8 @@ private slots:
     void masterDetailLink()
     {
         Dataset header(conn_.get(), "Sales_Main");
-        header.setTableName("Sales_Main");
-        header.setOrder("Sales_Main_Id");
         Dataset lines(conn_.get(), "Sales_Details");
-        lines.setTableName("Sales_Detial");
-        lines.setMaster(&header, "Sales_Main_Id", "Sales_Main_Id");
+        invoiceLines(header, lines);
         header.open();
         lines.open();
         QVERIFY(lines.isEmpty());
@@ -684,12 +689,9 @@ private slots:
     void storedValuesFollowTheMaster()
     {
         Dataset header(conn_.get(), "Sales_Main");
-        header.setTableName("Sales_Main");
-        header.setOrder("Sales_Main_Id");
         Dataset lines(conn_.get(), "Sales_Details");
-        lines.setTableName("Sales_Detial");
+        invoiceLines(header, lines);
         lines.setOrder("Sales_id");
-        lines.setMaster(&header, "Sales_Main_Id", "Sales_Main_Id");
         header.open();
         lines.open();
         for (int inv = 0; inv < 2; ++inv) {
