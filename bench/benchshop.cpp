@@ -13,18 +13,17 @@ void execRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& pa
 
 QVariantList readRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& params, long long* rows)
 {
-    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
+    // The connection's quickest way to read rows, the one the program's
+    // row reads take.
     QVariantList first;
     long long count = 0;
-    while (q.next()) {
+    c.readRows(c.dialect().expandNames(sqlWithBraces), params, -1, [&](std::vector<QVariant>& values) {
         if (count == 0)
-            for (int i = 0; i < q.record().count(); ++i)
-                first << q.value(i);
+            first = QVariantList(values.begin(), values.end());
         else
-            benchmark::DoNotOptimize(q.value(0));
+            benchmark::DoNotOptimize(values);
         ++count;
-    }
-    q.finish();
+    });
     if (rows)
         *rows = count;
     return first;

@@ -239,6 +239,12 @@ void Connection::open(const ConnectionParams& params)
                                          "Reinstall the program."));
     }
     dialect_ = Dialect::create(kind, foldCollation);
+    if (params.type == ConnectionParams::Type::Sqlite) {
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData()))
+                sqliteRows_ = std::make_unique<SqliteRows>(h);
+    }
     if (auto* pg = static_cast<PGconn*>(serverHandle())) {
         cut_->attach(PQsocket(pg));
         watch_ = std::make_unique<ServerWatch>(params_, PQbackendPID(pg), cut_);
@@ -253,6 +259,8 @@ void Connection::close()
     for (const Cached& c : std::as_const(cache_))
         delete c.query;
     cache_.clear();
+    // Its statements are finalized before the handle closes.
+    sqliteRows_.reset();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -364,6 +372,41 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
     return q;
 }
 
+void Connection::readRows(const QString& sql, const QVariantList& params, int columns, const SqliteRows::Row& row,
+                          int atMost)
+{
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant& p : params)
+        bound << dialect().bindable(p);
+    if (sqliteRows_ && !isOpen()) {
+        sqliteRows_->driverClosed();
+        sqliteRows_.reset();
+    }
+    if (!sqliteRows_ || !SqliteRows::bindsAsDriver(bound)) {
+        // Read whole before any row is handed on: a handler may run
+        // statements, the same one too, and a server's rows are streamed.
+        QSqlQuery& q = exec(sql, params);
+        std::vector<std::vector<QVariant>> rows;
+        for (int read = 0; (atMost < 0 || read < atMost) && q.next(); ++read) {
+            const int n = columns < 0 ? q.record().count() : columns;
+            std::vector<QVariant>& values = rows.emplace_back(n);
+            for (int i = 0; i < n; ++i)
+                values[i] = q.value(i);
+        }
+        q.finish();
+        for (std::vector<QVariant>& values : rows)
+            row(values);
+        return;
+    }
+    used();
+    for (const QVariant& p : bound)
+        refuseNul(p);
+    ++counts_.statements;
+    if (const auto error = sqliteRows_->read(sql, bound, columns, row, atMost))
+        throw failure(*error, sql);
+}
+
 void Connection::execDirect(const QString& sql)
 {
     ++counts_.statements;
@@ -462,11 +505,8 @@ void Connection::refuseNul(const QVariant& value)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery& q = exec(sql, params);
     QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
+    readRows(sql, params, 1, [&v](std::vector<QVariant>& row) { v = std::move(row[0]); }, 1);
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "dialect.h"
 #include "serverwatch.h"
+#include "sqliterows.h"
 
 #include <QHash>
 #include <QSet>
@@ -125,6 +126,13 @@ public:
     // Statements that change data go through here (counted by the test hook).
     // Returns the executed statement (rows affected, RETURNING values).
     QSqlQuery& execWrite(const QString& sql, const QVariantList& params = {});
+    // Runs a SELECT of `columns` columns (-1: all) and hands each row's values, as
+    // exec()'s query gives them, to `row` (it may move them out). For reads
+    // of whole rows: on SQLite they are read without the driver's per-run
+    // description of every column.
+    // At most `atMost` rows are read (-1: all).
+    void readRows(const QString& sql, const QVariantList& params, int columns, const SqliteRows::Row& row,
+                  int atMost = -1);
     // A single value (first column of the first row), null when no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
@@ -198,6 +206,7 @@ private:
     void commit();
     void rollback();
     QSqlQuery& prepared(const QString& sql);
+    std::unique_ptr<SqliteRows> sqliteRows_;
     void createTable(const TableDef& table);
     void runDdl(const QString& sql, const QString& table);
 

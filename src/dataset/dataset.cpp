@@ -491,12 +491,10 @@ void Dataset::fetch()
                 plain.params.prepend(bound);
             }
             plain.params << wanted;
-            QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?").arg(key, table, plain.sql, orderSql()),
-                                      plain.params);
             const FieldType kt = fields_[keyIndex_]->type();
-            while (q.next())
-                keys.push_back(toFieldValue(kt, q.value(0)));
-            q.finish();
+            conn_->readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?").arg(key, table, plain.sql, orderSql()),
+                            plain.params, 1,
+                            [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
             found = bound.isNull() || static_cast<int>(keys.size()) >= wanted;
             if (!found) {
                 keys.clear();
@@ -526,23 +524,19 @@ void Dataset::fetch()
         const QString from = fromSql();
         const QString whereSql = where.clause();
         if (keyed_) {
-            QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                          .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
-                                      where.params);
             const FieldType kt = fields_[keyIndex_]->type();
-            while (q.next())
-                keys.push_back(toFieldValue(kt, q.value(0)));
-            q.finish();
+            conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4")
+                                .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
+                            where.params, 1,
+                            [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
             rows.resize(keys.size());
         } else {
             // The query's own parameters come first: its text stands before the filter's.
-            QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4").arg(columnsSql(), from, whereSql, orderSql()),
-                                      queryParams_ + where.params);
-            while (q.next()) {
-                rows.push_back(recordFromQuery(q));
-                keys.push_back(QVariant(static_cast<qlonglong>(keys.size())));
-            }
-            q.finish();
+            conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4").arg(columnsSql(), from, whereSql, orderSql()),
+                            queryParams_ + where.params, dataFieldCount_, [&](std::vector<QVariant>& v) {
+                                rows.push_back(recordFromValues(v));
+                                keys.push_back(QVariant(static_cast<qlonglong>(keys.size())));
+                            });
         }
     }
     const int loaded = keyed_ ? 0 : static_cast<int>(rows.size());
@@ -572,15 +566,12 @@ std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) 
     const QString whereSql = where.clause();
     QVariantList params = where.params;
     params << limit << offset;
-    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ? OFFSET ?")
-                                  .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name), whereSql,
-                                       orderSql(reversed)),
-                              params);
     std::vector<QVariant> keys;
     const FieldType kt = fields_[keyIndex_]->type();
-    while (q.next())
-        keys.push_back(toFieldValue(kt, q.value(0)));
-    q.finish();
+    conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ? OFFSET ?")
+                        .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name), whereSql,
+                             orderSql(reversed)),
+                    params, 1, [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
     return keys;
 }
 
@@ -740,7 +731,7 @@ void Dataset::readAllKeys()
     }
 }
 
-std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) const
+std::unique_ptr<Dataset::Record> Dataset::recordFromValues(std::vector<QVariant>& read) const
 {
     auto rec = std::make_unique<Record>();
     rec->values.resize(static_cast<int>(fields_.size()));
@@ -750,7 +741,7 @@ std::unique_ptr<Dataset::Record> Dataset::recordFromQuery(const QSqlQuery& q) co
     QVariant* original = rec->original.data();
     for (int i = 0; i < dataFieldCount_; ++i) {
         const Field& f = *fields_[i];
-        QVariant v = toFieldValue(f.type(), q.value(i));
+        QVariant v = toFieldValue(f.type(), read[static_cast<size_t>(i)]);
         if (f.kind() == FieldKind::Data)
             values[i] = v;
         original[i] = std::move(v);
@@ -789,19 +780,17 @@ void Dataset::ensureLoaded(int row, int rows)
         params << conn_->dialect().toDatabase(kt, keyAt(i));
     }
     if (!params.isEmpty()) {
-        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                      .arg(columnsSql(), conn_->quote(table_->name),
-                                           conn_->quote(fields_[keyIndex_]->name()), Dialect::marks(params.size())),
-                                  params);
-        while (q.next()) {
-            auto rec = recordFromQuery(q);
-            const int at = wanted.value(keyText(rec->original[keyIndex_]), -1);
-            if (at >= 0 && !rowAt(at)) {
-                rowAt(at) = std::move(rec);
-                ++loaded_;
-            }
-        }
-        q.finish();
+        conn_->readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                            .arg(columnsSql(), conn_->quote(table_->name), conn_->quote(fields_[keyIndex_]->name()),
+                                 Dialect::marks(params.size())),
+                        params, dataFieldCount_, [&](std::vector<QVariant>& v) {
+                            auto rec = recordFromValues(v);
+                            const int at = wanted.value(keyText(rec->original[keyIndex_]), -1);
+                            if (at >= 0 && !rowAt(at)) {
+                                rowAt(at) = std::move(rec);
+                                ++loaded_;
+                            }
+                        });
     }
     // A row deleted by another workstation meanwhile reads as an empty row.
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
@@ -819,13 +808,14 @@ void Dataset::ensureLoaded(int row, int rows)
 
 std::unique_ptr<Dataset::Record> Dataset::readRowByKey(const QVariant& key)
 {
-    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(columnsSql(), conn_->quote(table_->name), conn_->quote(fields_[keyIndex_]->name())),
-                              {conn_->dialect().toDatabase(fields_[keyIndex_]->type(), key)});
     std::unique_ptr<Record> rec;
-    if (q.next())
-        rec = recordFromQuery(q);
-    q.finish();
+    conn_->readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                        .arg(columnsSql(), conn_->quote(table_->name), conn_->quote(fields_[keyIndex_]->name())),
+                    {conn_->dialect().toDatabase(fields_[keyIndex_]->type(), key)}, dataFieldCount_,
+                    [&](std::vector<QVariant>& v) {
+                        if (!rec)
+                            rec = recordFromValues(v);
+                    });
     return rec;
 }
 
@@ -1143,14 +1133,13 @@ bool Dataset::locate(const QStringList& fieldNames, const QVariantList& values, 
                 where.params << d.toDatabase(f.type(), want);
             }
         }
-        QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
-                                      .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name),
-                                           conds.join(QStringLiteral(" AND ")), orderSql()),
-                                  where.params);
         std::vector<QVariant> candidates;
-        while (q.next())
-            candidates.push_back(toFieldValue(fields_[keyIndex_]->type(), q.value(0)));
-        q.finish();
+        const FieldType kt = fields_[keyIndex_]->type();
+        conn_->readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                            .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name),
+                                 conds.join(QStringLiteral(" AND ")), orderSql()),
+                        where.params, 1,
+                        [&candidates, kt](std::vector<QVariant>& v) { candidates.push_back(toFieldValue(kt, v[0])); });
         // Candidates come in the dataset's order; the first one this cursor
         // holds wins (a case-sensitive match is confirmed on the row itself).
         for (const QVariant& key : candidates) {
@@ -1282,17 +1271,15 @@ QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
     for (int c : columns)
         cols << conn_->quote(fields_[c]->name());
     const SqlCondition where = whereCondition();
-    QSqlQuery& q = conn_->exec(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                   .arg(cols.join(QStringLiteral(", ")), fromSql(),
-                                        where.clause(), orderSql()),
-                               queryParams_ + where.params);
-    while (q.next()) {
-        QVariantList values;
-        for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-            values << toFieldValue(fields_[columns[static_cast<size_t>(i)]]->type(), q.value(i));
-        rows << values;
-    }
-    q.finish();
+    conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4")
+                        .arg(cols.join(QStringLiteral(", ")), fromSql(), where.clause(), orderSql()),
+                    queryParams_ + where.params, static_cast<int>(columns.size()), [&](std::vector<QVariant>& v) {
+                        QVariantList values;
+                        values.reserve(static_cast<qsizetype>(columns.size()));
+                        for (size_t i = 0; i < columns.size(); ++i)
+                            values << toFieldValue(fields_[columns[i]]->type(), v[i]);
+                        rows << values;
+                    });
     return rows;
 }
 

@@ -278,7 +278,8 @@ private:
     static bool narrowerThan(const SqlCondition& now, const SqlCondition& before);
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
     void ensureLoaded(int row, int rows = 0);  // rows from row on; 0: a page
-    std::unique_ptr<Record> recordFromQuery(const QSqlQuery& q) const;
+    // The values read for the data fields, in their order (moved from).
+    std::unique_ptr<Record> recordFromValues(std::vector<QVariant>& read) const;
     std::unique_ptr<Record> readRowByKey(const QVariant& key);
     Record* currentRecord();
     const Record* currentRecord() const;

@@ -84,15 +84,10 @@ std::optional<QVariantList> Sql::row(const QString& sql, const QVariantList& par
 
 std::vector<QVariantList> Sql::rows(const QString& sql, const QVariantList& params, int columns)
 {
-    QSqlQuery& q = c_.exec(d_.expandNames(named(b_, sql)), params);
     std::vector<QVariantList> out;
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < columns; ++i)
-            r << q.value(i);
-        out.push_back(std::move(r));
-    }
-    q.finish();
+    c_.readRows(d_.expandNames(named(b_, sql)), params, columns, [&out](std::vector<QVariant>& values) {
+        out.emplace_back(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    });
     return out;
 }
 

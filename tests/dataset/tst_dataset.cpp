@@ -953,6 +953,89 @@ private slots:
         QCOMPARE(seen, (QStringList{"B1", "B2", "B3", "B4", "B5"}));
     }
 
+    // Rows read for whole-row reads come as the driver's query gives them:
+    // the same values and types, a null as null and an empty text as text,
+    // whatever the parameter's type.
+    void rowsReadAsTheDriverGivesThem_data()
+    {
+        QTest::addColumn<QVariant>("param");
+        QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>());
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("empty text") << QVariant(QString(""));
+        QTest::newRow("accents, Arabic, beyond 16 bits") << QVariant(QStringLiteral("Ärger ñ عربي \U0001F600"));
+        QTest::newRow("large integer") << QVariant(qlonglong(1234567890123));
+        QTest::newRow("negative int") << QVariant(-5);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("amount") << QVariant(2.675);
+        QTest::newRow("bytes with a zero") << QVariant(QByteArray("\x01\x00\x02", 3));
+        QTest::newRow("date, bound by the driver") << QVariant(QDate(2026, 12, 13));
+        QTest::newRow("unsigned 64 bits, bound by the driver") << QVariant(qulonglong(42));
+    }
+
+    void rowsReadAsTheDriverGivesThem()
+    {
+        QFETCH(QVariant, param);
+        insertItem("AB1", {}, 10);
+        const QString sql = QStringLiteral("SELECT ?, %1, %2, %3 FROM %4")
+                                .arg(conn_->quote("Arabic_Name"), conn_->quote("Qty"), conn_->quote("Barcode"),
+                                     conn_->quote("Stock"));
+        QVariantList expected;
+        QSqlQuery& q = conn_->exec(sql, {param});
+        QVERIFY(q.next());
+        for (int i = 0; i < 4; ++i)
+            expected << q.value(i);
+        q.finish();
+        QList<QVariantList> read;
+        conn_->readRows(sql, {param}, 5, [&read](std::vector<QVariant>& v) { read << QVariantList(v.begin(), v.end()); });
+        conn_->readRows(sql, {param}, -1, [&read](std::vector<QVariant>& v) { read << QVariantList(v.begin(), v.end()); });
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[1].size(), 4);  // all the statement's columns
+        QCOMPARE(read[1], read[0].mid(0, 4));
+        QVERIFY(!read[0][4].isValid());  // a column asked for beyond the statement's
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(read[0][i].typeId(), expected[i].typeId());
+            QCOMPARE(read[0][i].isNull(), expected[i].isNull());
+            QCOMPARE(read[0][i], expected[i]);
+        }
+    }
+
+    // A row handler may read the statement it is handed rows of again; a
+    // read stops where asked; a failing read is told as a failing query is.
+    void readRowsNestedStoppedAndFailing()
+    {
+        for (int i = 1; i <= 3; ++i)
+            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("item %1").arg(i), i);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(conn_->quote("Barcode"), conn_->quote("Stock"));
+        QStringList pairs;
+        conn_->readRows(sql, {}, 1, [&](std::vector<QVariant>& outer) {
+            const QString o = outer[0].toString();
+            conn_->readRows(sql, {}, 1, [&](std::vector<QVariant>& inner) { pairs << o + inner[0].toString(); });
+        });
+        QCOMPARE(pairs, (QStringList{"B1B1", "B1B2", "B1B3", "B2B1", "B2B2", "B2B3", "B3B1", "B3B2", "B3B3"}));
+        QStringList first;
+        conn_->readRows(sql, {}, 1, [&first](std::vector<QVariant>& v) { first << v[0].toString(); }, 2);
+        QCOMPARE(first, (QStringList{"B1", "B2"}));
+        QCOMPARE(conn_->scalar(sql).toString(), QStringLiteral("B1"));
+
+        const QString bad = QStringLiteral("SELECT %1 FROM %2").arg(conn_->quote("Barcode"), conn_->quote("NoSuchTable"));
+        std::optional<DbError> byQuery, byRows;
+        try {
+            conn_->exec(bad);
+        } catch (const DbError& e) {
+            byQuery = e;
+        }
+        try {
+            conn_->readRows(bad, {}, 1, [](std::vector<QVariant>&) {});
+        } catch (const DbError& e) {
+            byRows = e;
+        }
+        QVERIFY(byQuery && byRows);
+        QCOMPARE(byRows->message(), byQuery->message());
+        QCOMPARE(byRows->kind(), byQuery->kind());
+        // The connection reads on after a failure.
+        QCOMPARE(conn_->scalar(sql).toString(), QStringLiteral("B1"));
+    }
+
     // A list that follows its table shows what another part of the program
     // committed, keeps its row, and sees nothing of work rolled back.
     void followingDatasetRefreshesAfterCommit()

@@ -21,28 +21,20 @@ double num(const QVariant& v)
 std::optional<QVariantList> firstRow(Connection& c, const QString& sqlWithBraces, const QVariantList& params,
                                      int columns)
 {
-    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
     std::optional<QVariantList> row;
-    if (q.next()) {
-        row.emplace();
-        for (int i = 0; i < columns; ++i)
-            row->append(q.value(i));
-    }
-    q.finish();
+    c.readRows(c.dialect().expandNames(sqlWithBraces), params, columns,
+               [&row](std::vector<QVariant>& values) { row.emplace(std::make_move_iterator(values.begin()),
+                                                                   std::make_move_iterator(values.end())); },
+               1);
     return row;
 }
 
 QList<QVariantList> allRows(Connection& c, const QString& sqlWithBraces, const QVariantList& params, int columns)
 {
-    QSqlQuery& q = c.exec(c.dialect().expandNames(sqlWithBraces), params);
     QList<QVariantList> out;
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < columns; ++i)
-            r << q.value(i);
-        out << r;
-    }
-    q.finish();
+    c.readRows(c.dialect().expandNames(sqlWithBraces), params, columns, [&out](std::vector<QVariant>& values) {
+        out.emplaceBack(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    });
     return out;
 }
 
@@ -83,19 +75,15 @@ QHash<QString, QVariantList> itemsOfLines(Connection& c, const QString& lines, c
     const QString first = QStringLiteral("(SELECT MIN(x.{Lineno} + 0) FROM {Stock} x WHERE %1)")
                               .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
                                                                 QStringLiteral("l.{barcode}")));
-    QSqlQuery& q = c.exec(d.expandNames(QStringLiteral("SELECT %1 FROM (SELECT DISTINCT l.{barcode} AS bc, %2 AS si FROM {%3} l "
-                                                       "WHERE l.{%4} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
-                                                       "JOIN {Stock} s ON s.{Lineno} = w.si")
-                                            .arg(cols.join(QStringLiteral(", ")), first, lines, link)),
-                          {document});
     QHash<QString, QVariantList> out;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 1; i <= columns.size(); ++i)
-            row << q.value(i);
-        out.insert(q.value(0).toString(), row);
-    }
-    q.finish();
+    c.readRows(d.expandNames(QStringLiteral("SELECT %1 FROM (SELECT DISTINCT l.{barcode} AS bc, %2 AS si FROM {%3} l "
+                                            "WHERE l.{%4} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
+                                            "JOIN {Stock} s ON s.{Lineno} = w.si")
+                                 .arg(cols.join(QStringLiteral(", ")), first, lines, link)),
+               {document}, int(cols.size()), [&out](std::vector<QVariant>& values) {
+                   out.insert(values[0].toString(), QVariantList(std::make_move_iterator(values.begin() + 1),
+                                                                 std::make_move_iterator(values.end())));
+               });
     return out;
 }
 
