@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <sqlite3.h>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -120,10 +121,21 @@ int compareUtf8(std::string_view a, std::string_view b)
 {
     size_t i = 0;
     size_t j = 0;
+    // Equal plain bytes fold alike: barcodes mostly share long prefixes,
+    // skipped eight bytes at a time.
+    constexpr quint64 high = 0x8080808080808080ULL;
+    while (i + 8 <= a.size() && i + 8 <= b.size()) {
+        quint64 wa, wb;
+        std::memcpy(&wa, a.data() + i, 8);
+        std::memcpy(&wb, b.data() + i, 8);
+        if (wa != wb || (wa & high) != 0)
+            break;
+        i += 8;
+    }
+    j = i;
     while (i < a.size() && j < b.size()) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[j]);
-        // Equal plain bytes fold alike: barcodes mostly share long prefixes.
         if (ca == cb && ca < 0x80) {
             ++i;
             ++j;

@@ -240,6 +240,11 @@ private slots:
         QTest::newRow("beyond-ascii-after") << QStringLiteral("zz") << QStringLiteral("Äa") << -1;
         QTest::newRow("astral") << QStringLiteral("𐐀") << QStringLiteral("𐐨") << 0;  // Deseret capital and small
         QTest::newRow("empty-first") << QString() << QStringLiteral("a") << -1;
+        QTest::newRow("barcodes-differing-late") << QStringLiteral("6280000000123457") << QStringLiteral("6280000000123456") << 1;
+        QTest::newRow("barcodes-equal") << QStringLiteral("6280000079191") << QStringLiteral("6280000079191") << 0;
+        QTest::newRow("long-case-apart") << QStringLiteral("ITEM-CODE-ABCDEFGH-x") << QStringLiteral("item-code-abcdefgh-X") << 0;
+        QTest::newRow("long-prefix-first") << QStringLiteral("62800000") << QStringLiteral("628000001") << -1;
+        QTest::newRow("long-equal-beyond-ascii") << QStringLiteral("Übergröße 12345678") << QStringLiteral("ÜBERGRÖSSE 12345678") << 1;
     }
     void foldedComparisons()
     {
