@@ -126,11 +126,11 @@ public:
     // Statements that change data go through here (counted by the test hook).
     // Returns the executed statement (rows affected, RETURNING values).
     QSqlQuery& execWrite(const QString& sql, const QVariantList& params = {});
-    // Runs a SELECT of `columns` columns (-1: all) and hands each row's values, as
-    // exec()'s query gives them, to `row` (it may move them out). For reads
-    // of whole rows: on SQLite they are read without the driver's per-run
-    // description of every column.
-    // At most `atMost` rows are read (-1: all).
+    // Runs a SELECT of `columns` columns (-1: all) and hands each row's
+    // values, as exec()'s query gives them, to `row` (it may move them out),
+    // at most `atMost` rows (-1: all). On SQLite the rows are read without
+    // the driver's description of every column at each run; a handler may
+    // run other statements, the same one too.
     void readRows(const QString& sql, const QVariantList& params, int columns, const SqliteRows::Row& row,
                   int atMost = -1);
     // A single value (first column of the first row), null when no row.
@@ -206,7 +206,6 @@ private:
     void commit();
     void rollback();
     QSqlQuery& prepared(const QString& sql);
-    std::unique_ptr<SqliteRows> sqliteRows_;
     void createTable(const TableDef& table);
     void runDdl(const QString& sql, const QString& table);
 
@@ -237,6 +236,8 @@ private:
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     std::unique_ptr<Dialect> dialect_;
     Catalog catalog_;
+    // SQLite's rows read straight from the driver's handle (readRows).
+    std::unique_ptr<SqliteRows> sqliteRows_;
     // Prepared statements by text, with the tick of their last use. Past
     // CacheLimit entries, the least recently used statements that nobody is
     // reading (finished ones) are freed.
