@@ -118,11 +118,21 @@ std::optional<QSqlError> SqliteRows::read(const QString& sql, const QVariantList
     sqlite3_stmt* own = nullptr;  // a second, unkept statement while the kept one is being read
     if (it == statements_.end() || it->reading) {
         sqlite3_stmt* stmt = nullptr;
+        const void* tail = nullptr;
         const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * sizeof(QChar)),
-                                            it == statements_.end() ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+                                            it == statements_.end() ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
             return lastError(rc, QStringLiteral("Unable to execute statement"));
+        }
+        // One statement at a time, as the driver takes them.
+        const auto* rest = static_cast<const QChar*>(tail);
+        const qsizetype restSize = rest ? sql.size() - (rest - sql.constData()) : 0;
+        if (!stmt || QStringView(rest, restSize).trimmed().size() > 0) {
+            sqlite3_finalize(stmt);
+            return QSqlError(QStringLiteral("Unable to execute multiple statements at a time"),
+                             QStringLiteral("Only one sql statement is allowed"), QSqlError::StatementError,
+                             QString::number(SQLITE_MISUSE));
         }
         if (it == statements_.end()) {
             if (statements_.size() >= CacheLimit)

@@ -1017,21 +1017,28 @@ private slots:
         QCOMPARE(first, (QStringList{"B1", "B2"}));
         QCOMPARE(conn_->scalar(sql).toString(), QStringLiteral("B1"));
 
-        const QString bad = QStringLiteral("SELECT %1 FROM %2").arg(conn_->quote("Barcode"), conn_->quote("NoSuchTable"));
-        std::optional<DbError> byQuery, byRows;
-        try {
-            conn_->exec(bad);
-        } catch (const DbError& e) {
-            byQuery = e;
+        // A missing table fails as it fails through the driver; so does, on
+        // SQLite, a second statement behind the first.
+        QStringList failing{QStringLiteral("SELECT %1 FROM %2").arg(conn_->quote("Barcode"), conn_->quote("NoSuchTable"))};
+        if (backend_ == u"sqlite")
+            failing << sql + QStringLiteral("; DELETE FROM ") + conn_->quote("Stock");
+        for (const QString& bad : std::as_const(failing)) {
+            std::optional<DbError> byQuery, byRows;
+            try {
+                conn_->exec(bad);
+            } catch (const DbError& e) {
+                byQuery = e;
+            }
+            try {
+                conn_->readRows(bad, {}, 1, [](std::vector<QVariant>&) {});
+            } catch (const DbError& e) {
+                byRows = e;
+            }
+            QVERIFY2(byQuery && byRows, qPrintable(bad));
+            QCOMPARE(byRows->message(), byQuery->message());
+            QCOMPARE(byRows->kind(), byQuery->kind());
         }
-        try {
-            conn_->readRows(bad, {}, 1, [](std::vector<QVariant>&) {});
-        } catch (const DbError& e) {
-            byRows = e;
-        }
-        QVERIFY(byQuery && byRows);
-        QCOMPARE(byRows->message(), byQuery->message());
-        QCOMPARE(byRows->kind(), byQuery->kind());
+        QCOMPARE(countRows("Stock"), 3);
         // The connection reads on after a failure.
         QCOMPARE(conn_->scalar(sql).toString(), QStringLiteral("B1"));
     }
