@@ -375,13 +375,15 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
 void Connection::readRows(const QString& sql, const QVariantList& params, int columns, const SqliteRows::Row& row,
                           int atMost)
 {
-    QVariantList bound;
-    bound.reserve(params.size());
-    for (const QVariant& p : params)
-        bound << dialect().bindable(p);
     if (sqliteRows_ && !isOpen()) {
         sqliteRows_->driverClosed();
         sqliteRows_.reset();
+    }
+    QVariantList bound;
+    if (sqliteRows_) {
+        bound.reserve(params.size());
+        for (const QVariant& p : params)
+            bound << dialect().bindable(p);
     }
     if (!sqliteRows_ || !SqliteRows::bindsAsDriver(bound)) {
         // Read whole before any row is handed on: a handler may run

@@ -491,10 +491,8 @@ void Dataset::fetch()
                 plain.params.prepend(bound);
             }
             plain.params << wanted;
-            const FieldType kt = fields_[keyIndex_]->type();
-            conn_->readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?").arg(key, table, plain.sql, orderSql()),
-                            plain.params, 1,
-                            [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
+            keys = readKeys(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?").arg(key, table, plain.sql, orderSql()),
+                            plain.params);
             found = bound.isNull() || static_cast<int>(keys.size()) >= wanted;
             if (!found) {
                 keys.clear();
@@ -524,11 +522,9 @@ void Dataset::fetch()
         const QString from = fromSql();
         const QString whereSql = where.clause();
         if (keyed_) {
-            const FieldType kt = fields_[keyIndex_]->type();
-            conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4")
+            keys = readKeys(QStringLiteral("SELECT %1 FROM %2%3%4")
                                 .arg(conn_->quote(fields_[keyIndex_]->name()), from, whereSql, orderSql()),
-                            where.params, 1,
-                            [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
+                            where.params);
             rows.resize(keys.size());
         } else {
             // The query's own parameters come first: its text stands before the filter's.
@@ -566,12 +562,17 @@ std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) 
     const QString whereSql = where.clause();
     QVariantList params = where.params;
     params << limit << offset;
-    std::vector<QVariant> keys;
-    const FieldType kt = fields_[keyIndex_]->type();
-    conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ? OFFSET ?")
+    return readKeys(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ? OFFSET ?")
                         .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name), whereSql,
                              orderSql(reversed)),
-                    params, 1, [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
+                    params);
+}
+
+std::vector<QVariant> Dataset::readKeys(const QString& sql, const QVariantList& params) const
+{
+    std::vector<QVariant> keys;
+    const FieldType kt = fields_[keyIndex_]->type();
+    conn_->readRows(sql, params, 1, [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
     return keys;
 }
 
@@ -731,7 +732,7 @@ void Dataset::readAllKeys()
     }
 }
 
-std::unique_ptr<Dataset::Record> Dataset::recordFromValues(std::vector<QVariant>& read) const
+std::unique_ptr<Dataset::Record> Dataset::recordFromValues(const std::vector<QVariant>& read) const
 {
     auto rec = std::make_unique<Record>();
     rec->values.resize(static_cast<int>(fields_.size()));
@@ -1133,13 +1134,11 @@ bool Dataset::locate(const QStringList& fieldNames, const QVariantList& values, 
                 where.params << d.toDatabase(f.type(), want);
             }
         }
-        std::vector<QVariant> candidates;
-        const FieldType kt = fields_[keyIndex_]->type();
-        conn_->readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
-                            .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name),
-                                 conds.join(QStringLiteral(" AND ")), orderSql()),
-                        where.params, 1,
-                        [&candidates, kt](std::vector<QVariant>& v) { candidates.push_back(toFieldValue(kt, v[0])); });
+        const std::vector<QVariant> candidates =
+            readKeys(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                         .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name),
+                              conds.join(QStringLiteral(" AND ")), orderSql()),
+                     where.params);
         // Candidates come in the dataset's order; the first one this cursor
         // holds wins (a case-sensitive match is confirmed on the row itself).
         for (const QVariant& key : candidates) {

@@ -277,9 +277,11 @@ private:
     QString narrowingSql(const QString& column, const QString& pattern) const;
     static bool narrowerThan(const SqlCondition& now, const SqlCondition& before);
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
+    // The keys a statement selecting the key column gives, as the key field's values.
+    std::vector<QVariant> readKeys(const QString& sql, const QVariantList& params) const;
     void ensureLoaded(int row, int rows = 0);  // rows from row on; 0: a page
-    // The values read for the data fields, in their order (moved from).
-    std::unique_ptr<Record> recordFromValues(std::vector<QVariant>& read) const;
+    // A row from the values read for the data fields, in their order.
+    std::unique_ptr<Record> recordFromValues(const std::vector<QVariant>& read) const;
     std::unique_ptr<Record> readRowByKey(const QVariant& key);
     Record* currentRecord();
     const Record* currentRecord() const;
