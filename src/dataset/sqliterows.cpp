@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -37,16 +40,46 @@ int bind(sqlite3_stmt* stmt, int at, const QVariant& v)
     }
 }
 
+bool plainAscii(const unsigned char* text, int size)
+{
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, text + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (text[i] & 0x80)
+            return false;
+    return true;
+}
+
 // The value of a column as Qt's SQLite driver gives it.
 QVariant columnValue(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_NULL: {
+        static const QVariant nullText{QMetaType::fromType<QString>()};
+        return nullText;
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default: {
+        // Text is stored as UTF-8 and decoded here; only bytes that are not
+        // well-formed UTF-8 go through SQLite's own conversion, as the
+        // driver reads them, so that they come out as the driver gives them.
+        const unsigned char* utf8 = sqlite3_column_text(stmt, i);
+        const int size = sqlite3_column_bytes(stmt, i);
+        const char* bytes = reinterpret_cast<const char*>(utf8);
+        if (plainAscii(utf8, size))
+            return QVariant(QString::fromLatin1(bytes, size));
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString decoded = decode(QByteArrayView(bytes, size));
+        if (!decode.hasError())
+            return QVariant(std::move(decoded));
         const auto* text = static_cast<const QChar*>(sqlite3_column_text16(stmt, i));
         return QVariant(QString(text, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
     }

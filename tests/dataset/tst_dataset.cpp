@@ -959,26 +959,41 @@ private slots:
     void rowsReadAsTheDriverGivesThem_data()
     {
         QTest::addColumn<QVariant>("param");
-        QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>());
-        QTest::newRow("no value") << QVariant();
-        QTest::newRow("empty text") << QVariant(QString(""));
-        QTest::newRow("accents, Arabic, beyond 16 bits") << QVariant(QStringLiteral("Ärger ñ عربي \U0001F600"));
-        QTest::newRow("large integer") << QVariant(qlonglong(1234567890123));
-        QTest::newRow("negative int") << QVariant(-5);
-        QTest::newRow("bool") << QVariant(true);
-        QTest::newRow("amount") << QVariant(2.675);
-        QTest::newRow("bytes with a zero") << QVariant(QByteArray("\x01\x00\x02", 3));
-        QTest::newRow("date, bound by the driver") << QVariant(QDate(2026, 12, 13));
-        QTest::newRow("unsigned 64 bits, bound by the driver") << QVariant(qulonglong(42));
+        QTest::addColumn<QString>("expression");  // the first column read
+        const QString bound = QStringLiteral("?");
+        QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>()) << bound;
+        QTest::newRow("no value") << QVariant() << bound;
+        QTest::newRow("empty text") << QVariant(QString("")) << bound;
+        QTest::newRow("accents, Arabic, beyond 16 bits") << QVariant(QStringLiteral("Ärger ñ عربي \U0001F600")) << bound;
+        QTest::newRow("byte order mark first") << QVariant(QString(QChar(0xFEFF)) + QStringLiteral("AB")) << bound;
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xD800)) + QStringLiteral("x")) << bound;
+        // Bytes stored by another program, not well-formed UTF-8.
+        const QString stored = QStringLiteral("CAST(X'%1' AS TEXT) || ?");
+        const QVariant nothing(QString(""));
+        QTest::newRow("stray continuation byte") << nothing << stored.arg("41FF42");
+        QTest::newRow("overlong slash") << nothing << stored.arg("41C0AF");
+        QTest::newRow("encoded surrogate") << nothing << stored.arg("EDA080");
+        QTest::newRow("cut short") << nothing << stored.arg("41E282");
+        QTest::newRow("byte order mark bytes") << nothing << stored.arg("EFBBBF41");
+        QTest::newRow("large integer") << QVariant(qlonglong(1234567890123)) << bound;
+        QTest::newRow("negative int") << QVariant(-5) << bound;
+        QTest::newRow("bool") << QVariant(true) << bound;
+        QTest::newRow("amount") << QVariant(2.675) << bound;
+        QTest::newRow("bytes with a zero") << QVariant(QByteArray("\x01\x00\x02", 3)) << bound;
+        QTest::newRow("date, bound by the driver") << QVariant(QDate(2026, 12, 13)) << bound;
+        QTest::newRow("unsigned 64 bits, bound by the driver") << QVariant(qulonglong(42)) << bound;
     }
 
     void rowsReadAsTheDriverGivesThem()
     {
         QFETCH(QVariant, param);
+        QFETCH(QString, expression);
+        if (expression.startsWith(QStringLiteral("CAST(X")) && backend_ != u"sqlite")
+            QSKIP("PostgreSQL refuses text that is not well-formed");
         insertItem("AB1", {}, 10);
-        const QString sql = QStringLiteral("SELECT ?, %1, %2, %3 FROM %4")
+        const QString sql = QStringLiteral("SELECT %5, %1, %2, %3 FROM %4")
                                 .arg(conn_->quote("Arabic_Name"), conn_->quote("Qty"), conn_->quote("Barcode"),
-                                     conn_->quote("Stock"));
+                                     conn_->quote("Stock"), expression);
         QVariantList expected;
         QSqlQuery& q = conn_->exec(sql, {param});
         QVERIFY(q.next());
