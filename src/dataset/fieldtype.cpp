@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <optional>
+
 QString fieldTypeName(FieldType type)
 {
     switch (type) {
@@ -17,8 +19,35 @@ QString fieldTypeName(FieldType type)
     return {};
 }
 
+// "yyyy-MM-dd HH:mm:ss", as SQLite holds every stored date-time, read
+// without the general parser (a wide row holds several). Anything else,
+// an invalid day or hour included, is left to it.
+static std::optional<QDateTime> storedDateTime(const QString& text)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
+        || text[16] != u':')
+        return std::nullopt;
+    const auto number = [&text](int at, int digits) {
+        int n = 0;
+        for (int i = at; i < at + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return QDateTime(date, QTime(hour, minute, second));
+}
+
 static QDateTime parseDateTime(const QString& text)
 {
+    if (auto stored = storedDateTime(text))
+        return *stored;
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

@@ -28,6 +28,7 @@ namespace {
 
 using namespace SalesBooks;
 using RuleUtil::num;
+using namespace Qt::StringLiterals;
 
 const QString AlreadyPosted = QStringLiteral("Allrady saved");
 const QString NotInStock = QStringLiteral("Item Not Entered in Stock");
@@ -403,7 +404,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         out.result = SalesPostResult::Refused;
         return out;
     };
-    auto field = [](Dataset& d, const char* name) -> Field& { return d.field(QString::fromLatin1(name)); };
+    auto field = [](Dataset& d, const QString& name) -> Field& { return d.field(name); };
 
     try {
         if (editing(header))
@@ -415,15 +416,15 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         if (posted(header))
             return out;
         const QVariant counterCash = RuleUtil::currentValue(dm.AccountsSetup, QStringLiteral("CounterCash"));
-        if (field(header, "Cash").asInteger() == CreditInvoice && !counterCash.isNull()
-            && field(header, "AccNo").asInteger() == counterCash.toLongLong())
+        if (field(header, u"Cash"_s).asInteger() == CreditInvoice && !counterCash.isNull()
+            && field(header, u"AccNo"_s).asInteger() == counterCash.toLongLong())
             return refuse(QStringLiteral("Please Select the Cridet Custoerm Account"));
         if (lines.isEmpty())
             return refuse(QStringLiteral("Cannot Save Empty Invoice"));
         if (!Session::hasRight(QStringLiteral("Postsales")))
             return refuse(QStringLiteral("Sorry you cannot  Save Sales Invoice"));
         if (RuleUtil::currentValue(dm.Company, QStringLiteral("salesmanmsg")).toBool()
-            && field(header, "salesman_id").asInteger() == 0)
+            && field(header, u"salesman_id"_s).asInteger() == 0)
             return refuse(QStringLiteral("Please Spacify Salesman"));
         if (RuleUtil::currentValue(dm.Company, QStringLiteral("stores")).toBool()) {
             for (int row = 0; row < lines.recordCount(); ++row)
@@ -517,17 +518,17 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                         lines.moveTo(i);
                     else if (!lines.locate(QStringLiteral("Sales_id"), id))
                         continue;
-                    const QString barcode = field(lines, "barcode").asString();
+                    const QString barcode = field(lines, u"barcode"_s).asString();
                     // An account line's number may equal an item's barcode: it takes nothing from the item.
-                    const bool accountLine = field(lines, "AccountType").asInteger() == 1;
+                    const bool accountLine = field(lines, u"AccountType"_s).asInteger() == 1;
                     lines.edit();
                     if (const auto item = accountLine ? std::nullopt : itemOf(barcode))
-                        field(lines, "units_id").setValue(item->at(0));
+                        field(lines, u"units_id"_s).setValue(item->at(0));
                     if (const auto store = locations.constFind(id.toLongLong()); !accountLine && store != locations.cend())
-                        field(lines, "location").setValue(*store);
-                    if (field(lines, "AccountType").asInteger() == 1)
-                        field(lines, "p_price").setValue(0.0);
-                    field(lines, "Total_Sale").setValue(field(lines, "Unit_Prince").asDouble() * field(lines, "Qty").asDouble());
+                        field(lines, u"location"_s).setValue(*store);
+                    if (field(lines, u"AccountType"_s).asInteger() == 1)
+                        field(lines, u"p_price"_s).setValue(0.0);
+                    field(lines, u"Total_Sale"_s).setValue(field(lines, u"Unit_Prince"_s).asDouble() * field(lines, u"Qty"_s).asDouble());
                     if (!lines.post())
                         lines.cancel();
                 }
@@ -580,10 +581,10 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
 
             // A cash or card invoice is paid in full, less the advance.
             header.edit();
-            if (field(header, "Cash").asInteger() != CreditInvoice)
-                field(header, "Paid").setValue(field(header, "Net_Amount").asDouble() - field(header, "OrdAmount").asDouble());
+            if (field(header, u"Cash"_s).asInteger() != CreditInvoice)
+                field(header, u"Paid"_s).setValue(field(header, u"Net_Amount"_s).asDouble() - field(header, u"OrdAmount"_s).asDouble());
             header.post();
-            if (field(header, "Sales_Main_Id").asInteger() != invoice)
+            if (field(header, u"Sales_Main_Id"_s).asInteger() != invoice)
                 header.locate(QStringLiteral("Sales_Main_Id"), invoice);
             lines.first();
             restore.commit();

@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "fieldtype.h"
 #include "testdb.h"
 
 #include <QSignalSpy>
@@ -1011,6 +1012,34 @@ private slots:
             QCOMPARE(read[0][i].typeId(), expected[i].typeId());
             QCOMPARE(read[0][i].isNull(), expected[i].isNull());
             QCOMPARE(read[0][i], expected[i]);
+        }
+    }
+
+    // Date-times as a database holds them, read into a row.
+    void dateTimesReadFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate day(2026, 12, 13);
+        QTest::newRow("as stored") << "2026-12-13 10:05:07" << QDateTime(day, QTime(10, 5, 7));
+        QTest::newRow("milliseconds") << "2026-12-13 10:05:07.250" << QDateTime(day, QTime(10, 5, 7, 250));
+        QTest::newRow("ISO with T") << "2026-12-13T10:05:07" << QDateTime(day, QTime(10, 5, 7));
+        QTest::newRow("day only") << "2026-12-13" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("midnight as 24:00") << "2026-12-13 24:00:00" << QDateTime(day.addDays(1), QTime(0, 0));
+        QTest::newRow("day that does not exist") << "2026-02-30 10:00:00" << QDateTime();
+        QTest::newRow("letter in the hour: the day") << "2026-12-13 1a:00:00" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("leap day") << "2028-02-29 23:59:59" << QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59));
+    }
+
+    void dateTimesReadFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime read = toFieldValue(FieldType::DateTime, text).toDateTime();
+        QCOMPARE(read.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(read, expected);
+            QCOMPARE(read.timeSpec(), Qt::LocalTime);
         }
     }
 

@@ -18,6 +18,7 @@ namespace {
 using RuleUtil::currentValue;
 using RuleUtil::num;
 using SalesBooks::Book;
+using namespace Qt::StringLiterals;
 
 SalesRules::QtyCaption& salesQtyCaption()
 {
@@ -211,34 +212,34 @@ void Sales_MainAfterInsert(const Book&, DataModule& dm, Dataset& h)
 
 void Sales_MainBeforePost(const Book& b, DataModule& dm, Dataset& h)
 {
-    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
-    auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
+    auto get = [&h](const QString& f) { return h.field(f).asDouble(); };
+    auto set = [&h](const QString& f, const QVariant& v) { h.field(f).setValue(v); };
 
     SalesRules::HeaderFigures in;
-    in.total = get("Total_Amount");
-    in.discount = get("discount");
-    in.otherDiscount = get("otherdiscount");
-    in.vat = get("Salestext");
-    in.roundoff = get("roundoff");
-    in.ordAmount = get("OrdAmount");
+    in.total = get(u"Total_Amount"_s);
+    in.discount = get(u"discount"_s);
+    in.otherDiscount = get(u"otherdiscount"_s);
+    in.vat = get(u"Salestext"_s);
+    in.roundoff = get(u"roundoff"_s);
+    in.ordAmount = get(u"OrdAmount"_s);
     in.nonTaxInv = h.field(QStringLiteral("NonTaxInv")).asInt();
     in.cash = h.field(QStringLiteral("Cash")).asInt();
     in.roundNet = currentValue(dm.Company, QStringLiteral("roundofftype")).toInt() == 1;
     in.taxFree = b.taxFree;
     const SalesRules::HeaderAmounts out = SalesRules::headerAmounts(in);
 
-    set("totaldiscount", out.totalDiscount);
+    set(u"totaldiscount"_s, out.totalDiscount);
     if (in.nonTaxInv == 1 || in.nonTaxInv == 2)
-        set("Salestext", 0.0);
-    set("Net_Amount", out.net);
+        set(u"Salestext"_s, 0.0);
+    set(u"Net_Amount"_s, out.net);
     if (out.paid) {
-        set("outstanding", *out.outstanding);
-        set("Paid", *out.paid);
+        set(u"outstanding"_s, *out.outstanding);
+        set(u"Paid"_s, *out.paid);
     }
     // The change of Paid has just set the net to Total_Amount - Paid.
-    set("Net_Amount", out.net);
+    set(u"Net_Amount"_s, out.net);
     if (b.taxFree)
-        set("Salestext", 0.0);
+        set(u"Salestext"_s, 0.0);
 }
 
 void Sales_MainPaidChange(const Book&, DataModule&, Dataset& h)
@@ -249,25 +250,25 @@ void Sales_MainPaidChange(const Book&, DataModule&, Dataset& h)
 
 void Sales_MainCalcFields(const Book&, DataModule&, Dataset& h)
 {
-    auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
-    auto set = [&h](const char* f, double v) { h.field(QString::fromLatin1(f)).setValue(v); };
+    auto get = [&h](const QString& f) { return h.field(f).asDouble(); };
+    auto set = [&h](const QString& f, double v) { h.field(f).setValue(v); };
 
-    const double rate = get("CurrencyRate");
-    const double totalBalance = get("outstanding") + get("pbalance");
-    set("Totalbalance", totalBalance);
-    set("Total_Amount2", get("Total_Amount") * rate);
-    set("Discount2", get("discount") * rate);
-    set("Paid2", get("Paid") * rate);
-    set("pbalance2", get("pbalance") * rate);
-    set("Net_Amount2", get("Net_Amount") * rate);
-    set("Salestax2", get("Salestext") * rate);
-    set("TotalBalacne2", totalBalance * rate);
-    set("TotalBill", get("Total_Amount") + get("Salestext") - get("totaldiscount") + get("roundoff"));
+    const double rate = get(u"CurrencyRate"_s);
+    const double totalBalance = get(u"outstanding"_s) + get(u"pbalance"_s);
+    set(u"Totalbalance"_s, totalBalance);
+    set(u"Total_Amount2"_s, get(u"Total_Amount"_s) * rate);
+    set(u"Discount2"_s, get(u"discount"_s) * rate);
+    set(u"Paid2"_s, get(u"Paid"_s) * rate);
+    set(u"pbalance2"_s, get(u"pbalance"_s) * rate);
+    set(u"Net_Amount2"_s, get(u"Net_Amount"_s) * rate);
+    set(u"Salestax2"_s, get(u"Salestext"_s) * rate);
+    set(u"TotalBalacne2"_s, totalBalance * rate);
+    set(u"TotalBill"_s, get(u"Total_Amount"_s) + get(u"Salestext"_s) - get(u"totaldiscount"_s) + get(u"roundoff"_s));
     h.field(QStringLiteral("InvoiceType"))
         .setValue(h.field(QStringLiteral("Cash")).asInt() == 0 ? QStringLiteral("Cash") : QStringLiteral("Credit"));
     // Only the taxed header has this field.
     if (Field* f = h.findField(QStringLiteral("NetAmountAfterDiscount")))
-        f->setValue(get("Total_Amount") - get("totaldiscount"));
+        f->setValue(get(u"Total_Amount"_s) - get(u"totaldiscount"_s));
 }
 
 // ------------------------------------------------------------ lines
@@ -307,11 +308,11 @@ void Sales_DetailsAfterInsert(const Book&, DataModule& dm, Dataset& line)
 
 void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
 {
-    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
-    auto set = [&line](const char* f, const QVariant& v) { line.field(QString::fromLatin1(f)).setValue(v); };
+    auto get = [&line](const QString& f) { return line.field(f).asDouble(); };
+    auto set = [&line](const QString& f, const QVariant& v) { line.field(f).setValue(v); };
     const SalesBooks::Datasets sets = SalesBooks::datasetsOf(dm, b);
     Dataset& h = sets.header;
-    auto headerValue = [&h](const char* f) { return currentValue(h, QString::fromLatin1(f)); };
+    auto headerValue = [&h](const QString& f) { return currentValue(h, f); };
 
     // A line without barcode is dropped silently.
     const QString barcode = line.field(QStringLiteral("barcode")).asString();
@@ -326,66 +327,66 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
     const Item item = isAccountLine(line) ? Item{} : readItem(dm, barcode);
     if (item.found) {
         if (line.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
-            set("Sub_Catagory_Name", item.name);
-        set("Sub_Catagory_id", item.code);
-        set("p_price", item.cost);
-        set("VAT", b.taxFree ? 0.0 : item.vat);
+            set(u"Sub_Catagory_Name"_s, item.name);
+        set(u"Sub_Catagory_id"_s, item.code);
+        set(u"p_price"_s, item.cost);
+        set(u"VAT"_s, b.taxFree ? 0.0 : item.vat);
     }
 
     // A line sold by serial numbers counts them.
     if (const int serials = serialCount(dm, b, line); serials > 0)
-        set("Qty", double(serials));
+        set(u"Qty"_s, double(serials));
 
     // A line without item (a ledger-account line) keeps the VAT percent it
     // was given.
-    const int nonTax = headerValue("NonTaxInv").toInt();
+    const int nonTax = headerValue(u"NonTaxInv"_s).toInt();
     if (b.taxFree || nonTax == 1 || nonTax == 2)
-        set("VAT", 0.0);
+        set(u"VAT"_s, 0.0);
 
     // Price entered with VAT.
-    if (nonTax == 0 && get("PriceWithVAT") != 0) {
-        const double divisor = get("VAT") + 100;
+    if (nonTax == 0 && get(u"PriceWithVAT"_s) != 0) {
+        const double divisor = get(u"VAT"_s) + 100;
         if (divisor != 0)
-            set("Unit_Prince", get("PriceWithVAT") / divisor * 100);
+            set(u"Unit_Prince"_s, get(u"PriceWithVAT"_s) / divisor * 100);
     }
 
-    if (get("PriceWithVAT") == 0 && get("Unit_Prince") == 0 && item.found)
-        set("Unit_Prince", item.salesPrice);
+    if (get(u"PriceWithVAT"_s) == 0 && get(u"Unit_Prince"_s) == 0 && item.found)
+        set(u"Unit_Prince"_s, item.salesPrice);
 
-    set("date", headerValue("Date"));
-    set("Costumer_Id", headerValue("Costumer_Id"));
-    set("Costumer_Name", headerValue("Costumer_Name"));
-    set("salesman_id", headerValue("salesman_id"));
-    set("salesman_name", headerValue("salesmanname"));
-    set("User_ID", Session::userId());
+    set(u"date"_s, headerValue(u"Date"_s));
+    set(u"Costumer_Id"_s, headerValue(u"Costumer_Id"_s));
+    set(u"Costumer_Name"_s, headerValue(u"Costumer_Name"_s));
+    set(u"salesman_id"_s, headerValue(u"salesman_id"_s));
+    set(u"salesman_name"_s, headerValue(u"salesmanname"_s));
+    set(u"User_ID"_s, Session::userId());
 
-    set("Total_Cost", get("Qty") * get("p_price"));
+    set(u"Total_Cost"_s, get(u"Qty"_s) * get(u"p_price"_s));
     const QString trimmed = barcode.trimmed();
-    set("barcode", trimmed);
+    set(u"barcode"_s, trimmed);
 
-    if (get("Unit_Prince") == 0) {
+    if (get(u"Unit_Prince"_s) == 0) {
         if (currentValue(dm.Company, QStringLiteral("lastsalesprice")).toBool())
-            set("Unit_Prince", lastPrice(sets.lastLines, line, trimmed));
+            set(u"Unit_Prince"_s, lastPrice(sets.lastLines, line, trimmed));
         else if (item.found)
-            set("Unit_Prince", item.salesPrice);
+            set(u"Unit_Prince"_s, item.salesPrice);
     }
 
     // The VAT is on the amount after the line discount; the line's profit
     // includes its VAT.
-    const double gross = get("Qty") * get("Unit_Prince");
-    set("T_Prince", gross);
-    if (get("disc%") != 0)
-        set("discamount", gross / 100 * get("disc%"));
-    const double afterDiscount = gross - get("discamount");
-    const double vat = afterDiscount / 100 * get("VAT");
-    set("salstext", vat);
-    set("profit", afterDiscount + vat - get("Total_Cost"));
-    set("Netamount", afterDiscount + vat);
+    const double gross = get(u"Qty"_s) * get(u"Unit_Prince"_s);
+    set(u"T_Prince"_s, gross);
+    if (get(u"disc%"_s) != 0)
+        set(u"discamount"_s, gross / 100 * get(u"disc%"_s));
+    const double afterDiscount = gross - get(u"discamount"_s);
+    const double vat = afterDiscount / 100 * get(u"VAT"_s);
+    set(u"salstext"_s, vat);
+    set(u"profit"_s, afterDiscount + vat - get(u"Total_Cost"_s));
+    set(u"Netamount"_s, afterDiscount + vat);
 
-    set("barcode", trimmed.toUpper().trimmed());
-    set("Sub_Catagory_Name", line.field(QStringLiteral("Sub_Catagory_Name")).asString().toUpper().trimmed());
+    set(u"barcode"_s, trimmed.toUpper().trimmed());
+    set(u"Sub_Catagory_Name"_s, line.field(QStringLiteral("Sub_Catagory_Name")).asString().toUpper().trimmed());
     if (b.taxFree)
-        set("VAT", 0.0);
+        set(u"VAT"_s, 0.0);
 }
 
 // The header's totals summed from the lines the lines dataset selects, as stored.
@@ -468,15 +469,15 @@ void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
 
 void Sales_DetailsCalcFields(const Book& b, DataModule& dm, Dataset& line)
 {
-    auto get = [&line](const char* f) { return line.field(QString::fromLatin1(f)).asDouble(); };
-    auto set = [&line](const char* f, double v) { line.field(QString::fromLatin1(f)).setValue(v); };
+    auto get = [&line](const QString& f) { return line.field(f).asDouble(); };
+    auto set = [&line](const QString& f, double v) { line.field(f).setValue(v); };
 
     const double rate = num(currentValue(SalesBooks::datasetsOf(dm, b).header, QStringLiteral("CurrencyRate")));
-    set("Netamount2", get("Netamount") * rate);
-    set("Unit_price2", get("Unit_Prince") * rate);
-    set("Salestex2", get("salstext") * rate);
-    set("PurVat", get("p_price") + get("p_price") / 100 * get("VAT"));
-    set("TotalWeight", get("weight") * get("Qty"));
+    set(u"Netamount2"_s, get(u"Netamount"_s) * rate);
+    set(u"Unit_price2"_s, get(u"Unit_Prince"_s) * rate);
+    set(u"Salestex2"_s, get(u"salstext"_s) * rate);
+    set(u"PurVat"_s, get(u"p_price"_s) + get(u"p_price"_s) / 100 * get(u"VAT"_s));
+    set(u"TotalWeight"_s, get(u"weight"_s) * get(u"Qty"_s));
 }
 
 // Both books run the same handlers on their own datasets.
