@@ -732,21 +732,29 @@ void Dataset::readAllKeys()
     }
 }
 
-std::unique_ptr<Dataset::Record> Dataset::recordFromValues(const std::vector<QVariant>& read) const
+std::unique_ptr<Dataset::Record> Dataset::recordFromValues(std::vector<QVariant>& read) const
 {
+    // The read values are taken over, converted only where the database
+    // gave another type than the field's; the row's values share them
+    // until one is changed.
     auto rec = std::make_unique<Record>();
-    rec->values.resize(static_cast<int>(fields_.size()));
-    rec->original.resize(dataFieldCount_);
-    rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
-    QVariant* values = rec->values.data();
-    QVariant* original = rec->original.data();
+    rec->original.reserve(dataFieldCount_);
+    bool shadowed = false;
     for (int i = 0; i < dataFieldCount_; ++i) {
         const Field& f = *fields_[i];
-        QVariant v = toFieldValue(f.type(), read[static_cast<size_t>(i)]);
-        if (f.kind() == FieldKind::Data)
-            values[i] = v;
-        original[i] = std::move(v);
+        QVariant& v = read[static_cast<size_t>(i)];
+        if (!storedAs(f.type(), v))
+            v = toFieldValue(f.type(), v);
+        rec->original.append(std::move(v));
+        shadowed = shadowed || f.kind() != FieldKind::Data;
     }
+    rec->values = rec->original;
+    rec->values.resize(static_cast<int>(fields_.size()));
+    if (shadowed)
+        for (int i = 0; i < dataFieldCount_; ++i)
+            if (fields_[i]->kind() != FieldKind::Data)
+                rec->values[i] = QVariant();
+    rec->lookupDone.fill(false, static_cast<int>(fields_.size()));
     return rec;
 }
 
@@ -903,7 +911,7 @@ void Dataset::recalculate()
                     forget(*r);
     if (buffer_)
         forget(*buffer_);
-    emitReset();
+    emitRowChanged(AllRowsChanged);
 }
 
 void Dataset::checkActive() const
@@ -1807,9 +1815,16 @@ void Dataset::enableControls()
 {
     if (disabled_ == 0 || --disabled_ > 0)
         return;
+    // Rows read again tell of any change; changed values of the same rows
+    // are told as changes, so that a grid keeps its place.
     if (resetPending_) {
         resetPending_ = false;
+        changedPending_ = NoRowChanged;
         emit reset();
+    } else if (changedPending_ != NoRowChanged) {
+        const int row = changedPending_;
+        changedPending_ = NoRowChanged;
+        emit rowChanged(row);
     }
     if (movePending_) {
         movePending_ = false;
@@ -1829,7 +1844,7 @@ void Dataset::emitReset()
 void Dataset::emitRowChanged(int row)
 {
     if (disabled_ > 0) {
-        resetPending_ = true;
+        changedPending_ = changedPending_ == NoRowChanged || changedPending_ == row ? row : AllRowsChanged;
         return;
     }
     emit rowChanged(row);

@@ -73,6 +73,8 @@ public:
     using WriteGuard = std::function<void(Dataset&, Write)>;
 
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    // rowChanged's row when values of several rows changed, not which rows there are.
+    static constexpr int AllRowsChanged = -1;
 
     Dataset(Connection* connection, QString name, QObject* parent = nullptr);
     ~Dataset() override;
@@ -218,7 +220,7 @@ public:
 
 signals:
     void reset();              // rows read again, opened or closed
-    void rowChanged(int row);  // values of one row changed
+    void rowChanged(int row);  // values of one row changed; AllRowsChanged: of any row read
     void currentChanged(int row);
     void rowsCounted(int before, int after);  // rows beyond the first window, counted now
 
@@ -280,8 +282,8 @@ private:
     // The keys a statement selecting the key column gives, as the key field's values.
     std::vector<QVariant> readKeys(const QString& sql, const QVariantList& params) const;
     void ensureLoaded(int row, int rows = 0);  // rows from row on; 0: a page
-    // A row from the values read for the data fields, in their order.
-    std::unique_ptr<Record> recordFromValues(const std::vector<QVariant>& read) const;
+    // A row from the values read for the data fields, in their order (taken from read).
+    std::unique_ptr<Record> recordFromValues(std::vector<QVariant>& read) const;
     std::unique_ptr<Record> readRowByKey(const QVariant& key);
     Record* currentRecord();
     const Record* currentRecord() const;
@@ -374,6 +376,8 @@ private:
     Record* calcTarget_ = nullptr;  // set while calculated fields are computed
     int disabled_ = 0;
     bool resetPending_ = false;
+    static constexpr int NoRowChanged = -2;
+    int changedPending_ = NoRowChanged;  // a row, AllRowsChanged, or none
     bool movePending_ = false;
 
     std::vector<Event> beforeInsert_, afterInsert_, beforePost_, afterPost_, beforeDelete_,

@@ -17,7 +17,9 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
         endInsertRows();
     });
     connect(ds_, &Dataset::rowChanged, this, [this](int row) {
-        if (row >= 0 && row < rowCount())
+        if (row == Dataset::AllRowsChanged && rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        else if (row >= 0 && row < rowCount())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
 }

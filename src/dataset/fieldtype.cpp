@@ -61,6 +61,18 @@ static QDateTime parseDateTime(const QString& text)
     return dt;
 }
 
+bool storedAs(FieldType type, const QVariant& raw)
+{
+    switch (raw.typeId()) {
+    case QMetaType::LongLong: return type == FieldType::Integer && !raw.isNull();
+    case QMetaType::Double: return type == FieldType::Float && !raw.isNull();
+    case QMetaType::QString: return type == FieldType::Text && !raw.isNull();
+    case QMetaType::QDate: return type == FieldType::Date && !raw.isNull();
+    case QMetaType::QDateTime: return type == FieldType::DateTime && !raw.isNull();
+    default: return false;
+    }
+}
+
 QVariant toFieldValue(FieldType type, const QVariant& raw)
 {
     if (raw.isNull() || !raw.isValid())

@@ -20,3 +20,5 @@ QString fieldTypeName(FieldType type);
 // Converts a value read from any driver to the canonical Qt type of the field
 // (SQLite hands back dates as text and booleans as integers).
 QVariant toFieldValue(FieldType type, const QVariant& raw);
+// Whether a read value already is what toFieldValue would make of it.
+bool storedAs(FieldType type, const QVariant& raw);

@@ -1,5 +1,6 @@
 #include "format.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -120,6 +121,78 @@ QString formatFixed(double value, int decimals)
     return out;
 }
 
+namespace {
+
+// What a number mask asks for, worked out once per mask: a printf-like
+// "%.2n" inside text, or digits between literal texts.
+struct NumberMask {
+    bool printf = false;
+    qsizetype specAt = 0, specLength = 0;  // the printf spec within the mask
+    QString prefix, suffix;
+    int minInt = 1, minFrac = 0, maxFrac = 0;
+    bool thousands = false;
+};
+
+NumberMask parseNumberMask(const QString& mask)
+{
+    NumberMask n;
+    static const QRegularExpression printfSpec(QStringLiteral("%(?:\\.(\\d+))?([nNfF])"));
+    const QRegularExpressionMatch m = printfSpec.match(mask);
+    if (m.hasMatch()) {
+        n.printf = true;
+        n.minFrac = n.maxFrac = m.captured(1).isEmpty() ? 2 : m.captured(1).toInt();
+        n.thousands = m.captured(2).compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+        n.specAt = m.capturedStart();
+        n.specLength = m.capturedLength();
+        return n;
+    }
+
+    // Split the mask into literal text before and after the digits, and the
+    // digit pattern itself; quoted text is literal.
+    QString pattern;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = mask.indexOf(c, i + 1);
+            const QString lit = mask.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            (pattern.isEmpty() ? n.prefix : n.suffix) += lit;
+            i = end < 0 ? mask.size() : end;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.')
+                   || (c == QLatin1Char(',') && !pattern.isEmpty())) {
+            pattern += c;
+        } else {
+            (pattern.isEmpty() ? n.prefix : n.suffix) += c;
+        }
+    }
+    const int point = pattern.indexOf(QLatin1Char('.'));
+    const QString intPat = point < 0 ? pattern : pattern.left(point);
+    const QString fracPat = point < 0 ? QString() : pattern.mid(point + 1).remove(QLatin1Char('.'));
+    n.minInt = int(intPat.count(QLatin1Char('0')));
+    n.thousands = intPat.contains(QLatin1Char(','));
+    for (QChar c : fracPat) {
+        if (c == QLatin1Char('0'))
+            n.minFrac = ++n.maxFrac;
+        else if (c == QLatin1Char('#'))
+            ++n.maxFrac;
+    }
+    return n;
+}
+
+// A report or a screen formats many values with a few masks.
+const NumberMask& numberMask(const QString& mask)
+{
+    thread_local QHash<QString, NumberMask> parsed;
+    auto it = parsed.constFind(mask);
+    if (it == parsed.cend()) {
+        if (parsed.size() > 256)
+            parsed.clear();
+        it = parsed.insert(mask, parseNumberMask(mask));
+    }
+    return *it;
+}
+
+} // namespace
+
 QString formatNumber(double value, const QString& mask)
 {
     if (std::isnan(value))
@@ -130,50 +203,16 @@ QString formatNumber(double value, const QString& mask)
     if (mask.isEmpty())
         return generalFormat(value, d);
 
-    static const QRegularExpression printfSpec(QStringLiteral("%(?:\\.(\\d+))?([nNfF])"));
-    const QRegularExpressionMatch m = printfSpec.match(mask);
-    if (m.hasMatch()) {
-        const int decimals = m.captured(1).isEmpty() ? 2 : m.captured(1).toInt();
-        const bool thousands = m.captured(2).compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+    const NumberMask& m = numberMask(mask);
+    if (m.printf) {
         QString out = mask;
-        return out.replace(m.capturedStart(), m.capturedLength(),
-                           assemble(d, 1, decimals, decimals, thousands));
+        return out.replace(m.specAt, m.specLength, assemble(d, 1, m.minFrac, m.maxFrac, m.thousands));
     }
-
-    // Split the mask into literal text before and after the digits, and the
-    // digit pattern itself; quoted text is literal.
-    QString prefix, suffix, pattern;
-    for (int i = 0; i < mask.size(); ++i) {
-        const QChar c = mask[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int end = mask.indexOf(c, i + 1);
-            const QString lit = mask.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            (pattern.isEmpty() ? prefix : suffix) += lit;
-            i = end < 0 ? mask.size() : end;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.')
-                   || (c == QLatin1Char(',') && !pattern.isEmpty())) {
-            pattern += c;
-        } else {
-            (pattern.isEmpty() ? prefix : suffix) += c;
-        }
-    }
-    const int point = pattern.indexOf(QLatin1Char('.'));
-    const QString intPat = point < 0 ? pattern : pattern.left(point);
-    const QString fracPat = point < 0 ? QString() : pattern.mid(point + 1).remove(QLatin1Char('.'));
-    const int minInt = int(intPat.count(QLatin1Char('0')));
-    const bool thousands = intPat.contains(QLatin1Char(','));
-    int maxFrac = 0, minFrac = 0;
-    for (QChar c : fracPat) {
-        if (c == QLatin1Char('0'))
-            minFrac = ++maxFrac;
-        else if (c == QLatin1Char('#'))
-            ++maxFrac;
-    }
-    QString number = assemble(d, minInt, minFrac, maxFrac, thousands);
+    QString number = assemble(d, m.minInt, m.minFrac, m.maxFrac, m.thousands);
     const bool minus = number.startsWith(QLatin1Char('-'));
     if (minus)
         number.remove(0, 1);
-    return (minus ? QStringLiteral("-") : QString()) + prefix + number + suffix;
+    return (minus ? QStringLiteral("-") : QString()) + m.prefix + number + m.suffix;
 }
 
 QString formatDateTime(const QDateTime& value, const QString& mask)

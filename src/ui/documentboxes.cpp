@@ -34,7 +34,12 @@ void showDocumentBoxes(const QList<DocumentBox>& boxes, Dataset& ds)
             else
                 text = f->asString();
         }
-        e->setText(text);
+        // The same text again is only marked as shown: setting it anew
+        // would cost more than the rest of a refresh.
+        if (e->text() != text)
+            e->setText(text);
+        else
+            e->setModified(false);
         e->setCursorPosition(0);
     }
 }

@@ -1205,9 +1205,13 @@ private slots:
         ds.setTableName("Stock");
         ds.setOrder("Barcode");
         ds.open();
+        DatasetModel model(&ds);
+        model.setColumns({{"Qty", "Qty", 60, {}, false}});
         QSignalSpy moved(&ds, &Dataset::currentChanged);
         QSignalSpy changed(&ds, &Dataset::rowChanged);
         QSignalSpy reset(&ds, &Dataset::reset);
+        QSignalSpy modelReset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
 
         ds.disableControls();
         ds.disableControls();
@@ -1220,11 +1224,40 @@ private slots:
         ds.enableControls();
         QCOMPARE(moved.count() + changed.count() + reset.count(), 0);
         ds.enableControls();
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(reset.count(), 1);
+        // The same rows with other values: told once, as a change of every
+        // row, which a grid shows without starting over.
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), int(Dataset::AllRowsChanged));
+        QCOMPARE(modelReset.count(), 0);
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.first().at(0).value<QModelIndex>().row(), 0);
+        QCOMPARE(cells.first().at(1).value<QModelIndex>().row(), 4);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(moved.first().first().toInt(), 2);
         QCOMPARE(ds.field("Qty").asDouble(), 4.0);
+
+        // One row changed is told as that row; rows read again as a reset,
+        // which covers any change made before it.
+        changed.clear();
+        ds.disableControls();
+        ds.edit();
+        ds.field("Qty").setValue(40);
+        QVERIFY(ds.post());
+        ds.enableControls();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), 2);
+        changed.clear();
+        ds.disableControls();
+        ds.edit();
+        ds.field("Qty").setValue(41);
+        QVERIFY(ds.post());
+        ds.refresh();
+        ds.enableControls();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(modelReset.count(), 1);
+        reset.clear();
 
         // Kept still and left where it was: nothing to hear.
         moved.clear();
@@ -1272,7 +1305,7 @@ private slots:
 
     // Rows kept while what their calculated and looked-up values come from
     // changes elsewhere: recalculate() works them out again, without reading
-    // the rows, and a grid kept still hears of it once.
+    // the rows, and a grid kept still hears of it once, as changed values.
     void recalculatedRowsFollowWhatTheyComeFrom()
     {
         Dataset items(conn_.get(), "Stock");
@@ -1301,10 +1334,13 @@ private slots:
         QCOMPARE(lines.valueAt(1, "ItemName").toString(), QStringLiteral("Bread"));  // kept until told
         const qint64 statements = conn_->counts().statements;
         QSignalSpy reset(&lines, &Dataset::reset);
+        QSignalSpy changed(&lines, &Dataset::rowChanged);
         lines.disableControls();
         lines.recalculate();
         lines.enableControls();
-        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), int(Dataset::AllRowsChanged));
         QCOMPARE(lines.field("Total").asDouble(), 6.0);
         QCOMPARE(lines.valueAt(1, "Total").toDouble(), 6.0);
         QCOMPARE(conn_->counts().statements, statements);  // the rows were not read again

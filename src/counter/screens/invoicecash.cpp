@@ -107,6 +107,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     connect(&h, &Dataset::rowChanged, this, &TInvoice_Cash::refresh);
     connect(&h, &Dataset::reset, this, &TInvoice_Cash::refresh);
     connect(&l, &Dataset::reset, this, &TInvoice_Cash::refresh);
+    connect(&l, &Dataset::rowChanged, this, &TInvoice_Cash::refresh);
 
     // ------------------------------------------------ entry
     connect(SpeedButton1, &QToolButton::clicked, this, &TInvoice_Cash::SpeedButton1Click);
