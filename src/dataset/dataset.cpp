@@ -882,6 +882,37 @@ void Dataset::refresh()
     emitReset();
 }
 
+void Dataset::rereadRows()
+{
+    checkActive();
+    checkBrowseMode();
+    // Whether the same rows come back can be told of a selection held whole.
+    const bool whole = keyed_ && countKnown_ && windows_.size() == 1 && windows_[0];
+    const std::vector<QVariant> before = whole ? windows_[0]->keys : std::vector<QVariant>();
+    const QVariant key = currentKey();
+    const int oldRow = cur_;
+    fetch();
+    const bool same = whole && countKnown_ && windows_.size() == 1 && windows_[0]->keys.size() == before.size()
+        && std::equal(before.cbegin(), before.cend(), windows_[0]->keys.cbegin(), sameValue);
+    if (!same) {
+        int row = keyed_ && !key.isNull() ? findKey(key) : -1;
+        if (row < 0)
+            row = isEmpty() ? -1 : std::clamp(oldRow, 0, recordCount() - 1);
+        cur_ = -1;
+        setCurrent(row, true);
+        emitReset();
+        return;
+    }
+    // The same rows in the same order: read anew where they stand, the
+    // current one now and the others when asked for.
+    if (cur_ >= 0)
+        ensureLoaded(cur_, 1);
+    emitRowChanged(AllRowsChanged);
+    for (Dataset* d : details_)
+        if (d->isActive() && d->state() == DatasetState::Browse)
+            d->rereadRows();
+}
+
 bool Dataset::refreshCurrentRow()
 {
     checkActive();

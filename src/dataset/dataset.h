@@ -121,6 +121,12 @@ public:
     // again to stand on one row). False, and nothing changed, when the row
     // is gone or is being edited.
     bool refreshCurrentRow();
+    // Reads the rows again. When the selection still holds the same rows in
+    // the same order they are read anew where they stand: the cursor stays,
+    // the current row is read now and the others when asked for, and the
+    // controls hear of changed rows (a grid keeps its place); otherwise as
+    // refresh().
+    void rereadRows();
     // The calculated and looked-up values of the rows read are worked out
     // again when next asked for: what they come from (another list, the
     // master row) changed while the rows themselves did not.

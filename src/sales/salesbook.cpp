@@ -164,8 +164,12 @@ bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
 {
     if (!headerReread(ds, invoice))
         return relocate(dm, ds, invoice, LinesAfter::Open);
-    // The serial list follows the lines.
-    reopen(ds.lines);
+    // The serial list follows the lines; lines the screen shows are read
+    // again where they stand.
+    if (ds.lines.isActive() && ds.lines.state() == DatasetState::Browse)
+        ds.lines.rereadRows();
+    else
+        reopen(ds.lines);
     return true;
 }
 

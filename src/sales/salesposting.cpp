@@ -19,7 +19,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSqlQuery>
 #include <map>
 #include <optional>
 #include <utility>
@@ -448,7 +447,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             for (auto it = found.cbegin(); it != found.cend(); ++it)
                 items.insert(it.key(), it.value().mid(ruleColumns));
             const Dialect& d = c.dialect();
-            QSqlQuery& l = c.exec(d.expandNames(named(
+            c.readRows(d.expandNames(named(
                                       b, QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, "
                                                         "(SELECT MIN(x.{Lineno} + 0) FROM {Branch_stock} x "
                                                         "WHERE x.{branchid} = COALESCE(l.{sotreid}, 0) AND %1) AS sr "
@@ -456,10 +455,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                                                         "JOIN {Branch_stock} s ON s.{Lineno} = w.sr")
                                              .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
                                                                                QStringLiteral("l.{barcode}"))))),
-                                  {invoice});
-            while (l.next())
-                locations.insert(l.value(0).toLongLong(), l.value(1));
-            l.finish();
+                       {invoice}, 2, [&locations](std::vector<QVariant>& row) { locations.insert(row[0].toLongLong(), row[1]); });
         }
         auto itemOf = [&](const QString& barcode) -> const std::optional<QVariantList>& {
             auto it = items.find(barcode);

@@ -1197,6 +1197,50 @@ private slots:
     // Code walking and storing rows with the controls kept still moves no
     // grid: the controls hear once, when the outermost caller is done, and
     // then stand on the row the walk ended on.
+    // Rows read again where they stand keep the cursor and a grid's place;
+    // a selection that changed meanwhile is read as a refresh reads it.
+    void rowsRereadWhereTheyStand()
+    {
+        for (int i = 1; i <= 4; ++i)
+            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i), i);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode");
+        ds.open();
+        DatasetModel model(&ds);
+        model.setColumns({{"Qty", "Qty", 60, {}, false}});
+        QCOMPARE(model.data(model.index(3, 0)).toDouble(), 4.0);  // every row read
+        ds.moveTo(2);
+        const QString setQty = "UPDATE " + conn_->quote("Stock") + " SET " + conn_->quote("Qty") + " = " + conn_->quote("Qty")
+            + " * 10";
+        conn_->execWrite(setQty);
+        QSignalSpy reset(&ds, &Dataset::reset);
+        QSignalSpy changed(&ds, &Dataset::rowChanged);
+        QSignalSpy moved(&ds, &Dataset::currentChanged);
+        QSignalSpy modelReset(&model, &QAbstractItemModel::modelReset);
+        const qint64 statements = conn_->counts().statements;
+        ds.rereadRows();
+        QCOMPARE(conn_->counts().statements - statements, 2);  // the keys, and the current row
+        QCOMPARE(reset.count() + moved.count() + modelReset.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), int(Dataset::AllRowsChanged));
+        QCOMPARE(ds.recNo(), 2);
+        QCOMPARE(ds.field("Qty").asDouble(), 30.0);
+        QCOMPARE(ds.valueAt(0, "Qty").toDouble(), 10.0);
+        QCOMPARE(model.data(model.index(3, 0)).toDouble(), 40.0);
+
+        // A row added before the current one: read again as a whole, the
+        // cursor kept on its row.
+        insertItem(QStringLiteral("A0"), QStringLiteral("First"), 5);
+        changed.clear();
+        ds.rereadRows();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(modelReset.count(), 1);
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(ds.recNo(), 3);
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B3"));
+    }
+
     void stillControlsHearOnceWhenDone()
     {
         for (int i = 1; i <= 5; ++i)

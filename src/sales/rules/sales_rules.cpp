@@ -9,7 +9,6 @@
 #include "session.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <cmath>
 #include <optional>
 
@@ -132,14 +131,11 @@ int serialCount(DataModule& dm, const Book& b, Dataset& line)
     if (Together* t = together(); t && invoice.toLongLong() == t->invoice && t->lines == &line) {
         if (!t->serials) {
             t->serials.emplace();
-            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                                      "SELECT {SalesDetailId}, COUNT(*) FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 "
-                                      "GROUP BY {SalesDetailId}")
-                                                              .arg(SalesBooks::ownSerials(b))),
-                                  {invoice});
-            while (q.next())
-                t->serials->insert(q.value(0).toLongLong(), q.value(1).toInt());
-            q.finish();
+            c.readRows(c.dialect().expandNames(QStringLiteral(
+                           "SELECT {SalesDetailId}, COUNT(*) FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 "
+                           "GROUP BY {SalesDetailId}")
+                                                   .arg(SalesBooks::ownSerials(b))),
+                       {invoice}, 2, [t](std::vector<QVariant>& row) { t->serials->insert(row[0].toLongLong(), row[1].toInt()); });
         }
         return t->serials->value(id.toLongLong());
     }
@@ -599,8 +595,13 @@ void LinesStoredTogether::finish()
     if (!state_->stored)
         return;
     const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
-    lines.close();
-    lines.open();
+    // Read again as stored (the database may round what was written).
+    if (lines.isActive() && lines.state() == DatasetState::Browse) {
+        lines.rereadRows();
+    } else {
+        lines.close();
+        lines.open();
+    }
     sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
     if (!at.isNull())
         lines.locate(QStringLiteral("Sales_id"), at);
