@@ -31,10 +31,20 @@ constexpr int ScanAheadRows = 10000;
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
     if (an || bn)
         return an == bn;
+    // The types a row holds, compared as QVariant compares them, without its
+    // general path (a stored row is compared field by field).
+    if (a.typeId() == b.typeId()) {
+        switch (a.typeId()) {
+        case QMetaType::LongLong: return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+        case QMetaType::Double: return *static_cast<const double*>(a.constData()) == *static_cast<const double*>(b.constData());
+        case QMetaType::QString: return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+        default: break;
+        }
+    }
     return a == b;
 }
 
@@ -571,8 +581,11 @@ std::vector<QVariant> Dataset::selectKeys(bool reversed, int limit, int offset) 
 std::vector<QVariant> Dataset::readKeys(const QString& sql, const QVariantList& params) const
 {
     std::vector<QVariant> keys;
+    keys.reserve(FirstWindowRows + 1);
     const FieldType kt = fields_[keyIndex_]->type();
-    conn_->readRows(sql, params, 1, [&keys, kt](std::vector<QVariant>& v) { keys.push_back(toFieldValue(kt, v[0])); });
+    conn_->readRows(sql, params, 1, [&keys, kt](std::vector<QVariant>& v) {
+        keys.push_back(storedAs(kt, v[0]) ? std::move(v[0]) : toFieldValue(kt, v[0]));
+    });
     return keys;
 }
 
@@ -1559,11 +1572,28 @@ void Dataset::writeInsert()
 void Dataset::writeUpdate()
 {
     Record* orig = rowAt(cur_).get();
-    QStringList sets;
-    QStringList conds;
+    // The changed columns, each also as it was read: another workstation
+    // may have changed the row since.
+    QString sets;
+    QString conds;
     QVariantList setParams;
     QVariantList whereParams;
     const Dialect& d = conn_->dialect();
+    const auto condition = [&conds, &whereParams, &d](const QString& col, FieldType type, const QVariant& was) {
+        if (!conds.isEmpty())
+            conds += QLatin1String(" AND ");
+        conds += col;
+        if (was.isNull()) {
+            conds += QLatin1String(" IS NULL");
+        } else {
+            conds += QLatin1String(" = ?");
+            whereParams << d.toDatabase(type, was);
+        }
+    };
+    if (keyed_) {
+        conds = conn_->quote(fields_[keyIndex_]->name()) + QLatin1String(" = ?");
+        whereParams << d.toDatabase(fields_[keyIndex_]->type(), keyAt(cur_));
+    }
     for (int i = 0; i < dataFieldCount_; ++i) {
         if (fields_[i]->kind() != FieldKind::Data)
             continue;
@@ -1572,45 +1602,27 @@ void Dataset::writeUpdate()
         if (sameValue(now, was))
             continue;
         const QString col = conn_->quote(fields_[i]->name());
-        sets << col + QStringLiteral(" = ?");
+        if (!sets.isEmpty())
+            sets += QLatin1String(", ");
+        sets += col + QLatin1String(" = ?");
         setParams << d.toDatabase(fields_[i]->type(), now);
-        // Another workstation may have changed the row since it was read.
-        if (fields_[i]->type() == FieldType::Blob)
-            continue;
-        if (was.isNull()) {
-            conds << col + QStringLiteral(" IS NULL");
-        } else {
-            conds << col + QStringLiteral(" = ?");
-            whereParams << d.toDatabase(fields_[i]->type(), was);
-        }
+        if (keyed_ && fields_[i]->type() != FieldType::Blob)
+            condition(col, fields_[i]->type(), was);
     }
     if (sets.isEmpty()) {
         *orig = *buffer_;
         buffer_.reset();
         return;
     }
-    if (keyed_) {
-        conds.prepend(conn_->quote(fields_[keyIndex_]->name()) + QStringLiteral(" = ?"));
-        whereParams.prepend(d.toDatabase(fields_[keyIndex_]->type(), keyAt(cur_)));
-    } else {
-        conds.clear();
-        whereParams.clear();
-        for (int i = 0; i < dataFieldCount_; ++i) {
-            if (fields_[i]->type() == FieldType::Blob)
-                continue;
-            const QString col = conn_->quote(fields_[i]->name());
-            if (orig->original[i].isNull()) {
-                conds << col + QStringLiteral(" IS NULL");
-            } else {
-                conds << col + QStringLiteral(" = ?");
-                whereParams << d.toDatabase(fields_[i]->type(), orig->original[i]);
-            }
-        }
+    if (!keyed_) {
+        // Without a key the row is told by every value it was read with.
+        for (int i = 0; i < dataFieldCount_; ++i)
+            if (fields_[i]->type() != FieldType::Blob)
+                condition(conn_->quote(fields_[i]->name()), fields_[i]->type(), orig->original[i]);
     }
-    QSqlQuery& q = conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                       .arg(conn_->quote(table_->name), sets.join(QStringLiteral(", ")),
-                                            conds.join(QStringLiteral(" AND "))),
-                                   setParams + whereParams);
+    QSqlQuery& q = conn_->execWrite(
+        QLatin1String("UPDATE ") + conn_->quote(table_->name) + QLatin1String(" SET ") + sets + QLatin1String(" WHERE ") + conds,
+        setParams + whereParams);
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected == 0)
