@@ -67,23 +67,35 @@ QHash<QString, QVariantList> itemsOfLines(Connection& c, const QString& lines, c
                                           const QStringList& columns)
 {
     const Dialect& d = c.dialect();
-    QStringList cols{QStringLiteral("w.bc")};
-    for (const QString& col : columns)
-        cols << QStringLiteral("s.{%1}").arg(col);
     // "+ 0": the first item by key is found through the barcode's index,
     // not by walking the key's index until a barcode matches.
     const QString first = QStringLiteral("(SELECT MIN(x.{Lineno} + 0) FROM {Stock} x WHERE %1)")
                               .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
                                                                 QStringLiteral("l.{barcode}")));
+    // A line's barcode and its item's key; lines of one item give the same
+    // row again, which the hash keeps once.
+    const QString keys = QStringLiteral("SELECT l.{barcode} AS bc, %1 AS si FROM {%2} l "
+                                        "WHERE l.{%3} = ? AND COALESCE(l.{AccountType}, 0) <> 1")
+                             .arg(first, lines, link);
     QHash<QString, QVariantList> out;
-    c.readRows(d.expandNames(QStringLiteral("SELECT %1 FROM (SELECT DISTINCT l.{barcode} AS bc, %2 AS si FROM {%3} l "
-                                            "WHERE l.{%4} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
-                                            "JOIN {Stock} s ON s.{Lineno} = w.si")
-                                 .arg(cols.join(QStringLiteral(", ")), first, lines, link)),
-               {document}, int(cols.size()), [&out](std::vector<QVariant>& values) {
-                   out.insert(values[0].toString(), QVariantList(std::make_move_iterator(values.begin() + 1),
-                                                                 std::make_move_iterator(values.end())));
-               });
+    const auto keep = [&out](std::vector<QVariant>& values) {
+        out.insert(values[0].toString(), QVariantList(std::make_move_iterator(values.begin() + 1),
+                                                       std::make_move_iterator(values.end())));
+    };
+    // The key alone is had without reading the item's row.
+    if (columns == QStringList{QStringLiteral("Lineno")}) {
+        c.readRows(d.expandNames(keys), {document}, 2, [&keep](std::vector<QVariant>& values) {
+            if (!values[1].isNull())
+                keep(values);
+        });
+        return out;
+    }
+    QStringList cols{QStringLiteral("w.bc")};
+    for (const QString& col : columns)
+        cols << QStringLiteral("s.{%1}").arg(col);
+    c.readRows(d.expandNames(QStringLiteral("SELECT %1 FROM (%2) w JOIN {Stock} s ON s.{Lineno} = w.si")
+                                 .arg(cols.join(QStringLiteral(", ")), keys)),
+               {document}, int(cols.size()), keep);
     return out;
 }
 
