@@ -372,6 +372,15 @@ void Dataset::buildFields()
         if (i >= 0)
             fieldChange_[i] = it.value();
     }
+    // What every store checks, found once.
+    textColumns_.clear();
+    amountFields_.clear();
+    for (int i = 0; i < dataFieldCount_; ++i) {
+        if (const int width = columnWidth(i); width > 0)
+            textColumns_.push_back({i, width});
+        if (fields_[i]->type() == FieldType::Float && fields_[i]->kind() == FieldKind::Data)
+            amountFields_.push_back(i);
+    }
     builtFor_ = table_;
     builtCatalog_ = conn_->catalog().changes();
 }
@@ -1500,19 +1509,20 @@ void Dataset::fitTextsToColumns()
     // A text copied from a wider column (a 255-character category name into
     // a line's 50) is cut here, so both databases store the same thing:
     // PostgreSQL would refuse it, SQLite would keep it whole.
-    for (int i = 0; i < dataFieldCount_; ++i) {
-        const int width = columnWidth(i);
+    for (const auto& [i, width] : textColumns_) {
         QVariant& v = buffer_->values[i];
-        if (width > 0 && !v.isNull() && v.toString().size() > width)
+        if (!v.isValid() || v.isNull())
+            continue;
+        const qsizetype size =
+            v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())->size() : v.toString().size();
+        if (size > width)
             v = TypedInput::fitWidth(v.toString(), width);
     }
 }
 
 void Dataset::checkFinite() const
 {
-    for (int i = 0; i < dataFieldCount_; ++i) {
-        if (fields_[i]->type() != FieldType::Float || fields_[i]->kind() != FieldKind::Data)
-            continue;
+    for (const int i : amountFields_) {
         const QVariant& v = buffer_->values[i];
         if (!v.isNull() && !std::isfinite(v.toDouble()))
             throw DbError(QStringLiteral("%1: invalid amount in field '%2'; nothing was stored.")

@@ -345,6 +345,8 @@ private:
     std::vector<ExtraDef> extras_;
     std::vector<LookupDef> lookups_;
     std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<std::pair<int, int>> textColumns_;  // data fields of text columns, and their widths
+    std::vector<int> amountFields_;                 // data fields of amounts
     QHash<QString, int> fieldIndex_;
     // Names as the code spells them, so that a look-up folds a name's case once.
     QHash<QString, int> spelledIndex_;
