@@ -896,6 +896,11 @@ void Dataset::refresh()
     const QVariant key = currentKey();
     const int oldRow = cur_;
     fetch();
+    standAgain(key, oldRow);
+}
+
+void Dataset::standAgain(const QVariant& key, int oldRow)
+{
     int row = keyed_ && !key.isNull() ? findKey(key) : -1;
     if (row < 0)
         row = isEmpty() ? -1 : std::clamp(oldRow, 0, recordCount() - 1);
@@ -917,12 +922,7 @@ void Dataset::rereadRows()
     const bool same = whole && countKnown_ && windows_.size() == 1 && windows_[0]->keys.size() == before.size()
         && std::equal(before.cbegin(), before.cend(), windows_[0]->keys.cbegin(), sameValue);
     if (!same) {
-        int row = keyed_ && !key.isNull() ? findKey(key) : -1;
-        if (row < 0)
-            row = isEmpty() ? -1 : std::clamp(oldRow, 0, recordCount() - 1);
-        cur_ = -1;
-        setCurrent(row, true);
-        emitReset();
+        standAgain(key, oldRow);
         return;
     }
     // The same rows in the same order: read anew where they stand, the

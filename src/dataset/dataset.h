@@ -276,6 +276,9 @@ private:
     SqlCondition whereCondition(SearchIndex index = SearchIndex::Narrow, bool* indexWouldServe = nullptr) const;
     QString orderSql(bool reversed = false) const;
     void fetch();
+    // After the rows were read again: the cursor on the row it stood on (by
+    // its key), or as near its place as the rows allow; the controls told.
+    void standAgain(const QVariant& key, int oldRow);
     void setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows);
     Window& windowOf(int row) const;
     const QVariant& keyAt(int row) const;

@@ -149,6 +149,17 @@ private:
         lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
         lines.addCalculatedField("Total", FieldType::Float);
     }
+    // Items B1 to Bn, quantity 1 to n, listed by barcode, their quantity shown in a grid.
+    void listItems(Dataset& ds, DatasetModel& model, int items)
+    {
+        for (int i = 1; i <= items; ++i)
+            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i), i);
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode");
+        ds.open();
+        model.setColumns({{"Qty", "Qty", 60, {}, false}});
+    }
+
     int countRows(const QString& table)
     {
         return conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(conn_->quote(table))).toInt();
@@ -1194,21 +1205,13 @@ private slots:
         QCOMPARE(list.recordCount(), 2);
     }
 
-    // Code walking and storing rows with the controls kept still moves no
-    // grid: the controls hear once, when the outermost caller is done, and
-    // then stand on the row the walk ended on.
     // Rows read again where they stand keep the cursor and a grid's place;
     // a selection that changed meanwhile is read as a refresh reads it.
     void rowsRereadWhereTheyStand()
     {
-        for (int i = 1; i <= 4; ++i)
-            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i), i);
         Dataset ds(conn_.get(), "Stock");
-        ds.setTableName("Stock");
-        ds.setOrder("Barcode");
-        ds.open();
         DatasetModel model(&ds);
-        model.setColumns({{"Qty", "Qty", 60, {}, false}});
+        listItems(ds, model, 4);
         QCOMPARE(model.data(model.index(3, 0)).toDouble(), 4.0);  // every row read
         ds.moveTo(2);
         const QString setQty = "UPDATE " + conn_->quote("Stock") + " SET " + conn_->quote("Qty") + " = " + conn_->quote("Qty")
@@ -1241,16 +1244,14 @@ private slots:
         QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B3"));
     }
 
+    // Code walking and storing rows with the controls kept still moves no
+    // grid: the controls hear once, when the outermost caller is done, and
+    // then stand on the row the walk ended on.
     void stillControlsHearOnceWhenDone()
     {
-        for (int i = 1; i <= 5; ++i)
-            insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i), i);
         Dataset ds(conn_.get(), "Stock");
-        ds.setTableName("Stock");
-        ds.setOrder("Barcode");
-        ds.open();
         DatasetModel model(&ds);
-        model.setColumns({{"Qty", "Qty", 60, {}, false}});
+        listItems(ds, model, 5);
         QSignalSpy moved(&ds, &Dataset::currentChanged);
         QSignalSpy changed(&ds, &Dataset::rowChanged);
         QSignalSpy reset(&ds, &Dataset::reset);
@@ -1283,21 +1284,21 @@ private slots:
 
         // One row changed is told as that row; rows read again as a reset,
         // which covers any change made before it.
+        const auto storeKeptStill = [&ds](double qty, bool readAgain) {
+            ds.disableControls();
+            ds.edit();
+            ds.field("Qty").setValue(qty);
+            QVERIFY(ds.post());
+            if (readAgain)
+                ds.refresh();
+            ds.enableControls();
+        };
         changed.clear();
-        ds.disableControls();
-        ds.edit();
-        ds.field("Qty").setValue(40);
-        QVERIFY(ds.post());
-        ds.enableControls();
+        storeKeptStill(40, false);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), 2);
         changed.clear();
-        ds.disableControls();
-        ds.edit();
-        ds.field("Qty").setValue(41);
-        QVERIFY(ds.post());
-        ds.refresh();
-        ds.enableControls();
+        storeKeptStill(41, true);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(modelReset.count(), 1);
