@@ -593,7 +593,7 @@ std::vector<QVariant> Dataset::readKeys(const QString& sql, const QVariantList& 
     keys.reserve(FirstWindowRows + 1);
     const FieldType kt = fields_[keyIndex_]->type();
     conn_->readRows(sql, params, 1, [&keys, kt](std::vector<QVariant>& v) {
-        keys.push_back(storedAs(kt, v[0]) ? std::move(v[0]) : toFieldValue(kt, v[0]));
+        keys.push_back(takeFieldValue(kt, v[0]));
     });
     return keys;
 }
@@ -764,10 +764,7 @@ std::unique_ptr<Dataset::Record> Dataset::recordFromValues(std::vector<QVariant>
     bool shadowed = false;
     for (int i = 0; i < dataFieldCount_; ++i) {
         const Field& f = *fields_[i];
-        QVariant& v = read[static_cast<size_t>(i)];
-        if (!storedAs(f.type(), v))
-            v = toFieldValue(f.type(), v);
-        rec->original.append(std::move(v));
+        rec->original.append(takeFieldValue(f.type(), read[static_cast<size_t>(i)]));
         shadowed = shadowed || f.kind() != FieldKind::Data;
     }
     rec->values = rec->original;
@@ -1337,7 +1334,7 @@ QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
                         QVariantList values;
                         values.reserve(static_cast<qsizetype>(columns.size()));
                         for (size_t i = 0; i < columns.size(); ++i)
-                            values << toFieldValue(fields_[columns[i]]->type(), v[i]);
+                            values << takeFieldValue(fields_[columns[i]]->type(), v[i]);
                         rows << values;
                     });
     return rows;

@@ -61,7 +61,8 @@ static QDateTime parseDateTime(const QString& text)
     return dt;
 }
 
-bool storedAs(FieldType type, const QVariant& raw)
+// Whether a read value already is what toFieldValue would make of it.
+static bool storedAs(FieldType type, const QVariant& raw)
 {
     switch (raw.typeId()) {
     case QMetaType::LongLong: return type == FieldType::Integer && !raw.isNull();
@@ -108,4 +109,9 @@ QVariant toFieldValue(FieldType type, const QVariant& raw)
         return QVariant(raw.toByteArray());
     }
     return raw;
+}
+
+QVariant takeFieldValue(FieldType type, QVariant& raw)
+{
+    return storedAs(type, raw) ? std::move(raw) : toFieldValue(type, raw);
 }

@@ -20,5 +20,6 @@ QString fieldTypeName(FieldType type);
 // Converts a value read from any driver to the canonical Qt type of the field
 // (SQLite hands back dates as text and booleans as integers).
 QVariant toFieldValue(FieldType type, const QVariant& raw);
-// Whether a read value already is what toFieldValue would make of it.
-bool storedAs(FieldType type, const QVariant& raw);
+// The same for a value read that the caller gives up: taken over as it is
+// when it already has the field's type.
+QVariant takeFieldValue(FieldType type, QVariant& raw);

@@ -129,6 +129,14 @@ void reopen(Dataset& ds)
     ds.open();
 }
 
+void reread(Dataset& ds)
+{
+    if (ds.isActive() && ds.state() == DatasetState::Browse)
+        ds.rereadRows();
+    else
+        reopen(ds);
+}
+
 void reopenIfOpen(Dataset& ds)
 {
     if (ds.isActive())
@@ -164,12 +172,8 @@ bool rereadInvoice(DataModule& dm, const Datasets& ds, qint64 invoice)
 {
     if (!headerReread(ds, invoice))
         return relocate(dm, ds, invoice, LinesAfter::Open);
-    // The serial list follows the lines; lines the screen shows are read
-    // again where they stand.
-    if (ds.lines.isActive() && ds.lines.state() == DatasetState::Browse)
-        ds.lines.rereadRows();
-    else
-        reopen(ds.lines);
+    // The serial list follows the lines.
+    reread(ds.lines);
     return true;
 }
 

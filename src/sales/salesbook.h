@@ -92,6 +92,9 @@ inline Datasets datasetsOf(DataModule& dm, const Book& b) { return datasetsOf(dm
 
 bool editing(const Dataset& ds);
 void reopen(Dataset& ds);
+// Reads a list again: where its rows stand when it is open and not being
+// edited (a grid showing it keeps its place), else closed and opened.
+void reread(Dataset& ds);
 void reopenIfOpen(Dataset& ds);
 
 // Whether relocate() opens the lines when they were closed and the invoice

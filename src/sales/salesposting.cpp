@@ -403,7 +403,6 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         out.result = SalesPostResult::Refused;
         return out;
     };
-    auto field = [](Dataset& d, const QString& name) -> Field& { return d.field(name); };
 
     try {
         if (editing(header))
@@ -415,15 +414,15 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         if (posted(header))
             return out;
         const QVariant counterCash = RuleUtil::currentValue(dm.AccountsSetup, QStringLiteral("CounterCash"));
-        if (field(header, u"Cash"_s).asInteger() == CreditInvoice && !counterCash.isNull()
-            && field(header, u"AccNo"_s).asInteger() == counterCash.toLongLong())
+        if (header.field(u"Cash"_s).asInteger() == CreditInvoice && !counterCash.isNull()
+            && header.field(u"AccNo"_s).asInteger() == counterCash.toLongLong())
             return refuse(QStringLiteral("Please Select the Cridet Custoerm Account"));
         if (lines.isEmpty())
             return refuse(QStringLiteral("Cannot Save Empty Invoice"));
         if (!Session::hasRight(QStringLiteral("Postsales")))
             return refuse(QStringLiteral("Sorry you cannot  Save Sales Invoice"));
         if (RuleUtil::currentValue(dm.Company, QStringLiteral("salesmanmsg")).toBool()
-            && field(header, u"salesman_id"_s).asInteger() == 0)
+            && header.field(u"salesman_id"_s).asInteger() == 0)
             return refuse(QStringLiteral("Please Spacify Salesman"));
         if (RuleUtil::currentValue(dm.Company, QStringLiteral("stores")).toBool()) {
             for (int row = 0; row < lines.recordCount(); ++row)
@@ -447,15 +446,16 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
             for (auto it = found.cbegin(); it != found.cend(); ++it)
                 items.insert(it.key(), it.value().mid(ruleColumns));
             const Dialect& d = c.dialect();
-            c.readRows(d.expandNames(named(
-                                      b, QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, "
-                                                        "(SELECT MIN(x.{Lineno} + 0) FROM {Branch_stock} x "
-                                                        "WHERE x.{branchid} = COALESCE(l.{sotreid}, 0) AND %1) AS sr "
-                                                        "FROM {L} l WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
-                                                        "JOIN {Branch_stock} s ON s.{Lineno} = w.sr")
-                                             .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
-                                                                               QStringLiteral("l.{barcode}"))))),
-                       {invoice}, 2, [&locations](std::vector<QVariant>& row) { locations.insert(row[0].toLongLong(), row[1]); });
+            const QString locationsSql =
+                QStringLiteral("SELECT w.id, s.{location} FROM (SELECT l.{Sales_id} AS id, "
+                               "(SELECT MIN(x.{Lineno} + 0) FROM {Branch_stock} x "
+                               "WHERE x.{branchid} = COALESCE(l.{sotreid}, 0) AND %1) AS sr "
+                               "FROM {L} l WHERE l.{Sales_Main_Id} = ? AND COALESCE(l.{AccountType}, 0) <> 1) w "
+                               "JOIN {Branch_stock} s ON s.{Lineno} = w.sr")
+                    .arg(d.compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
+                                                      QStringLiteral("l.{barcode}")));
+            c.readRows(d.expandNames(named(b, locationsSql)), {invoice}, 2,
+                       [&locations](std::vector<QVariant>& row) { locations.insert(row[0].toLongLong(), row[1]); });
         }
         auto itemOf = [&](const QString& barcode) -> const std::optional<QVariantList>& {
             auto it = items.find(barcode);
@@ -514,17 +514,17 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                         lines.moveTo(i);
                     else if (!lines.locate(QStringLiteral("Sales_id"), id))
                         continue;
-                    const QString barcode = field(lines, u"barcode"_s).asString();
+                    const QString barcode = lines.field(u"barcode"_s).asString();
                     // An account line's number may equal an item's barcode: it takes nothing from the item.
-                    const bool accountLine = field(lines, u"AccountType"_s).asInteger() == 1;
+                    const bool accountLine = lines.field(u"AccountType"_s).asInteger() == 1;
                     lines.edit();
                     if (const auto item = accountLine ? std::nullopt : itemOf(barcode))
-                        field(lines, u"units_id"_s).setValue(item->at(0));
+                        lines.field(u"units_id"_s).setValue(item->at(0));
                     if (const auto store = locations.constFind(id.toLongLong()); !accountLine && store != locations.cend())
-                        field(lines, u"location"_s).setValue(*store);
-                    if (field(lines, u"AccountType"_s).asInteger() == 1)
-                        field(lines, u"p_price"_s).setValue(0.0);
-                    field(lines, u"Total_Sale"_s).setValue(field(lines, u"Unit_Prince"_s).asDouble() * field(lines, u"Qty"_s).asDouble());
+                        lines.field(u"location"_s).setValue(*store);
+                    if (lines.field(u"AccountType"_s).asInteger() == 1)
+                        lines.field(u"p_price"_s).setValue(0.0);
+                    lines.field(u"Total_Sale"_s).setValue(lines.field(u"Unit_Prince"_s).asDouble() * lines.field(u"Qty"_s).asDouble());
                     if (!lines.post())
                         lines.cancel();
                 }
@@ -577,10 +577,10 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
 
             // A cash or card invoice is paid in full, less the advance.
             header.edit();
-            if (field(header, u"Cash"_s).asInteger() != CreditInvoice)
-                field(header, u"Paid"_s).setValue(field(header, u"Net_Amount"_s).asDouble() - field(header, u"OrdAmount"_s).asDouble());
+            if (header.field(u"Cash"_s).asInteger() != CreditInvoice)
+                header.field(u"Paid"_s).setValue(header.field(u"Net_Amount"_s).asDouble() - header.field(u"OrdAmount"_s).asDouble());
             header.post();
-            if (field(header, u"Sales_Main_Id"_s).asInteger() != invoice)
+            if (header.field(u"Sales_Main_Id"_s).asInteger() != invoice)
                 header.locate(QStringLiteral("Sales_Main_Id"), invoice);
             lines.first();
             restore.commit();

@@ -596,12 +596,7 @@ void LinesStoredTogether::finish()
         return;
     const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
     // Read again as stored (the database may round what was written).
-    if (lines.isActive() && lines.state() == DatasetState::Browse) {
-        lines.rereadRows();
-    } else {
-        lines.close();
-        lines.open();
-    }
+    SalesBooks::reread(lines);
     sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
     if (!at.isNull())
         lines.locate(QStringLiteral("Sales_id"), at);
