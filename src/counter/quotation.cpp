@@ -32,11 +32,6 @@ const QString ItemSql = QStringLiteral(
     "{Sales_Price}, {wholesaleprice}, {Sprice1}, {SPrice2}, {Unit_Prince} FROM {Stock} WHERE {Lineno} = ?");
 constexpr int ItemColumns = 12;
 
-void set(Dataset& ds, const char* field, const QVariant& value)
-{
-    ds.field(QString::fromLatin1(field)).setValue(value);
-}
-
 QVariant value(const Dataset& ds, const char* field)
 {
     return const_cast<Dataset&>(ds).field(QString::fromLatin1(field)).value();
@@ -61,18 +56,26 @@ void reopen(Dataset& ds)
 
 const QString Quotation::CashCustomer = QStringLiteral("Cash Customer");
 
+DocumentShape Quotation::shapeOf(DataModule& dm)
+{
+    return {.header = dm.Orders_Main,
+            .lines = dm.Orders_Details,
+            .serials = &dm.StockSubOrders,
+            .key = QStringLiteral("Demand_id"),
+            .lineKey = QStringLiteral("Demand_Id"),
+            .lineLink = QStringLiteral("Demand_Main_ID"),
+            .serialLink = QStringLiteral("OrderDetailID"),
+            .noun = QStringLiteral("Quotation")};
+}
+
 Quotation::Quotation(DataModule& dm, Prompter& prompter)
-    : itemChoices(&dm.VaredizovADO, QStringLiteral("QuotationItemChoices")),
+    : Document(prompter, shapeOf(dm)),
       serialChoices(&dm.VaredizovADO, QStringLiteral("QuotationSerialChoices")),
       customerSales(&dm.VaredizovADO, QStringLiteral("QuotationCustomerSales")),
       otherQuotations(&dm.VaredizovADO, QStringLiteral("QuotationOthers")),
       storeStock(&dm.VaredizovADO, QStringLiteral("QuotationStoreStock")),
-      dm_(dm),
-      prompter_(prompter)
+      dm_(dm)
 {
-    itemChoices.setTableName(QStringLiteral("Stock"));
-    itemChoices.setOrder(QStringLiteral("Lineno"));
-    itemChoices.setReadOnly(true);
     serialChoices.setTableName(QStringLiteral("StockSub"));
     serialChoices.setOrder(QStringLiteral("Lineno"));
     serialChoices.setReadOnly(true);
@@ -87,78 +90,23 @@ Quotation::Quotation(DataModule& dm, Prompter& prompter)
     storeStock.setReadOnly(true);
 }
 
-Dataset& Quotation::header() const
-{
-    return dm_.Orders_Main;
-}
-
-Dataset& Quotation::lines() const
-{
-    return dm_.Orders_Details;
-}
-
-Dataset& Quotation::serials() const
-{
-    return dm_.StockSubOrders;
-}
-
-// Runs a write of several rows in one transaction. When the database
-// refuses one, everything is undone and the datasets read again what the
-// database holds, then the error goes on.
-template <class Fn>
-auto Quotation::written(Fn fn)
-{
-    const qint64 id = currentQuotation();
-    return writtenTogether(dm_.VaredizovADO, {&serials(), &lines(), &header()}, fn, [&] { standOn(id); });
-}
-
 // ------------------------------------------------------------ the quotation
 
 void Quotation::openFromMainMenu()
 {
-    serials().close();
-    lines().close();
-    header().close();
     showFinished_ = false;
     customerText_.clear();
-    header().setOrder(QStringLiteral("Demand_id"));
-    applyListFilter();
-    header().open();
-    header().last();
-    lines().open();
-    serials().open();
-}
-
-bool Quotation::standOn(qint64 quotation)
-{
-    Dataset& h = header();
-    reopen(h);
-    const bool found = quotation > 0 && h.locate(QStringLiteral("Demand_id"), quotation);
-    followHeader();
-    return found;
-}
-
-qint64 Quotation::currentQuotation() const
-{
-    Dataset& h = header();
-    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
-        return 0;
-    return h.field(QStringLiteral("Demand_id")).asInteger();
+    Document::openFromMainMenu();
 }
 
 bool Quotation::locked() const
 {
-    return currentQuotation() != 0 && header().field(QStringLiteral("Print")).asInteger() == 1;
+    return current() != 0 && header().field(QStringLiteral("Print")).asInteger() == 1;
 }
 
 bool Quotation::finished() const
 {
-    return currentQuotation() != 0 && header().field(QStringLiteral("Send")).asInteger() == 1;
-}
-
-bool Quotation::hasLines() const
-{
-    return lines().isActive() && !lines().isEmpty();
+    return current() != 0 && header().field(QStringLiteral("Send")).asInteger() == 1;
 }
 
 bool Quotation::cashCustomer() const
@@ -168,16 +116,11 @@ bool Quotation::cashCustomer() const
 
 qint64 Quotation::newQuotation()
 {
-    Dataset& h = header();
-    if (editing(h))
-        h.post();
     // A new quotation is an open one: the list shows the open ones.
     showFinished_ = false;
     customerText_.clear();
     applyListFilter();
-    qint64 id = 0;
-    try {
-        h.insert();
+    return newDocument([&](Dataset& h) {
         set(h, "date1", QDateTime(QDate::currentDate(), QTime(0, 0)));
         set(h, "Costumer_Id", 0);
         set(h, "Costumer_Name", CashCustomer);
@@ -185,24 +128,14 @@ qint64 Quotation::newQuotation()
         set(h, "UserId", Session::userId());
         set(h, "Username", Session::userName());
         set(h, "Accno", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
-        if (!h.post()) {
-            h.cancel();
-            return 0;
-        }
-        id = h.field(QStringLiteral("Demand_id")).asInteger();
-    } catch (const DbError&) {
-        h.cancel();
-        throw;
-    }
-    standOn(id);
-    return id;
+    });
 }
 
 // The lines and serials of the quotation the list stands on; none when the
 // list is empty, so no other quotation's lines stay on the screen.
 void Quotation::followHeader()
 {
-    if (currentQuotation() == 0) {
+    if (current() == 0) {
         lines().close();
         serials().close();
         return;
@@ -217,13 +150,13 @@ void Quotation::customerOnLines(const QVariant& id, const QVariant& name)
 {
     RuleUtil::write(dm_.VaredizovADO,
                     QStringLiteral("UPDATE {Deman_Detail} SET {Costumer_Id} = ?, {Costumer_Name} = ? WHERE {Demand_Main_ID} = ?"),
-                    {id, name, currentQuotation()});
+                    {id, name, current()});
     reopen(lines());
 }
 
 bool Quotation::chooseCustomer(qint64 partyId)
 {
-    if (currentQuotation() == 0)
+    if (current() == 0)
         return false;
     Connection& c = dm_.VaredizovADO;
     const auto party = RuleUtil::firstRow(
@@ -254,7 +187,7 @@ bool Quotation::chooseCustomer(qint64 partyId)
 
 bool Quotation::switchToCash()
 {
-    if (currentQuotation() == 0)
+    if (current() == 0)
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to chnage to Cash Order")))
         return false;
@@ -275,29 +208,6 @@ bool Quotation::switchToCash()
 }
 
 // ------------------------------------------------------------ lines
-
-bool Quotation::showItems(const QString& typed, const QString& field)
-{
-    if (typed.isEmpty()) {
-        itemChoices.close();
-        itemChoices.setFilter(QString());
-        return false;
-    }
-    itemChoices.setFilter(FilterText::contains(field, typed));
-    itemChoices.setFiltered(true);
-    reopen(itemChoices);
-    return true;
-}
-
-bool Quotation::filterItemsByCode(const QString& typed)
-{
-    return showItems(typed, QStringLiteral("Barcode"));
-}
-
-bool Quotation::filterItemsByName(const QString& typed)
-{
-    return showItems(typed, QStringLiteral("Arabic_Name"));
-}
 
 QString Quotation::storeName(const QVariant& storeId)
 {
@@ -348,23 +258,16 @@ bool Quotation::insertItemLine(qint64 itemKey)
 
 Quotation::Result Quotation::addItem(qint64 itemKey)
 {
-    if (currentQuotation() == 0 || locked())
+    if (current() == 0 || locked())
         return Result::Stopped;
     storeHeader();
     return written([&] { return insertItemLine(itemKey) ? Result::Done : Result::Stopped; });
 }
 
-Quotation::Result Quotation::addChosenItem()
-{
-    if (!itemChoices.isActive() || itemChoices.isEmpty())
-        return Result::Stopped;
-    return addItem(itemChoices.field(QStringLiteral("Lineno")).asInteger());
-}
-
 Quotation::Result Quotation::addByCode(const QString& typed)
 {
     const QString code = typed.trimmed();
-    if (code.isEmpty() || currentQuotation() == 0)
+    if (code.isEmpty() || current() == 0)
         return Result::Stopped;
     Connection& c = dm_.VaredizovADO;
     const auto item = RuleUtil::firstRow(
@@ -379,7 +282,7 @@ Quotation::Result Quotation::addByCode(const QString& typed)
 
 Quotation::Result Quotation::replaceWithChosenItem()
 {
-    if (currentQuotation() == 0 || !hasLines() || !itemChoices.isActive() || itemChoices.isEmpty())
+    if (current() == 0 || !hasLines() || !itemChoices.isActive() || itemChoices.isEmpty())
         return Result::Stopped;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Replace current item in Quotation")))
         return Result::Stopped;
@@ -402,7 +305,7 @@ Quotation::Result Quotation::replaceWithChosenItem()
 
 bool Quotation::addNewItem(const NewItemLine& item)
 {
-    if (currentQuotation() == 0)
+    if (current() == 0)
         return false;
     storeHeader();
     return written([&] {
@@ -431,7 +334,7 @@ bool Quotation::addNewItem(const NewItemLine& item)
 bool Quotation::findLine(const QString& typed)
 {
     const QString code = typed.trimmed().toUpper();
-    if (code.isEmpty() || currentQuotation() == 0)
+    if (code.isEmpty() || current() == 0)
         return false;
     if (hasLines() && lines().locate(QStringLiteral("Barcode"), code))
         return true;
@@ -454,28 +357,13 @@ bool Quotation::filterSerials(const QString& typed)
     return true;
 }
 
-// The current line's quantity is the number of its serials.
-void Quotation::lineQtyFromSerials()
-{
-    Dataset& l = lines();
-    Connection& c = dm_.VaredizovADO;
-    const QVariant count = c.scalar(c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSubOrders} WHERE {OrderDetailID} = ?")),
-                                    {value(l, "Demand_Id")});
-    if (!editing(l))
-        l.edit();
-    set(l, "Qty", count.toDouble());
-    if (!l.post())
-        l.cancel();
-    reopen(serials());
-}
-
 void Quotation::putSerialOnLine(const QVariant& barcode, const QString& number)
 {
     Dataset& l = lines();
     Connection& c = dm_.VaredizovADO;
     RuleUtil::write(c, QStringLiteral("INSERT INTO {StockSubOrders} ({sub_catagory_id}, {barcode}, {productid}, {OrderMainId}, "
                                       "{OrderDetailID}) VALUES (?, ?, ?, ?, ?)"),
-                    {c.dialect().toDatabase(FieldType::Text, value(l, "Sub_Catagory_id")), barcode, number, currentQuotation(),
+                    {c.dialect().toDatabase(FieldType::Text, value(l, "Sub_Catagory_id")), barcode, number, current(),
                      value(l, "Demand_Id")});
     lineQtyFromSerials();
 }
@@ -483,7 +371,7 @@ void Quotation::putSerialOnLine(const QVariant& barcode, const QString& number)
 Quotation::Result Quotation::addSerial(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (number.isEmpty() || currentQuotation() == 0)
+    if (number.isEmpty() || current() == 0)
         return Result::Stopped;
     Connection& c = dm_.VaredizovADO;
     const auto inStock = RuleUtil::firstRow(
@@ -494,7 +382,7 @@ Quotation::Result Quotation::addSerial(const QString& typed)
         return Result::Refused;
     }
     // A number is on a quotation once, whichever line the user stands on.
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSubOrders} WHERE {OrderMainId} = ? AND %1")
                                   .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
                            {id, number}, 1)) {
@@ -533,7 +421,7 @@ Quotation::Result Quotation::addSerial(const QString& typed)
 Quotation::Result Quotation::addSerialToLine(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (number.isEmpty() || currentQuotation() == 0 || !hasLines())
+    if (number.isEmpty() || current() == 0 || !hasLines())
         return Result::Stopped;
     Connection& c = dm_.VaredizovADO;
     const auto inStock = RuleUtil::firstRow(
@@ -545,7 +433,7 @@ Quotation::Result Quotation::addSerialToLine(const QString& typed)
     }
     if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSubOrders} WHERE {OrderMainId} = ? AND %1")
                                   .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
-                           {currentQuotation(), number}, 1)) {
+                           {current(), number}, 1)) {
         prompter_.info(AlreadyEntered);
         return Result::Refused;
     }
@@ -558,7 +446,7 @@ Quotation::Result Quotation::addSerialToLine(const QString& typed)
 Quotation::Result Quotation::addSerialToStock(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (number.isEmpty() || currentQuotation() == 0 || !hasLines())
+    if (number.isEmpty() || current() == 0 || !hasLines())
         return Result::Stopped;
     Connection& c = dm_.VaredizovADO;
     if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSub} WHERE %1").arg(RuleUtil::textEquals(c, QStringLiteral("ProductId"))),
@@ -575,7 +463,7 @@ Quotation::Result Quotation::addSerialToStock(const QString& typed)
 
 bool Quotation::deleteSerial()
 {
-    if (currentQuotation() == 0 || !hasLines() || !serials().isActive() || serials().isEmpty())
+    if (current() == 0 || !hasLines() || !serials().isActive() || serials().isEmpty())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete item")))
         return false;
@@ -590,17 +478,14 @@ bool Quotation::deleteSerial()
 
 bool Quotation::deleteLine()
 {
-    if (currentQuotation() == 0 || !hasLines() || locked())
+    if (current() == 0 || !hasLines() || locked())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete ")))
         return false;
     storeHeader();
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     return written([&] {
-        Dataset& l = lines();
-        RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubOrders} WHERE {OrderDetailID} = ?"),
-                        {value(l, "Demand_Id")});
-        l.remove();
+        removeLine();
         sumAfterRemovedLine();
         standOn(id);
         return true;
@@ -626,7 +511,7 @@ void Quotation::sumAfterRemovedLine()
 
 bool Quotation::leaveLine(LineExit exit)
 {
-    if (currentQuotation() == 0 || !hasLines() || locked() || finished())
+    if (current() == 0 || !hasLines() || locked() || finished())
         return false;
     Dataset& l = lines();
     if (!value(l, "Barcode").toString().trimmed().isEmpty())
@@ -639,7 +524,7 @@ bool Quotation::leaveLine(LineExit exit)
         return true;
     }
     storeHeader();
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     const QVariant line = value(l, "Demand_Id");
     const bool removed = written([&] {
         // Only while the line still has no item and the quotation is still
@@ -661,17 +546,13 @@ bool Quotation::leaveLine(LineExit exit)
 
 bool Quotation::deleteAll()
 {
-    if (currentQuotation() == 0 || locked() || finished())
+    if (current() == 0 || locked() || finished())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Delete All times")))
         return false;
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     return written([&] {
-        Connection& c = dm_.VaredizovADO;
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubOrders} WHERE {OrderDetailID} IN "
-                                          "(SELECT {Demand_Id} FROM {Deman_Detail} WHERE {Demand_Main_ID} = ?)"),
-                        {id});
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {Deman_Detail} WHERE {Demand_Main_ID} = ?"), {id});
+        removeAllLines();
         Dataset& h = header();
         if (!editing(h))
             h.edit();
@@ -685,7 +566,7 @@ bool Quotation::deleteAll()
 
 bool Quotation::deleteQuotation()
 {
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     if (id == 0)
         return false;
     const QVariant count = dm_.VaredizovADO.scalar(
@@ -713,11 +594,11 @@ bool Quotation::deleteQuotation()
 
 bool Quotation::vatPlus()
 {
-    if (currentQuotation() == 0 || !hasLines())
+    if (current() == 0 || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Add Vat")))
         return false;
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     return written([&] {
         Dataset& l = lines();
         const auto rows = RuleUtil::allRows(dm_.VaredizovADO,
@@ -740,11 +621,11 @@ bool Quotation::vatPlus()
 
 bool Quotation::vatMinus()
 {
-    if (currentQuotation() == 0 || !hasLines())
+    if (current() == 0 || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Remove  Vat")))
         return false;
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     return written([&] {
         Dataset& l = lines();
         const auto rows = RuleUtil::allRows(
@@ -764,9 +645,9 @@ bool Quotation::vatMinus()
 
 bool Quotation::changeStore(qint64 storeId, const QString& name)
 {
-    if (currentQuotation() == 0 || storeId <= 0)
+    if (current() == 0 || storeId <= 0)
         return false;
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     written([&] {
         Connection& c = dm_.VaredizovADO;
         RuleUtil::write(c, QStringLiteral("UPDATE {Deman_Detail} SET {storeId} = ?, {StoreName} = ? WHERE {Demand_Main_ID} = ?"),
@@ -791,7 +672,7 @@ bool Quotation::changeStore(qint64 storeId, const QString& name)
 
 bool Quotation::takeStore(qint64 storeId, const QString& name, const QString& location)
 {
-    if (currentQuotation() == 0 || !hasLines())
+    if (current() == 0 || !hasLines())
         return false;
     return written([&] {
         Dataset& l = lines();
@@ -806,36 +687,6 @@ bool Quotation::takeStore(qint64 storeId, const QString& name, const QString& lo
         }
         return true;
     });
-}
-
-void Quotation::storeLine()
-{
-    Dataset& l = lines();
-    if (editing(l) && !l.post())
-        l.cancel();
-}
-
-void Quotation::storeHeader()
-{
-    if (editing(header()) && !header().post())
-        header().cancel();
-}
-
-bool Quotation::storeHeaderText(const QString& field, const QString& text)
-{
-    if (currentQuotation() == 0)
-        return false;
-    Dataset& h = header();
-    Field& f = h.field(field);
-    const bool number = f.type() == FieldType::Float || f.type() == FieldType::Integer;
-    const QVariant v = number ? TypedInput::number(f.type(), text) : QVariant(text);
-    if (!editing(h))
-        h.edit();
-    f.setValue(v);
-    if (h.post())
-        return true;
-    h.cancel();
-    return false;
 }
 
 void Quotation::showLineHistory()
@@ -859,7 +710,7 @@ void Quotation::showLineHistory()
     customerSales.last();
     // Lines of other quotations not invoiced yet: 0, or empty on older rows.
     otherQuotations.setFilter(QStringLiteral("Demand_Main_ID <> %1 and barcode = %2 and (invoiced = 0 or invoiced = null)")
-                                  .arg(currentQuotation())
+                                  .arg(current())
                                   .arg(FilterText::quoted(code)));
     otherQuotations.setFiltered(true);
     reopen(otherQuotations);
@@ -878,7 +729,7 @@ std::optional<QVariantList> Quotation::currentLineItem()
 
 bool Quotation::lock()
 {
-    if (currentQuotation() == 0 || locked())
+    if (current() == 0 || locked())
         return false;
     if (!prompter_.confirm(QStringLiteral("Click Ok to Lock ")))
         return false;
@@ -906,13 +757,18 @@ bool Quotation::unlock(const QString& password)
 
 // ------------------------------------------------------------ search
 
-void Quotation::applyListFilter()
+QString Quotation::listFilter() const
 {
     // Open means not sent: 0, or empty on older rows.
     QString filter = showFinished_ ? QStringLiteral("Send = 1") : QStringLiteral("Send <> 1");
     if (!customerText_.isEmpty())
         filter += QStringLiteral(" and ") + FilterText::contains(QStringLiteral("Costumer_Name"), customerText_);
-    header().setFilter(filter);
+    return filter;
+}
+
+void Quotation::applyListFilter()
+{
+    header().setFilter(listFilter());
     header().setFiltered(true);
 }
 
@@ -948,7 +804,7 @@ bool Quotation::findQuotation(const QString& typed)
 void Quotation::refresh()
 {
     storeHeader();
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     serials().close();
     lines().close();
     header().close();
@@ -964,7 +820,7 @@ bool Quotation::markInvoicedAsSent()
 {
     if (!header().isActive())
         return false;
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     QVariantList listed;
     for (int row = 0; row < header().recordCount(); ++row)
         listed << header().valueAt(row, header().field(QStringLiteral("Demand_id")).index());
@@ -984,7 +840,7 @@ bool Quotation::markInvoicedAsSent()
 
 qint64 Quotation::payment()
 {
-    const qint64 id = currentQuotation();
+    const qint64 id = current();
     if (id == 0 || !cashCustomer())
         return 0;
     storeHeader();

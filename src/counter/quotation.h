@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset.h"
+#include "document.h"
 
 #include <QString>
 #include <QVariant>
@@ -17,21 +17,17 @@ struct NewItemLine;
 // its lines those of `Orders_Details` and the current line's serial numbers
 // those of `StockSubOrders`; the data module's quotation rules compute every
 // amount when a row is stored.
-//
-// Every action that writes several rows runs in one transaction; when the
-// database refuses a row, everything is undone, the datasets read again what
-// the database holds and the DbError goes on to the caller.
-class Quotation {
+class Quotation : public Document {
 public:
     Quotation(DataModule& dm, Prompter& prompter);
+    static DocumentShape shapeOf(DataModule& dm);
 
     static const QString CashCustomer;
 
-    // The item list under the code and name boxes, the serial numbers in
-    // stock under the serial box, this customer's earlier sales of the
-    // current line's item and the other open quotations of it: lists of
-    // their own, so that nothing here moves another screen's cursor.
-    Dataset itemChoices;
+    // The serial numbers in stock under the serial box, this customer's
+    // earlier sales of the current line's item and the other open quotations
+    // of it: lists of their own, so that nothing here moves another screen's
+    // cursor.
     Dataset serialChoices;
     Dataset customerSales;
     Dataset otherQuotations;
@@ -40,15 +36,12 @@ public:
     // ------------------------------------------------------------ the quotation
 
     // Opened from the main menu: the open quotations, at the last one.
-    void openFromMainMenu();
-    // The quotation datasets read again and standing on the quotation;
-    // false when it is gone.
-    bool standOn(qint64 quotation);
+    void openFromMainMenu() override;
 
-    qint64 currentQuotation() const;  // 0 when there is none
-    bool locked() const;              // `Print` = 1
-    bool finished() const;            // `Send` = 1
-    bool hasLines() const;
+    bool locked() const;    // `Print` = 1
+    bool finished() const;  // `Send` = 1
+    // Lines are typed into only while neither.
+    bool readOnly() const override { return locked() || finished(); }
     // The cash customer's quotation (`Costumer_Id` 0 or empty).
     bool cashCustomer() const;
 
@@ -66,17 +59,10 @@ public:
 
     // ------------------------------------------------------------ lines
 
-    enum class Result { Done, Refused, Stopped };
-
-    // Typing in the code or the name box: the item list filtered on what is
-    // typed; false when the box is empty (the list hides).
-    bool filterItemsByCode(const QString& typed);
-    bool filterItemsByName(const QString& typed);
     // A double click or Enter on the item list: the item (`Stock.Lineno`)
     // as a new line priced by the customer's price list. A locked
     // quotation refuses it without a word.
-    Result addItem(qint64 itemKey);
-    Result addChosenItem();
+    Result addItem(qint64 itemKey) override;
     // Enter in the code box: the item of the list whose code is exactly
     // the typed one, else "Item not found".
     Result addByCode(const QString& typed);
@@ -123,14 +109,6 @@ public:
     // A double click on the store list: the current line onto that store.
     bool takeStore(qint64 storeId, const QString& storeName, const QString& location);
 
-    // The line grid stores the line being edited (Enter, arrows).
-    void storeLine();
-    // Stores the header when it is being edited.
-    void storeHeader();
-    // A header box left after a change; a number column takes a whole or
-    // decimal number only.
-    bool storeHeaderText(const QString& field, const QString& text);
-
     // The side lists for the current line's item.
     void showLineHistory();
     // The current line's item as the item table holds it now: on hand, cost,
@@ -170,23 +148,16 @@ public:
 
 private:
     DataModule& dm_;
-    Prompter& prompter_;
     bool showFinished_ = false;
     QString customerText_;
 
-    Dataset& header() const;
-    Dataset& lines() const;
-    Dataset& serials() const;
-    template <class Fn>
-    auto written(Fn fn);
     bool insertItemLine(qint64 itemKey);
     void fillFromItem(const QVariantList& item);
-    bool showItems(const QString& typed, const QString& field);
-    void lineQtyFromSerials();
     void putSerialOnLine(const QVariant& barcode, const QString& number);
     void customerOnLines(const QVariant& id, const QVariant& name);
     void sumAfterRemovedLine();
+    QString listFilter() const override;
     void applyListFilter();
-    void followHeader();
+    void followHeader() override;
     QString storeName(const QVariant& storeId);
 };

@@ -2,13 +2,9 @@
 
 #include "connection.h"
 #include "datamodule.h"
-#include "dberror.h"
-#include "filter.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
-#include "typedinput.h"
-#include "writtentogether.h"
 
 #include <QDate>
 
@@ -26,115 +22,30 @@ std::optional<qint64> wholeNumber(const QString& typed)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-void set(Dataset& ds, const char* field, const QVariant& value)
-{
-    ds.field(QString::fromLatin1(field)).setValue(value);
-}
-
 } // namespace
 
 const QString SalesReturn::CashCustomer = QStringLiteral("Cash Sales Return");
 
-SalesReturn::SalesReturn(DataModule& dm, Prompter& prompter)
-    : itemChoices(&dm.VaredizovADO, QStringLiteral("ReturnItemChoices")), dm_(dm), prompter_(prompter)
+DocumentShape SalesReturn::shapeOf(DataModule& dm)
 {
-    itemChoices.setTableName(QStringLiteral("Stock"));
-    itemChoices.setOrder(QStringLiteral("Lineno"));
-    itemChoices.setReadOnly(true);
+    return {.header = dm.S_Return_Main,
+            .lines = dm.S_Return_Details,
+            .serials = &dm.StockSubSReturn,
+            .key = QStringLiteral("Sales_Main_Return_ID"),
+            .lineKey = QStringLiteral("Sales_Return_id"),
+            .lineLink = QStringLiteral("Sales_Main_Return_Id"),
+            .serialLink = QStringLiteral("SRDetailID"),
+            .postedFlag = QStringLiteral("Save1"),
+            .noun = QStringLiteral("Sales Return")};
 }
 
-Dataset& SalesReturn::header() const
-{
-    return dm_.S_Return_Main;
-}
-
-Dataset& SalesReturn::lines() const
-{
-    return dm_.S_Return_Details;
-}
-
-Dataset& SalesReturn::serials() const
-{
-    return dm_.StockSubSReturn;
-}
-
-// Runs a write of several rows in one transaction. When the database
-// refuses one, everything is undone and the datasets read again what the
-// database holds, then the error goes on.
-template <class Fn>
-auto SalesReturn::written(Fn fn)
-{
-    const qint64 id = currentReturn();
-    return writtenTogether(dm_.VaredizovADO, {&serials(), &lines(), &header()}, fn, [&] { standOn(dm_, id); });
-}
+SalesReturn::SalesReturn(DataModule& dm, Prompter& prompter) : Document(prompter, shapeOf(dm)), dm_(dm) {}
 
 // ------------------------------------------------------------ the return
 
-bool SalesReturn::editing(const Dataset& ds)
-{
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
-
-void SalesReturn::openFromMainMenu()
-{
-    serials().close();
-    lines().close();
-    header().close();
-    header().setOrder(QStringLiteral("Sales_Main_Return_ID"));
-    header().open();
-    header().last();
-    lines().open();
-    serials().open();
-}
-
-bool SalesReturn::standOn(DataModule& dm, qint64 salesReturn)
-{
-    Dataset& h = dm.S_Return_Main;
-    if (h.isActive())
-        h.refresh();
-    else
-        h.open();
-    const bool found = salesReturn > 0 && h.locate(QStringLiteral("Sales_Main_Return_ID"), salesReturn);
-    for (Dataset* ds : {&dm.S_Return_Details, &dm.StockSubSReturn}) {
-        if (ds->isActive())
-            ds->refresh();
-        else
-            ds->open();
-    }
-    return found;
-}
-
-qint64 SalesReturn::currentReturn() const
-{
-    Dataset& h = header();
-    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
-        return 0;
-    return h.field(QStringLiteral("Sales_Main_Return_ID")).asInteger();
-}
-
-bool SalesReturn::posted() const
-{
-    return currentReturn() != 0 && header().field(QStringLiteral("Save1")).asInteger() == 1;
-}
-
-bool SalesReturn::hasLines() const
-{
-    return lines().isActive() && !lines().isEmpty();
-}
-
-bool SalesReturn::open() const
-{
-    return currentReturn() != 0 && !posted();
-}
-
 qint64 SalesReturn::newReturn()
 {
-    Dataset& h = header();
-    if (editing(h))
-        h.post();
-    qint64 id = 0;
-    try {
-        h.insert();
+    return newDocument([&](Dataset& h) {
         set(h, "Date", QDateTime(QDate::currentDate(), QTime(0, 0)));
         set(h, "Costumer_Id", 0);
         set(h, "userid", Session::userId());
@@ -144,22 +55,12 @@ qint64 SalesReturn::newReturn()
         set(h, "cash", 0);
         // No deduction is offered on a return; the credit note prints it.
         set(h, "deduction", 0);
-        if (!h.post()) {
-            h.cancel();
-            return 0;
-        }
-        id = h.field(QStringLiteral("Sales_Main_Return_ID")).asInteger();
-    } catch (const DbError&) {
-        h.cancel();
-        throw;
-    }
-    standOn(dm_, id);
-    return id;
+    });
 }
 
 SalesReturn::Result SalesReturn::copyInvoice(const QString& typed)
 {
-    if (currentReturn() == 0)
+    if (current() == 0)
         return Result::Stopped;
     if (posted()) {
         prompter_.info(QStringLiteral("You cannot insert items in save Mode"));
@@ -179,7 +80,7 @@ SalesReturn::Result SalesReturn::copyInvoice(const QString& typed)
         return Result::Stopped;
 
     return written([&] {
-        const qint64 id = currentReturn();
+        const qint64 id = current();
         Dataset& h = header();
         h.edit();
         set(h, "Costumer_Id", inv->at(0));
@@ -239,32 +140,6 @@ SalesReturn::Result SalesReturn::copyInvoice(const QString& typed)
 
 // ------------------------------------------------------------ lines
 
-bool SalesReturn::showItems(const QString& typed, const QString& field)
-{
-    if (typed.isEmpty()) {
-        itemChoices.close();
-        itemChoices.setFilter(QString());
-        return false;
-    }
-    itemChoices.setFilter(FilterText::contains(field, typed));
-    itemChoices.setFiltered(true);
-    if (itemChoices.isActive())
-        itemChoices.refresh();
-    else
-        itemChoices.open();
-    return true;
-}
-
-bool SalesReturn::filterItemsByBarcode(const QString& typed)
-{
-    return showItems(typed, QStringLiteral("Barcode"));
-}
-
-bool SalesReturn::filterItemsByName(const QString& typed)
-{
-    return showItems(typed, QStringLiteral("Arabic_Name"));
-}
-
 // A line for the item as a double click on the item list makes it.
 bool SalesReturn::insertItemLine(qint64 itemKey)
 {
@@ -298,44 +173,23 @@ bool SalesReturn::insertItemLine(qint64 itemKey)
 
 SalesReturn::Result SalesReturn::addItem(qint64 itemKey)
 {
-    if (currentReturn() == 0)
+    if (current() == 0)
         return Result::Stopped;
     if (posted()) {
         prompter_.info(PostedNoEntry);
         return Result::Refused;
     }
-    if (editing(header()))
-        header().post();
+    storeHeader();
     return written([&] { return insertItemLine(itemKey) ? Result::Done : Result::Stopped; });
-}
-
-SalesReturn::Result SalesReturn::addChosenItem()
-{
-    if (!itemChoices.isActive() || itemChoices.isEmpty())
-        return Result::Stopped;
-    return addItem(itemChoices.field(QStringLiteral("Lineno")).asInteger());
-}
-
-// The current line's quantity is the number of its serials.
-void SalesReturn::lineQtyFromSerials()
-{
-    Dataset& l = lines();
-    const QVariant count = dm_.VaredizovADO.scalar(
-        dm_.VaredizovADO.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSubSReturn} WHERE {SRDetailID} = ?")),
-        {l.field(QStringLiteral("Sales_Return_id")).value()});
-    l.edit();
-    set(l, "Qty", count.toDouble());
-    if (!l.post())
-        l.cancel();
 }
 
 SalesReturn::Result SalesReturn::addSerial(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (!open() || number.isEmpty())
+    if (!editable() || number.isEmpty())
         return Result::Stopped;
     Connection& c = dm_.VaredizovADO;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSubSReturn} WHERE {SRMainId} = ? AND %1")
                                   .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
                            {id, number}, 1)) {
@@ -365,8 +219,7 @@ SalesReturn::Result SalesReturn::addSerial(const QString& typed)
             return Result::Refused;
         }
     }
-    if (editing(header()))
-        header().post();
+    storeHeader();
     return written([&] {
         Dataset& l = lines();
         if (line) {
@@ -381,15 +234,13 @@ SalesReturn::Result SalesReturn::addSerial(const QString& typed)
                          c.dialect().toDatabase(FieldType::Text, l.field(QStringLiteral("Sub_Catagory_id")).value()),
                          sold->at(1), id, l.field(QStringLiteral("Sales_Return_id")).value()});
         lineQtyFromSerials();
-        if (serials().isActive())
-            serials().refresh();
         return Result::Done;
     });
 }
 
 bool SalesReturn::deleteSerial()
 {
-    if (!open() || !serials().isActive() || serials().isEmpty() || !hasLines())
+    if (!editable() || !serials().isActive() || serials().isEmpty() || !hasLines())
         return false;
     return written([&] {
         serials().remove();
@@ -409,16 +260,13 @@ void SalesReturn::zeroTotals()
 
 bool SalesReturn::deleteLine()
 {
-    if (!open() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
-    if (editing(header()))
-        header().post();
+    storeHeader();
     return written([&] {
-        Dataset& l = lines();
-        RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubSReturn} WHERE {SRDetailID} = ?"),
-                        {l.field(QStringLiteral("Sales_Return_id")).value()});
-        l.remove();
+        removeLine();
         // The header's totals are summed again when a line is stored.
+        Dataset& l = lines();
         if (l.isEmpty()) {
             zeroTotals();
         } else {
@@ -426,45 +274,32 @@ bool SalesReturn::deleteLine()
             if (!l.post())
                 l.cancel();
         }
-        if (serials().isActive())
-            serials().refresh();
         return true;
     });
 }
 
 bool SalesReturn::deleteAll()
 {
-    if (!open())
+    if (!editable())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Delete all ")))
         return false;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     return written([&] {
         // The header is stored first: a posting on another workstation
         // waits for this transaction, or has already made it refuse.
         zeroTotals();
-        Connection& c = dm_.VaredizovADO;
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubSReturn} WHERE {SRDetailID} IN "
-                                          "(SELECT {Sales_Return_id} FROM {Sales_Detial_Return} WHERE {Sales_Main_Return_Id} = ?)"),
-                        {id});
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {Sales_Detial_Return} WHERE {Sales_Main_Return_Id} = ?"), {id});
-        standOn(dm_, id);
+        removeAllLines();
+        standOn(id);
         return true;
     });
-}
-
-void SalesReturn::storeLine()
-{
-    Dataset& l = lines();
-    if (editing(l) && !l.post())
-        l.cancel();
 }
 
 // ------------------------------------------------------------ customer, header
 
 bool SalesReturn::chooseCustomer(qint64 partyId)
 {
-    if (!open())
+    if (!editable())
         return false;
     Connection& c = dm_.VaredizovADO;
     const auto party = RuleUtil::firstRow(
@@ -473,7 +308,7 @@ bool SalesReturn::chooseCustomer(qint64 partyId)
         {partyId}, 9);
     if (!party)
         return false;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     return written([&] {
         Dataset& h = header();
         if (!editing(h))
@@ -501,11 +336,11 @@ bool SalesReturn::chooseCustomer(qint64 partyId)
 
 bool SalesReturn::switchToCash()
 {
-    if (!open())
+    if (!editable())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to convert to Cash Invoice")))
         return false;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     return written([&] {
         Dataset& h = header();
         if (!editing(h))
@@ -528,81 +363,40 @@ bool SalesReturn::switchToCash()
     });
 }
 
-namespace {
-
-bool storeValues(Dataset& h, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    if (!SalesReturn::editing(h))
-        h.edit();
-    for (const auto& [field, value] : values)
-        set(h, field, value);
-    if (h.post())
-        return true;
-    h.cancel();
-    return false;
-}
-
-} // namespace
-
 bool SalesReturn::setSalesman(qint64 salesmanId, const QString& name)
 {
-    return open() && storeValues(header(), {{"SalesManId", salesmanId}, {"SalesManName", name}});
+    return editable() && storeValues(header(), {{"SalesManId", salesmanId}, {"SalesManName", name}});
 }
 
 bool SalesReturn::setPaymentKind(int cash)
 {
-    return open() && storeValues(header(), {{"cash", cash}});
+    return editable() && storeValues(header(), {{"cash", cash}});
 }
 
 bool SalesReturn::setRoundOff(double roundOff)
 {
-    return open() && storeValues(header(), {{"Roundoff", roundOff}});
+    return editable() && storeValues(header(), {{"Roundoff", roundOff}});
 }
 
 bool SalesReturn::setDate(const QDate& date)
 {
-    if (!open() || !date.isValid() || header().field(QStringLiteral("Date")).asDate() == date)
+    if (!editable() || !date.isValid() || header().field(QStringLiteral("Date")).asDate() == date)
         return false;
     return storeValues(header(), {{"Date", QDateTime(date, QTime(0, 0))}});
-}
-
-bool SalesReturn::storeHeaderText(const QString& field, const QString& text)
-{
-    if (!open())
-        return false;
-    Dataset& h = header();
-    Field& f = h.field(field);
-    // A number box's text is read before anything changes: letters are
-    // refused in words, never stored as 0.
-    const bool number = f.type() == FieldType::Float || f.type() == FieldType::Integer;
-    const QVariant value = number ? TypedInput::number(f.type(), text) : QVariant(text);
-    if (!editing(h))
-        h.edit();
-    f.setValue(value);
-    if (h.post())
-        return true;
-    h.cancel();
-    return false;
-}
-
-void SalesReturn::storeHeader()
-{
-    if (editing(header()) && !header().post())
-        header().cancel();
 }
 
 // ------------------------------------------------------------ document actions
 
 ReturnPostResult SalesReturn::save()
 {
-    if (currentReturn() == 0)
+    if (current() == 0)
         return ReturnPostResult::Stopped;
-    return saveSalesReturn(dm_, currentReturn(), prompter_);
+    return saveSalesReturn(dm_, current(), prompter_);
 }
 
 ReturnPostResult SalesReturn::reopen()
 {
-    if (currentReturn() == 0)
+    if (current() == 0)
         return ReturnPostResult::Stopped;
-    return reopenSalesReturn(dm_, currentReturn(), prompter_);
+    return reopenSalesReturn(dm_, current(), prompter_);
 }

@@ -305,9 +305,9 @@ ReturnPostResult saveSalesReturn(DataModule& dm, qint64 salesReturn, Prompter& p
     Dataset& header = dm.S_Return_Main;
     ReturnPostResult result = ReturnPostResult::Stopped;
     try {
-        if (SalesReturn::editing(header))
+        if (Document::editing(header))
             header.post();
-        if (isPosted(c, salesReturn) || !SalesReturn::standOn(dm, salesReturn))
+        if (isPosted(c, salesReturn) || !Document::standOn(SalesReturn::shapeOf(dm), salesReturn))
             return ReturnPostResult::Stopped;
         if (dm.S_Return_Details.isEmpty()) {
             prompter.info(QStringLiteral("You not enter any item "));
@@ -329,7 +329,7 @@ ReturnPostResult saveSalesReturn(DataModule& dm, qint64 salesReturn, Prompter& p
         result = ReturnPostResult::Failed;
     }
     try {
-        SalesReturn::standOn(dm, salesReturn);
+        Document::standOn(SalesReturn::shapeOf(dm), salesReturn);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }
@@ -350,7 +350,7 @@ ReturnPostResult reopenSalesReturn(DataModule& dm, qint64 salesReturn, Prompter&
         return ReturnPostResult::Cancelled;
     const ReturnPostResult result = SalesReturnPosting(c, prompter).reopen(salesReturn);
     try {
-        SalesReturn::standOn(dm, salesReturn);
+        Document::standOn(SalesReturn::shapeOf(dm), salesReturn);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }

@@ -4,13 +4,14 @@
 #include "dataset.h"
 #include "dberror.h"
 
-#include <initializer_list>
+#include <QList>
 
 // Runs a write of several rows in one transaction. When the database refuses
 // one, everything is undone: the datasets' pending edits are dropped and
 // `restore` reads again what the database holds; then the error goes on.
+// A null dataset (a family without one) is passed over.
 template <class Fn, class Restore>
-auto writtenTogether(Connection& db, std::initializer_list<Dataset*> datasets, Fn fn, Restore restore)
+auto writtenTogether(Connection& db, const QList<Dataset*>& datasets, Fn fn, Restore restore)
 {
     try {
         Transaction tx = db.transaction();
@@ -19,7 +20,7 @@ auto writtenTogether(Connection& db, std::initializer_list<Dataset*> datasets, F
         return result;
     } catch (const DbError&) {
         for (Dataset* ds : datasets)
-            if (ds->isActive())
+            if (ds && ds->isActive())
                 ds->cancel();
         restore();
         throw;

@@ -2,142 +2,47 @@
 
 #include "connection.h"
 #include "datamodule.h"
-#include "dberror.h"
-#include "filter.h"
 #include "prompter.h"
 #include "ruleutil.h"
-#include "typedinput.h"
-#include "writtentogether.h"
 
 #include <QDate>
 
 namespace {
 
 using RuleUtil::currentValue;
-using RuleUtil::editing;
-
-void set(Dataset& ds, const char* field, const QVariant& value)
-{
-    ds.field(QString::fromLatin1(field)).setValue(value);
-}
 
 } // namespace
 
 const QString PurchaseReturn::CashSupplier = QStringLiteral("Cash Purchase Return");
 
-PurchaseReturn::PurchaseReturn(DataModule& dm, Prompter& prompter)
-    : itemChoices(&dm.VaredizovADO, QStringLiteral("PurchaseReturnItemChoices")), dm_(dm), prompter_(prompter)
+DocumentShape PurchaseReturn::shapeOf(DataModule& dm)
 {
-    itemChoices.setTableName(QStringLiteral("Stock"));
-    itemChoices.setOrder(QStringLiteral("Lineno"));
-    itemChoices.setReadOnly(true);
+    return {.header = dm.P_Main_Return,
+            .lines = dm.P_Return_Detials,
+            .serials = &dm.StockSubPReturn,
+            .key = QStringLiteral("Purchase_Main_Return_Id"),
+            .lineKey = QStringLiteral("Lineno"),
+            .lineLink = QStringLiteral("Purchase_Main_Return_ID"),
+            .serialLink = QStringLiteral("PRDetailID"),
+            .postedFlag = QStringLiteral("Save1"),
+            .noun = QStringLiteral("Purchase Return")};
 }
 
-Dataset& PurchaseReturn::header() const
-{
-    return dm_.P_Main_Return;
-}
-
-Dataset& PurchaseReturn::lines() const
-{
-    return dm_.P_Return_Detials;
-}
-
-Dataset& PurchaseReturn::serials() const
-{
-    return dm_.StockSubPReturn;
-}
-
-// Runs a write of several rows in one transaction. When the database
-// refuses one, everything is undone and the datasets read again what the
-// database holds, then the error goes on.
-template <class Fn>
-auto PurchaseReturn::written(Fn fn)
-{
-    const qint64 id = currentReturn();
-    return writtenTogether(dm_.VaredizovADO, {&serials(), &lines(), &header()}, fn, [&] { standOn(dm_, id); });
-}
+PurchaseReturn::PurchaseReturn(DataModule& dm, Prompter& prompter) : Document(prompter, shapeOf(dm)), dm_(dm) {}
 
 // ------------------------------------------------------------ the return
 
-void PurchaseReturn::openFromMainMenu()
-{
-    serials().close();
-    lines().close();
-    header().close();
-    header().setOrder(QStringLiteral("Purchase_Main_Return_Id"));
-    header().open();
-    header().last();
-    lines().open();
-    serials().open();
-}
-
-bool PurchaseReturn::standOn(DataModule& dm, qint64 purchaseReturn)
-{
-    Dataset& h = dm.P_Main_Return;
-    if (h.isActive())
-        h.refresh();
-    else
-        h.open();
-    const bool found = purchaseReturn > 0 && h.locate(QStringLiteral("Purchase_Main_Return_Id"), purchaseReturn);
-    for (Dataset* ds : {&dm.P_Return_Detials, &dm.StockSubPReturn}) {
-        if (ds->isActive())
-            ds->refresh();
-        else
-            ds->open();
-    }
-    return found;
-}
-
-qint64 PurchaseReturn::currentReturn() const
-{
-    Dataset& h = header();
-    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
-        return 0;
-    return h.field(QStringLiteral("Purchase_Main_Return_Id")).asInteger();
-}
-
-bool PurchaseReturn::posted() const
-{
-    return currentReturn() != 0 && header().field(QStringLiteral("Save1")).asInteger() == 1;
-}
-
-bool PurchaseReturn::hasLines() const
-{
-    return lines().isActive() && !lines().isEmpty();
-}
-
-bool PurchaseReturn::open() const
-{
-    return currentReturn() != 0 && !posted();
-}
-
 qint64 PurchaseReturn::newReturn()
 {
-    Dataset& h = header();
-    if (editing(h))
-        h.post();
-    qint64 id = 0;
-    try {
-        // The rules date it today and leave it open.
-        h.insert();
+    // The rules date it today and leave it open.
+    return newDocument([&](Dataset& h) {
         set(h, "Supler_id", 0);
         set(h, "Accno", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
         set(h, "Suplier_Name", CashSupplier);
         set(h, "cash", 0);
         // No deduction is offered on a return; the debit note prints it.
         set(h, "deduction", 0);
-        if (!h.post()) {
-            h.cancel();
-            return 0;
-        }
-        id = h.field(QStringLiteral("Purchase_Main_Return_Id")).asInteger();
-    } catch (const DbError&) {
-        h.cancel();
-        throw;
-    }
-    standOn(dm_, id);
-    return id;
+    });
 }
 
 bool PurchaseReturn::find(const QString& typed)
@@ -149,7 +54,7 @@ bool PurchaseReturn::find(const QString& typed)
                                                           "WHERE {Purchase_Main_Return_Id} = ?"),
                                            {id}, 1)) {
         storeHeader();
-        if (standOn(dm_, id))
+        if (standOn(id))
             return true;
     }
     prompter_.info(QStringLiteral("Not Found"));
@@ -175,7 +80,7 @@ void PurchaseReturn::go(Step step)
 
 bool PurchaseReturn::chooseSupplier(qint64 partyId)
 {
-    if (!open())
+    if (!editable())
         return false;
     Connection& c = dm_.VaredizovADO;
     const auto party = RuleUtil::firstRow(
@@ -183,7 +88,7 @@ bool PurchaseReturn::chooseSupplier(qint64 partyId)
         {partyId}, 5);
     if (!party)
         return false;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     return written([&] {
         Dataset& h = header();
         if (!editing(h))
@@ -206,9 +111,9 @@ bool PurchaseReturn::chooseSupplier(qint64 partyId)
 
 bool PurchaseReturn::switchToCash()
 {
-    if (!open())
+    if (!editable())
         return false;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     return written([&] {
         Dataset& h = header();
         if (!editing(h))
@@ -230,81 +135,29 @@ bool PurchaseReturn::switchToCash()
     });
 }
 
-bool PurchaseReturn::storeValues(std::initializer_list<std::pair<const char*, QVariant>> values)
+bool PurchaseReturn::storeHeaderValues(std::initializer_list<std::pair<const char*, QVariant>> values)
 {
-    if (!open())
-        return false;
-    Dataset& h = header();
-    if (!editing(h))
-        h.edit();
-    for (const auto& [field, value] : values)
-        set(h, field, value);
-    if (h.post())
-        return true;
-    h.cancel();
-    return false;
+    return editable() && storeValues(header(), values);
 }
 
 bool PurchaseReturn::setPaymentKind(int cash)
 {
-    return storeValues({{"cash", cash}});
+    return storeHeaderValues({{"cash", cash}});
 }
 
 bool PurchaseReturn::setRoundOff(double roundOff)
 {
-    return storeValues({{"Roundoff", roundOff}});
+    return storeHeaderValues({{"Roundoff", roundOff}});
 }
 
 bool PurchaseReturn::storeReference(const QString& field, const QString& text)
 {
-    if (!open() || (field != u"SupRef" && field != u"SupInvRef"))
+    if (field != u"SupRef" && field != u"SupInvRef")
         return false;
-    // Read before anything changes: letters are refused in words, never
-    // stored as 0.
-    const QVariant value = TypedInput::number(FieldType::Integer, text);
-    Dataset& h = header();
-    if (!editing(h))
-        h.edit();
-    h.field(field).setValue(value);
-    if (h.post())
-        return true;
-    h.cancel();
-    return false;
-}
-
-void PurchaseReturn::storeHeader()
-{
-    if (editing(header()) && !header().post())
-        header().cancel();
+    return storeHeaderText(field, text);
 }
 
 // ------------------------------------------------------------ lines
-
-bool PurchaseReturn::showItems(const QString& typed, const QString& field)
-{
-    if (typed.isEmpty()) {
-        itemChoices.close();
-        itemChoices.setFilter(QString());
-        return false;
-    }
-    itemChoices.setFilter(FilterText::contains(field, typed));
-    itemChoices.setFiltered(true);
-    if (itemChoices.isActive())
-        itemChoices.refresh();
-    else
-        itemChoices.open();
-    return true;
-}
-
-bool PurchaseReturn::filterItemsByCode(const QString& typed)
-{
-    return showItems(typed, QStringLiteral("Barcode"));
-}
-
-bool PurchaseReturn::filterItemsByName(const QString& typed)
-{
-    return showItems(typed, QStringLiteral("Arabic_Name"));
-}
 
 // A line for the item as a double click on the item list makes it.
 bool PurchaseReturn::insertItemLine(qint64 itemKey)
@@ -336,39 +189,19 @@ bool PurchaseReturn::insertItemLine(qint64 itemKey)
 
 PurchaseReturn::Result PurchaseReturn::addItem(qint64 itemKey)
 {
-    if (!open())
+    if (!editable())
         return Result::Stopped;
     storeHeader();
     return written([&] { return insertItemLine(itemKey) ? Result::Done : Result::Stopped; });
 }
 
-PurchaseReturn::Result PurchaseReturn::addChosenItem()
-{
-    if (!itemChoices.isActive() || itemChoices.isEmpty())
-        return Result::Stopped;
-    return addItem(itemChoices.field(QStringLiteral("Lineno")).asInteger());
-}
-
-// The current line's quantity is the number of its serials.
-void PurchaseReturn::lineQtyFromSerials()
-{
-    Dataset& l = lines();
-    const auto count = RuleUtil::firstRow(dm_.VaredizovADO,
-                                          QStringLiteral("SELECT COUNT(*) FROM {StockSubPReturn} WHERE {PRDetailID} = ?"),
-                                          {l.field(QStringLiteral("Lineno")).value()}, 1);
-    l.edit();
-    set(l, "Qty", count ? count->at(0).toDouble() : 0.0);
-    if (!l.post())
-        l.cancel();
-}
-
 PurchaseReturn::Result PurchaseReturn::addSerial(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (!open() || number.isEmpty())
+    if (!editable() || number.isEmpty())
         return Result::Stopped;
     Connection& c = dm_.VaredizovADO;
-    const qint64 id = currentReturn();
+    const qint64 id = current();
     if (RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {StockSubPReturn} WHERE {PRMainId} = ? AND %1")
                                   .arg(RuleUtil::textEquals(c, QStringLiteral("productid"))),
                            {id, number}, 1)) {
@@ -407,15 +240,13 @@ PurchaseReturn::Result PurchaseReturn::addSerial(const QString& typed)
                         {inStock->at(1), barcode, l.field(QStringLiteral("barcode")).value(), id,
                          l.field(QStringLiteral("Lineno")).value()});
         lineQtyFromSerials();
-        if (serials().isActive())
-            serials().refresh();
         return Result::Done;
     });
 }
 
 bool PurchaseReturn::deleteSerial()
 {
-    if (!open() || !serials().isActive() || serials().isEmpty() || !hasLines())
+    if (!editable() || !serials().isActive() || serials().isEmpty() || !hasLines())
         return false;
     return written([&] {
         serials().remove();
@@ -430,7 +261,7 @@ void PurchaseReturn::sumTotals()
     const auto sums = RuleUtil::firstRow(dm_.VaredizovADO,
                                          QStringLiteral("SELECT COALESCE(SUM({T_Prince}), 0), COALESCE(SUM({TAX}), 0) "
                                                         "FROM {Purchase_Detial_Return} WHERE {Purchase_Main_Return_ID} = ?"),
-                                         {currentReturn()}, 2);
+                                         {current()}, 2);
     Dataset& h = header();
     h.edit();
     set(h, "Total_Amount", sums ? RuleUtil::num(sums->at(0)) : 0.0);
@@ -440,35 +271,23 @@ void PurchaseReturn::sumTotals()
 
 bool PurchaseReturn::deleteLine()
 {
-    if (!open() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Delete ")))
         return false;
     storeHeader();
     return written([&] {
-        Dataset& l = lines();
-        RuleUtil::write(dm_.VaredizovADO, QStringLiteral("DELETE FROM {StockSubPReturn} WHERE {PRDetailID} = ?"),
-                        {l.field(QStringLiteral("Lineno")).value()});
-        l.remove();
+        removeLine();
         // Saving next posts the header's totals: they must be the remaining
         // lines' own.
         sumTotals();
-        if (serials().isActive())
-            serials().refresh();
         return true;
     });
 }
 
-void PurchaseReturn::storeLine()
-{
-    Dataset& l = lines();
-    if (editing(l) && !l.post())
-        l.cancel();
-}
-
 void PurchaseReturn::completeLine()
 {
-    if (!open() || !hasLines())
+    if (!editable() || !hasLines())
         return;
     Dataset& l = lines();
     const QString code = l.field(QStringLiteral("barcode")).asString();
@@ -487,7 +306,7 @@ void PurchaseReturn::completeLine()
 
 bool PurchaseReturn::setLineStore(qint64 line, qint64 store)
 {
-    if (!open() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
     Dataset& l = lines();
     storeLine();
@@ -506,14 +325,14 @@ bool PurchaseReturn::setLineStore(qint64 line, qint64 store)
 
 PurchasePostResult PurchaseReturn::save()
 {
-    if (currentReturn() == 0)
+    if (current() == 0)
         return PurchasePostResult::Stopped;
-    return savePurchaseReturn(dm_, currentReturn(), prompter_);
+    return savePurchaseReturn(dm_, current(), prompter_);
 }
 
 PurchasePostResult PurchaseReturn::reopen()
 {
-    if (currentReturn() == 0)
+    if (current() == 0)
         return PurchasePostResult::Stopped;
-    return reopenPurchaseReturn(dm_, currentReturn(), prompter_);
+    return reopenPurchaseReturn(dm_, current(), prompter_);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset.h"
+#include "document.h"
 #include "purchasereturnposting.h"
 
 #include <QString>
@@ -14,34 +14,16 @@ class Prompter;
 // and their serial numbers. The current return is the current row of the
 // data module's `P_Main_Return`, its lines those of `P_Return_Detials` and
 // the current line's serials those of `StockSubPReturn`; the data module's
-// return rules compute every amount when a row is stored.
-//
-// Every action that writes several rows runs in one transaction; when the
-// database refuses a row, everything is undone, the datasets read again what
-// the database holds and the DbError goes on to the caller. Every entry
-// action leaves a posted return alone without a word.
-class PurchaseReturn {
+// return rules compute every amount when a row is stored. Every entry action
+// leaves a posted return alone without a word.
+class PurchaseReturn : public Document {
 public:
     PurchaseReturn(DataModule& dm, Prompter& prompter);
-
-    // The item list under the item code and name boxes: a list of its own,
-    // so that searching here moves no other screen's cursor.
-    Dataset itemChoices;
+    static DocumentShape shapeOf(DataModule& dm);
 
     static const QString CashSupplier;
 
     // ------------------------------------------------------------ the return
-
-    // Opened from the main menu (or shown): the returns read again, at the
-    // last one.
-    void openFromMainMenu();
-    // The data module's return datasets read again and standing on the
-    // return; false when it is gone.
-    static bool standOn(DataModule& dm, qint64 purchaseReturn);
-
-    qint64 currentReturn() const;  // 0 when there is none
-    bool posted() const;
-    bool hasLines() const;
 
     // "Creat New": a cash return of today on the counter cash account,
     // stored at once so that it has its number.
@@ -66,20 +48,12 @@ public:
     // "Cridet Not Ref #" (`SupRef`) and "Purchase Invoice #" (`SupInvRef`):
     // a whole number or nothing; other text is refused in words (DbError).
     bool storeReference(const QString& field, const QString& text);
-    // Stores the header when it is being edited.
-    void storeHeader();
 
     // ------------------------------------------------------------ lines
 
-    // Typing in the item code or the item name box: the item list filtered
-    // on what is typed; false when the box is empty (the list hides).
-    bool filterItemsByCode(const QString& typed);
-    bool filterItemsByName(const QString& typed);
     // A double click or Enter on the item list: the item (`Stock.Lineno`) as
     // a line of quantity 0 at its cost, in the company's default store.
-    enum class Result { Done, Refused, Stopped };
-    Result addItem(qint64 itemKey);
-    Result addChosenItem();
+    Result addItem(qint64 itemKey) override;
     // Enter in "Serial/IMEI": a number in stock goes on the line of its item
     // (made when there is none); the line's quantity is its number of
     // serials. A number not in stock is passed over without a word.
@@ -89,8 +63,6 @@ public:
     // "Delete": after the question, the current line and its serials; the
     // header's totals are summed again from the lines that are left.
     bool deleteLine();
-    // The line grid stores the line being edited (Enter, arrows).
-    void storeLine();
     // Enter in the line grid: a line whose item code names an item takes
     // that item's number and name.
     void completeLine();
@@ -105,17 +77,8 @@ public:
 
 private:
     DataModule& dm_;
-    Prompter& prompter_;
 
-    Dataset& header() const;
-    Dataset& lines() const;
-    Dataset& serials() const;
-    template <class Fn>
-    auto written(Fn fn);
-    bool open() const;  // an open return is current
     bool insertItemLine(qint64 itemKey);
-    bool showItems(const QString& typed, const QString& field);
-    void lineQtyFromSerials();
     void sumTotals();
-    bool storeValues(std::initializer_list<std::pair<const char*, QVariant>> values);
+    bool storeHeaderValues(std::initializer_list<std::pair<const char*, QVariant>> values);
 };

@@ -259,7 +259,7 @@ PurchasePostResult savePurchaseReturn(DataModule& dm, qint64 purchaseReturn, Pro
         for (Dataset* ds : {&dm.P_Return_Detials, &dm.P_Main_Return})
             if (RuleUtil::editing(*ds) && !ds->post())
                 ds->cancel();
-        if (isPosted(c, purchaseReturn) || !PurchaseReturn::standOn(dm, purchaseReturn))
+        if (isPosted(c, purchaseReturn) || !Document::standOn(PurchaseReturn::shapeOf(dm), purchaseReturn))
             return PurchasePostResult::Stopped;
         if (dm.P_Return_Detials.isEmpty())
             return PurchasePostResult::Stopped;
@@ -274,7 +274,7 @@ PurchasePostResult savePurchaseReturn(DataModule& dm, qint64 purchaseReturn, Pro
         result = PurchasePostResult::Failed;
     }
     try {
-        PurchaseReturn::standOn(dm, purchaseReturn);
+        Document::standOn(PurchaseReturn::shapeOf(dm), purchaseReturn);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }
@@ -295,7 +295,7 @@ PurchasePostResult reopenPurchaseReturn(DataModule& dm, qint64 purchaseReturn, P
         return PurchasePostResult::Cancelled;
     const PurchasePostResult result = PurchaseReturnPosting(c, prompter).reopen(purchaseReturn);
     try {
-        PurchaseReturn::standOn(dm, purchaseReturn);
+        Document::standOn(PurchaseReturn::shapeOf(dm), purchaseReturn);
     } catch (const DbError& e) {
         prompter.error(e.message());
     }

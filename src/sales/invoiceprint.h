@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printoutput.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,10 +37,6 @@ struct SalesInvoiceLayout {
     InvoicePrintAction action = InvoicePrintAction::Nothing;
 };
 SalesInvoiceLayout salesInvoiceLayout(int salesInvoiceType, bool nonTaxCompany, bool previewBox);
-
-// Where the print goes: as the layout does it (F10), or always to the
-// preview, to a printer (by name; empty: the default printer) or to a PDF file.
-enum class InvoiceOutput { AsLayout, Preview, Printer, Pdf };
 
 enum class InvoicePrintResult {
     NotSaved,   // "Invoice not save" was shown

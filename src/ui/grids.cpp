@@ -57,6 +57,14 @@ void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown)
             view->setColumnWidth(c, model->columns()[c].width);
 }
 
+DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
+{
+    auto* model = new DatasetModel(&ds, owner);
+    model->setColumns(std::move(columns));
+    setUpGrid(view, model);
+    return model;
+}
+
 std::function<QString(const QVariant&)> masked(const char* mask)
 {
     const QString m = QString::fromLatin1(mask);

@@ -20,6 +20,10 @@ void followCursor(QTableView* view, Dataset* dataset);
 // grid displays. A grid laid out in a .ui file is set up by this one call.
 void setUpGrid(QTableView* view, DatasetModel* model, QAbstractItemModel* shown = nullptr);
 
+// A list over the dataset in the given columns, set up as setUpGrid does;
+// the model belongs to `owner`.
+DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner);
+
 // A grid whose rows are painted by what they hold (items out of stock,
 // lines of documents not posted).
 class PaintedModel : public DatasetModel {

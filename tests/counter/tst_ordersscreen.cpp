@@ -30,7 +30,7 @@ private:
     void typeQuotation(qint64& id)
     {
         QTest::mouseClick(screen_->BitBtn2, Qt::LeftButton);
-        id = screen_->logic().currentQuotation();
+        id = screen_->logic().current();
         screen_->Edit8->setFocus();
         TestTyping::typeInto(screen_->Edit8, QStringLiteral("tea"));
         QTRY_VERIFY(screen_->ItemPanel->isVisible());
@@ -150,7 +150,7 @@ private slots:
         QTest::mouseDClick(screen_->DBGrid2->viewport(), Qt::LeftButton, {}, at);
         QTRY_VERIFY2(told, qPrintable(prompter().texts(ScriptedPrompter::Kind::Info).join(QLatin1Char('|')) + QLatin1Char('/')
                                       + prompter().texts(ScriptedPrompter::Kind::Error).join(QLatin1Char('|')) + QLatin1Char('/')
-                                      + QString::number(screen_->logic().currentQuotation())));
+                                      + QString::number(screen_->logic().current())));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? AND {Demand_id} = ?"), {invoice, id}),
                  1.0);
         QVERIFY(!screen_->isVisible());

@@ -56,7 +56,7 @@ private:
     QVariant quote(const QString& column, qint64 id = 0)
     {
         return value(QStringLiteral("SELECT {%1} FROM {Demands_Main} WHERE {Demand_id} = ?").arg(column),
-                     {id ? id : q_->currentQuotation()});
+                     {id ? id : q_->current()});
     }
     QVariant line(const QString& column)
     {
@@ -65,7 +65,7 @@ private:
     int count(const QString& sql, const QVariantList& params = {}) { return int(number(sql, params)); }
     int lineCount(qint64 id = 0)
     {
-        return count(QStringLiteral("SELECT COUNT(*) FROM {Deman_Detail} WHERE {Demand_Main_ID} = ?"), {id ? id : q_->currentQuotation()});
+        return count(QStringLiteral("SELECT COUNT(*) FROM {Deman_Detail} WHERE {Demand_Main_ID} = ?"), {id ? id : q_->current()});
     }
 
     // The current line takes a quantity and price as typed into the grid.
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(q_->addSerial(QStringLiteral("SN-2")), R::Done);
         QCOMPARE(lineCount(), 2);
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Deman_Detail} WHERE {Barcode} = 'Z0'")), 2.0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {StockSubOrders} WHERE {OrderMainId} = ?"), {q_->currentQuotation()}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {StockSubOrders} WHERE {OrderMainId} = ?"), {q_->current()}), 2);
         // The panel's delete takes one number off, the quantity follows.
         QVERIFY(dm().Orders_Details.locate(QStringLiteral("Barcode"), QStringLiteral("Z0")));
         QVERIFY(q_->deleteSerial());
@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(stored(), after);
         QCOMPARE(quote(QStringLiteral("T_AmountTax"), id).toDouble(), total);
         QCOMPARE(quote(QStringLiteral("Outstanding"), id).toDouble(), total);
-        QCOMPARE(q_->currentQuotation(), id);
+        QCOMPARE(q_->current(), id);
         if (current.isEmpty()) {
             QVERIFY(l.isEmpty());
         } else {
@@ -672,7 +672,7 @@ private slots:
         const qint64 first = q_->newQuotation();
         q_->newQuotation();
         QCOMPARE(q_->findQuotation(typed.contains(QLatin1String("%1")) ? typed.arg(first) : typed), found);
-        QCOMPARE(q_->currentQuotation() == first, found);
+        QCOMPARE(q_->current() == first, found);
         if (!found)
             QCOMPARE(prompter().texts(Kind::Info).last(), QStringLiteral("Order not FounD"));
     }

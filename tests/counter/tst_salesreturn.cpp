@@ -65,7 +65,7 @@ private:
     QVariant head(const QString& column, qint64 id = 0)
     {
         return value(QStringLiteral("SELECT {%1} FROM {Sales_Main_Return} WHERE {Sales_Main_Return_ID} = ?").arg(column),
-                     {id ? id : ret_->currentReturn()});
+                     {id ? id : ret_->current()});
     }
     int count(const QString& sqlWithBraces, const QVariantList& params = {}) { return int(number(sqlWithBraces, params)); }
 
@@ -232,7 +232,7 @@ private slots:
              RuleUtil::allRows(db(), QStringLiteral("SELECT {barcode}, {Qty}, {StoreId}, {StoreName}, {Pprice}, {VAT}, {T_Prince}, "
                                                     "{Sub_Catagory_Name} FROM {Sales_Detial_Return} WHERE {Sales_Main_Return_Id} = ? "
                                                     "ORDER BY {Sales_Return_id}"),
-                               {ret_->currentReturn()}, 8))
+                               {ret_->current()}, 8))
             rows << QStringLiteral("%1 x%2 store %3 %4 cost %5 vat %6 = %7 %8")
                         .arg(r[0].toString(), r[1].toString(), r[2].toLongLong() == store1_ ? QStringLiteral("1") : r[2].toLongLong() == store2_ ? QStringLiteral("2") : r[2].toString(),
                              r[3].toString(), r[4].toString(), r[5].toString(), r[6].toString(), r[7].toString());
@@ -245,7 +245,7 @@ private slots:
         for (const QVariantList& r : RuleUtil::allRows(
                  db(), QStringLiteral("SELECT s.{productid}, l.{barcode} FROM {StockSubSReturn} s JOIN {Sales_Detial_Return} l "
                                       "ON l.{Sales_Return_id} = s.{SRDetailID} WHERE s.{SRMainId} = ? ORDER BY s.{Lineno}"),
-                 {ret_->currentReturn()}, 2))
+                 {ret_->current()}, 2))
             rows << r[0].toString() + QLatin1Char('@') + r[1].toString();
         return rows;
     }
@@ -254,7 +254,7 @@ private slots:
     {
         const qint64 id = ret_->newReturn();
         QVERIFY(id > 0);
-        QCOMPARE(ret_->currentReturn(), id);
+        QCOMPARE(ret_->current(), id);
         QCOMPARE(head(QStringLiteral("Costumer_Name")).toString(), QStringLiteral("Cash Sales Return"));
         QCOMPARE(head(QStringLiteral("AccNo")).toLongLong(), acc_["Counter"]);
         QCOMPARE(head(QStringLiteral("cash")).toInt(), 0);
@@ -496,9 +496,9 @@ private slots:
         QVERIFY(ret_->filterItemsByName(typed));
         QCOMPARE(shown(ret_->itemChoices, QStringLiteral("Barcode")), items);
         // By barcode: each typed character matches itself too.
-        QVERIFY(ret_->filterItemsByBarcode(QString::fromLatin1(named.first().first)));
+        QVERIFY(ret_->filterItemsByCode(QString::fromLatin1(named.first().first)));
         QCOMPARE(shown(ret_->itemChoices, QStringLiteral("Barcode")), QStringList{"OB"});
-        QVERIFY(!ret_->filterItemsByBarcode(QString()));
+        QVERIFY(!ret_->filterItemsByCode(QString()));
         QVERIFY(!ret_->itemChoices.isActive());
     }
 
@@ -601,7 +601,7 @@ private slots:
         addItem(QStringLiteral("V1"), 30, 80, itemVat, 5);
         ret_->newReturn();
         if (path == QLatin1String("list")) {
-            QVERIFY(ret_->filterItemsByBarcode(QStringLiteral("v1")));
+            QVERIFY(ret_->filterItemsByCode(QStringLiteral("v1")));
             QCOMPARE(ret_->addChosenItem(), SalesReturn::Result::Done);
             typeIntoLine(1, 80);
         } else {

@@ -129,7 +129,7 @@ private slots:
         f_->insertRow(QStringLiteral("Sales_Detial_Return"), {{QStringLiteral("Sales_Main_Return_Id"), id},
                                                               {QStringLiteral("barcode"), QStringLiteral("A1")},
                                                               {QStringLiteral("Qty"), 1.0}});
-        screen_->showReturn(id);
+        screen_->showDocument(id);
         QVERIFY(screen_->BtnPrint->isEnabled());
         QTemporaryDir dir;
         const QString path = dir.filePath(file);

@@ -69,7 +69,7 @@ private:
     QVariant head(const QString& column, qint64 id = 0)
     {
         return f_->scalar(QStringLiteral("SELECT {%1} FROM {Purchase_Main_Return} WHERE {Purchase_Main_Return_Id} = ?").arg(column),
-                          {id ? id : ret_->currentReturn()});
+                          {id ? id : ret_->current()});
     }
     int count(const QString& sql, const QVariantList& params = {}) { return int(number(sql, params)); }
 
@@ -79,7 +79,7 @@ private:
         for (const QVariantList& r : RuleUtil::allRows(
                  db(), QStringLiteral("SELECT {barcode}, {Qty}, {Unit_Prince}, {VAT}, {T_Prince}, {TAX}, {StoreId}, {Suplier_ID} "
                                       "FROM {Purchase_Detial_Return} WHERE {Purchase_Main_Return_ID} = ? ORDER BY {Lineno}"),
-                 {ret_->currentReturn()}, 8))
+                 {ret_->current()}, 8))
             rows << QStringLiteral("%1 x%2 at %3 vat %4 = %5 + %6 %7 sup %8")
                         .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString(),
                              r[6].toLongLong() == shop_ ? QStringLiteral("Shop") : r[6].toString(),
@@ -94,7 +94,7 @@ private:
                  db(), QStringLiteral("SELECT s.{productid}, l.{barcode}, s.{sub_catagory_id} FROM {StockSubPReturn} s "
                                       "JOIN {Purchase_Detial_Return} l ON l.{Lineno} = s.{PRDetailID} WHERE s.{PRMainId} = ? "
                                       "ORDER BY s.{Lineno}"),
-                 {ret_->currentReturn()}, 3))
+                 {ret_->current()}, 3))
             rows << r[0].toString() + QLatin1Char('@') + r[1].toString() + QLatin1Char('/') + r[2].toString();
         return rows;
     }
@@ -242,7 +242,7 @@ private slots:
         const qint64 first = ret_->newReturn();
         const qint64 id = ret_->newReturn();
         QVERIFY(first > 0 && id > first);
-        QCOMPARE(ret_->currentReturn(), id);
+        QCOMPARE(ret_->current(), id);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Purchase_Main_Return}")), 2);
         QCOMPARE(head(QStringLiteral("Suplier_Name")).toString(), QStringLiteral("Cash Purchase Return"));
         QCOMPARE(head(QStringLiteral("Accno")).toLongLong(), acc_["Counter"]);
@@ -447,7 +447,7 @@ private slots:
         const qint64 last = ret_->newReturn();
         prompter().clear();
         QCOMPARE(ret_->find(typed.replace(QLatin1Char('#'), QString::number(first))), found);
-        QCOMPARE(ret_->currentReturn(), found ? first : last);
+        QCOMPARE(ret_->current(), found ? first : last);
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), found ? QStringList() : QStringList{"Not Found"});
     }
 
@@ -724,7 +724,7 @@ private slots:
                  {QDateTime(QDate(2026, 3, 14), QTime(0, 0))});
         if (posted)
             QCOMPARE(ret_->save(), PurchasePostResult::Done);
-        PurchaseReturn::standOn(dm(), id);
+        ret_->standOn(id);
         QCOMPARE(printPurchaseReturn(dm(), InvoiceOutput::Pdf, pdf), InvoicePrintResult::Saved);
         const QString text = pdfLines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
         compareGolden(QStringLiteral(STORVANE_PURCHASING_GOLDEN_DIR), QStringLiteral("debit-note.txt"), text);

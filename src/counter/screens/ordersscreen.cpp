@@ -24,13 +24,11 @@
 #include "voucherscreen.h"
 #include "ui/droppanel.h"
 #include "ui/grids.h"
-#include "ui/itemlineentry.h"
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QUrl>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 
 namespace {
@@ -41,52 +39,6 @@ using RuleUtil::num;
 // The line grid's columns, in order.
 enum LineColumn { ColBarcode, ColName, ColQty, ColPrice, ColBoxNo, ColStore, ColLocation, ColAmount, ColVat, ColWithVat,
                   ColStockQty, LineColumns };
-
-// The line grid's look: a quantity above the stock on pink, a price below
-// cost on red; nothing is typed into a locked or finished quotation.
-class LineGridModel : public QIdentityProxyModel {
-public:
-    LineGridModel(Dataset& lines, Dataset& header, QObject* parent)
-        : QIdentityProxyModel(parent), lines_(lines), header_(header) {}
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::BackgroundRole && index.row() < lines_.recordCount()) {
-            if (index.column() == ColQty
-                && num(lines_.valueAt(index.row(), QStringLiteral("StockQty")))
-                       < num(lines_.valueAt(index.row(), QStringLiteral("Qty"))))
-                return QColor(255, 104, 180);  // 11823615 as the system writes it
-            if (index.column() == ColPrice
-                && num(lines_.valueAt(index.row(), QStringLiteral("P_PRICE")))
-                       > num(lines_.valueAt(index.row(), QStringLiteral("Unit_Prince"))))
-                return QColor(Qt::red);
-        }
-        if (role == Qt::TextAlignmentRole && index.column() >= ColQty && index.column() != ColBoxNo
-            && index.column() != ColStore && index.column() != ColLocation)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return QIdentityProxyModel::data(index, role);
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
-        if (currentValue(header_, QStringLiteral("Print")).toInt() == 1 || currentValue(header_, QStringLiteral("Send")).toInt() == 1)
-            f &= ~Qt::ItemIsEditable;
-        return f;
-    }
-
-private:
-    Dataset& lines_;
-    Dataset& header_;
-};
-
-DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
-{
-    auto* model = new DatasetModel(&ds, owner);
-    model->setColumns(std::move(columns));
-    setUpGrid(view, model);
-    return model;
-}
 
 QString dateText(const QVariant& v)
 {
@@ -101,10 +53,11 @@ QuotationStamp stamp()
 
 } // namespace
 
-TOrders::TOrders(QWidget* parent) : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+TOrders::TOrders(QWidget* parent) : DocumentScreen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
     logic_ = std::make_unique<Quotation>(sdata(), prompter());
+    attach(*logic_);
     bind();
 }
 
@@ -113,26 +66,34 @@ TOrders::~TOrders() = default;
 void TOrders::bind()
 {
     DataModule& dm = sdata();
-    linesModel_ = new DatasetModel(&dm.Orders_Details, this);
-    linesModel_->setColumns({
-        {QStringLiteral("Barcode"), QStringLiteral("Item Code"), 110, {}, true},
-        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
-        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
-        {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 85, moneyText, false},
-        {QStringLiteral("BoxNo"), QStringLiteral("Box No"), 70, {}, false},
-        {QStringLiteral("StoreName"), QStringLiteral("StoreName"), 100, {}, true},
-        {QStringLiteral("Location"), QStringLiteral("Location"), 90, {}, true},
-        {QStringLiteral("T_Prince"), QStringLiteral("Amount"), 95, moneyText, true},
-        {QStringLiteral("VAT"), QStringLiteral("VAT %"), 50, plainNumber, false},
-        {QStringLiteral("T_AmountWTax"), QStringLiteral("T- Amount"), 95, moneyText, true},
-        {QStringLiteral("StockQty"), QStringLiteral("StockQty"), 70, plainNumber, true},
-    });
-    auto* proxy = new LineGridModel(dm.Orders_Details, dm.Orders_Main, this);
-    proxy->setSourceModel(linesModel_);
-    setUpGrid(DBGrid1, linesModel_, proxy);
-    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                             | QAbstractItemView::EditKeyPressed);
-    DBGrid1->installEventFilter(this);
+    // A quantity above the stock on pink, a price below cost on red.
+    Dataset& lines = dm.Orders_Details;
+    const auto colours = [&lines](const QModelIndex& index, int role) -> QVariant {
+        if (role != Qt::BackgroundRole || index.row() >= lines.recordCount())
+            return {};
+        if (index.column() == ColQty
+            && num(lines.valueAt(index.row(), QStringLiteral("StockQty"))) < num(lines.valueAt(index.row(), QStringLiteral("Qty"))))
+            return QColor(255, 104, 180);  // 11823615 as the system writes it
+        if (index.column() == ColPrice
+            && num(lines.valueAt(index.row(), QStringLiteral("P_PRICE"))) > num(lines.valueAt(index.row(), QStringLiteral("Unit_Prince"))))
+            return QColor(Qt::red);
+        return {};
+    };
+    linesModel_ = setUpLines(DBGrid1,
+                             {
+                                 {QStringLiteral("Barcode"), QStringLiteral("Item Code"), 110, {}, true},
+                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
+                                 {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
+                                 {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 85, moneyText, false},
+                                 {QStringLiteral("BoxNo"), QStringLiteral("Box No"), 70, {}, false},
+                                 {QStringLiteral("StoreName"), QStringLiteral("StoreName"), 100, {}, true},
+                                 {QStringLiteral("Location"), QStringLiteral("Location"), 90, {}, true},
+                                 {QStringLiteral("T_Prince"), QStringLiteral("Amount"), 95, moneyText, true},
+                                 {QStringLiteral("VAT"), QStringLiteral("VAT %"), 50, plainNumber, false},
+                                 {QStringLiteral("T_AmountWTax"), QStringLiteral("T- Amount"), 95, moneyText, true},
+                                 {QStringLiteral("StockQty"), QStringLiteral("StockQty"), 70, plainNumber, true},
+                             },
+                             {.numbers = {ColQty, ColPrice, ColAmount, ColVat, ColWithVat, ColStockQty}, .own = colours});
     // Rows are numbered down the left edge.
     DBGrid1->verticalHeader()->setVisible(true);
     showDeliveryColumns();
@@ -171,18 +132,11 @@ void TOrders::bind()
         connect(e, &QLineEdit::editingFinished, this, [this, e, field] { storeHeaderBox(e, field); });
     }
     connect(DBdate1, &QDateEdit::editingFinished, this, [this] {
-        guarded([&] { logic_->storeHeaderText(QStringLiteral("date1"), DBdate1->date().toString(Qt::ISODate)); });
+        act([&] { logic_->storeHeaderText(QStringLiteral("date1"), DBdate1->date().toString(Qt::ISODate)); });
     });
     connect(DBRequird_Date, &QDateEdit::editingFinished, this, [this] {
-        guarded([&] { logic_->storeHeaderText(QStringLiteral("Requird_Date"), DBRequird_Date->date().toString(Qt::ISODate)); });
+        act([&] { logic_->storeHeaderText(QStringLiteral("Requird_Date"), DBRequird_Date->date().toString(Qt::ISODate)); });
     });
-
-    // The screen follows the quotation and its lines.
-    for (Dataset* d : {&dm.Orders_Main, &dm.Orders_Details}) {
-        connect(d, &Dataset::reset, this, &TOrders::refresh);
-        connect(d, &Dataset::currentChanged, this, &TOrders::refresh);
-        connect(d, &Dataset::rowChanged, this, &TOrders::refresh);
-    }
     connect(&dm.Orders_Details, &Dataset::currentChanged, this, &TOrders::refreshSide);
     refresh();
 }
@@ -225,27 +179,19 @@ void TOrders::bindLists()
             {QStringLiteral("Costumer_Name"), QStringLiteral("Customer Name"), 160, {}, true}},
            this);
 
-    entry_ = new ItemLineEntry(
-        *this,
+    enterLines(
         {.codeBox = Edit4, .nameBox = Edit8, .itemPanel = ItemPanel, .itemList = DBGrid7, .lines = DBGrid1,
          .lineData = &dm.Orders_Details, .qtyColumn = ColQty, .handOverColumn = ColAmount},
-        {.filterItems =
-             [this](QLineEdit* box, const QString& typed) {
-                 bool shown = false;
-                 guarded([&] { shown = box == Edit8 ? logic_->filterItemsByName(typed) : logic_->filterItemsByCode(typed); });
-                 return shown;
-             },
-         .addChosenItem =
+        {.addChosenItem =
              [this] {
                  Quotation::Result added = Quotation::Result::Stopped;
-                 guarded([&] { added = logic_->addChosenItem(); });
+                 act([&] { added = logic_->addChosenItem(); });
                  if (added != Quotation::Result::Done)
                      return false;
                  Edit4->clear();
                  Edit8->clear();
                  return true;
              },
-         .storeLine = [this] { guarded([&] { logic_->storeLine(); }); },
          .enterLine =
              [this] {
                  guarded([&] { logic_->storeLine(); });
@@ -266,7 +212,7 @@ void TOrders::bindLists()
         Dataset& s = logic_->storeStock;
         if (!s.isActive() || s.isEmpty())
             return;
-        guarded([&] {
+        act([&] {
             logic_->takeStore(s.field(QStringLiteral("branchid")).asInteger(), s.field(QStringLiteral("storename")).asString(),
                               s.field(QStringLiteral("location")).asString());
         });
@@ -278,35 +224,35 @@ void TOrders::bindLists()
 void TOrders::bindButtons()
 {
     auto on = [this](QAbstractButton* b, auto fn) { connect(b, &QAbstractButton::clicked, this, fn); };
-    on(BitBtn2, [this] { guarded([&] { logic_->newQuotation(); }); });
+    on(BitBtn2, [this] { act([&] { logic_->newQuotation(); }); });
     on(Label3, &TOrders::showCustomers);
-    on(SpeedButton2, [this] { guarded([&] { logic_->switchToCash(); }); });
+    on(SpeedButton2, [this] { act([&] { logic_->switchToCash(); }); });
     on(Label44, &TOrders::replaceItem);
     connect(Edit4, &QLineEdit::returnPressed, this, &TOrders::addByCode);
-    connect(Edit6, &QLineEdit::returnPressed, this, [this] { guarded([&] { logic_->findLine(Edit6->text()); }); });
+    connect(Edit6, &QLineEdit::returnPressed, this, [this] { act([&] { logic_->findLine(Edit6->text()); }); });
     connect(Edit10, &QLineEdit::returnPressed, this, &TOrders::serialEntered);
-    on(Image6, [this] { guarded([&] { logic_->addSerialToLine(Edit10->text()); }); });
-    on(BitBtn21, [this] { guarded([&] { logic_->deleteSerial(); }); });
+    on(Image6, [this] { act([&] { logic_->addSerialToLine(Edit10->text()); }); });
+    on(BitBtn21, [this] { act([&] { logic_->deleteSerial(); }); });
     connect(Edit9, &QLineEdit::returnPressed, this, [this] {
-        if (guarded([&] { logic_->addSerialToStock(Edit9->text()); }))
+        if (act([&] { logic_->addSerialToStock(Edit9->text()); }))
             Edit9->clear();
     });
     on(SpeedButton3, [this] { serialPanel_->close(); });
-    on(BitBtn5, [this] { guarded([&] { logic_->deleteLine(); }); });
-    on(BitBtn10, [this] { guarded([&] { logic_->deleteAll(); }); });
+    on(BitBtn5, [this] { act([&] { logic_->deleteLine(); }); });
+    on(BitBtn10, [this] { act([&] { logic_->deleteAll(); }); });
     on(BitBtn16, &TOrders::stockSearch);
     on(BitBtn6, [this] {
-        if (logic_->currentQuotation() == 0 || logic_->finished())
+        if (logic_->current() == 0 || logic_->finished())
             return;
         orderFromFile().showFor(QStringLiteral("Ord"));
         bringUpOver(orderFromFile(), *this);
     });
     on(Label17, &TOrders::createItem);
     on(BitBtn22, &TOrders::createItem);
-    on(Button1, [this] { guarded([&] { logic_->vatPlus(); }); });
-    on(Button2, [this] { guarded([&] { logic_->vatMinus(); }); });
+    on(Button1, [this] { act([&] { logic_->vatPlus(); }); });
+    on(Button2, [this] { act([&] { logic_->vatMinus(); }); });
     on(BitBtn17, [this] {
-        guarded([&] { logic_->changeStore(DBLookupComboBox1->currentData().toLongLong(), DBLookupComboBox1->currentText()); });
+        act([&] { logic_->changeStore(DBLookupComboBox1->currentData().toLongLong(), DBLookupComboBox1->currentText()); });
     });
     on(BTnLock, &TOrders::lockClicked);
     on(Button11, &TOrders::unlock);
@@ -317,13 +263,14 @@ void TOrders::bindButtons()
     });
     connect(DelvieryMode, &QCheckBox::toggled, this, &TOrders::showDeliveryColumns);
     on(BitBtn27, [this] { GroupBox1->setVisible(!GroupBox1->isVisible()); });
-    on(SpeedButton4, [this] { guarded([&] { logic_->refresh(); }); });
+    on(SpeedButton4, [this] { act([&] { logic_->refresh(); }); });
     on(Button13, [] {
         if (const auto* command = MainMenu::registeredCommand(QStringLiteral("SerailIMESearch1")); command && *command)
             (*command)();
     });
-    on(BitBtn15, [this] { guarded([&] { logic_->markInvoicedAsSent(); }); });
+    on(BitBtn15, [this] { act([&] { logic_->markInvoicedAsSent(); }); });
     on(BitBtn1, &QWidget::close);
+    setKeys({{Qt::Key_F1, BitBtn2}, {Qt::Key_F2, Label3}, {Qt::Key_F10, BitBtn4}, {Qt::Key_F12, BitBtn1}});
     on(BTNPayment, &TOrders::payment);
     on(BitBtn11, [this] { toInvoice(SalesBook::Taxed); });
     on(SalesInvoiceNT, [this] { toInvoice(SalesBook::TaxFree); });
@@ -336,11 +283,11 @@ void TOrders::bindButtons()
     });
 
     // The search box.
-    connect(RadioRemaining, &QRadioButton::clicked, this, [this] { guarded([&] { logic_->showFinished(false); }); });
-    connect(RadioFinished, &QRadioButton::clicked, this, [this] { guarded([&] { logic_->showFinished(true); }); });
-    connect(Edit7, &QLineEdit::textEdited, this, [this](const QString& typed) { guarded([&] { logic_->filterByCustomer(typed); }); });
-    connect(Edit5, &QLineEdit::returnPressed, this, [this] { guarded([&] { logic_->findQuotation(Edit5->text()); }); });
-    on(BitBtn3, [this] { guarded([&] { logic_->deleteQuotation(); }); });
+    connect(RadioRemaining, &QRadioButton::clicked, this, [this] { act([&] { logic_->showFinished(false); }); });
+    connect(RadioFinished, &QRadioButton::clicked, this, [this] { act([&] { logic_->showFinished(true); }); });
+    connect(Edit7, &QLineEdit::textEdited, this, [this](const QString& typed) { act([&] { logic_->filterByCustomer(typed); }); });
+    connect(Edit5, &QLineEdit::returnPressed, this, [this] { act([&] { logic_->findQuotation(Edit5->text()); }); });
+    on(BitBtn3, [this] { act([&] { logic_->deleteQuotation(); }); });
 
     // Printing and sending.
     on(BitBtn4, &TOrders::print);
@@ -380,7 +327,7 @@ void TOrders::refresh()
         DBRequird_Date->setDate(due.isValid() ? due : DBRequird_Date->minimumDate());
     }
     LblStatus->setText(live ? h.field(QStringLiteral("Status")).asString() : QString());
-    applyState();
+    showState();
 }
 
 // The current line's item beside the grid: its stock, prices, stores and
@@ -398,9 +345,9 @@ void TOrders::refreshSide()
     });
 }
 
-void TOrders::applyState()
+void TOrders::showState()
 {
-    const bool any = logic_->currentQuotation() != 0;
+    const bool any = logic_->current() != 0;
     const bool finished = logic_->finished();
     const bool locked = logic_->locked();
     BTnLock->setText(locked ? QStringLiteral("Unlock") : QStringLiteral("lock"));
@@ -431,8 +378,7 @@ void TOrders::storeHeaderBox(QLineEdit* box, const QString& field)
     if (!box->isModified())
         return;
     box->setModified(false);
-    if (!guarded([&] { logic_->storeHeaderText(field, box->text()); }))
-        refresh();
+    act([&] { logic_->storeHeaderText(field, box->text()); });
 }
 
 // ------------------------------------------------------------ showing
@@ -440,11 +386,8 @@ void TOrders::storeHeaderBox(QLineEdit* box, const QString& field)
 void TOrders::showFromMainMenu()
 {
     importFor_.reset();
-    guarded([&] { logic_->openFromMainMenu(); });
     RadioRemaining->setChecked(true);
-    show();
-    raise();
-    activateWindow();
+    DocumentScreen::showFromMainMenu();
 }
 
 void TOrders::pickFor(SalesBook book, qint64 invoice, std::function<void()> imported)
@@ -460,14 +403,13 @@ void TOrders::pickFor(SalesBook book, qint64 invoice, std::function<void()> impo
 
 void TOrders::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
+    DocumentScreen::showEvent(event);
     if (event->spontaneous())
         return;
     guarded([&] {
         DataModule& dm = sdata();
         dm.StockSubOrders.close();
         dm.StockSubOrders.open();
-        applyRights();
         DBGrid3->setVisible(currentValue(dm.Company, QStringLiteral("stores")).toBool());
         QList<DatasetModel::Column> columns = linesModel_->columns();
         columns[ColPrice].readOnly = Session::hasRight(QStringLiteral("SalesPricesChanging"));
@@ -477,7 +419,6 @@ void TOrders::showEvent(QShowEvent* event)
         for (const auto& [code, name] : storesByCode(dm))
             DBLookupComboBox1->addItem(name, code);
     });
-    refresh();
     refreshSide();
 }
 
@@ -485,7 +426,7 @@ void TOrders::showEvent(QShowEvent* event)
 void TOrders::hideEvent(QHideEvent* event)
 {
     importFor_.reset();
-    Screen::hideEvent(event);
+    DocumentScreen::hideEvent(event);
 }
 
 // ------------------------------------------------------------ lines
@@ -494,29 +435,29 @@ void TOrders::addByCode()
 {
     if (Edit4->text().trimmed().isEmpty())
         return;
-    entry_->dropPendingSearch();
+    lineEntry().dropPendingSearch();
     Quotation::Result added = Quotation::Result::Stopped;
-    guarded([&] { added = logic_->addByCode(Edit4->text()); });
+    act([&] { added = logic_->addByCode(Edit4->text()); });
     if (added == Quotation::Result::Refused || added == Quotation::Result::Done)
         Edit4->clear();
-    entry_->itemPanel().close();
+    lineEntry().itemPanel().close();
     if (added == Quotation::Result::Done)
-        entry_->focusQtyColumn();
+        lineEntry().focusQtyColumn();
 }
 
 void TOrders::replaceItem()
 {
     Quotation::Result done = Quotation::Result::Stopped;
-    guarded([&] { done = logic_->replaceWithChosenItem(); });
+    act([&] { done = logic_->replaceWithChosenItem(); });
     if (done == Quotation::Result::Done) {
-        entry_->itemPanel().close();
-        entry_->focusQtyColumn();
+        lineEntry().itemPanel().close();
+        lineEntry().focusQtyColumn();
     }
 }
 
 void TOrders::serialEntered()
 {
-    guarded([&] { logic_->addSerial(Edit10->text()); });
+    act([&] { logic_->addSerial(Edit10->text()); });
     Edit10->clear();
     serialPanel_->close();
 }
@@ -526,7 +467,7 @@ void TOrders::serialEntered()
 bool TOrders::leaveLine(Quotation::LineExit exit)
 {
     bool dropped = false;
-    guarded([&] { dropped = logic_->leaveLine(exit); });
+    act([&] { dropped = logic_->leaveLine(exit); });
     if (!dropped)
         return false;
     refreshSide();
@@ -541,18 +482,18 @@ bool TOrders::leaveLine(Quotation::LineExit exit)
 
 void TOrders::showCustomers()
 {
-    if (!logic_->currentQuotation())
+    if (!logic_->current())
         return;
     TAccountsList2& list = accountsList2();
     list.pickFor(QStringLiteral("Ord"), [this](const Parties::Picked& picked) {
-        guarded([&] { logic_->chooseCustomer(picked.id); });
+        act([&] { logic_->chooseCustomer(picked.id); });
     });
     bringUpOver(list, *this);
 }
 
 void TOrders::createItem()
 {
-    if (!logic_->currentQuotation())
+    if (!logic_->current())
         return;
     additme().takeLinesFor(
         QStringLiteral("Ord"),
@@ -560,7 +501,7 @@ void TOrders::createItem()
             bool taken = false;
             guarded([&] { taken = logic_->addNewItem(item); });
             if (taken)
-                entry_->focusQtyColumn();
+                lineEntry().focusQtyColumn();
             return taken;
         },
         {&sdata().Orders_Details});
@@ -587,7 +528,7 @@ void TOrders::print()
 {
     logic_->storeHeader();
     QuotationPrint printed;
-    guarded([&] { printed = printQuotation(sdata(), CheckBox1->isChecked(), InvoiceOutput::AsLayout, {}, this); });
+    guarded([&] { printed = printQuotation(sdata(), CheckBox1->isChecked(), printOutput(), printTarget(), this); });
     if (printed.byWorkstationLayout)
         CheckBox1->setChecked(quotationItemCodeDefault(sdata()));
 }
@@ -596,7 +537,7 @@ void TOrders::print()
 
 void TOrders::lockClicked()
 {
-    if (!logic_->currentQuotation())
+    if (!logic_->current())
         return;
     if (logic_->locked()) {
         GroupBox1->setVisible(false);
@@ -605,12 +546,12 @@ void TOrders::lockClicked()
         Edit11->setFocus();
         return;
     }
-    guarded([&] { logic_->lock(); });
+    act([&] { logic_->lock(); });
 }
 
 void TOrders::unlock()
 {
-    guarded([&] { logic_->unlock(Edit11->text()); });
+    act([&] { logic_->unlock(Edit11->text()); });
     Edit11->clear();
     lockPanel_->close();
 }
@@ -619,7 +560,7 @@ void TOrders::unlock()
 
 void TOrders::toInvoice(SalesBook book)
 {
-    const qint64 quotation = logic_->currentQuotation();
+    const qint64 quotation = logic_->current();
     if (!quotation)
         return;
     logic_->storeHeader();
@@ -643,7 +584,7 @@ void TOrders::importChosen()
 {
     if (!importFor_)
         return;
-    const qint64 quotation = logic_->currentQuotation();
+    const qint64 quotation = logic_->current();
     if (!quotation)
         return;
     QuotationInvoice conversion(sdata().VaredizovADO, prompter());
@@ -676,16 +617,10 @@ void TOrders::payment()
 
 bool TOrders::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
-    if (key->type() != QEvent::KeyPress)
-        return false;
     const int k = key->key();
-    if (k == Qt::Key_F2) {
-        showCustomers();
-        return true;
-    }
     if ((k == Qt::Key_Up || k == Qt::Key_Down) && (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver)))
         return leaveLine(k == Qt::Key_Up ? Quotation::LineExit::Up : Quotation::LineExit::DownFromLast);
-    if (const auto handled = entry_->keyPreview(receiver, key))
+    if (const auto handled = documentKeys(receiver, key))
         return *handled;
     // Enter in a header box stores it and goes on to the next box.
     if (isEnter(k) && Panel1->isAncestorOf(receiver)) {
@@ -695,10 +630,3 @@ bool TOrders::keyPreview(QWidget* receiver, QKeyEvent* key)
     return false;
 }
 
-bool TOrders::eventFilter(QObject* watched, QEvent* event)
-{
-    // Entering the lines stores the header being edited.
-    if (watched == DBGrid1 && event->type() == QEvent::FocusIn)
-        guarded([&] { logic_->storeHeader(); });
-    return Screen::eventFilter(watched, event);
-}

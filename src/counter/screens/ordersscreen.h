@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 
 #include "quotation.h"
 #include "salesbook.h"
@@ -12,14 +12,13 @@
 
 class DatasetModel;
 class DropPanel;
-class ItemLineEntry;
 class QTimer;
 
 // "Quotations" (also called customer orders): a quotation per customer, its
 // lines with stores and serial numbers, locking, the advance payment, and
 // turning it into a sales invoice. The quotation is the data module's
 // current `Orders_Main` row; the screen stays on top of other windows.
-class TOrders : public Screen, public Ui::TOrders {
+class TOrders : public DocumentScreen, public Ui::TOrders {
     Q_OBJECT
 public:
     explicit TOrders(QWidget* parent = nullptr);
@@ -27,7 +26,7 @@ public:
 
     // The main menu's "Quotations" and the toolbar's "Customer Orders": the
     // open quotations, at the last one.
-    void showFromMainMenu();
+    void showFromMainMenu() override;
     // "Import  Quotation" of an invoice screen: the open quotations listed;
     // a double click adds the chosen one to that book's invoice.
     void pickFor(SalesBook book, qint64 invoice, std::function<void()> imported);
@@ -52,15 +51,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void refresh() override;
 
 private:
     void bind();
     void bindLists();
     void bindButtons();
-    void refresh();
     void refreshSide();
-    void applyState();
+    void showState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
     void addByCode();
     void replaceItem();
@@ -79,7 +77,6 @@ private:
 
     std::unique_ptr<Quotation> logic_;
     DatasetModel* linesModel_ = nullptr;
-    ItemLineEntry* entry_ = nullptr;
     DropPanel* serialPanel_ = nullptr;
     DropPanel* lockPanel_ = nullptr;
     DropPanel* sendPanel_ = nullptr;

@@ -1,34 +1,22 @@
 #pragma once
 
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 
-#include "invoiceprint.h"
 #include "salesreturn.h"
 #include "ui/documentboxes.h"
 #include "ui_salesreturn.h"
 
 #include <memory>
 
-class DatasetModel;
-class ItemLineEntry;
-
 // "Sales Return": a credit note per return, its lines and the serial
 // numbers of returned serial items; saving posts it, "Edit Invoice" reopens
 // it, "Print" previews the credit note. The return is the data module's
 // current `S_Return_Main` row; the screen stays on top of other windows.
-class TSales_Return : public Screen, public Ui::TSales_Return {
+class TSales_Return : public DocumentScreen, public Ui::TSales_Return {
     Q_OBJECT
 public:
     explicit TSales_Return(QWidget* parent = nullptr);
     ~TSales_Return() override;
-
-    // The main menu's "Sales Return": the returns read again, at the last one.
-    void showFromMainMenu();
-    // A return shown by its number (the statement's and day book's "SR" rows).
-    void showReturn(qint64 salesReturn);
-    // Where "Print" sends the credit note: as the layout says (the preview)
-    // unless told otherwise, e.g. a PDF file in tests.
-    void setPrintOutput(InvoiceOutput output, const QString& target = {});
 
     SalesReturn& logic() { return *logic_; }
 
@@ -44,27 +32,18 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void refresh() override;
 
 private:
     void bind();
-    void refresh();
-    void applyState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
     void addSerial();
     void showCustomers();
     void showSalesmanPicker();
     void showCostCenterPicker();
-    void save();
-    void reopen();
-    void print();
 
     std::unique_ptr<SalesReturn> logic_;
-    DatasetModel* linesModel_ = nullptr;
-    ItemLineEntry* entry_ = nullptr;
     QList<DocumentBox> headerBoxes_;
-    InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
-    QString printTarget_;
 };
 
 // The sales return screen, created on first use and kept to the end.

@@ -3,7 +3,6 @@
 #include "accountsscreens.h"
 #include "costcentrescreens.h"
 #include "datamodule.h"
-#include "datasetmodel.h"
 #include "partyscreens.h"
 #include "purchasereturnprint.h"
 #include "ruleutil.h"
@@ -14,11 +13,9 @@
 #include "ui/documentboxes.h"
 #include "ui/droppanel.h"
 #include "ui/grids.h"
-#include "ui/itemlineentry.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -29,33 +26,6 @@ using RuleUtil::currentValue;
 
 // The line grid's columns, in order.
 enum LineColumn { ColCode, ColName, ColQty, ColPrice, ColVat, ColTotal, ColStore, LineColumns };
-
-// Lines are typed into only while the return is open; the store is picked
-// from a list of stores.
-class LineGridModel : public QIdentityProxyModel {
-public:
-    LineGridModel(Dataset& header, QObject* parent) : QIdentityProxyModel(parent), header_(header) {}
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
-        if (index.column() == ColStore)
-            f |= Qt::ItemIsEditable;
-        if (currentValue(header_, QStringLiteral("Save1")).toInt() == 1)
-            f &= ~Qt::ItemIsEditable;
-        return f;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::TextAlignmentRole && index.column() >= ColQty && index.column() <= ColTotal)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return QIdentityProxyModel::data(index, role);
-    }
-
-private:
-    Dataset& header_;
-};
 
 // The "Store" cell: a list of the stores by name; the pick goes to the
 // return's logic, never into the cell's text.
@@ -94,20 +64,14 @@ private:
     std::function<void(qint64, qint64)> pick_;
 };
 
-DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
-{
-    auto* model = new DatasetModel(&ds, owner);
-    model->setColumns(std::move(columns));
-    setUpGrid(view, model);
-    return model;
-}
-
 } // namespace
 
-TPruchase_Return::TPruchase_Return(QWidget* parent) : Screen(parent, Qt::Window)
+TPruchase_Return::TPruchase_Return(QWidget* parent) : DocumentScreen(parent, Qt::Window)
 {
     setupUi(this);
     logic_ = std::make_unique<PurchaseReturn>(sdata(), prompter());
+    attach(*logic_);
+    setPrintOutput(InvoiceOutput::Preview);
     bind();
 }
 
@@ -118,25 +82,20 @@ void TPruchase_Return::bind()
     DataModule& dm = sdata();
 
     // ------------------------------------------------ lines and serials
-    linesModel_ = new DatasetModel(&dm.P_Return_Detials, this);
-    linesModel_->setColumns({
-        {QStringLiteral("barcode"), QStringLiteral("Item Code"), 120, {}, false},
-        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
-        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
-        {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
-        {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
-        {QStringLiteral("T_Prince"), QStringLiteral("Total Amount"), 100, moneyText, true},
-        {QStringLiteral("STORENAME2"), QStringLiteral("Store"), 120, {}, true},
-    });
-    auto* proxy = new LineGridModel(dm.P_Main_Return, this);
-    proxy->setSourceModel(linesModel_);
-    setUpGrid(DBGrid1, linesModel_, proxy);
+    setUpLines(DBGrid1,
+               {
+                   {QStringLiteral("barcode"), QStringLiteral("Item Code"), 120, {}, false},
+                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
+                   {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
+                   {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
+                   {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
+                   {QStringLiteral("T_Prince"), QStringLiteral("Total Amount"), 100, moneyText, true},
+                   {QStringLiteral("STORENAME2"), QStringLiteral("Store"), 120, {}, true},
+               },
+               {.numbers = {ColQty, ColPrice, ColVat, ColTotal}, .picked = {ColStore}});
     DBGrid1->setItemDelegateForColumn(ColStore, new StoreDelegate([this](qint64 line, qint64 store) {
-        guarded([&] { logic_->setLineStore(line, store); });
+        act([&] { logic_->setLineStore(line, store); });
     }, this));
-    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                             | QAbstractItemView::EditKeyPressed);
-    DBGrid1->installEventFilter(this);
     listOf(DBGrid2, dm.StockSubPReturn, {{QStringLiteral("productid"), QStringLiteral("Serial/IMEI"), 180, {}, true}}, this);
 
     // ------------------------------------------------ item list
@@ -149,24 +108,10 @@ void TPruchase_Return::bind()
 
     for (QLineEdit* box : {Edit1, Edit3})
         box->installEventFilter(this);
-    entry_ = new ItemLineEntry(
-        *this,
+    enterLines(
         {.codeBox = Edit1, .nameBox = Edit3, .itemPanel = ItemPanel, .itemList = DBGrid4, .lines = DBGrid1,
          .lineData = &dm.P_Return_Detials, .qtyColumn = ColQty},
-        {.filterItems =
-             [this](QLineEdit* box, const QString& typed) {
-                 bool shown = false;
-                 guarded([&] { shown = box == Edit3 ? logic_->filterItemsByName(typed) : logic_->filterItemsByCode(typed); });
-                 return shown;
-             },
-         .addChosenItem =
-             [this] {
-                 PurchaseReturn::Result added = PurchaseReturn::Result::Stopped;
-                 guarded([&] { added = logic_->addChosenItem(); });
-                 return added == PurchaseReturn::Result::Done;
-             },
-         .storeLine = [this] { guarded([&] { logic_->storeLine(); }); },
-         .enterLine =
+        {.enterLine =
              [this] {
                  guarded([&] {
                      logic_->storeLine();
@@ -197,25 +142,26 @@ void TPruchase_Return::bind()
     using Step = PurchaseReturn::Step;
     for (const auto& [button, step] : {std::pair{NavFirst, Step::First}, std::pair{NavPrior, Step::Prior},
                                        std::pair{NavNext, Step::Next}, std::pair{NavLast, Step::Last}})
-        connect(button, &QPushButton::clicked, this, [this, step = step] { guarded([&] { logic_->go(step); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { logic_->newReturn(); }); });
-    connect(Edit2, &QLineEdit::returnPressed, this, [this] { guarded([&] { logic_->find(Edit2->text()); }); });
+        connect(button, &QPushButton::clicked, this, [this, step = step] { act([&] { logic_->go(step); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { act([&] { logic_->newReturn(); }); });
+    connect(Edit2, &QLineEdit::returnPressed, this, [this] { act([&] { logic_->find(Edit2->text()); }); });
     connect(Edit5, &QLineEdit::returnPressed, this, &TPruchase_Return::addSerial);
-    connect(BitBtn7, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteSerial(); }); });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] { act([&] { logic_->deleteSerial(); }); });
     connect(Label2, &QPushButton::clicked, this, &TPruchase_Return::showSuppliers);
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { guarded([&] { logic_->switchToCash(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { act([&] { logic_->switchToCash(); }); });
     connect(BtnCostCenter, &QPushButton::clicked, this, &TPruchase_Return::showCostCentres);
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteLine(); }); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { act([&] { logic_->deleteLine(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        guarded([&] { logic_->save(); });
+        act([&] { logic_->save(); });
         Edit1->clear();
     });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { guarded([&] { logic_->reopen(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { act([&] { logic_->reopen(); }); });
     connect(Button2, &QPushButton::clicked, this,
-            [this] { guarded([&] { printPurchaseReturn(sdata(), InvoiceOutput::Preview, {}, this); }); });
+            [this] { guarded([&] { printPurchaseReturn(sdata(), printOutput(), printTarget(), this); }); });
     connect(Ex, &QPushButton::clicked, this, &QWidget::close);
-    connect(RBCash, &QRadioButton::clicked, this, [this] { guarded([&] { logic_->setPaymentKind(0); }); });
-    connect(RBCredit, &QRadioButton::clicked, this, [this] { guarded([&] { logic_->setPaymentKind(1); }); });
+    setKeys({{Qt::Key_F1, Button1}, {Qt::Key_F2, BitBtn3}, {Qt::Key_F10, Button2}, {Qt::Key_F12, Ex}});
+    connect(RBCash, &QRadioButton::clicked, this, [this] { act([&] { logic_->setPaymentKind(0); }); });
+    connect(RBCredit, &QRadioButton::clicked, this, [this] { act([&] { logic_->setPaymentKind(1); }); });
 
     // ------------------------------------------------ header
     // No return shows an empty date (uic drops a lone blank from the .ui file).
@@ -243,15 +189,8 @@ void TPruchase_Return::bind()
     }
     DBRoundoff->setReadOnly(false);
     connect(DBRoundoff, &QLineEdit::returnPressed, this, [this] {
-        guarded([&] { logic_->setRoundOff(TypedInput::number(FieldType::Float, DBRoundoff->text()).toDouble()); });
+        act([&] { logic_->setRoundOff(TypedInput::number(FieldType::Float, DBRoundoff->text()).toDouble()); });
     });
-
-    // The screen follows the return and its lines.
-    for (Dataset* d : {&dm.P_Main_Return, &dm.P_Return_Detials}) {
-        connect(d, &Dataset::reset, this, &TPruchase_Return::refresh);
-        connect(d, &Dataset::currentChanged, this, &TPruchase_Return::refresh);
-        connect(d, &Dataset::rowChanged, this, &TPruchase_Return::refresh);
-    }
     refresh();
 }
 
@@ -271,21 +210,16 @@ void TPruchase_Return::refresh()
     RBCredit->setChecked(cash == 1);
     const QString centre = live ? h.field(QStringLiteral("CostCenterName")).asString() : QString();
     BtnCostCenter->setText(centre.isEmpty() ? QStringLiteral("Cost Center") : centre);
-    applyState();
-}
 
-// A posted return is read only; "Edit Invoice" and "Print" act on it.
-void TPruchase_Return::applyState()
-{
-    const bool posted = logic_->posted();
-    const bool open = logic_->currentReturn() != 0 && !posted;
+    // A posted return is read only; "Edit Invoice" and "Print" act on it.
+    const bool open = logic_->editable();
     Panel1->setEnabled(open);
     DBGrid1->setEnabled(open);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn3, BitBtn6, BitBtn7})
         w->setEnabled(open);
     DBRoundoff->setReadOnly(!open);
     BitBtn4->setEnabled(currentValue(sdata().P_Main_Return, QStringLiteral("print")).toInt() != 1);
-    Button2->setEnabled(logic_->currentReturn() != 0);
+    Button2->setEnabled(logic_->current() != 0);
 }
 
 void TPruchase_Return::storeReference(QLineEdit* box, const QString& field)
@@ -293,39 +227,14 @@ void TPruchase_Return::storeReference(QLineEdit* box, const QString& field)
     if (!box->isModified())
         return;
     box->setModified(false);
-    if (!guarded([&] { logic_->storeReference(field, box->text()); }))
-        refresh();
+    act([&] { logic_->storeReference(field, box->text()); });
 }
 
 // ------------------------------------------------------------ showing
 
-void TPruchase_Return::showFromMainMenu()
-{
-    guarded([&] { logic_->openFromMainMenu(); });
-    bringUp(*this);
-}
-
-void TPruchase_Return::showReturn(qint64 purchaseReturn)
-{
-    guarded([&] {
-        logic_->openFromMainMenu();
-        PurchaseReturn::standOn(sdata(), purchaseReturn);
-    });
-    bringUp(*this);
-}
-
-void TPruchase_Return::showEvent(QShowEvent* event)
-{
-    Screen::showEvent(event);
-    if (event->spontaneous())
-        return;
-    guarded([&] { applyRights(); });
-    refresh();
-}
-
 void TPruchase_Return::closeEvent(QCloseEvent* event)
 {
-    entry_->itemPanel().close();
+    lineEntry().itemPanel().close();
     guarded([&] {
         logic_->storeLine();
         logic_->storeHeader();
@@ -341,7 +250,7 @@ void TPruchase_Return::closeEvent(QCloseEvent* event)
 void TPruchase_Return::addSerial()
 {
     PurchaseReturn::Result added = PurchaseReturn::Result::Stopped;
-    guarded([&] { added = logic_->addSerial(Edit5->text()); });
+    act([&] { added = logic_->addSerial(Edit5->text()); });
     if (added == PurchaseReturn::Result::Done)
         Edit5->clear();
 }
@@ -351,18 +260,18 @@ void TPruchase_Return::addSerial()
 // The party list of the books, as the picker of the return's supplier.
 void TPruchase_Return::showSuppliers()
 {
-    if (!logic_->currentReturn() || logic_->posted())
+    if (!logic_->editable())
         return;
     TAccountsList2& list = accountsList2();
     list.pickFor(QStringLiteral("PurRet"), [this](const Parties::Picked& picked) {
-        guarded([&] { logic_->chooseSupplier(picked.id); });
+        act([&] { logic_->chooseSupplier(picked.id); });
     });
     bringUp(list);
 }
 
 void TPruchase_Return::showCostCentres()
 {
-    if (!logic_->currentReturn() || logic_->posted())
+    if (!logic_->editable())
         return;
     guarded([&] { logic_->storeHeader(); });
     TConstCenter& picker = constCenter();
@@ -374,15 +283,13 @@ void TPruchase_Return::showCostCentres()
 
 bool TPruchase_Return::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
-    if (key->type() != QEvent::KeyPress)
-        return false;
     const int k = key->key();
     const bool enter = isEnter(k);
     if (k == Qt::Key_Escape && receiver == DBGrid1) {
-        entry_->searchBox()->setFocus();
+        lineEntry().searchBox()->setFocus();
         return true;
     }
-    if (const auto handled = entry_->keyPreview(receiver, key))
+    if (const auto handled = documentKeys(receiver, key))
         return *handled;
     // Enter in the totals stores what is pending on the return.
     if (enter && (receiver == DBdeduction || receiver == DBTax)) {
@@ -406,18 +313,15 @@ bool TPruchase_Return::keyPreview(QWidget* receiver, QKeyEvent* key)
 
 bool TPruchase_Return::eventFilter(QObject* watched, QEvent* event)
 {
-    // Entering the lines stores the header being edited.
-    if (watched == DBGrid1 && event->type() == QEvent::FocusIn)
-        guarded([&] { logic_->storeHeader(); });
     // The item search box being typed into shows green.
     if ((watched == Edit1 || watched == Edit3) && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         auto* box = static_cast<QLineEdit*>(watched);
         box->setStyleSheet(event->type() == QEvent::FocusIn ? QStringLiteral("QLineEdit { background: #c8f0c8; }")
                                                             : QString());
         if (event->type() == QEvent::FocusIn)
-            entry_->setSearchBox(box);
+            lineEntry().setSearchBox(box);
     }
-    return Screen::eventFilter(watched, event);
+    return DocumentScreen::eventFilter(watched, event);
 }
 
 namespace {

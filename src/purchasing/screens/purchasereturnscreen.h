@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 
 #include "purchasereturn.h"
 #include "ui/documentboxes.h"
@@ -8,23 +8,15 @@
 
 #include <memory>
 
-class DatasetModel;
-class ItemLineEntry;
-
 // "Purchase Return": goods sent back to a supplier, their lines and the
 // serial numbers of returned serial items; "Save" posts it, "Edit Invoice"
 // reopens it, "Print" previews the debit note. The return is the data
 // module's current `P_Main_Return` row.
-class TPruchase_Return : public Screen, public Ui::TPruchase_Return {
+class TPruchase_Return : public DocumentScreen, public Ui::TPruchase_Return {
     Q_OBJECT
 public:
     explicit TPruchase_Return(QWidget* parent = nullptr);
     ~TPruchase_Return() override;
-
-    // The main menu's "Purchase Return": the returns read again, at the last one.
-    void showFromMainMenu();
-    // A return shown by its number (the statement's and day book's "PR" rows).
-    void showReturn(qint64 purchaseReturn);
 
     PurchaseReturn& logic() { return *logic_; }
 
@@ -41,23 +33,19 @@ public:
     // "Exit".
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refresh() override;
 
 private:
     void bind();
-    void refresh();
-    void applyState();
     void storeReference(QLineEdit* box, const QString& field);
     void addSerial();
     void showSuppliers();
     void showCostCentres();
 
     std::unique_ptr<PurchaseReturn> logic_;
-    DatasetModel* linesModel_ = nullptr;
-    ItemLineEntry* entry_ = nullptr;
     QList<DocumentBox> headerBoxes_;
 };
 

@@ -136,15 +136,6 @@ const HeaderBox headerBoxes[] = {
     {&Ui::TSales::DBroundoff, "roundoff", true, false},
 };
 
-// A list of a panel: its dataset's columns, following its cursor.
-DatasetModel* listOf(QTableView* view, Dataset& ds, QList<DatasetModel::Column> columns, QObject* owner)
-{
-    auto* model = new DatasetModel(&ds, owner);
-    model->setColumns(std::move(columns));
-    setUpGrid(view, model);
-    return model;
-}
-
 } // namespace
 
 TSales::TSales(QWidget* parent, SalesBook book)

@@ -1,0 +1,151 @@
+// Every document window, open on a document that is not the last, through
+// a second login (which rebuilds the business connection and so closes every
+// dataset): it shows the same document afterwards, or closes with a message
+// when the document was deleted meanwhile.
+#include "connections.h"
+#include "databasecreation.h"
+#include "datamodule.h"
+#include "login.h"
+#include "opendocuments.h"
+#include "prompter.h"
+#include "screens.h"
+#include "screens/mainwindow.h"
+#include "counterscreens.h"
+#include "screens/ordersscreen.h"
+#include "screens/purchasereturnscreen.h"
+#include "screens/salesreturnscreen.h"
+#include "session.h"
+#include "testdb.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::function<DocumentScreen&()>)
+
+class TestDocumentRelogin : public QObject {
+    Q_OBJECT
+public:
+    explicit TestDocumentRelogin(const QString& backend) : backend_(backend) {}
+
+private:
+    using Window = std::function<DocumentScreen&()>;
+    QString backend_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TestDatabase> server_;
+    std::unique_ptr<TForm1> form_;
+    ScriptedPrompter prompter_{true};
+
+    DataModule& dm() { return sdata(); }
+
+    void logIn()
+    {
+        QVERIFY(Login::open(dm(), dir_->path(), prompter_));
+        QCOMPARE(Login::login(dm(), *form_, dir_->path(), QString(), prompter_), Login::Result::LoggedIn);
+    }
+
+    void pointAtServer()
+    {
+        const ConnectionParams& p = server_->params();
+        const QString host = p.host.startsWith(QLatin1Char('/')) ? p.host : QStringLiteral("%1:%2").arg(p.host).arg(p.port);
+        Dataset& loc = dm().CompanyLoc;
+        loc.edit();
+        loc.field(QStringLiteral("databasetype")).setValue(1);
+        loc.field(QStringLiteral("server")).setValue(host);
+        loc.field(QStringLiteral("database")).setValue(p.database);
+        loc.field(QStringLiteral("sqlusername")).setValue(p.user);
+        loc.field(QStringLiteral("password")).setValue(p.password);
+        QVERIFY(loc.post());
+    }
+
+    // Two new documents made with the window's F1; the window stands on the first.
+    qint64 standOnTheFirstOfTwo(DocumentScreen& window)
+    {
+        window.setPrompter(prompter_);
+        window.showFromMainMenu();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 0;
+        QTest::keyClick(&window, Qt::Key_F1);
+        const qint64 first = window.document().current();
+        QTest::keyClick(&window, Qt::Key_F1);
+        if (first == 0 || window.document().current() == first)
+            return 0;
+        window.showDocument(first);
+        return window.document().current() == first ? first : 0;
+    }
+
+private slots:
+    void init()
+    {
+        destroyDataModule();
+        dir_ = std::make_unique<QTemporaryDir>();
+        prompter_.clear();
+        form_ = std::make_unique<TForm1>();
+        Connections::openWorkstation(dm(), dir_->path());
+        if (backend_ == u"postgres") {
+            server_ = std::make_unique<TestDatabase>(backend_);
+            auto c = server_->connect();
+            DatabaseCreation::createBusinessDatabase(*c);
+            pointAtServer();
+        }
+        logIn();
+        form_->Timer2.stop();
+    }
+
+    void cleanup()
+    {
+        destroyScreens();
+        destroyDataModule();
+        form_.reset();
+        server_.reset();
+        Session::setUser(0, QString());
+    }
+
+    void windowShowsTheSameDocumentAfterALogin_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<bool>("deleted");
+        const QList<std::pair<const char*, Window>> windows{
+            {"sales return", [] () -> DocumentScreen& { return salesReturnScreen(); }},
+            {"purchase return", [] () -> DocumentScreen& { return purchaseReturnScreen(); }},
+            {"quotation", [] () -> DocumentScreen& { return orders(); }},
+        };
+        for (const auto& [name, window] : windows) {
+            QTest::newRow(name) << window << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, deleted meanwhile").arg(QLatin1String(name)))) << window << true;
+        }
+    }
+
+    void windowShowsTheSameDocumentAfterALogin()
+    {
+        QFETCH(Window, window);
+        QFETCH(bool, deleted);
+        DocumentScreen& screen = window();
+        const qint64 first = standOnTheFirstOfTwo(screen);
+        QVERIFY(first != 0);
+        const DocumentShape& shape = screen.document().shape();
+        prompter_.clear();
+
+        Connection& db = dm().VaredizovADO;
+        if (deleted)
+            db.execWrite(db.dialect().expandNames(QStringLiteral("DELETE FROM {%1} WHERE {%2} = ?").arg(shape.header.tableName(), shape.key)),
+                         {first})
+                .finish();
+        logIn();
+
+        if (deleted) {
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Info), QStringList{OpenDocuments::goneMessage(shape.noun, first)});
+            QVERIFY(!screen.isVisible());
+        } else {
+            QVERIFY(prompter_.messages().isEmpty());
+            QVERIFY(screen.isVisible());
+            QVERIFY(shape.header.isActive());
+            QCOMPARE(screen.document().current(), first);
+        }
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestDocumentRelogin)
+
+#include "tst_documentrelogin.moc"
