@@ -107,55 +107,61 @@ QString vatSheet(VatKind kind)
     return {};
 }
 
-VatReports::VatReports(Connection& business)
-    : conn_(business), sales_(&business, s("VATSales")), purchases_(&business, s("VATPurchase")),
-      salesReturns_(&business, s("VATSReturn")), purchaseReturns_(&business, s("VATPReturn")),
-      expenses_(&business, s("VAT_Exp")), summary_(&business, s("VATSummary")),
-      summaryTable_(business, s("VAT_Summary"))
-{
-    const std::pair<Dataset*, const char*> tables[] = {{&sales_, "Sales_Main"},
-                                                        {&purchases_, "Purchase_Main"},
-                                                        {&salesReturns_, "Sales_Main_Return"},
-                                                        {&purchaseReturns_, "Purchase_Main_Return"},
-                                                        {&expenses_, "VAT_Expencess"}};
-    for (const auto& [ds, table] : tables) {
-        ds->setTableName(s(table));
-        ds->setReadOnly(true);
-        const TableDef& def = business.table(s(table));
-        ds->setOrder(s("Date;") + def.key);
-    }
-    summary_.setReadOnly(true);
-    summary_.setOrder(s("id"));
-}
+VatReports::VatReports(Connection& business) : ReportMenu(business) {}
 
-Dataset& VatReports::datasetOf(VatKind kind)
+namespace {
+
+const char* tableOf(VatKind kind)
 {
     switch (kind) {
     case VatKind::Sales:
     case VatKind::SalesOutOfScope:
-    case VatKind::ZeroRated: return sales_;
+    case VatKind::ZeroRated: return "Sales_Main";
     case VatKind::Purchase:
-    case VatKind::PurchaseOutOfScope: return purchases_;
-    case VatKind::SalesReturn: return salesReturns_;
-    case VatKind::PurchaseReturn: return purchaseReturns_;
-    case VatKind::Expenses: return expenses_;
+    case VatKind::PurchaseOutOfScope: return "Purchase_Main";
+    case VatKind::SalesReturn: return "Sales_Main_Return";
+    case VatKind::PurchaseReturn: return "Purchase_Main_Return";
+    case VatKind::Expenses: return "VAT_Expencess";
     case VatKind::Summary: break;
     }
-    return summary_;
+    return "VAT_Summary";
+}
+
+ReportRequest requestOf(VatKind kind, const ReportPeriod& period, bool entryDate,
+                        ReportRequest::Output output = ReportRequest::Output::Paper)
+{
+    return {.period = period, .kind = int(kind), .options = {entryDate}, .output = output};
+}
+
+} // namespace
+
+ReportDescription VatReports::describe(const ReportRequest& request)
+{
+    const VatOutput output = request.output == ReportRequest::Output::Workbook ? VatOutput::Export : VatOutput::Print;
+    return describe(VatKind(request.kind), output, request.period, request.option(EntryDate));
+}
+
+ReportDescription VatReports::describe(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate)
+{
+    ReportDescription d = description(kind);
+    d.rows.table = s(tableOf(kind));
+    if (kind == VatKind::Summary) {
+        d.rows.order = s("id");
+        d.rows.fill = [this, period](const WorkTable::Append& append) { fillSummary(period, append); };
+        return d;
+    }
+    d.rows.filter = vatFilter(kind, output, period, entryDate);
+    d.rows.order = s("Date;") + connection().table(d.rows.table).key;
+    d.sheet = vatSheet(kind);
+    // The VAT payments are previewed instead; the summary has no workbook.
+    d.excelPreviews = kind == VatKind::Expenses;
+    d.fileName = s("VAT ") + d.sheet;
+    return d;
 }
 
 Dataset& VatReports::select(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate)
 {
-    Dataset& ds = datasetOf(kind);
-    if (kind == VatKind::Summary) {
-        summaryTable_.select(ds);
-    } else {
-        ds.close();
-        ds.setFilter(vatFilter(kind, output, period, entryDate));
-        ds.setFiltered(true);
-    }
-    ds.open();
-    return ds;
+    return rows(describe(kind, output, period, entryDate));
 }
 
 ReportDescription VatReports::description(VatKind kind) const
@@ -211,12 +217,10 @@ ReportDescription VatReports::description(VatKind kind) const
     return d;
 }
 
-Report VatReports::report(VatKind kind, const ReportPeriod& period, bool entryDate)
+Report VatReports::report(const ReportRequest& request)
 {
-    Dataset& ds = kind == VatKind::Summary ? summary(period) : select(kind, VatOutput::Print, period, entryDate);
-    const ReportDescription d = description(kind);
-    Report r = describedReport(d, ds, ReportHeading::read(conn_), period);
-    if (kind == VatKind::Summary) {
+    Report r = ReportMenu::report(request);
+    if (VatKind(request.kind) == VatKind::Summary) {
         // The net under the balance column: what is payable, credits less debits.
         const ReportItem& balance = r.detail.items.back();
         r.summary.items.push_back(rpt::expr({balance.rect.left(), 1, balance.rect.width(), balance.rect.height()},
@@ -226,14 +230,14 @@ Report VatReports::report(VatKind kind, const ReportPeriod& period, bool entryDa
     return r;
 }
 
+Report VatReports::report(VatKind kind, const ReportPeriod& period, bool entryDate)
+{
+    return report(requestOf(kind, period, entryDate));
+}
+
 bool VatReports::exportSheet(VatKind kind, const ReportPeriod& period, bool entryDate, const QString& path)
 {
-    const QString sheet = vatSheet(kind);
-    if (sheet.isEmpty())
-        return false;
-    Dataset& ds = select(kind, VatOutput::Export, period, entryDate);
-    saveSheet(describedSheet(description(kind), ds, ReportHeading::read(conn_), period, sheet), path);
-    return true;
+    return exportSheet(requestOf(kind, period, entryDate, ReportRequest::Output::Workbook), path);
 }
 
 void VatReports::exportAll(const ReportPeriod& period, bool entryDate, const QString& folder,
@@ -242,10 +246,10 @@ void VatReports::exportAll(const ReportPeriod& period, bool entryDate, const QSt
     if (!QDir(folder).exists())
         throw ReportError(QStringLiteral("The folder \"%1\" does not exist. Create it, then export again.")
                               .arg(QDir::toNativeSeparators(QDir(folder).absolutePath())));
-    const ReportHeading heading = ReportHeading::read(conn_);
+    const ReportHeading heading = ReportHeading::read(connection());
     for (const VatWorkbook& b : vatWorkbooks()) {
-        Dataset& ds = select(b.kind, VatOutput::ExportAll, period, entryDate);
-        saveSheet(describedSheet(description(b.kind), ds, heading, period, b.sheet), QDir(folder).filePath(b.file));
+        const ReportDescription d = describe(b.kind, VatOutput::ExportAll, period, entryDate);
+        saveSheet(describedSheet(d, rows(d), heading, period, b.sheet), QDir(folder).filePath(b.file));
         if (progress && b.progress >= 0)
             progress(b.progress);
     }
@@ -253,18 +257,20 @@ void VatReports::exportAll(const ReportPeriod& period, bool entryDate, const QSt
 
 Dataset& VatReports::summary(const ReportPeriod& period)
 {
-    const Dialect& d = conn_.dialect();
-    summary_.close();
-    summaryTable_.refill([&](const WorkTable::Append& append) {
-        for (const SummaryRow& row : summaryRows) {
-            const TableDef& def = conn_.table(s(row.table));
-            const ColumnDef* date = def.column(s(row.date));
-            const QVariant vat = conn_.scalar(
-                s("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 >= ? AND %3 < ?")
-                    .arg(conn_.quote(def.column(s(row.column))->name), conn_.quote(def.name), conn_.quote(date->name)),
-                {d.toDatabase(date->type, period.start()), d.toDatabase(date->type, period.end())});
-            append({{s("Description"), s(row.description)}, {s(row.credit ? "Cr" : "Dr"), vat.toDouble()}});
-        }
-    });
     return select(VatKind::Summary, VatOutput::Print, period, false);
+}
+
+void VatReports::fillSummary(const ReportPeriod& period, const WorkTable::Append& append)
+{
+    Connection& conn = connection();
+    const Dialect& d = conn.dialect();
+    for (const SummaryRow& row : summaryRows) {
+        const TableDef& def = conn.table(s(row.table));
+        const ColumnDef* date = def.column(s(row.date));
+        const QVariant vat = conn.scalar(
+            s("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 >= ? AND %3 < ?")
+                .arg(conn.quote(def.column(s(row.column))->name), conn.quote(def.name), conn.quote(date->name)),
+            {d.toDatabase(date->type, period.start()), d.toDatabase(date->type, period.end())});
+        append({{s("Description"), s(row.description)}, {s(row.credit ? "Cr" : "Dr"), vat.toDouble()}});
+    }
 }

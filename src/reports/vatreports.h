@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataset.h"
 #include "reportdescription.h"
+#include "reportmenu.h"
 #include "reportperiod.h"
 #include "worktable.h"
 
@@ -9,6 +9,7 @@
 #include <functional>
 
 class Connection;
+class Dataset;
 
 // The kinds of the VAT report menu, in the order of its list.
 enum class VatKind {
@@ -49,14 +50,26 @@ const std::vector<VatWorkbook>& vatWorkbooks();
 // The sheet a kind's "Export" fills; empty for the kinds that export nothing.
 QString vatSheet(VatKind kind);
 
-// The VAT reports of one business connection: each kind's rows, its report
-// and its workbook, and the VAT summary built in its work table.
-class VatReports {
+// The VAT report menu's logic on one business connection: each kind's rows,
+// its report and its workbook, and the VAT summary built in its work table.
+class VatReports : public ReportMenu {
 public:
     explicit VatReports(Connection& business);
 
+    // The menu's one tick box.
+    enum Option { EntryDate };
+
+    // A request of the menu: its kinds in their order, "Entry Date" its option.
+    ReportDescription describe(const ReportRequest& request) override;
+    // The summary prints the net under its balance column.
+    Report report(const ReportRequest& request) override;
+    using ReportMenu::exportSheet;
+
+    // The kind's layout and its rows for the output.
+    ReportDescription describe(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate);
+
     // The kind's dataset, filtered for the output and open. The summary's is
-    // its work table as last built by summary().
+    // its work table, built again.
     Dataset& select(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate);
 
     // "Print": the kind's report over its rows; the summary is built first.
@@ -76,17 +89,9 @@ public:
     // table `VAT_Summary` in one transaction; the dataset shows them in order.
     Dataset& summary(const ReportPeriod& period);
 
+    // The kind's layout: title, kind label and columns.
     ReportDescription description(VatKind kind) const;
 
 private:
-    Dataset& datasetOf(VatKind kind);
-
-    Connection& conn_;
-    Dataset sales_;
-    Dataset purchases_;
-    Dataset salesReturns_;
-    Dataset purchaseReturns_;
-    Dataset expenses_;
-    Dataset summary_;
-    WorkTable summaryTable_;
+    void fillSummary(const ReportPeriod& period, const WorkTable::Append& append);
 };

@@ -64,4 +64,9 @@ void addEntry(DataModule& dm)
     entries.post();
 }
 
+void storeEntry(DataModule& dm)
+{
+    storePending(dm.Vat_Sales_Export);
+}
+
 } // namespace VatSalesExport

@@ -19,4 +19,8 @@ void newSession(DataModule& dm);
 // current period dated today.
 void addEntry(DataModule& dm);
 
+// Enter in the entries' grid: the entry being typed is stored, and its
+// period's total with it.
+void storeEntry(DataModule& dm);
+
 } // namespace VatSalesExport

@@ -5,6 +5,8 @@
 #include "vatscreens.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,42 @@ private slots:
         w.Kind8->setChecked(true);
         QCOMPARE(w.kindIndex(), 8);
         QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QVERIFY(f_->prompter().messages().isEmpty());
+    }
+
+    // "Export" offers "VAT " and the sheet's name in the file dialog, writes
+    // the workbook and opens it; the VAT payments are previewed instead, as
+    // "Print" previews every kind.
+    void exportAsksWhereAndOpens()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("mine.xlsx");
+        TVAT_Rep_Menu& w = vatRepMenu();
+        w.setPrompter(f_->prompter());
+        QStringList suggested, opened;
+        w.setAskFile([&](QWidget*, const QString& name, const QString&) {
+            suggested << QFileInfo(name).fileName();
+            return path;
+        });
+        w.setOpenFile([&](const QString& file) { opened << file; });
+        struct Previews : ReportWindows {
+            QStringList titles;
+            void preview(const Report& r, QWidget*) override { titles << r.title; }
+            void print(const Report&, const QString&) override {}
+        } previews;
+        ReportWindows::install(&previews);
+        w.openFromMenu();
+        w.Kind2->setChecked(true);
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        w.Kind6->setChecked(true);
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        w.Kind8->setChecked(true);
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        ReportWindows::install(nullptr);
+        QCOMPARE(suggested, QStringList{"VAT Purchase.xlsx"});
+        QCOMPARE(opened, QStringList{path});
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(previews.titles, (QStringList{"VAT Report (VAT Payments)", "VAT Summary"}));
         QVERIFY(f_->prompter().messages().isEmpty());
     }
 

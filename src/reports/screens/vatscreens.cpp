@@ -12,12 +12,8 @@
 #include "vatsalesexport.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
@@ -29,14 +25,6 @@ QString s(const char* text)
 QPointer<TVAT_Rep_Menu> theVatRepMenu;
 QPointer<TVA_Sales_Export> theVaSalesExport;
 QPointer<TVatArea> theVatArea;
-
-// Report files the user did not name go where the other exports go.
-QString documentsFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 
@@ -60,88 +48,31 @@ void destroyReportScreens()
 
 // ---------------------------------------------------------------- VAT menu
 
-TVAT_Rep_Menu::TVAT_Rep_Menu(QWidget* parent) : Screen(parent)
+TVAT_Rep_Menu::TVAT_Rep_Menu(QWidget* parent) : ReportScreen(parent)
 {
     setupUi(this);
-    setModal(false);
-    ProgressBar1->hide();
-    connect(BitBtn1, &QPushButton::clicked, this, &TVAT_Rep_Menu::BitBtn1Click);
-    connect(Button1, &QPushButton::clicked, this, &TVAT_Rep_Menu::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TVAT_Rep_Menu::Button2Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    setUpReport({.from = DateTimePicker1,
+                 .to = DateTimePicker2,
+                 .kinds = RadioGroup1,
+                 .options = {ChkEntry},
+                 .preview = BitBtn1,
+                 .excel = Button1,
+                 .exit = BitBtn2,
+                 .progress = ProgressBar1},
+                [] { return std::make_unique<VatReports>(sdata().VaredizovADO); });
+    connect(Button2, &QPushButton::clicked, this, &TVAT_Rep_Menu::exportAll);
 }
 
 TVAT_Rep_Menu::~TVAT_Rep_Menu() = default;
 
-void TVAT_Rep_Menu::openFromMenu()
+void TVAT_Rep_Menu::exportAll()
 {
-    DateTimePicker1->setDate(QDate::currentDate());
-    DateTimePicker2->setDate(QDate::currentDate());
-    bringUp(*this);
-}
-
-int TVAT_Rep_Menu::kindIndex() const
-{
-    const QRadioButton* kinds[VatKindCount] = {Kind0, Kind1, Kind2, Kind3, Kind4, Kind5, Kind6, Kind7, Kind8};
-    for (int i = 0; i < VatKindCount; ++i)
-        if (kinds[i]->isChecked())
-            return i;
-    return 0;
-}
-
-VatReports& TVAT_Rep_Menu::vat()
-{
-    if (!vat_)
-        vat_ = std::make_unique<VatReports>(sdata().VaredizovADO);
-    return *vat_;
-}
-
-void TVAT_Rep_Menu::preview(int kind)
-{
-    guarded([&] {
-        const ReportPeriod period{DateTimePicker1->date(), DateTimePicker2->date()};
-        previewReport(vat().report(VatKind(kind), period, ChkEntry->isChecked()), this);
-    });
-}
-
-void TVAT_Rep_Menu::BitBtn1Click()
-{
-    preview(kindIndex());
-}
-
-void TVAT_Rep_Menu::Button1Click()
-{
-    const VatKind kind = VatKind(kindIndex());
-    // The VAT payments are previewed instead; the summary has no workbook.
-    if (kind == VatKind::Expenses) {
-        preview(kindIndex());
-        return;
-    }
-    const QString sheet = vatSheet(kind);
-    if (sheet.isEmpty())
-        return;
-    const QString path = QDir(documentsFolder()).filePath(s("VAT ") + sheet + s(".xlsx"));
-    bool written = false;
-    guarded([&] {
-        written = vat().exportSheet(kind, {DateTimePicker1->date(), DateTimePicker2->date()}, ChkEntry->isChecked(), path);
-    });
-    if (written)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void TVAT_Rep_Menu::Button2Click()
-{
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    bool written = false;
-    guarded([&] {
-        vat().exportAll({DateTimePicker1->date(), DateTimePicker2->date()}, ChkEntry->isChecked(), s("vat"),
-                        [this](int step) { ProgressBar1->setValue(step); });
-        written = true;
-    });
-    if (written)
+    const ReportRequest r = request(ReportRequest::Output::Workbook);
+    runLong(s("Exporting the VAT workbooks"), [&](const Progress& progress) {
+        static_cast<VatReports&>(menu()).exportAll(r.period, r.option(VatReports::EntryDate), s("vat"),
+                                                   [&](int step) { progress(step, 100); });
         prompter().info(s("VAT Files in Excel has been created"));
-    ProgressBar1->hide();
+    });
 }
 
 // ------------------------------------------------------ VAT sales export
@@ -200,13 +131,7 @@ void TVA_Sales_Export::BtnAddClick()
 
 bool TVA_Sales_Export::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
-    Dataset& entries = sdata().Vat_Sales_Export;
-    auto storeEntry = [&] {
-        guarded([&] {
-            if (entries.state() == DatasetState::Edit || entries.state() == DatasetState::Insert)
-                entries.post();
-        });
-    };
+    auto storeEntry = [&] { guarded([] { VatSalesExport::storeEntry(sdata()); }); };
     const int k = key->key();
     if (isEnter(k) && commitCellEditor(DBGrid1, receiver)) {
         storeEntry();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/reportscreen.h"
 #include "ui/screen.h"
 #include "ui_vatrepmenu.h"
 #include "ui_vasalesexport.h"
@@ -8,11 +9,10 @@
 #include <memory>
 
 class DatasetModel;
-class VatReports;
 
 // "VAT Report Menu": the VAT figures of a period, kind by kind, previewed,
 // exported to a workbook, or all at once into the `vat` folder.
-class TVAT_Rep_Menu : public Screen, public Ui::TVAT_Rep_Menu {
+class TVAT_Rep_Menu : public ReportScreen, public Ui::TVAT_Rep_Menu {
     Q_OBJECT
 public:
     explicit TVAT_Rep_Menu(QWidget* parent = nullptr);
@@ -20,20 +20,10 @@ public:
 
     // Controls, from vatrepmenu.ui: DateTimePicker1 "From", DateTimePicker2
     // "To", RadioGroup1 with the kinds Kind0 ... Kind8, ChkEntry "Entry
-    // Date", ProgressBar1, BitBtn1 "Print", Button1 "Export", Button2
-    // "Export All", BitBtn2 "Exit".
+    // Date", ProgressBar1, BitBtn1 "Print" (the preview), Button1 "Export",
+    // Button2 "Export All", BitBtn2 "Exit".
 
-    void openFromMenu();  // both dates today
-    int kindIndex() const;
-    void BitBtn1Click();
-    void Button1Click();
-    void Button2Click();
-
-private:
-    VatReports& vat();
-    void preview(int kind);
-
-    std::unique_ptr<VatReports> vat_;
+    void exportAll();
 };
 
 // "VAT Sales Expot": VAT on export sales, recorded period by period.

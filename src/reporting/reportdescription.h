@@ -3,6 +3,7 @@
 #include "output.h"
 #include "report.h"
 #include "reportperiod.h"
+#include "worktable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,15 +36,37 @@ struct ReportColumn {
     ReportValue value = {};
 };
 
+// Where a report's rows come from: a table read through the datasets'
+// filter and order, or a work table that `fill` refills for each run.
+struct ReportRows {
+    QString table;
+    QString filter = {};  // the datasets' filter syntax ("[Date] >= ..."); empty: every row
+    QString order = {};   // the datasets' order ("Date;Sales_Main_Id")
+    // Set for a work table: appends this run's rows (WorkTable::refill).
+    WorkTable::Fill fill = {};
+    // The table's database when it is not the menu's (a workstation's own
+    // work table in "Company.db").
+    Connection* connection = nullptr;
+};
+
 // A report as the menus describe it: the title, the selection it was run
 // for (the kind label: "All", a customer's name ...) and its columns, led by
-// a running number.
+// a running number; where its rows come from; what it is saved as.
 struct ReportDescription {
     QString title;
     QString kindLabel;
     std::vector<ReportColumn> columns;
     bool lineNumbers = true;
     bool landscape = false;
+
+    ReportRows rows = {};
+    // The workbook's sheet that "Excel" writes; empty: the kind has no workbook.
+    QString sheet = {};
+    // "Excel" previews the report instead (a kind laid out for paper only).
+    bool excelPreviews = false;
+    // The file name a saved report is offered under, without its suffix;
+    // empty: the title.
+    QString fileName = {};
 };
 
 // The report over the rows of `data` (filtered and ordered by the caller):

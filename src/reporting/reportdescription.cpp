@@ -3,7 +3,6 @@
 #include "connection.h"
 #include "dataset.h"
 #include "listreport.h"
-#include "ruleutil.h"
 
 #include <QImage>
 
@@ -39,14 +38,16 @@ QString periodLine(const ReportPeriod& p)
 ReportHeading ReportHeading::read(Connection& business)
 {
     ReportHeading h;
-    const auto row = RuleUtil::firstRow(
-        business, s("SELECT {Compnayname}, {address1}, {TrnNumber}, {logo} FROM {Company} ORDER BY {lineno}"), {}, 4);
-    if (row) {
-        h.company = row->at(0).toString();
-        h.address = row->at(1).toString();
-        h.trn = row->at(2).toString();
-        h.logo = row->at(3).toByteArray();
-    }
+    business.readRows(
+        business.dialect().expandNames(s("SELECT {Compnayname}, {address1}, {TrnNumber}, {logo} FROM {Company} ORDER BY {lineno}")),
+        {}, 4,
+        [&](std::vector<QVariant>& row) {
+            h.company = row[0].toString();
+            h.address = row[1].toString();
+            h.trn = row[2].toString();
+            h.logo = row[3].toByteArray();
+        },
+        1);
     return h;
 }
 

@@ -21,9 +21,10 @@ public:
     WorkTable(Connection& connection, QString table);
 
     using Append = std::function<void(const QVariantMap& row)>;
+    using Fill = std::function<void(const Append& append)>;
     // Empties this run's rows and has `fill` append the new ones. A DbError
     // from the database rolls the whole run back.
-    void refill(const std::function<void(const Append& append)>& fill);
+    void refill(const Fill& fill);
 
     // Points a dataset at this run's rows (its filter; table set, not opened).
     void select(Dataset& ds) const;
