@@ -70,10 +70,16 @@ QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent)
         }
     });
 
+    // The toolbar takes no keyboard focus: its buttons are reached by their keys.
+    for (QAction* action : dialog->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Print"))
+            action->setShortcut(QKeySequence::Print);
     auto addExport = [&](const QString& objectName, const QString& caption, const QString& suffix,
-                         void (*save)(const Report&, const QString&)) {
+                         void (*save)(const Report&, const QString&), const QKeySequence& key) {
         auto* action = new QAction(caption, dialog);
         action->setObjectName(objectName);
+        action->setShortcut(key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
         QObject::connect(action, &QAction::triggered, dialog, [shared, dialog, suffix, save] {
             const QString suggested =
                 QDir(QDir::homePath()).filePath((shared->title.isEmpty() ? QStringLiteral("Report") : shared->title)
@@ -95,9 +101,11 @@ QPrintPreviewDialog* createPreview(const Report& report, QWidget* parent)
     };
     if (auto* bar = dialog->findChild<QToolBar*>())
         bar->addSeparator();
-    addExport(QStringLiteral("ExportPdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), savePdf);
-    addExport(QStringLiteral("ExportExcel"), QStringLiteral("Excel"), QStringLiteral("xlsx"), saveXlsx);
-    addExport(QStringLiteral("ExportCsv"), QStringLiteral("CSV"), QStringLiteral("csv"), saveCsv);
+    addExport(QStringLiteral("ExportPdf"), QStringLiteral("PDF"), QStringLiteral("pdf"), savePdf, Qt::CTRL | Qt::Key_D);
+    addExport(QStringLiteral("ExportExcel"), QStringLiteral("Excel"), QStringLiteral("xlsx"), saveXlsx,
+              Qt::CTRL | Qt::Key_E);
+    addExport(QStringLiteral("ExportCsv"), QStringLiteral("CSV"), QStringLiteral("csv"), saveCsv,
+              Qt::CTRL | Qt::SHIFT | Qt::Key_E);
     return dialog;
 }
 
@@ -127,6 +135,7 @@ void previewLabels(const LabelSheet& sheet, const QList<QHash<QString, QString>>
     });
     auto* pdf = new QAction(QStringLiteral("PDF"), &dialog);
     pdf->setObjectName(QStringLiteral("ExportPdf"));
+    pdf->setShortcut(Qt::CTRL | Qt::Key_D);
     QObject::connect(pdf, &QAction::triggered, &dialog, [&] {
         const QString path = QFileDialog::getSaveFileName(&dialog, QString(),
                                                           QDir(QDir::homePath()).filePath(title + QStringLiteral(".pdf")),
