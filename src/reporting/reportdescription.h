@@ -28,8 +28,8 @@ struct ReportHeading {
 // worked out per row); numbers and dates through the mask; a summed column
 // prints its total under "Total".
 struct ReportColumn {
-    QString caption;
-    QString field;
+    QString caption = {};
+    QString field = {};
     QString mask = {};
     bool summed = false;
     double width = 0;  // millimetres; 0: a share of what is left
@@ -53,9 +53,9 @@ struct ReportRows {
 // for (the kind label: "All", a customer's name ...) and its columns, led by
 // a running number; where its rows come from; what it is saved as.
 struct ReportDescription {
-    QString title;
-    QString kindLabel;
-    std::vector<ReportColumn> columns;
+    QString title = {};
+    QString kindLabel = {};
+    std::vector<ReportColumn> columns = {};
     bool lineNumbers = true;
     bool landscape = false;
 

@@ -94,13 +94,18 @@ ReportPeriod ReportScreen::openingPeriod() const
     return ReportPeriod::today();
 }
 
-void ReportScreen::openFromMenu()
+void ReportScreen::showOpeningPeriod()
 {
     const ReportPeriod period = openingPeriod();
     if (controls_.from)
         controls_.from->setDate(period.from);
     if (controls_.to)
         controls_.to->setDate(period.to);
+}
+
+void ReportScreen::openFromMenu()
+{
+    showOpeningPeriod();
     showPicks();
     bringUp(*this);
 }
@@ -162,7 +167,12 @@ void ReportScreen::runPreview()
 {
     Report report;
     if (make(request(), report))
-        guarded([&] { previewReport(report, this); });
+        guarded([&] { preview(report); });
+}
+
+void ReportScreen::preview(const Report& report)
+{
+    previewReport(report, this);
 }
 
 void ReportScreen::runPrint()

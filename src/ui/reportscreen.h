@@ -80,6 +80,10 @@ protected:
     ReportMenu& menu();
     // The period an opening shows: today.
     virtual ReportPeriod openingPeriod() const;
+    // Puts the opening period into the date boxes.
+    void showOpeningPeriod();
+    // Shows a made report: the preview window over this one.
+    virtual void preview(const Report& report);
 
     // Long work under guarded() with its progress shown (rows done, their
     // number); false when it was refused.

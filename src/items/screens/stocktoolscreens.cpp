@@ -3,7 +3,6 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "excelimport.h"
-#include "filter.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
 #include "itemmovement.h"
@@ -11,30 +10,19 @@
 #include "pricechange.h"
 #include "profitupdate.h"
 #include "ui/progress.h"
-#include "ruleutil.h"
-#include "stocklists.h"
 #include "ui/widgets.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
 QString s(const char* text)
 {
     return QString::fromLatin1(text);
-}
-
-QString companyName()
-{
-    return RuleUtil::currentValue(sdata().Company, s("Compnayname")).toString();
 }
 
 std::function<QString(const QVariant&)> twoDecimals()
@@ -46,23 +34,27 @@ std::function<QString(const QVariant&)> twoDecimals()
 
 // ------------------------------------------------------------ item movement
 
-TItems_Flow::TItems_Flow(QWidget* parent)
-    : Screen(parent, Qt::Dialog | Qt::FramelessWindowHint), flow_(&sdata().CompanyADO, s("ItemsFlowCard"))
+TItems_Flow::TItems_Flow(QWidget* parent) : ReportScreen(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setupUi(this);
-    setModal(false);
-    flow_.setTableName(s("Catagory_Flow"));
+    setUpReport({.from = DateTimePicker1, .to = DateTimePicker2, .options = {CheckBox1}, .preview = BitBtn1,
+                 .exit = BitBtn2},
+                [] { return std::make_unique<ItemFlowCard>(sdata().VaredizovADO, sdata().CompanyADO); });
     connect(Edit1, &QLineEdit::textEdited, this, &TItems_Flow::Edit1Change);
-    connect(BitBtn1, &QPushButton::clicked, this, &TItems_Flow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    for (QLineEdit* box : {Edit1, Edit2})
+        connect(box, &QLineEdit::textChanged, this, [this] { card().setItem(Edit1->text(), Edit2->text()); });
 }
 
 TItems_Flow::~TItems_Flow() = default;
 
+ItemFlowCard& TItems_Flow::card()
+{
+    return static_cast<ItemFlowCard&>(menu());
+}
+
 void TItems_Flow::openFor(const QString& barcode, const QString& name, QWidget* opener)
 {
-    DateTimePicker1->setDate(QDate::currentDate());
-    DateTimePicker2->setDate(QDate::currentDate());
+    showOpeningPeriod();
     Edit1->setText(barcode);
     Edit2->setText(name);
     if (opener)
@@ -77,25 +69,10 @@ void TItems_Flow::Edit1Change()
     guarded([this] { Edit2->setText(ItemMovement::itemName(sdata().VaredizovADO, Edit1->text())); });
 }
 
-void TItems_Flow::BitBtn1Click()
+void TItems_Flow::preview(const Report& report)
 {
-    const QString code = Edit1->text().trimmed();
-    const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
-    const bool grouping = CheckBox1->isChecked();
-    DataModule& dm = sdata();
-    std::optional<Report> card;
-    guarded([&] {
-        ProgressShown shown(this, s("Item Flow"));
-        ItemMovement::rebuild(dm.VaredizovADO, dm.CompanyADO, code, shown.callback());
-        ItemMovement::selectPeriod(flow_, code, from, to, grouping);
-        card = ItemMovement::card(flow_, dm.VaredizovADO,
-                                  {companyName(), code, Edit2->text(), from, to,
-                                   ItemMovement::broughtForward(dm.CompanyADO, code, from), grouping});
-    });
-    if (!card)
-        return;
     hide();
-    guarded([&] { previewReport(*card, nullptr); });
+    previewReport(report, nullptr);
     show();
 }
 
@@ -113,13 +90,13 @@ QPainterPath outlineOf(const QRect& r)
 
 void TItems_Flow::resizeEvent(QResizeEvent* event)
 {
-    Screen::resizeEvent(event);
+    ReportScreen::resizeEvent(event);
     setMask(QRegion(outlineOf(rect()).toFillPolygon().toPolygon()));
 }
 
 void TItems_Flow::paintEvent(QPaintEvent* event)
 {
-    Screen::paintEvent(event);
+    ReportScreen::paintEvent(event);
     // Without a frame the window needs an edge of its own to stand out.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -129,148 +106,100 @@ void TItems_Flow::paintEvent(QPaintEvent* event)
 
 // ------------------------------------------------------------ reorder list
 
-TLesQty::TLesQty(QWidget* parent)
-    : Screen(parent), categories_(&sdata().VaredizovADO, s("LesQtyCategories")),
-      items_(&sdata().VaredizovADO, s("LesQtyItems"))
+TLesQty::TLesQty(QWidget* parent) : ReportScreen(parent)
 {
     setupUi(this);
-    setModal(false);
-    categories_.setTableName(s("Main_Catagory"));
-    categories_.setOrder(s("Name_Arabic"));
-    categoryModel_ = new DatasetModel(&categories_, this);
-    categoryModel_->setColumns({{s("Name_Arabic"), s("Categories"), 180, {}, true}});
-    setUpGrid(DBGrid2, categoryModel_);
-    itemModel_ = new DatasetModel(&items_, this);
-    itemModel_->setColumns({{s("Barcode"), s("Barcode"), 130, {}, true},
-                            {s("Arabic_Name"), s("Item Name"), 300, {}, true},
-                            {s("Qty"), s("Qty"), 80, masked("#,##0.###"), true},
-                            {s("RequiredQty"), s("Required Qty"), 100, masked("#,##0.###"), true}});
-    guarded([this] { StockLists::selectReorder(items_, std::nullopt); });
-    setUpGrid(DBGrid1, itemModel_);
+    setUpReport({.kinds = RadioGroup1, .preview = BitBtn2, .excel = BitBtn4, .exit = BitBtn3},
+                [] { return std::make_unique<ReorderList>(sdata().VaredizovADO); });
+    auto* categories = new DatasetModel(&list().categories(), this);
+    categories->setColumns({{s("Name_Arabic"), s("Categories"), 180, {}, true}});
+    setUpGrid(DBGrid2, categories);
+    auto* items = new DatasetModel(&list().items(), this);
+    items->setColumns({{s("Barcode"), s("Barcode"), 130, {}, true},
+                       {s("Arabic_Name"), s("Item Name"), 300, {}, true},
+                       {s("Qty"), s("Qty"), 80, masked("#,##0.###"), true},
+                       {s("RequiredQty"), s("Required Qty"), 100, masked("#,##0.###"), true}});
+    BitBtn1Click();
+    setUpGrid(DBGrid1, items);
 
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& typed) {
-        guarded([&] {
-            categories_.setFilter(typed.isEmpty() ? QString() : FilterText::contains(s("Name_Arabic"), typed));
-            categories_.setFiltered(!typed.isEmpty());
-            categories_.refresh();
-        });
-    });
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& typed) { guarded([&] { list().findCategories(typed); }); });
     connect(DBGrid2, &QAbstractItemView::clicked, this, [this] { RadioByCatagory->setChecked(true); });
     connect(BitBtn1, &QPushButton::clicked, this, &TLesQty::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TLesQty::BitBtn2Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TLesQty::BitBtn4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TLesQty::DBGrid1DblClick);
 }
 
 TLesQty::~TLesQty() = default;
 
+ReorderList& TLesQty::list()
+{
+    return static_cast<ReorderList&>(menu());
+}
+
 void TLesQty::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
-    guarded([this] {
-        if (!categories_.isActive())
-            categories_.open();
-    });
+    ReportScreen::showEvent(event);
     BitBtn1Click();
 }
 
 void TLesQty::closeEvent(QCloseEvent* event)
 {
     Sel->clear();
-    Screen::closeEvent(event);
-}
-
-std::optional<qint64> TLesQty::chosenCategory()
-{
-    if (!RadioByCatagory->isChecked() || !categories_.isActive() || categories_.isEmpty())
-        return std::nullopt;
-    return categories_.field(s("Main_Catagory_Id")).asInteger();
+    ReportScreen::closeEvent(event);
 }
 
 void TLesQty::BitBtn1Click()
 {
-    guarded([this] { StockLists::selectReorder(items_, chosenCategory()); });
-}
-
-void TLesQty::BitBtn2Click()
-{
-    BitBtn1Click();
-    const QString category = chosenCategory() ? categories_.field(s("Name_Arabic")).asString() : QString();
-    guarded([&] { previewReport(StockLists::reorderReport(items_, companyName(), category), this); });
-}
-
-void TLesQty::BitBtn4Click()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(s("StockLesQTY.xlsx"));
-    bool written = false;
-    guarded([&] {
-        saveXlsx(StockLists::reorderReport(items_, companyName(), QString()), path);
-        written = true;
-    });
-    if (written)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    guarded([this] { list().select(request()); });
 }
 
 void TLesQty::DBGrid1DblClick()
 {
-    if (Sel->text() != s("PO") || !addToPurchaseOrder || items_.isEmpty())
+    Dataset& items = list().items();
+    if (Sel->text() != s("PO") || !addToPurchaseOrder || items.isEmpty())
         return;
-    if (addToPurchaseOrder(items_.field(s("Barcode")).asString()))
+    if (addToPurchaseOrder(items.field(s("Barcode")).asString()))
         prompter().info(s("Item Added"));
 }
 
 // ------------------------------------------------------------ fast-moving items
 
-TItemsfastmoving::TItemsfastmoving(QWidget* parent) : Screen(parent), sold_(&sdata().VaredizovADO, s("FastMoving"))
+TItemsfastmoving::TItemsfastmoving(QWidget* parent) : ReportScreen(parent)
 {
     setupUi(this);
-    setModal(false);
-    model_ = new DatasetModel(&sold_, this);
-    model_->setColumns({{s("barcode"), s("Part No."), 130, {}, true},
-                        {s("ItemName"), s("Item Name"), 280, {}, true},
-                        {s("OrdersSold"), s("Orders"), 80, twoDecimals(), true},
-                        {s("QtySold"), s("Qty"), 80, twoDecimals(), true},
-                        {s("ProfitSold"), s("Profit"), 100, twoDecimals(), true}});
-    setUpGrid(DBGrid1, model_);
+    setUpReport({.from = DateTimePicker1, .to = DateTimePicker2, .kinds = RadioGroup1, .preview = BitBtn2,
+                 .exit = BitBtn3},
+                [] { return std::make_unique<FastMovingList>(sdata().VaredizovADO); });
+    auto* model = new DatasetModel(&list().sold(), this);
+    model->setColumns({{s("barcode"), s("Part No."), 130, {}, true},
+                       {s("ItemName"), s("Item Name"), 280, {}, true},
+                       {s("OrdersSold"), s("Orders"), 80, twoDecimals(), true},
+                       {s("QtySold"), s("Qty"), 80, twoDecimals(), true},
+                       {s("ProfitSold"), s("Profit"), 100, twoDecimals(), true}});
+    setUpGrid(DBGrid1, model);
     typing_.setSingleShot(true);
     typing_.setInterval(250);
     connect(&typing_, &QTimer::timeout, this, [this] {
-        if (sold_.isActive())
+        if (list().sold().isActive())
             BitBtn1Click();
     });
-    connect(Edit1, &QLineEdit::textEdited, &typing_, qOverload<>(&QTimer::start));
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        list().setBarcodeLike(typed);
+        typing_.start();
+    });
     connect(BitBtn1, &QPushButton::clicked, this, &TItemsfastmoving::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TItemsfastmoving::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TItemsfastmoving::~TItemsfastmoving() = default;
 
-void TItemsfastmoving::openFromMenu()
+FastMovingList& TItemsfastmoving::list()
 {
-    DateTimePicker1->setDate(QDate::currentDate());
-    DateTimePicker2->setDate(QDate::currentDate());
-    bringUp(*this);
+    return static_cast<FastMovingList&>(menu());
 }
 
 void TItemsfastmoving::BitBtn1Click()
 {
-    const StockLists::Rank rank = RadioQty->isChecked()      ? StockLists::Rank::Qty
-                                  : RadioProfit->isChecked() ? StockLists::Rank::Profit
-                                                             : StockLists::Rank::Orders;
-    guarded([&] {
-        StockLists::selectFastMoving(sold_, DateTimePicker1->date(), DateTimePicker2->date(), rank, Edit1->text());
-    });
-}
-
-void TItemsfastmoving::BitBtn2Click()
-{
-    if (!sold_.isActive())
-        BitBtn1Click();
-    guarded([this] { previewReport(StockLists::fastMovingReport(sold_, companyName()), this); });
+    guarded([this] { list().select(request()); });
 }
 
 // ------------------------------------------------------------ price change

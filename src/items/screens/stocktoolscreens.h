@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dataset.h"
+#include "stockreportmenus.h"
+#include "ui/reportscreen.h"
 #include "ui/screen.h"
 #include "ui_itemsfastmoving.h"
 #include "ui_itemsflow.h"
@@ -11,13 +12,10 @@
 
 #include <QTimer>
 #include <functional>
-#include <optional>
-
-class DatasetModel;
 
 // "Item Flow": one item's movement card for a period. A window without a
 // border, its corners rounded.
-class TItems_Flow : public Screen, public Ui::TItems_Flow {
+class TItems_Flow : public ReportScreen, public Ui::TItems_Flow {
     Q_OBJECT
 public:
     explicit TItems_Flow(QWidget* parent = nullptr);
@@ -31,19 +29,20 @@ public:
     // In front of `opener` when one is given.
     void openFor(const QString& barcode = {}, const QString& name = {}, QWidget* opener = nullptr);
     void Edit1Change();
-    void BitBtn1Click();
 
 protected:
+    // The card's preview stands alone: this window hides meanwhile.
+    void preview(const Report& report) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Dataset flow_;  // the work table's rows of the card
+    ItemFlowCard& card();
 };
 
 // "LesQty": the items below their reorder level. The purchase order screen
 // opens it with "PO" in `Sel` to pick items from it.
-class TLesQty : public Screen, public Ui::TLesQty {
+class TLesQty : public ReportScreen, public Ui::TLesQty {
     Q_OBJECT
 public:
     explicit TLesQty(QWidget* parent = nullptr);
@@ -59,8 +58,6 @@ public:
     std::function<bool(const QString& barcode)> addToPurchaseOrder;
 
     void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn4Click();
     void DBGrid1DblClick();
 
 protected:
@@ -68,15 +65,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Dataset categories_;
-    Dataset items_;
-    DatasetModel* categoryModel_ = nullptr;
-    DatasetModel* itemModel_ = nullptr;
-    std::optional<qint64> chosenCategory();
+    ReorderList& list();
 };
 
 // "Top Sales ": the items sold in a period, ranked.
-class TItemsfastmoving : public Screen, public Ui::TItemsfastmoving {
+class TItemsfastmoving : public ReportScreen, public Ui::TItemsfastmoving {
     Q_OBJECT
 public:
     explicit TItemsfastmoving(QWidget* parent = nullptr);
@@ -87,13 +80,10 @@ public:
     // Edit1 the barcode box, DBGrid1, BitBtn1 "Apply", BitBtn2 "Print",
     // BitBtn3 "Exit".
 
-    void openFromMenu();  // both dates today
     void BitBtn1Click();
-    void BitBtn2Click();
 
 private:
-    Dataset sold_;
-    DatasetModel* model_ = nullptr;
+    FastMovingList& list();
     QTimer typing_;  // the barcode box narrows the list once typing pauses
 };
 
