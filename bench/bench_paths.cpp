@@ -577,9 +577,9 @@ qint64 enterInvoice(SalesInvoice& invoice, std::mt19937& random)
     invoice.newInvoice();
     std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
     for (int i = 0; i < InvoiceLines; ++i)
-        if (invoice.addByBarcode(benchBarcode(pick(random))) != SalesInvoice::Added::Added)
+        if (invoice.addByBarcode(benchBarcode(pick(random))) != SalesInvoice::Result::Done)
             throw DbError(QStringLiteral("a line was not added"));
-    return invoice.currentInvoice();
+    return invoice.current();
 }
 
 // An invoice logic of the bench's own, for the paths that run without the

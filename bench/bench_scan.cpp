@@ -91,7 +91,7 @@ void BM_ScanBarcode(benchmark::State& state)
                 lines = 0;
                 state.ResumeTiming();
             }
-            if (db.invoice->addByBarcode(barcodeOf(pick(random))) != SalesInvoice::Added::Added) {
+            if (db.invoice->addByBarcode(barcodeOf(pick(random))) != SalesInvoice::Result::Done) {
                 state.SkipWithError("the line was not added");
                 break;
             }

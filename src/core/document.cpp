@@ -85,6 +85,17 @@ void Document::followHeader()
         readAgain(serials());
 }
 
+void Document::move(Move to)
+{
+    Dataset& h = header();
+    switch (to) {
+    case Move::First: h.first(); break;
+    case Move::Prior: h.prior(); break;
+    case Move::Next: h.next(); break;
+    case Move::Last: h.last(); break;
+    }
+}
+
 qint64 Document::current() const
 {
     Dataset& h = header();

@@ -62,6 +62,10 @@ public:
     // document object.
     static bool standOn(const DocumentShape& shape, qint64 document);
 
+    // The navigator over the list of documents.
+    enum class Move { First, Prior, Next, Last };
+    void move(Move to);
+
     qint64 current() const;  // 0 when there is none (or a header is being inserted)
     bool posted() const;
     bool hasLines() const;
@@ -74,7 +78,7 @@ public:
     // Stores the header or the line being edited; a row the rules refuse is
     // dropped.
     void storeHeader();
-    void storeLine();
+    virtual void storeLine();
     // A header box left after a change: what was typed is stored; a number
     // column takes a number only (other text is refused in words, never
     // stored as 0).

@@ -30,8 +30,20 @@ constexpr double LargestNet = 9900000.0;
 
 } // namespace
 
+DocumentShape PosSale::shapeOf(DataModule& dm)
+{
+    return {.header = dm.Sales_Main,
+            .lines = dm.Sales_Details,
+            .key = QStringLiteral("Sales_Main_Id"),
+            .lineKey = QStringLiteral("Sales_id"),
+            .lineLink = QStringLiteral("Sales_Main_Id"),
+            .postedFlag = QStringLiteral("Save1"),
+            .noun = QStringLiteral("Invoice")};
+}
+
 PosSale::PosSale(DataModule& dm, Prompter& prompter)
-    : QuickItems(&dm.VaredizovADO, QStringLiteral("QuickItems")), ItemList(&dm.VaredizovADO, QStringLiteral("PosItems")), dm_(dm), prompter_(prompter)
+    : Document(prompter, shapeOf(dm)), QuickItems(&dm.VaredizovADO, QStringLiteral("QuickItems")),
+      ItemList(&dm.VaredizovADO, QStringLiteral("PosItems")), dm_(dm)
 {
     QuickItems.setTableName(QStringLiteral("Stock"));
     QuickItems.setOrder(QStringLiteral("Lineno"));
@@ -57,62 +69,44 @@ bool PosSale::filterItems(const QString& typed, bool partial)
                                    partial ? FilterText::contains(field, typed) : FilterText::startsWith(field, typed));
 }
 
-Dataset& PosSale::header() { return dm_.Sales_Main; }
-Dataset& PosSale::lines() { return dm_.Sales_Details; }
-Connection& PosSale::db() const { return dm_.VaredizovADO; }
-
 int PosSale::station() const { return currentValue(dm_.CompanyLoc, QStringLiteral("POSName")).toInt(); }
 
-bool PosSale::editing(const Dataset& ds) const
+QString PosSale::listFilter() const
 {
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
-
-template <class Fn>
-auto PosSale::written(Fn fn)
-{
-    const qint64 id = current();
-    return writtenTogether(db(), {&lines(), &header()}, fn, [&] { relocate(id); });
+    return QStringLiteral("computer_id = %1").arg(station());
 }
 
 // ------------------------------------------------------------ the list
 
+void PosSale::openFromMainMenu()
+{
+    for (Dataset* d : {&dm_.Stock, &dm_.CatagoryT, &dm_.Branch_Stock}) {
+        d->close();
+        d->open();
+    }
+    openStation();
+}
+
 void PosSale::openStation()
 {
-    Dataset& h = header();
-    h.close();
-    h.setOrder(QStringLiteral("Sales_Main_Id"));
-    h.setFilter(QStringLiteral("computer_id = %1").arg(station()));
-    h.setFiltered(true);
-    h.open();
-    h.last();
-    lines().open();
+    Document::openFromMainMenu();
 }
 
-// The station's list read again, standing on the sale.
-void PosSale::relocate(qint64 sale)
+bool PosSale::standOn(qint64 sale)
 {
     openStation();
-    if (sale > 0)
-        header().locate(QStringLiteral("Sales_Main_Id"), sale);
+    return sale > 0 && header().locate(QStringLiteral("Sales_Main_Id"), sale);
 }
 
-qint64 PosSale::current() const
+void PosSale::openOnCurrentSale()
 {
-    Dataset& h = dm_.Sales_Main;
-    if (!h.isActive() || h.isEmpty() || h.state() == DatasetState::Insert)
-        return 0;
-    return h.field(QStringLiteral("Sales_Main_Id")).asInteger();
+    if (!lines().isActive())
+        lines().open();
 }
 
-bool PosSale::isOpen() const
+void PosSale::close()
 {
-    return current() > 0 && dm_.Sales_Main.field(QStringLiteral("Save1")).asInteger() != 1;
-}
-
-bool PosSale::hasLines() const
-{
-    return current() > 0 && dm_.Sales_Details.isActive() && !dm_.Sales_Details.isEmpty();
+    header().setFilter(QString());
 }
 
 double PosSale::netAmount() const { return current() > 0 ? dm_.Sales_Main.field(QStringLiteral("Net_Amount")).asDouble() : 0; }
@@ -125,28 +119,23 @@ qint64 PosSale::startSale()
     dm_.Stock.close();
     dm_.Stock.setFilter(QString());
     dm_.Stock.open();
-    Dataset& h = header();
-    h.insert();
-    auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
-    for (const char* amount : {"Total_Amount", "Salestext", "discount", "Net_Amount", "Paid", "totaldiscount", "outstanding",
-                               "otherdiscount"})
-        set(amount, 0.0);
-    set("Date", QDate::currentDate());
-    set("computer_id", station());
-    set("Costumer_Id", 0);
-    set("AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
-    set("Costumer_Name", PosCustomer);
-    set("Cash", 0);
-    set("POSClosed", 0);
-    set("CurrencyRate", 1.0);
-    set("NonTaxInv", 0);
-    set("userid", Session::userId());
-    set("username", Session::userName());
-    h.post();
-    const qint64 id = h.field(QStringLiteral("Sales_Main_Id")).asInteger();
     // Other workstations' newer sales never become this screen's.
-    relocate(id);
-    return id;
+    return newDocument([&](Dataset& h) {
+        for (const char* amount : {"Total_Amount", "Salestext", "discount", "Net_Amount", "Paid", "totaldiscount",
+                                   "outstanding", "otherdiscount"})
+            set(h, amount, 0.0);
+        set(h, "Date", QDate::currentDate());
+        set(h, "computer_id", station());
+        set(h, "Costumer_Id", 0);
+        set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Costumer_Name", PosCustomer);
+        set(h, "Cash", 0);
+        set(h, "POSClosed", 0);
+        set(h, "CurrencyRate", 1.0);
+        set(h, "NonTaxInv", 0);
+        set(h, "userid", Session::userId());
+        set(h, "username", Session::userName());
+    });
 }
 
 // ------------------------------------------------------------ lines
@@ -154,7 +143,7 @@ qint64 PosSale::startSale()
 bool PosSale::addBarcode(const QString& typed, const QString& notFound)
 {
     const QString barcode = typed.trimmed();
-    if (!isOpen() || barcode.isEmpty())
+    if (!editable() || barcode.isEmpty())
         return false;
     const auto item = RuleUtil::itemByBarcode(
         db(), barcode,
@@ -208,7 +197,7 @@ bool PosSale::setPrice(const QString& typed) { return setLineWhole(QStringLitera
 // with the typed-input rule's message and changes nothing.
 bool PosSale::setLineWhole(const QString& field, const QString& typed)
 {
-    if (!isOpen() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
     const QVariant value = TypedInput::number(FieldType::Integer, typed.trimmed());
     if (value.isNull())
@@ -247,7 +236,7 @@ void PosSale::zeroTotals()
 
 bool PosSale::deleteLine()
 {
-    if (!isOpen() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Delete ")))
         return false;
@@ -268,7 +257,7 @@ bool PosSale::deleteLine()
 
 bool PosSale::deleteAll()
 {
-    if (!isOpen())
+    if (!editable())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Delete all items ")))
         return false;
@@ -276,7 +265,7 @@ bool PosSale::deleteAll()
     return written([&] {
         if (!clearSalesInvoiceLines(db(), SalesBook::Taxed, sale))
             return false;
-        relocate(sale);
+        standOn(sale);
         zeroTotals();
         return true;
     });
@@ -286,7 +275,7 @@ bool PosSale::deleteAll()
 
 bool PosSale::chooseCustomer(qint64 partyId)
 {
-    if (!isOpen())
+    if (!editable())
         return false;
     const auto party = RuleUtil::firstRow(
         db(),
@@ -334,7 +323,7 @@ bool PosSale::chooseCustomer(qint64 partyId)
 
 bool PosSale::cashCustomer()
 {
-    if (!isOpen())
+    if (!editable())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Cash Invoice")))
         return false;
@@ -370,7 +359,7 @@ bool PosSale::cashCustomer()
 
 bool PosSale::setPaymentKind(int cash)
 {
-    if (!isOpen() || cash < 0 || cash > 2)
+    if (!editable() || cash < 0 || cash > 2)
         return false;
     return written([&] {
         header().edit();
@@ -422,7 +411,7 @@ bool PosSale::saveItemBarcode(qint64 itemLineno, const QString& barcode)
         return false;
     const bool changed = BarcodeChange::apply(db(), itemLineno, barcode, QString(), prompter_) == BarcodeChange::Result::Changed;
     if (changed)
-        relocate(current());
+        standOn(current());
     return changed;
 }
 
@@ -430,7 +419,7 @@ bool PosSale::saveItemBarcode(qint64 itemLineno, const QString& barcode)
 
 PosSale::Payment PosSale::openPayment()
 {
-    if (!isOpen())
+    if (!editable())
         return Payment::Refused;
     if (!hasLines()) {
         // An empty sale is closed without stock, drawer or ledger.
@@ -447,7 +436,7 @@ PosSale::Payment PosSale::openPayment()
 
 void PosSale::setOtherDiscount(double amount)
 {
-    if (!isOpen())
+    if (!editable())
         return;
     written([&] {
         header().edit();
@@ -457,9 +446,9 @@ void PosSale::setOtherDiscount(double amount)
     });
 }
 
-void PosSale::storeHeader()
+void PosSale::storeTotals()
 {
-    if (!isOpen())
+    if (!editable())
         return;
     written([&] {
         if (!editing(header()))
@@ -490,15 +479,15 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
     try {
         // The header rule runs first, so that the check, the drawer, the
         // payment and the journal all take the net amount as stored.
-        if (isOpen())
-            storeHeader();
-        relocate(sale);
+        if (editable())
+            storeTotals();
+        standOn(sale);
         const double net = netAmount();
         if (!(net <= LargestNet)) {
             prompter_.info(QStringLiteral("Please check the data"));
             return Saved::Refused;
         }
-        if (!isOpen())
+        if (!editable())
             return Saved::Stopped;
         // A card sale is paid in full; the header rule leaves its payment alone.
         if (header().field(QStringLiteral("Cash")).asInt() == 2) {
@@ -522,7 +511,7 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
         for (Dataset* d : {&dm_.Stock, &dm_.Branch_Stock, &dm_.Cash_Tran, &dm_.AccountsList})
             if (d->isActive())
                 d->refresh();
-        relocate(sale);
+        standOn(sale);
     } catch (const DbError& e) {
         prompter_.error(e.message());
     }
@@ -537,7 +526,7 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
     // The next sale, unless the station's latest is still open.
     try {
         openStation();
-        if (!isOpen())
+        if (!editable())
             startSale();
     } catch (const DbError& e) {
         prompter_.error(e.message());
@@ -575,6 +564,6 @@ bool PosSale::reopen(const std::function<std::optional<QString>()>& askPassword)
     const SalesUnpostResult result = unpostSalesInvoice(dm_, SalesBook::Taxed, sale, *password, prompter_);
     // The un-posting lists every workstation's sales; this screen stays on
     // its own, on the sale.
-    relocate(sale);
+    standOn(sale);
     return result == SalesUnpostResult::Unposted;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset.h"
+#include "document.h"
 #include "salesposting.h"
 
 #include <QString>
@@ -15,9 +15,11 @@ class Prompter;
 // `Sales_Details` filtered to this workstation (`CompanyLoc.POSName`): the
 // data module's sales rules compute every amount when a row is stored.
 // Everything the point-of-sale screen does runs here without a window.
-class PosSale {
+// A sale may change while it is open (`Save1` not 1): editable().
+class PosSale : public Document {
 public:
     PosSale(DataModule& dm, Prompter& prompter);
+    static DocumentShape shapeOf(DataModule& dm);
 
     // The screen's own lists, so that searching here moves no other
     // screen's cursor: the quick tiles (`production_item` 1) and the
@@ -30,15 +32,20 @@ public:
     // when "Partial" is off; false (the list closes) for an empty box.
     bool filterItems(const QString& typed, bool partial);
 
-    Dataset& header();
-    Dataset& lines();
     int station() const;
 
+    // From the main menu: the item lists read again, and this workstation's
+    // sales at the latest one.
+    void openFromMainMenu() override;
     // This workstation's sales, sorted by number, at the latest one.
     void openStation();
-    qint64 current() const;  // 0 without a sale
-    bool isOpen() const;     // a sale stands here and is not stored
-    bool hasLines() const;
+    // The station's list read again, standing on the sale.
+    bool standOn(qint64 sale) override;
+    // Shown on the sale another screen made current: its lines.
+    void openOnCurrentSale();
+    // Closing the screen: the shared sales list is no longer this
+    // workstation's alone.
+    void close();
 
     // "F1: New": a new header, always (an empty sale is not re-used).
     qint64 startSale();
@@ -50,8 +57,8 @@ public:
     // The quantity and price boxes on the current line: whole numbers only.
     bool setQuantity(const QString& typed);
     bool setPrice(const QString& typed);
-    // The lines grid stores the line being edited.
-    void storeLine();
+    // The lines grid stores the line being edited, with the header's sums.
+    void storeLine() override;
     // "&Del One", "Del &All", after their questions.
     bool deleteLine();
     bool deleteAll();
@@ -88,7 +95,7 @@ public:
     void setOtherDiscount(double amount);
     // The read-only boxes' Enter: the header stored, so that its net amount
     // is the header rule's (VAT and round-off included).
-    void storeHeader();
+    void storeTotals();
     double netAmount() const;
 
     enum class Saved { Stopped, Refused, Posted, Failed };
@@ -102,18 +109,13 @@ public:
     // gave up) and the sales un-posting; the list stays this workstation's.
     bool reopen(const std::function<std::optional<QString>()>& askPassword);
 
+protected:
+    QString listFilter() const override;
+
 private:
-    Connection& db() const;
-    bool editing(const Dataset& ds) const;
-    void relocate(qint64 sale);
     void zeroTotals();
     void resum();
     bool setLineWhole(const QString& field, const QString& typed);
-    // Runs writes of several rows in one transaction; on a refusal every
-    // write is undone and the datasets read again before the error goes on.
-    template <class Fn>
-    auto written(Fn fn);
 
     DataModule& dm_;
-    Prompter& prompter_;
 };

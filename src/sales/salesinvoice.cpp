@@ -44,40 +44,36 @@ enum ItemColumn { SubId, Name, MainId, MainName, UnitId, Units, Barcode, Model, 
 
 } // namespace
 
-SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter, SalesBook book)
-    : itemChoices(&dm.VaredizovADO, QStringLiteral("ItemChoices")),
-      serialChoices(&dm.VaredizovADO, QStringLiteral("SerialChoices")),
-      accountChoices(&dm.VaredizovADO, QStringLiteral("AccountChoices")), dm_(dm), prompter_(prompter),
-      book_(SalesBooks::bookOf(book)), ds_(SalesBooks::datasetsOf(dm, book))
+DocumentShape SalesInvoice::shapeOf(DataModule& dm, SalesBook book)
 {
-    itemChoices.setTableName(QStringLiteral("Stock"));
-    itemChoices.setOrder(QStringLiteral("Lineno"));
+    const SalesBooks::Datasets ds = SalesBooks::datasetsOf(dm, book);
+    return {.header = ds.header,
+            .lines = ds.lines,
+            .serials = &ds.serials,
+            .key = QStringLiteral("Sales_Main_Id"),
+            .lineKey = QStringLiteral("Sales_id"),
+            .lineLink = QStringLiteral("Sales_Main_Id"),
+            .serialLink = QStringLiteral("SalesDetailId"),
+            .postedFlag = QStringLiteral("Save1"),
+            .noun = QStringLiteral("Invoice")};
+}
+
+SalesInvoice::SalesInvoice(DataModule& dm, Prompter& prompter, SalesBook book)
+    : Document(prompter, shapeOf(dm, book)), serialChoices(&dm.VaredizovADO, QStringLiteral("SerialChoices")),
+      accountChoices(&dm.VaredizovADO, QStringLiteral("AccountChoices")), dm_(dm), book_(SalesBooks::bookOf(book)),
+      ds_(SalesBooks::datasetsOf(dm, book))
+{
     serialChoices.setTableName(QStringLiteral("StockSub"));
     accountChoices.setTableName(QStringLiteral("Sub_Accounts"));
     accountChoices.addLookupField(QStringLiteral("MainAccName"), FieldType::Text, QStringLiteral("mainaccountid"),
                                   &dm.Main_Account, QStringLiteral("Lineno"), QStringLiteral("Description"));
-    for (Dataset* list : {&itemChoices, &serialChoices, &accountChoices})
+    for (Dataset* list : {&serialChoices, &accountChoices})
         list->setReadOnly(true);
-}
-
-Connection& SalesInvoice::db() const
-{
-    return dm_.VaredizovADO;
 }
 
 QString SalesInvoice::sql(const QString& statement) const
 {
     return db().dialect().expandNames(SalesBooks::named(book_, statement));
-}
-
-// Runs a write of several rows in one transaction. When the database
-// refuses one, everything is undone and the screen's datasets read again
-// what the database holds, then the error goes on.
-template <class Fn>
-auto SalesInvoice::written(Fn fn)
-{
-    const qint64 id = currentInvoice();
-    return writtenTogether(db(), {&ds_.lines, &ds_.header}, fn, [&] { reopenInvoice(id); });
 }
 
 // ------------------------------------------------------------ the list
@@ -94,15 +90,7 @@ QString SalesInvoice::workstationFilter() const
 
 void SalesInvoice::openWorkstationList()
 {
-    Dataset& h = ds_.header;
-    h.close();
-    h.setOrder(QStringLiteral("Sales_Main_Id"));
-    h.setFilter(workstationFilter());
-    h.setFiltered(true);
-    h.open();
-    h.last();
-    ds_.lines.open();
-    ds_.serials.open();
+    Document::openFromMainMenu();
 }
 
 void SalesInvoice::openFromMainMenu()
@@ -124,17 +112,6 @@ void SalesInvoice::openScreenLists()
     dm_.AccountsList.open();
 }
 
-void SalesInvoice::move(Move to)
-{
-    Dataset& h = ds_.header;
-    switch (to) {
-    case Move::First: h.first(); break;
-    case Move::Prior: h.prior(); break;
-    case Move::Next: h.next(); break;
-    case Move::Last: h.last(); break;
-    }
-}
-
 QList<std::pair<qint64, QString>> SalesInvoice::stores()
 {
     return storesByCode(dm_);
@@ -150,39 +127,13 @@ std::optional<QVariantList> SalesInvoice::currentLineItem()
                                     QStringLiteral("Unit_Prince"), QStringLiteral("location"), QStringLiteral("sub1")});
 }
 
-qint64 SalesInvoice::currentInvoice() const
-{
-    const Dataset& h = ds_.header;
-    if (!h.isActive() || h.isEmpty())
-        return 0;
-    return const_cast<Dataset&>(h).field(QStringLiteral("Sales_Main_Id")).asInteger();
-}
-
-bool SalesInvoice::hasInvoice() const
-{
-    return currentInvoice() != 0;
-}
-
-bool SalesInvoice::posted() const
-{
-    if (!hasInvoice())
-        return false;
-    return ds_.header.field(QStringLiteral("Save1")).asInt() == 1;
-}
-
-bool SalesInvoice::hasLines() const
-{
-    return ds_.lines.isActive() && !ds_.lines.isEmpty();
-}
-
 // The invoice datasets read again, on the same invoice when it is in the list.
-void SalesInvoice::reopenInvoice(qint64 invoice)
+bool SalesInvoice::standOn(qint64 invoice)
 {
     reopen(ds_.header);
     reopen(ds_.lines);
     reopen(ds_.serials);
-    if (invoice != 0)
-        ds_.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
+    return invoice != 0 && ds_.header.locate(QStringLiteral("Sales_Main_Id"), invoice);
 }
 
 bool SalesInvoice::findInvoice(const QString& typed)
@@ -200,7 +151,7 @@ bool SalesInvoice::findInvoice(const QString& typed)
     }
     h.setFilter(QStringLiteral("Sales_Main_Id=%1").arg(number));
     h.setFiltered(true);
-    reopenInvoice(number);
+    standOn(number);
     return true;
 }
 
@@ -217,7 +168,7 @@ bool SalesInvoice::findOrder(const QString& typed)
 void SalesInvoice::showAllInvoices()
 {
     ds_.header.setFilter(QString());
-    reopenInvoice(0);
+    standOn(0);
     ds_.header.last();
 }
 
@@ -228,8 +179,7 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
     for (Dataset* ds : {&ds_.serials, &ds_.lines, &dm_.StockSub, &dm_.StockSubAll})
         reopen(*ds);
     openWorkstationList();
-    Dataset& h = ds_.header;
-    if (!h.isEmpty() && ds_.lines.isEmpty())
+    if (!ds_.header.isEmpty() && ds_.lines.isEmpty())
         return NewInvoice::Reused;
 
     dm_.AccountsList.close();
@@ -238,26 +188,25 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
     Maintenance::updateChangedPartyBalances(dm_);
     dm_.AccountsList.first();
 
-    h.insert();
-    h.field(QStringLiteral("Costumer_Name")).setValue(CashCustomer);
-    h.field(QStringLiteral("Costumer_Id")).setValue(0);
-    h.field(QStringLiteral("Date")).setValue(QDate::currentDate());
-    h.field(QStringLiteral("userid")).setValue(Session::userId());
-    h.field(QStringLiteral("username")).setValue(Session::userName());
-    h.field(QStringLiteral("computer_id")).setValue(workstation());
-    h.field(QStringLiteral("CurrencyRate")).setValue(1.0);
-    h.field(QStringLiteral("Cash")).setValue(0);
-    h.field(QStringLiteral("Demand_Id")).setValue(0);
-    h.field(QStringLiteral("NonTaxInv")).setValue(0);
-    h.field(QStringLiteral("AccNo")).setValue(currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
-    h.field(QStringLiteral("Save1")).setValue(0);
-    h.post();
-    const qint64 id = h.field(QStringLiteral("Sales_Main_Id")).asInteger();
-
-    dm_.AccountsList.setFilter(QString());
     // The list stays this workstation's, on the invoice just made: another
     // workstation's newer invoice must never become this screen's.
-    reopenInvoice(id);
+    const qint64 id = newDocument([&](Dataset& h) {
+        set(h, "Costumer_Name", CashCustomer);
+        set(h, "Costumer_Id", 0);
+        set(h, "Date", QDate::currentDate());
+        set(h, "userid", Session::userId());
+        set(h, "username", Session::userName());
+        set(h, "computer_id", workstation());
+        set(h, "CurrencyRate", 1.0);
+        set(h, "Cash", 0);
+        set(h, "Demand_Id", 0);
+        set(h, "NonTaxInv", 0);
+        set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Save1", 0);
+    });
+    dm_.AccountsList.setFilter(QString());
+    if (id == 0)
+        return NewInvoice::Refused;
     return NewInvoice::Created;
 }
 
@@ -265,7 +214,7 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
 
 bool SalesInvoice::openCustomerSearch()
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     reopen(dm_.SubAccounts1);
     Dataset& a = dm_.AccountsList;
@@ -299,7 +248,7 @@ bool SalesInvoice::chooseCustomer()
 {
     Dataset& a = dm_.AccountsList;
     Dataset& h = ds_.header;
-    if (!a.isActive() || a.isEmpty() || !hasInvoice())
+    if (!a.isActive() || a.isEmpty() || current() == 0)
         return false;
     auto acc = [&a](const char* f) { return a.field(QString::fromLatin1(f)).value(); };
     const QVariant ledger = db().scalar(db().dialect().expandNames(QStringLiteral(
@@ -310,7 +259,7 @@ bool SalesInvoice::chooseCustomer()
         return false;
     }
     return written([&] {
-        const qint64 invoice = currentInvoice();
+        const qint64 invoice = current();
         h.edit();
         auto set = [&h](const char* f, const QVariant& v) { h.field(QString::fromLatin1(f)).setValue(v); };
         set("Costumer_Id", acc("Id"));
@@ -352,7 +301,7 @@ bool SalesInvoice::chooseCustomer()
 
 bool SalesInvoice::switchToCash()
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Swaitch to Cash Invoice")))
         return false;
@@ -386,7 +335,7 @@ bool SalesInvoice::switchToCash()
 
 bool SalesInvoice::setSalesman(qint64 salesmanId)
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     const QVariant name = db().scalar(
         db().dialect().expandNames(QStringLiteral("SELECT {name} FROM {Salesmane} WHERE {Salesmane_id} = ?")), {salesmanId});
@@ -400,7 +349,7 @@ bool SalesInvoice::setSalesman(qint64 salesmanId)
 
 bool SalesInvoice::setPaymentKind(int cash)
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     Dataset& h = ds_.header;
     h.edit();
@@ -411,7 +360,7 @@ bool SalesInvoice::setPaymentKind(int cash)
 
 bool SalesInvoice::setVatType(int nonTaxInv)
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     Dataset& h = ds_.header;
     return written([&] {
@@ -430,7 +379,7 @@ bool SalesInvoice::setVatType(int nonTaxInv)
 
 bool SalesInvoice::setDiscount(double otherDiscount)
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     Dataset& h = ds_.header;
     return written([&] {
@@ -450,7 +399,7 @@ bool SalesInvoice::setDiscount(double otherDiscount)
 
 bool SalesInvoice::setRoundOff(double roundOff)
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return false;
     Dataset& h = ds_.header;
     h.edit();
@@ -459,16 +408,10 @@ bool SalesInvoice::setRoundOff(double roundOff)
     return true;
 }
 
-void SalesInvoice::storeHeader()
-{
-    if (editing(ds_.header))
-        ds_.header.post();
-}
-
 bool SalesInvoice::setHeaderDate(const QString& field, const QDate& date)
 {
     Dataset& h = ds_.header;
-    if (!hasInvoice() || posted() || h.field(field).asDate() == date)
+    if (!editable() || h.field(field).asDate() == date)
         return false;
     h.edit();
     h.field(field).setValue(date);
@@ -486,46 +429,23 @@ bool SalesInvoice::setDueDate(const QDate& date)
     return setHeaderDate(QStringLiteral("DueDate"), date);
 }
 
-bool SalesInvoice::storeText(Dataset& ds, const QString& field, const QString& text)
-{
-    if (!hasInvoice() || posted() || ds.isEmpty())
-        return false;
-    Field& f = ds.field(field);
-    // A number box's text is read before anything changes: letters are
-    // refused in words, never stored as 0.
-    const bool number = f.type() == FieldType::Float || f.type() == FieldType::Integer;
-    const QVariant value = number ? TypedInput::number(f.type(), text) : QVariant(text);
-    if (ds.state() == DatasetState::Browse)
-        ds.edit();
-    f.setValue(value);
-    if (ds.post())
-        return true;
-    ds.cancel();
-    return false;
-}
-
-bool SalesInvoice::storeHeaderText(const QString& field, const QString& text)
-{
-    return storeText(ds_.header, field, text);
-}
-
 bool SalesInvoice::storeLineText(const QString& field, const QString& text)
 {
-    return storeText(ds_.lines, field, text);
+    return editable() && hasLines() && storeTyped(ds_.lines, field, text);
 }
 
 // ------------------------------------------------------------ lines
 
-SalesInvoice::Added SalesInvoice::addByBarcode(const QString& typed)
+SalesInvoice::Result SalesInvoice::addByBarcode(const QString& typed)
 {
     if (typed.isEmpty())
-        return Added::Stopped;
+        return Result::Stopped;
     const auto item = RuleUtil::itemByBarcode(db(), typed, {QStringLiteral("Lineno")});
     if (!item) {
         prompter_.info(ItemNotFound);
-        return Added::Refused;
+        return Result::Refused;
     }
-    return addItemLine(item->at(0).toLongLong());
+    return addItem(item->at(0).toLongLong());
 }
 
 std::optional<double> SalesInvoice::lastPrice(qint64 customerId, const QString& barcode)
@@ -554,10 +474,10 @@ double SalesInvoice::priceFor(qint64 customerId, const QString& barcode, const Q
     return price;
 }
 
-SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
+SalesInvoice::Result SalesInvoice::addItem(qint64 itemKey)
 {
-    if (!hasInvoice() || posted())
-        return Added::Stopped;
+    if (!editable())
+        return Result::Stopped;
     Connection& c = db();
     auto colList = QStringList();
     for (const QString& col : ItemColumns)
@@ -566,7 +486,7 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
         c, QStringLiteral("SELECT %1 FROM {Stock} WHERE {Lineno} = ?").arg(colList.join(QStringLiteral(", "))), {itemKey},
         int(ItemColumns.size()));
     if (!item)
-        return Added::Stopped;
+        return Result::Stopped;
     const QString barcode = item->at(Barcode).toString();
 
     if (!serialFlag_) {
@@ -576,7 +496,7 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
             {barcode});
         if (serials.toInt() > 0) {
             prompter_.info(QStringLiteral("Please Sales by Serail/IMEI #"));
-            return Added::Refused;
+            return Result::Refused;
         }
     }
 
@@ -635,9 +555,9 @@ SalesInvoice::Added SalesInvoice::addItemLine(qint64 itemKey)
                      {item->at(SalesPrice), item->at(Wholesale), item->at(Special1), item->at(Special2), item->at(Cost)}));
         if (!lines.post()) {
             lines.cancel();
-            return Added::Stopped;
+            return Result::Stopped;
         }
-        return Added::Added;
+        return Result::Done;
     });
 }
 
@@ -660,32 +580,32 @@ bool SalesInvoice::numberOnInvoice(const QString& number)
         sql(QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} s WHERE %1 AND %2 AND s.{SalesMainId} = ? AND "
                            "s.{SalesDetailId} IN (SELECT d.{Sales_id} FROM {L} d WHERE d.{Sales_Main_Id} = ?)")
                 .arg(RuleUtil::textEquals(db(), QStringLiteral("productid")), SalesBooks::ownSerials(book_, QStringLiteral("s")))),
-        {number, currentInvoice(), currentInvoice()});
+        {number, current(), current()});
     return n.toInt() > 0;
 }
 
-SalesInvoice::Added SalesInvoice::addSerial(const QString& typed)
+SalesInvoice::Result SalesInvoice::addSerial(const QString& typed)
 {
     serialFlag_ = false;
     const QString number = typed.trimmed();
-    if (!hasInvoice() || posted() || number.isEmpty())
-        return Added::Stopped;
+    if (!editable() || number.isEmpty())
+        return Result::Stopped;
     const auto barcode = stockBarcodeOf(number);
     if (!barcode) {
         prompter_.info(QStringLiteral("Item Not Entered in Stock"));
-        return Added::Refused;
+        return Result::Refused;
     }
     // Whichever line holds it: a number is sold once per invoice.
     if (numberOnInvoice(number)) {
         prompter_.info(AlreadyEntered);
-        return Added::Refused;
+        return Result::Refused;
     }
     return addSerialFromStep5(number, *barcode);
 }
 
 // The number, known to be in stock and not on the invoice, onto its item's
 // line, or onto a new line for that item.
-SalesInvoice::Added SalesInvoice::addSerialFromStep5(const QString& number, const QString& itemBarcode)
+SalesInvoice::Result SalesInvoice::addSerialFromStep5(const QString& number, const QString& itemBarcode)
 {
     Dataset& lines = ds_.lines;
     return written([&] {
@@ -693,13 +613,13 @@ SalesInvoice::Added SalesInvoice::addSerialFromStep5(const QString& number, cons
             return addSerialToLine(number);
         const auto item = RuleUtil::itemByBarcode(db(), itemBarcode, {QStringLiteral("Lineno")});
         if (!item)
-            return Added::Stopped;
+            return Result::Stopped;
         serialFlag_ = true;
         struct Clear {
             bool& flag;
             ~Clear() { flag = false; }
         } clear{serialFlag_};
-        if (const Added a = addItemLine(item->at(0).toLongLong()); a != Added::Added)
+        if (const Result a = addItem(item->at(0).toLongLong()); a != Result::Done)
             return a;
         return addSerialToLine(number);
     });
@@ -711,16 +631,16 @@ int SalesInvoice::lineSerials()
     return db()
         .scalar(sql(QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ? AND %1")
                         .arg(SalesBooks::ownSerials(book_))),
-                {lines.field(QStringLiteral("Sales_id")).value(), currentInvoice()})
+                {lines.field(QStringLiteral("Sales_id")).value(), current()})
         .toInt();
 }
 
-SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
+SalesInvoice::Result SalesInvoice::addSerialToLine(const QString& typed)
 {
     const QString number = typed.trimmed();
     Dataset& lines = ds_.lines;
-    if (!hasInvoice() || posted() || !hasLines() || number.isEmpty())
-        return Added::Stopped;
+    if (!editable() || !hasLines() || number.isEmpty())
+        return Result::Stopped;
     const QString barcode = lines.field(QStringLiteral("barcode")).asString();
     const QVariant inStock = db().scalar(
         db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1 AND %2")
@@ -729,7 +649,7 @@ SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
         {number, barcode});
     if (inStock.toInt() == 0) {
         prompter_.info(QStringLiteral("Item Not Found"));
-        return Added::Refused;
+        return Result::Refused;
     }
     return written([&] {
         Dataset& serials = ds_.serials;
@@ -737,7 +657,7 @@ SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
         serials.append();
         serials.field(QStringLiteral("barcode")).setValue(barcode);
         serials.field(QStringLiteral("productid")).setValue(number);
-        serials.field(QStringLiteral("SalesMainId")).setValue(currentInvoice());
+        serials.field(QStringLiteral("SalesMainId")).setValue(current());
         serials.field(QStringLiteral("TaxFree")).setValue(SalesBooks::serialMark(book_));
         serials.post();
 
@@ -755,14 +675,14 @@ SalesInvoice::Added SalesInvoice::addSerialToLine(const QString& typed)
         if (!lines.post())
             lines.cancel();
         serials.refresh();
-        return Added::Added;
+        return Result::Done;
     });
 }
 
 bool SalesInvoice::addSerialToStock(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (!hasInvoice() || posted() || !hasLines() || number.isEmpty())
+    if (!editable() || !hasLines() || number.isEmpty())
         return false;
     const QString barcode = ds_.lines.field(QStringLiteral("barcode")).asString();
     // One number twice in stock could be sold twice.
@@ -788,7 +708,7 @@ bool SalesInvoice::deleteSerial()
 {
     Dataset& serials = ds_.serials;
     Dataset& lines = ds_.lines;
-    if (!hasInvoice() || posted() || !serials.isActive() || serials.isEmpty())
+    if (!editable() || !serials.isActive() || serials.isEmpty())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete item")))
         return false;
@@ -804,7 +724,7 @@ bool SalesInvoice::deleteSerial()
 
 int SalesInvoice::importSerials(const QString& folder)
 {
-    if (!hasInvoice() || posted())
+    if (!editable())
         return 0;
     int added = 0;
     for (const QString& number : Connections::serialWorkbookNumbers(dm_, folder)) {
@@ -815,20 +735,20 @@ int SalesInvoice::importSerials(const QString& folder)
         const auto barcode = stockBarcodeOf(number);
         if (!barcode)
             continue;
-        if (addSerialFromStep5(number, *barcode) == Added::Added)
+        if (addSerialFromStep5(number, *barcode) == Result::Done)
             ++added;
     }
     return added;
 }
 
-SalesInvoice::Added SalesInvoice::addAccountLine(qint64 accountLineno)
+SalesInvoice::Result SalesInvoice::addAccountLine(qint64 accountLineno)
 {
-    if (!hasInvoice() || posted())
-        return Added::Stopped;
+    if (!editable())
+        return Result::Stopped;
     const auto account = RuleUtil::firstRow(db(), QStringLiteral("SELECT {Descriptoin} FROM {Sub_Accounts} WHERE {Lineno} = ?"),
                                             {accountLineno}, 1);
     if (!account)
-        return Added::Stopped;
+        return Result::Stopped;
     Dataset& h = ds_.header;
     Dataset& lines = ds_.lines;
     return written([&] {
@@ -843,9 +763,9 @@ SalesInvoice::Added SalesInvoice::addAccountLine(qint64 accountLineno)
         lines.field(QStringLiteral("AccountType")).setValue(1);
         if (!lines.post()) {
             lines.cancel();
-            return Added::Stopped;
+            return Result::Stopped;
         }
-        return Added::Added;
+        return Result::Done;
     });
 }
 
@@ -863,14 +783,14 @@ void SalesInvoice::zeroTotals()
 bool SalesInvoice::deleteLine()
 {
     Dataset& lines = ds_.lines;
-    if (!hasInvoice() || posted() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete ")))
         return false;
     return written([&] {
         db().execWrite(sql(QStringLiteral("DELETE FROM {StockSubSales} WHERE {SalesDetailId} = ? AND {SalesMainId} = ? AND %1")
                                .arg(SalesBooks::ownSerials(book_))),
-                       {lines.field(QStringLiteral("Sales_id")).value(), currentInvoice()})
+                       {lines.field(QStringLiteral("Sales_id")).value(), current()})
             .finish();
         lines.remove();
         if (lines.isEmpty()) {
@@ -888,10 +808,10 @@ bool SalesInvoice::deleteLine()
 
 bool SalesInvoice::changeStore(qint64 storeId, const QString& storeName)
 {
-    if (!hasInvoice() || posted() || !hasLines())
+    if (!editable() || !hasLines())
         return false;
     db().execWrite(sql(QStringLiteral("UPDATE {L} SET {storename} = ?, {sotreid} = ? WHERE {Sales_Main_Id} = ?")),
-                   {storeName, storeId, currentInvoice()})
+                   {storeName, storeId, current()})
         .finish();
     ds_.lines.refresh();
     return true;
@@ -905,13 +825,12 @@ bool SalesInvoice::findLine(const QString& barcode)
     return false;
 }
 
-void SalesInvoice::storeLine()
+bool SalesInvoice::setLineCostCentre(const CostCentres::Centre& centre)
 {
-    Dataset& lines = ds_.lines;
-    if (!editing(lines))
-        return;
-    if (!lines.post())
-        lines.cancel();
+    if (!editable() || !hasLines())
+        return false;
+    CostCentres::tagCurrent(ds_.lines, QStringLiteral("CostCEnterName"), centre);
+    return true;
 }
 
 // ------------------------------------------------------------ panels
@@ -940,51 +859,43 @@ bool SalesInvoice::filterAccounts(const QString& typed)
     return showMatches(accountChoices, typed, FilterText::contains(QStringLiteral("Descriptoin"), typed));
 }
 
-std::optional<SalesInvoice::Added> SalesInvoice::addChosenItem()
-{
-    const QVariant item = currentValue(itemChoices, QStringLiteral("Lineno"));
-    if (item.isNull())
-        return std::nullopt;
-    return addItemLine(item.toLongLong());
-}
-
 SalesLinesResult SalesInvoice::replaceWithChosenItem()
 {
     const QVariant line = currentValue(ds_.lines, QStringLiteral("Sales_id"));
     const QVariant item = currentValue(itemChoices, QStringLiteral("Lineno"));
     if (line.isNull() || item.isNull())
         return SalesLinesResult::Stopped;
-    return replaceSalesLineItem(dm_, book_.kind, currentInvoice(), line.toLongLong(), item.toLongLong(), prompter_);
+    return replaceSalesLineItem(dm_, book_.kind, current(), line.toLongLong(), item.toLongLong(), prompter_);
 }
 
-SalesInvoice::Added SalesInvoice::addChosenAccount()
+SalesInvoice::Result SalesInvoice::addChosenAccount()
 {
     const QVariant account = currentValue(accountChoices, QStringLiteral("Lineno"));
     if (account.isNull())
-        return Added::Stopped;
+        return Result::Stopped;
     return addAccountLine(account.toLongLong());
 }
 
 bool SalesInvoice::canCreateItem() const
 {
-    return hasInvoice() && !posted();
+    return editable();
 }
 
 // ------------------------------------------------------------ posted invoices
 
 SalesEditStart SalesInvoice::startEdit()
 {
-    return startSalesInvoiceEdit(db(), book_.kind, currentInvoice(), prompter_);
+    return startSalesInvoiceEdit(db(), book_.kind, current(), prompter_);
 }
 
 SalesUnpostResult SalesInvoice::unpost(const QString& password)
 {
-    return unpostSalesInvoice(dm_, book_.kind, currentInvoice(), password, prompter_);
+    return unpostSalesInvoice(dm_, book_.kind, current(), password, prompter_);
 }
 
 SalesLinesResult SalesInvoice::deleteAll()
 {
-    return deleteAllSalesLines(dm_, book_.kind, currentInvoice(), prompter_);
+    return deleteAllSalesLines(dm_, book_.kind, current(), prompter_);
 }
 
 // ------------------------------------------------------------ line grid keys
@@ -1057,7 +968,7 @@ SalesInvoice::GridMove SalesInvoice::gridEnter(int row, int column, bool backwar
 SalesSaveOutcome SalesInvoice::save()
 {
     storeLine();
-    const qint64 invoice = currentInvoice();
+    const qint64 invoice = current();
     if (invoice == 0)
         return {};
     return saveSalesInvoice(dm_, book_.kind, invoice, prompter_);
@@ -1089,7 +1000,7 @@ const QString SalesInvoice::PostAgainQuestion =
 SalesInvoice::Closing SalesInvoice::close()
 {
     Closing out;
-    const qint64 invoice = currentInvoice();
+    const qint64 invoice = current();
     if (invoice != 0 && hasLines() && !posted() && ds_.header.field(QStringLiteral("Userid_Edit")).asInteger() >= 1) {
         // Whether it is still open is the database's word, not this screen's row.
         const QVariant flag = db().scalar(
@@ -1117,10 +1028,10 @@ SalesInvoice::Closing SalesInvoice::close()
             c.execWrite(sql(QStringLiteral("DELETE FROM {L} WHERE {Sales_Main_Id} = ?")),
                         {invoice})
                 .finish();
-            reopenInvoice(invoice);
+            standOn(invoice);
             // An empty invoice must not keep the totals of lines it lost:
             // routines that read headers count them, and F1 re-uses it.
-            if (currentInvoice() == invoice)
+            if (current() == invoice)
                 zeroTotals();
             return true;
         });

@@ -3,7 +3,9 @@
 #include "salesposting.h"
 #include "salesunposting.h"
 
-#include "dataset.h"
+#include "costcentres.h"
+
+#include "document.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,27 +23,27 @@ class Prompter;
 // its customer and header, finding invoices, and its lines (by barcode,
 // serial number or ledger account). The screen's current invoice is the
 // current row of the book's header dataset, its lines those of its line
-// dataset; every
+// dataset, the current line's serials those of its serial dataset; every
 // amount is computed by the data module's sales rules when a row is stored.
 //
 // This workstation (`CompanyLoc.POSName`) sees its own invoices: its list
 // is `Sales_Main` filtered on `computer_id`; only "Show All Invoice" widens
-// it. Every action that writes several rows runs in one transaction; when
-// the database refuses a row, everything is undone, the datasets are read
-// again and the DbError goes on to the caller.
-class SalesInvoice {
+// it. Both books keep their serial numbers in `StockSubSales`, so every
+// delete of serials here names the book (SalesBooks::ownSerials).
+class SalesInvoice : public Document {
 public:
     // `book`: the taxed invoices (`Sales_Main`, "Sales Invoice") or the
     // tax-free twin (`Sales_MainNT`, "Sales NT"); everything below works on
     // that book's tables and datasets.
     SalesInvoice(DataModule& dm, Prompter& prompter, SalesBook book = SalesBook::Taxed);
+    static DocumentShape shapeOf(DataModule& dm, SalesBook book);
     SalesBook book() const { return book_.kind; }
 
-    // The type-ahead panels' own lists (items, serial numbers in stock,
-    // ledger accounts with their group), so that searching here leaves the
-    // item file's, the stock search's and the other screens' lists and
-    // cursors where they stand. Closed until something is typed.
-    Dataset itemChoices;
+    // The type-ahead panels' own lists (serial numbers in stock, ledger
+    // accounts with their group; the items are the document's
+    // `itemChoices`), so that searching here leaves the item file's, the
+    // stock search's and the other screens' lists and cursors where they
+    // stand. Closed until something is typed.
     Dataset serialChoices;
     Dataset accountChoices;
 
@@ -51,10 +53,8 @@ public:
     QString workstationFilter() const;  // "computer_id = 1"
     // This workstation's invoices, moved to the last one.
     void openWorkstationList();
-    qint64 currentInvoice() const;  // 0 when there is none
-    bool hasInvoice() const;
-    bool posted() const;
-    bool hasLines() const;
+    // The invoice datasets read again, on the invoice when it is in the list.
+    bool standOn(qint64 invoice) override;
 
     // "Invoice No" box: the invoice alone, when it is one of this
     // workstation's; otherwise "Invoice No. incorrect" and the workstation's
@@ -69,13 +69,10 @@ public:
 
     // Opened from the main menu: the item list whole, whatever another
     // screen left on it, and this workstation's invoices at the last one.
-    void openFromMainMenu();
+    void openFromMainMenu() override;
     // Each time the screen shows: the lists it shows read again and the
     // user's own row current in `Users`.
     void openScreenLists();
-    // The navigator over the invoice list.
-    enum class Move { First, Prior, Next, Last };
-    void move(Move to);
     // "Change Store"'s list: (code, name) by code.
     QList<std::pair<qint64, QString>> stores();
     // The item of the current line for the item box: barcode, stock qty,
@@ -85,11 +82,12 @@ public:
 
     // ------------------------------------------------------------ F1
 
-    enum class NewInvoice { Reused, Created };
+    enum class NewInvoice { Reused, Created, Refused };
     // Re-uses this workstation's last invoice while it has no lines;
     // otherwise stores a new header at once (the customer balances are
     // rebuilt first) and stays on it, whatever other workstations add
-    // meanwhile. The screen opens the customer search after Created.
+    // meanwhile. The screen opens the customer search after Created;
+    // Refused: the rules refused the new header.
     NewInvoice newInvoice();
 
     // ------------------------------------------------------------ customer
@@ -115,29 +113,25 @@ public:
     // Enter in "Discount": the totals recomputed with the new extra discount.
     bool setDiscount(double otherDiscount);
     bool setRoundOff(double roundOff);
-    // Stores the header when it is being edited (Enter in a header box).
-    void storeHeader();
     // The header's dates; nothing on a posted invoice or when unchanged.
     bool setDate(const QDate& date);
     bool setDueDate(const QDate& date);
-    // A header box (`Sales_Main`) or a box of the current line (`BoxNo`,
-    // `Remarks`) left after a change: what was typed is stored; a number
-    // column takes it as a number, an empty box as nothing.
-    bool storeHeaderText(const QString& field, const QString& text);
+    // A box of the current line (`BoxNo`, `Remarks`) left after a change:
+    // what was typed is stored, as storeHeaderText() stores a header box.
     bool storeLineText(const QString& field, const QString& text);
 
     // ------------------------------------------------------------ lines
 
-    enum class Added { Added, Refused, Stopped };
     // Enter in the item search box.
-    Added addByBarcode(const QString& typed);
+    Result addByBarcode(const QString& typed);
     // The item-line routine, for the item with this `Stock` key: a line
-    // priced by the customer's price list (or his last price).
-    Added addItemLine(qint64 itemKey);
+    // priced by the customer's price list (or his last price). The item
+    // panel's current row comes here too (addChosenItem()).
+    Result addItem(qint64 itemKey) override;
     // Enter in the serial box.
-    Added addSerial(const QString& number);
+    Result addSerial(const QString& number);
     // The serial routine: the number onto the current line.
-    Added addSerialToLine(const QString& number);
+    Result addSerialToLine(const QString& number);
     // Serial panel: "Add New" puts a number of the current line's item into
     // stock, "Delete" removes the current number from the line.
     bool addSerialToStock(const QString& number);
@@ -147,15 +141,15 @@ public:
     int importSerials(const QString& folder);
     // A service or income line booked to the ledger account with this
     // `Sub_Accounts.Lineno`.
-    Added addAccountLine(qint64 accountLineno);
+    Result addAccountLine(qint64 accountLineno);
     // "&Del One".
     bool deleteLine();
     // "Change Store": every line onto this store.
     bool changeStore(qint64 storeId, const QString& storeName);
     // "Search by code".
     bool findLine(const QString& barcode);
-    // The line grid stores the line being edited (Enter, Esc, arrows).
-    void storeLine();
+    // The cost-centre picker's choice onto the current line.
+    bool setLineCostCentre(const CostCentres::Centre& centre);
 
     // The type-ahead panels under the item, serial and account boxes: the
     // panel's list filtered on what is typed (items by name or barcode,
@@ -164,12 +158,11 @@ public:
     bool filterItems(const QString& typed);
     bool filterSerials(const QString& typed);
     bool filterAccounts(const QString& typed);
-    // The current row of the item panel onto a line (nothing when the list
-    // is empty), or in place of the current line's item ("Replace with
-    // Selected"); the account panel's current account as a service line.
-    std::optional<Added> addChosenItem();
+    // The current row of the item panel in place of the current line's item
+    // ("Replace with Selected"); the account panel's current account as a
+    // service line.
     SalesLinesResult replaceWithChosenItem();
-    Added addChosenAccount();
+    Result addChosenAccount();
     // "Create &Item" opens the quick item dialog on an open invoice only.
     bool canCreateItem() const;
 
@@ -218,25 +211,22 @@ public:
     static const QString PostAgainQuestion;
     Closing close();
 
+protected:
+    QString listFilter() const override { return workstationFilter(); }
+
 private:
     DataModule& dm_;
-    Prompter& prompter_;
     SalesBooks::Book book_;
     SalesBooks::Datasets ds_;
     bool serialFlag_ = false;  // a line is being added for a serial number
 
-    Connection& db() const;
     // A statement in the book's names ({H} header, {L} lines), expanded.
     QString sql(const QString& statement) const;
-    template <class Fn>
-    auto written(Fn fn);
-    void reopenInvoice(qint64 invoice);
-    bool storeText(Dataset& ds, const QString& field, const QString& text);
     bool setHeaderDate(const QString& field, const QDate& date);
     bool showMatches(Dataset& list, const QString& typed, const QString& filter);
     void zeroTotals();
     int lineSerials();
     bool numberOnInvoice(const QString& number);
     std::optional<QString> stockBarcodeOf(const QString& number);
-    Added addSerialFromStep5(const QString& number, const QString& itemBarcode);
+    Result addSerialFromStep5(const QString& number, const QString& itemBarcode);
 };

@@ -49,16 +49,39 @@ DocumentScreen::DocumentScreen(QWidget* parent, Qt::WindowFlags flags) : Screen(
 
 DocumentScreen::~DocumentScreen() = default;
 
-void DocumentScreen::attach(Document& document)
+void DocumentScreen::attach(Document& document, Follow follow)
 {
     doc_ = &document;
+    follow_ = follow;
     const DocumentShape& s = document.shape();
     for (Dataset* d : {&s.header, &s.lines}) {
-        connect(d, &Dataset::reset, this, &DocumentScreen::refresh);
-        connect(d, &Dataset::currentChanged, this, &DocumentScreen::refresh);
-        connect(d, &Dataset::rowChanged, this, &DocumentScreen::refresh);
+        connect(d, &Dataset::reset, this, &DocumentScreen::followChange);
+        connect(d, &Dataset::currentChanged, this, &DocumentScreen::followChange);
+        connect(d, &Dataset::rowChanged, this, &DocumentScreen::followChange);
     }
     OpenDocuments::watch(s.header, this, s.noun, [this] { return isVisible(); }, [this] { close(); });
+}
+
+void DocumentScreen::followChange()
+{
+    if (acting_ > 0)
+        return;  // act() shows the window when the handler is done
+    if (follow_ == Follow::AtOnce) {
+        refresh();
+        return;
+    }
+    if (!isVisible() || queued_)
+        return;
+    queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!queued_)
+                return;
+            queued_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 ItemLineEntry& DocumentScreen::enterLines(const ItemLineEntry::Controls& controls, ItemLineEntry::Actions actions)
@@ -129,6 +152,7 @@ void DocumentScreen::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     guarded([&] { applyRights(); });
+    queued_ = false;
     refresh();
 }
 

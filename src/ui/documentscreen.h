@@ -52,9 +52,14 @@ protected:
     DocumentScreen(QWidget* parent, Qt::WindowFlags flags);
     ~DocumentScreen() override;
 
+    // How the window follows changes to its header and lines made outside
+    // its own handlers: at once, or once when control comes back to it (a
+    // posting run elsewhere changes many rows, one by one). A hidden window
+    // follows when it is shown again.
+    enum class Follow { AtOnce, Queued };
     // The window shows `document`: it follows its header and lines, and
     // OpenDocuments finds it again after a re-login while it is shown.
-    void attach(Document& document);
+    void attach(Document& document, Follow follow = Follow::AtOnce);
     // Lines typed from the keyboard. The item list is the document's
     // `itemChoices`; actions not given filter it, add the chosen item and
     // store the line through the document.
@@ -68,11 +73,15 @@ protected:
     // F2 save, F10 print, F12 exit); a disabled or hidden button does nothing.
     void setKeys(QHash<int, QAbstractButton*> keys) { keys_ = std::move(keys); }
 
-    // A handler: the logic under guarded(), then the window shown again.
+    // A handler: the logic under guarded(), then the window shown again,
+    // once: an action changes the document and its lines many times over.
     template <class Fn>
     bool act(Fn fn)
     {
+        ++acting_;
         const bool done = guarded(fn);
+        --acting_;
+        queued_ = false;
         refresh();
         return done;
     }
@@ -91,7 +100,12 @@ protected:
     std::optional<bool> documentKeys(QWidget* receiver, QKeyEvent* key);
 
 private:
+    void followChange();
+
     Document* doc_ = nullptr;
+    Follow follow_ = Follow::AtOnce;
+    int acting_ = 0;       // handlers under way (act)
+    bool queued_ = false;  // a refresh waits for the event loop
     ItemLineEntry* entry_ = nullptr;
     QTableView* lineGrid_ = nullptr;
     QHash<int, QAbstractButton*> keys_;

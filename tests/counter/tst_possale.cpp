@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(sum(QStringLiteral("DR")), sum(QStringLiteral("CR")));
         // The next sale stands open, this workstation's.
         QVERIFY(pos_->current() > id);
-        QVERIFY(pos_->isOpen());
+        QVERIFY(pos_->editable());
         QCOMPARE(headerValue(pos_->current(), QStringLiteral("computer_id")).toInt(), 1);
     }
 
@@ -307,7 +307,7 @@ private slots:
         QFETCH(Sale, sale);
         f_->setCompany({{QStringLiteral("SalesPriceUpdate"), true}});
         const qint64 id = ring(sale);
-        pos_->storeHeader();
+        pos_->storeTotals();
         if (sale.cash == 2) {
             // The card payment is stored with the header before the posting.
             Dataset& h = dm().Sales_Main;
@@ -339,7 +339,7 @@ private slots:
     {
         const qint64 one = ring(Sale{{"A1", "A1"}, 1, true});
         const qint64 two = ring(Sale{{"A1"}, 1, true});
-        pos_->storeHeader();
+        pos_->storeTotals();
         std::barrier meet(2);
         QStringList errors[2];
         auto post = [&](int n, qint64 sale) {
@@ -386,7 +386,7 @@ private slots:
                                                                             {QStringLiteral("Date"), QDateTime::currentDateTime()}});
         QVERIFY(pos_->reopen([] { return QStringLiteral("pw"); }));
         QCOMPARE(pos_->current(), id);
-        QVERIFY(pos_->isOpen());
+        QVERIFY(pos_->editable());
         QCOMPARE(dm().Sales_Main.filter(), QStringLiteral("computer_id = 1"));
         QVERIFY(drawer(id).isEmpty());
         QCOMPARE(itemQty(QStringLiteral("A1")), 10.0);
@@ -495,7 +495,7 @@ private slots:
         const QStringList before = snapshot({QStringLiteral("Stock"), QStringLiteral("Cash_Transection"), QStringLiteral("Transection")});
         QCOMPARE(pos_->openPayment(), PosSale::Payment::ClosedEmpty);
         QCOMPARE(headerValue(id, QStringLiteral("Save1")).toInt(), 1);
-        QVERIFY(!pos_->isOpen());
+        QVERIFY(!pos_->editable());
         QCOMPARE(snapshot({QStringLiteral("Stock"), QStringLiteral("Cash_Transection"), QStringLiteral("Transection")}), before);
         QVERIFY(!pos_->findSale(QStringLiteral("1 or 1=1")));
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info).last(), QStringLiteral("Invoice Not Found"));

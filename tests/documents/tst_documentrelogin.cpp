@@ -13,7 +13,10 @@
 #include "counterscreens.h"
 #include "screens/ordersscreen.h"
 #include "screens/purchasereturnscreen.h"
+#include "screens/invoicecash.h"
+#include "screens/salesinvoicescreen.h"
 #include "screens/salesreturnscreen.h"
+#include "salesscreens.h"
 #include "session.h"
 #include "testdb.h"
 
@@ -21,8 +24,16 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 Q_DECLARE_METATYPE(std::function<DocumentScreen&()>)
+Q_DECLARE_METATYPE(std::function<void(DocumentScreen&)>)
+
+namespace {
+
+const QString SoldItem = QStringLiteral("RELOGIN1");  // an item in stock, sold by barcode
+
+} // namespace
 
 class TestDocumentRelogin : public QObject {
     Q_OBJECT
@@ -31,6 +42,11 @@ public:
 
 private:
     using Window = std::function<DocumentScreen&()>;
+    // What makes the window's F1 start a second document rather than take
+    // up the first again (the sales invoice re-uses an empty one, the point
+    // of sale starts none while its sale is empty); also how a window that
+    // opens modal from the menu is shown here.
+    using Fill = std::function<void(DocumentScreen&)>;
     QString backend_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TestDatabase> server_;
@@ -60,14 +76,21 @@ private:
     }
 
     // Two new documents made with the window's F1; the window stands on the first.
-    qint64 standOnTheFirstOfTwo(DocumentScreen& window)
+    qint64 standOnTheFirstOfTwo(DocumentScreen& window, const Fill& open, const Fill& fill)
     {
         window.setPrompter(prompter_);
-        window.showFromMainMenu();
+        if (open)
+            open(window);
+        else
+            window.showFromMainMenu();
         if (!QTest::qWaitForWindowExposed(&window))
             return 0;
+        if (fill)
+            fill(window);
         QTest::keyClick(&window, Qt::Key_F1);
         const qint64 first = window.document().current();
+        if (fill)
+            fill(window);
         QTest::keyClick(&window, Qt::Key_F1);
         if (first == 0 || window.document().current() == first)
             return 0;
@@ -91,6 +114,11 @@ private slots:
         }
         logIn();
         form_->Timer2.stop();
+        Connection& db = dm().VaredizovADO;
+        db.execWrite(db.dialect().expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sales_Price}, {Qty}) "
+                                                             "VALUES (?, ?, ?, ?)")),
+                     {SoldItem, QStringLiteral("RELOGIN ITEM"), 10.0, 5.0})
+            .finish();
     }
 
     void cleanup()
@@ -105,24 +133,46 @@ private slots:
     void windowShowsTheSameDocumentAfterALogin_data()
     {
         QTest::addColumn<Window>("window");
+        QTest::addColumn<Fill>("open");
+        QTest::addColumn<Fill>("fill");
         QTest::addColumn<bool>("deleted");
-        const QList<std::pair<const char*, Window>> windows{
-            {"sales return", [] () -> DocumentScreen& { return salesReturnScreen(); }},
-            {"purchase return", [] () -> DocumentScreen& { return purchaseReturnScreen(); }},
-            {"quotation", [] () -> DocumentScreen& { return orders(); }},
+        // An item line on the invoice shown (none before the first F1).
+        const Fill invoiceLine = [](DocumentScreen& w) { static_cast<TSales&>(w).logic().addByBarcode(SoldItem); };
+        // A sale with a line, on the open sale or a new one; the point of sale
+        // opens modal from the menu, so it is shown on its list here.
+        const Fill saleLine = [](DocumentScreen& w) {
+            PosSale& sale = static_cast<TInvoice_Cash&>(w).sale();
+            if (!sale.editable())
+                sale.startSale();
+            sale.addBarcode(SoldItem);
         };
-        for (const auto& [name, window] : windows) {
-            QTest::newRow(name) << window << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1, deleted meanwhile").arg(QLatin1String(name)))) << window << true;
+        const Fill openModeless = [](DocumentScreen& w) {
+            w.document().openFromMainMenu();
+            w.show();
+        };
+        const QList<std::tuple<const char*, Window, Fill, Fill>> windows{
+            {"sales return", [] () -> DocumentScreen& { return salesReturnScreen(); }, {}, {}},
+            {"purchase return", [] () -> DocumentScreen& { return purchaseReturnScreen(); }, {}, {}},
+            {"quotation", [] () -> DocumentScreen& { return orders(); }, {}, {}},
+            {"sales invoice", [] () -> DocumentScreen& { return sales(); }, {}, invoiceLine},
+            {"sales invoice, tax-free book", [] () -> DocumentScreen& { return salesNt(); }, {}, invoiceLine},
+            {"point of sale", [] () -> DocumentScreen& { return invoice_Cash(); }, openModeless, saleLine},
+        };
+        for (const auto& [name, window, open, fill] : windows) {
+            QTest::newRow(name) << window << open << fill << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, deleted meanwhile").arg(QLatin1String(name))))
+                << window << open << fill << true;
         }
     }
 
     void windowShowsTheSameDocumentAfterALogin()
     {
         QFETCH(Window, window);
+        QFETCH(Fill, open);
+        QFETCH(Fill, fill);
         QFETCH(bool, deleted);
         DocumentScreen& screen = window();
-        const qint64 first = standOnTheFirstOfTwo(screen);
+        const qint64 first = standOnTheFirstOfTwo(screen, open, fill);
         QVERIFY(first != 0);
         const DocumentShape& shape = screen.document().shape();
         prompter_.clear();

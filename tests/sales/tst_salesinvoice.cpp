@@ -85,7 +85,7 @@ private:
     double lineQty(const QString& barcode)
     {
         return number(QStringLiteral("SELECT SUM({Qty}) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? AND {barcode} = ?"),
-                      {inv_->currentInvoice(), barcode});
+                      {inv_->current(), barcode});
     }
     int count(const QString& table, const QString& where = QString(), const QVariantList& params = {})
     {
@@ -124,7 +124,7 @@ private:
             QTest::keyClicks(search, b);
             QTest::keyClick(search, Qt::Key_Return);
         }
-        return inv_->currentInvoice();
+        return inv_->current();
     }
     // F2 with "Are you Sure to Save Invoice" answered yes, "Print Invoice" as given.
     void postByF2(TSales& w, bool print)
@@ -230,9 +230,9 @@ private slots:
         qint64 before = 0;
         if (earlier > 0) {
             inv_->newInvoice();
-            before = inv_->currentInvoice();
+            before = inv_->current();
             if (earlier >= 2)
-                QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Added::Added);
+                QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Result::Done);
             if (earlier == 3)
                 f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ?"), {before});
         }
@@ -240,7 +240,7 @@ private slots:
         const auto result = inv_->newInvoice();
         QCOMPARE(result == SalesInvoice::NewInvoice::Reused, reused);
         QCOMPARE(count(QStringLiteral("Sales_Main")), headers + (reused ? 0 : 1));
-        const qint64 id = inv_->currentInvoice();
+        const qint64 id = inv_->current();
         QVERIFY(id != 0);
         QCOMPARE(id == before, reused);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {computer_id} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}).toInt(), 1);
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(inv_->newInvoice(), SalesInvoice::NewInvoice::Created);
         const qint64 mine = f_->scalar(QStringLiteral("SELECT MIN({Sales_Main_Id}) FROM {Sales_Main}")).toLongLong();
         QVERIFY(theirs > mine);
-        QCOMPARE(inv_->currentInvoice(), mine);
+        QCOMPARE(inv_->current(), mine);
         QCOMPARE(dm().Sales_Main.field("computer_id").asInt(), 1);
     }
 
@@ -286,7 +286,7 @@ private slots:
                 setWorkstation(pos);
                 inv_->newInvoice();
                 inv_->addByBarcode(QStringLiteral("B2"));
-                made[pos - 1] << inv_->currentInvoice();
+                made[pos - 1] << inv_->current();
             }
         }
         for (int pos = 1; pos <= 2; ++pos) {
@@ -301,10 +301,10 @@ private slots:
             prompter().clear();
             QVERIFY(!inv_->findInvoice(QString::number(made[2 - pos].first())));
             QCOMPARE(infos(), QStringList{QStringLiteral("Invoice No. incorrect")});
-            QCOMPARE(inv_->currentInvoice(), made[pos - 1].last());
+            QCOMPARE(inv_->current(), made[pos - 1].last());
             QVERIFY(inv_->findInvoice(QString::number(made[pos - 1].first())));
             QCOMPARE(h.recordCount(), 1);
-            QCOMPARE(inv_->currentInvoice(), made[pos - 1].first());
+            QCOMPARE(inv_->current(), made[pos - 1].first());
         }
     }
 
@@ -354,7 +354,7 @@ private slots:
                                   other->dialect().toDatabase(FieldType::DateTime, QDateTime(QDate::currentDate().addDays(-days), QTime(9, 0)))})
                     .finish();
         }
-        QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Added::Added);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Result::Done);
         QCOMPARE(dm().Sales_Details.field("Unit_Prince").asDouble(), price);
     }
 
@@ -364,9 +364,9 @@ private slots:
     {
         inv_->newInvoice();
         prompter().clear();
-        QCOMPARE(inv_->addByBarcode(QStringLiteral("a1")), SalesInvoice::Added::Added);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("a1")), SalesInvoice::Result::Done);
         setQty(2);
-        QCOMPARE(inv_->addByBarcode(QStringLiteral("B2")), SalesInvoice::Added::Added);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("B2")), SalesInvoice::Result::Done);
         setQty(3);
         Dataset& l = dm().Sales_Details;
         QVERIFY(l.locate(QStringLiteral("barcode"), QStringLiteral("A1")));
@@ -384,8 +384,8 @@ private slots:
         QCOMPARE(h.field("Net_Amount").asDouble(), 514.5);
         QCOMPARE(h.field("TotalQty").asDouble(), 5.0);
 
-        QCOMPARE(inv_->addByBarcode(QStringLiteral("NOPE")), SalesInvoice::Added::Refused);
-        QCOMPARE(inv_->addByBarcode(QStringLiteral("PH")), SalesInvoice::Added::Refused);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("NOPE")), SalesInvoice::Result::Refused);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("PH")), SalesInvoice::Result::Refused);
         QCOMPARE(infos(), (QStringList{QStringLiteral("Item not found"), QStringLiteral("Please Sales by Serail/IMEI #")}));
         QCOMPARE(l.recordCount(), 2);
     }
@@ -402,16 +402,16 @@ private slots:
         QTest::addColumn<QString>("field");      // of the line, when the look-up added one
         QTest::addColumn<QVariant>("value");
 
-        using A = SalesInvoice::Added;
-        QTest::newRow("scan a1 finds item A1") << QString() << QVariantMap{} << false << "a1" << int(A::Added)
+        using A = SalesInvoice::Result;
+        QTest::newRow("scan a1 finds item A1") << QString() << QVariantMap{} << false << "a1" << int(A::Done)
                                                << "barcode" << QVariant("A1");
         QTest::newRow("store row written a1 gives the location")
-            << "Branch_stock" << QVariantMap{{"Barcode", "a1"}, {"location", "SHELF 3"}} << false << "A1" << int(A::Added)
+            << "Branch_stock" << QVariantMap{{"Barcode", "a1"}, {"location", "SHELF 3"}} << false << "A1" << int(A::Done)
             << "location" << QVariant("SHELF 3");
         QTest::newRow("earlier sale written a1 gives the last price")
             << "Sales_Detial" << QVariantMap{{"Sales_Main_Id", 999}, {"barcode", "a1"}, {"Unit_Prince", 95.0}, {"Qty", 1.0}}
-            << true << "A1" << int(A::Added) << "Unit_Prince" << QVariant(95.0);
-        QTest::newRow("serial typed s1 finds S1") << QString() << QVariantMap{} << false << "serial:s1" << int(A::Added)
+            << true << "A1" << int(A::Done) << "Unit_Prince" << QVariant(95.0);
+        QTest::newRow("serial typed s1 finds S1") << QString() << QVariantMap{} << false << "serial:s1" << int(A::Done)
                                                   << "barcode" << QVariant("PH");
         QTest::newRow("serials held under b2 stop a plain scan of B2")
             << "StockSub" << QVariantMap{{"barcode", "b2"}, {"ProductId", "X9"}} << false << "B2" << int(A::Refused)
@@ -441,7 +441,7 @@ private slots:
             QVERIFY(dm().AccountsList.locate(QStringLiteral("Id"), customerId_));
             QVERIFY(inv_->chooseCustomer());
         }
-        const SalesInvoice::Added got = typed.startsWith(QStringLiteral("serial:"))
+        const SalesInvoice::Result got = typed.startsWith(QStringLiteral("serial:"))
                                             ? inv_->addSerial(typed.mid(7))
                                             : inv_->addByBarcode(typed);
         QCOMPARE(int(got), added);
@@ -482,9 +482,9 @@ private slots:
         }
         QCOMPARE(infos(), messages);
         QCOMPARE(lineQty(QStringLiteral("PH")), phoneQty);
-        QCOMPARE(count(QStringLiteral("StockSubSales"), QStringLiteral("{SalesMainId} = ?"), {inv_->currentInvoice()}), sold);
+        QCOMPARE(count(QStringLiteral("StockSubSales"), QStringLiteral("{SalesMainId} = ?"), {inv_->current()}), sold);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? AND {barcode} = 'PH'"),
-                        {inv_->currentInvoice()}),
+                        {inv_->current()}),
                  sold > 0 ? 1.0 : 0.0);
     }
 
@@ -492,12 +492,12 @@ private slots:
     void soldSerial()
     {
         inv_->newInvoice();
-        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Added::Added);
+        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Result::Done);
         const SalesSaveOutcome out = inv_->save();
         QCOMPARE(out.result, SalesPostResult::Posted);
         inv_->newInvoice();
         prompter().clear();
-        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Added::Refused);
+        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Result::Refused);
         QCOMPARE(infos(), QStringList{QStringLiteral("Item Not Entered in Stock")});
     }
 
@@ -523,10 +523,10 @@ private slots:
         SalesInvoice nt(dm(), prompter(), SalesBook::TaxFree);
         nt.openFromMainMenu();
         QCOMPARE(nt.newInvoice(), SalesInvoice::NewInvoice::Created);
-        const qint64 id = nt.currentInvoice();
+        const qint64 id = nt.current();
         QCOMPARE(count(QStringLiteral("Sales_MainNT"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
         QCOMPARE(count(QStringLiteral("Sales_Main")), 0);
-        QCOMPARE(nt.addSerial(QStringLiteral("S1")), SalesInvoice::Added::Added);
+        QCOMPARE(nt.addSerial(QStringLiteral("S1")), SalesInvoice::Result::Done);
         QCOMPARE(count(QStringLiteral("StockSubSales"), QStringLiteral("{SalesMainId} = ? AND {TaxFree} = 1"), {id}), 1);
         QCOMPARE(number(QStringLiteral("SELECT {VAT} FROM {Sales_DetialNT} WHERE {Sales_Main_Id} = ?"), {id}), 0.0);
         QCOMPARE(dm().StockSubSalesNT.recordCount(), 1);
@@ -553,7 +553,7 @@ private slots:
         nt.newInvoice();
         QVERIFY(nt.setSalesman(salesman));
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {salesmanname} FROM {Sales_MainNT} WHERE {Sales_Main_Id} = ?"),
-                            {nt.currentInvoice()})
+                            {nt.current()})
                      .toString(),
                  QStringLiteral("Omar"));
         QCOMPARE(snapshot(f_->db(), {QStringLiteral("Sales_Main")}), taxed);
@@ -580,14 +580,14 @@ private slots:
         QCOMPARE(h.field("Cash").asInt(), 1);
         QCOMPARE(h.field("DueDate").asDate(), QDate(2026, 3, 31));
         QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {Costumer_Id} = ?"),
-                       {inv_->currentInvoice(), customerId_}),
+                       {inv_->current(), customerId_}),
                  2);
 
         prompter().queueAnswer(true);
         QVERIFY(inv_->switchToCash());
         QCOMPARE(h.field("Costumer_Name").asString(), QStringLiteral("Cash Customer"));
         QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {Costumer_Id} = 0"),
-                       {inv_->currentInvoice()}),
+                       {inv_->current()}),
                  2);
 
         // A customer whose ledger account is gone changes nothing.
@@ -641,7 +641,7 @@ private slots:
         }
         const QString table = line ? QStringLiteral("Sales_Detial") : QStringLiteral("Sales_Main");
         const QVariant v = f_->scalar(QStringLiteral("SELECT {%1} FROM {%2} WHERE {Sales_Main_Id} = ?").arg(field, table),
-                                      {inv_->currentInvoice()});
+                                      {inv_->current()});
         QCOMPARE(v.isNull() ? QString() : (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString()),
                  stored);
     }
@@ -657,11 +657,11 @@ private slots:
         prompter().setDefaultAnswer(false);  // no print after posting
         prompter().queueAnswer(true);
         inv_->save();
-        QCOMPARE(saved(inv_->currentInvoice()), 1);
+        QCOMPARE(saved(inv_->current()), 1);
         QVERIFY(!inv_->storeHeaderText(QStringLiteral("Address"), QStringLiteral("changed")));
         QVERIFY(!inv_->storeLineText(QStringLiteral("Remarks"), QStringLiteral("changed")));
         QVERIFY(!inv_->setDate(QDate(2026, 5, 1)));
-        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Date} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->currentInvoice()}).toDate(),
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Date} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->current()}).toDate(),
                  QDate(2026, 3, 1));
         QCOMPARE(count(QStringLiteral("Sales_Main"), QStringLiteral("{Address} = 'changed'")), 0);
         QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Remarks} = 'changed'")), 0);
@@ -720,16 +720,16 @@ private slots:
 
         inv_->newInvoice();
         inv_->filterItems(QStringLiteral("B2"));
-        QCOMPARE(inv_->addChosenItem(), SalesInvoice::Added::Added);
+        QCOMPARE(inv_->addChosenItem(), SalesInvoice::Result::Done);
         QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {barcode} = 'B2'"),
-                       {inv_->currentInvoice()}),
+                       {inv_->current()}),
                  1);
         QCOMPARE(inv_->currentLineItem().value().at(0).toString(), QStringLiteral("B2"));
         inv_->filterItems(QStringLiteral("no such item"));
-        QCOMPARE(inv_->addChosenItem(), std::nullopt);
+        QCOMPARE(inv_->addChosenItem(), SalesInvoice::Result::Stopped);
 
         inv_->filterAccounts(QStringLiteral("counter"));
-        QCOMPARE(inv_->addChosenAccount(), SalesInvoice::Added::Added);
+        QCOMPARE(inv_->addChosenAccount(), SalesInvoice::Result::Done);
         QCOMPARE(dm().Sales_Details.field(QStringLiteral("Sub_Catagory_Name")).asString(), QStringLiteral("COUNTER CASH"));  // names are stored in capitals
         QVERIFY(!inv_->currentLineItem());  // an account line has no item
     }
@@ -748,7 +748,7 @@ private slots:
         QFETCH(bool, itemDelete);
         setItemDelete(itemDelete);
         inv_->newInvoice();
-        const qint64 id = inv_->currentInvoice();
+        const qint64 id = inv_->current();
         inv_->addByBarcode(QStringLiteral("A1"));
         setQty(2);
         inv_->addSerial(QStringLiteral("S1"));
@@ -765,7 +765,7 @@ private slots:
                          0.0);
             // The emptied invoice is the next one.
             QCOMPARE(inv_->newInvoice(), SalesInvoice::NewInvoice::Reused);
-            QCOMPARE(inv_->currentInvoice(), id);
+            QCOMPARE(inv_->current(), id);
         } else {
             QCOMPARE(net, 420.0 + 525.0);
         }
@@ -777,7 +777,7 @@ private slots:
     qint64 unpostedInvoice()
     {
         inv_->newInvoice();
-        const qint64 id = inv_->currentInvoice();
+        const qint64 id = inv_->current();
         inv_->addByBarcode(QStringLiteral("A1"));
         setQty(2);
         prompter().queueAnswer(true);
@@ -966,7 +966,7 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = 'A1'")), 3.0);
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = 'B2'")), 1.0);
-        QCOMPARE(number(QStringLiteral("SELECT {TotalQty} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->currentInvoice()}), 4.0);
+        QCOMPARE(number(QStringLiteral("SELECT {TotalQty} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->current()}), 4.0);
         QCOMPARE(infos(), QStringList());
     }
 
@@ -1017,7 +1017,7 @@ private slots:
             QVERIFY(!editor->text().contains(QChar(0)));
             QTest::keyClick(editor, Qt::Key_Return);
             QCOMPARE(number(QStringLiteral("SELECT {%1} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?").arg(field),
-                            {inv_->currentInvoice()}),
+                            {inv_->current()}),
                      value < 0 ? before : value);
         }
 
@@ -1029,7 +1029,7 @@ private slots:
         const int width = line.field(QStringLiteral("Remarks")).maxLength();
         QVERIFY(width > 0);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {Remarks} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?"),
-                            {inv_->currentInvoice()})
+                            {inv_->current()})
                      .toString(),
                  kept.left(width));
 
@@ -1074,7 +1074,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("Stock"), QStringLiteral("{Barcode} = ? AND {Sub_Catagory_Name} = ?"), {code, name}), 1);
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ? AND {barcode} = ?"),
-                       {inv_->currentInvoice(), code}),
+                       {inv_->current(), code}),
                  1);
         QCOMPARE(prompter().messages(), QList<ScriptedPrompter::Message>{});
     }
@@ -1091,7 +1091,7 @@ private slots:
         QVERIFY(search);
 
         QTest::keyClick(search, Qt::Key_F1);
-        const qint64 id = inv_->currentInvoice();
+        const qint64 id = inv_->current();
         QVERIFY(id != 0);
         QVERIFY(w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("DBSales_Main_Id"))->text(), QString::number(id));
@@ -1099,7 +1099,7 @@ private slots:
         QVERIFY(!w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
         // F1 again: the empty invoice stays, no customer panel.
         QTest::keyClick(search, Qt::Key_F1);
-        QCOMPARE(inv_->currentInvoice(), id);
+        QCOMPARE(inv_->current(), id);
         QVERIFY(!w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
 
         prompter().clear();
@@ -1159,7 +1159,7 @@ private slots:
 
         inv_->newInvoice();
         for (const QString& b : lines)
-            QCOMPARE(inv_->addByBarcode(b), SalesInvoice::Added::Added);
+            QCOMPARE(inv_->addByBarcode(b), SalesInvoice::Result::Done);
         const qint64 withoutScreen = postCounted();
 
         TSales& w = openScreen();
@@ -1268,7 +1268,7 @@ private slots:
         postByF2(w, true);
         QCOMPARE(saved(id), 1);
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList());
-        QCOMPARE(inv_->currentInvoice(), id);
+        QCOMPARE(inv_->current(), id);
         QVERIFY(itemCode->isChecked());
         QVERIFY(!preview->isChecked());
         if (title.isEmpty()) {
@@ -1331,7 +1331,7 @@ private slots:
         QCOMPARE(infos(), QStringList{QStringLiteral("Invoice ready for Editing")});
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 10.0);
         QVERIFY(!box->isVisible());
-        QCOMPARE(inv_->currentInvoice(), id);
+        QCOMPARE(inv_->current(), id);
         QVERIFY(!edit->isEnabled());
         QVERIFY(child<QPushButton>(w, "Button1")->isEnabled());
     }
@@ -1406,7 +1406,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("Sales_Detial"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 0);
         QCOMPARE(number(QStringLiteral("SELECT {Net_Amount} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}), 0.0);
         QCOMPARE(child<QLineEdit>(w, "DBNet_Amount")->text(), QStringLiteral("0.00"));
-        QCOMPARE(inv_->currentInvoice(), id);
+        QCOMPARE(inv_->current(), id);
     }
 
     // The toolbar's "Sales " clicks the menu's "Sales Invoice", which opens
@@ -1430,7 +1430,7 @@ private slots:
         button->click();
         TSales& w = sales();
         QVERIFY(w.isVisible());
-        QCOMPARE(inv_->currentInvoice(), own);
+        QCOMPARE(inv_->current(), own);
         QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(own));
     }
 
@@ -1453,7 +1453,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "BitBtn18")->text(), QStringLiteral("Import from Quotation"));
 
         startInvoice(w, {QStringLiteral("A1")});
-        const qint64 id = w.logic().currentInvoice();
+        const qint64 id = w.logic().current();
         QVERIFY(id > 0);
         QCOMPARE(count(QStringLiteral("Sales_DetialNT"), QStringLiteral("{Sales_Main_Id} = ?"), {id}), 1);
         QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);
@@ -1566,7 +1566,7 @@ private slots:
         QVERIFY(search.search().SalesList.locate(QStringLiteral("Sales_Main_Id"), first));
         QVERIFY(search.search().openDocument(StockSearch::History::Sales));
         QVERIFY(w.isVisible());
-        QCOMPARE(inv_->currentInvoice(), first);
+        QCOMPARE(inv_->current(), first);
         QVERIFY(child<QCheckBox>(w, "ChkSales")->isChecked());
         QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(first));
     }

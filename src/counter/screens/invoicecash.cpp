@@ -25,8 +25,6 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QTimer>
 
@@ -40,42 +38,32 @@ const QColor FocusBlue = QColor::fromRgb(0xa6, 0xca, 0xf0);
 } // namespace
 
 TInvoice_Cash::TInvoice_Cash(QWidget* parent)
-    : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    : DocumentScreen(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
     DataModule& dm = sdata();
     pos_ = std::make_unique<PosSale>(dm, prompter());
+    attach(*pos_);
     Dataset& h = dm.Sales_Main;
-    Dataset& l = dm.Sales_Details;
 
-    lines_ = new DatasetModel(&l, this);
-    lines_->setColumns({
-        {QStringLiteral("Sales_id"), QStringLiteral("No"), 40, {}, true},
-        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 320, {}, true},
-        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, {}, false},
-        {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, masked("#,##0.00"), false},
-        {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, masked("#,##0.00"), true},
-        {QStringLiteral("disc%"), QStringLiteral("Disc %"), 60, {}, false},
-        {QStringLiteral("discamount"), QStringLiteral("D Amount"), 80, masked("#,##0.00"), false},
-        {QStringLiteral("Netamount"), QStringLiteral("Net Amount"), 100, masked("#,##0.00"), true},
-    });
-    DBGrid1->setModel(lines_);
-    followCursor(DBGrid1, &l);
-    for (int c = 0; c < lines_->columns().size(); ++c)
-        DBGrid1->setColumnWidth(c, lines_->columns()[c].width);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     // The row-number column shows the line's place, not its key.
-    struct RowNumbers : QStyledItemDelegate {
-        using QStyledItemDelegate::QStyledItemDelegate;
-        QString displayText(const QVariant&, const QLocale&) const override { return {}; }
-        void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
-        {
-            QStyledItemDelegate::paint(p, o, i);
-            p->drawText(o.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(i.row() + 1));
-        }
-    };
-    DBGrid1->setItemDelegateForColumn(0, new RowNumbers(DBGrid1));
+    setUpLines(DBGrid1,
+               {
+                   {QStringLiteral("Sales_id"), QStringLiteral("No"), 40, {}, true},
+                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 320, {}, true},
+                   {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, {}, false},
+                   {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, masked("#,##0.00"), false},
+                   {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, masked("#,##0.00"), true},
+                   {QStringLiteral("disc%"), QStringLiteral("Disc %"), 60, {}, false},
+                   {QStringLiteral("discamount"), QStringLiteral("D Amount"), 80, masked("#,##0.00"), false},
+                   {QStringLiteral("Netamount"), QStringLiteral("Net Amount"), 100, masked("#,##0.00"), true},
+               },
+               {.own = [](const QModelIndex& index, int role) -> QVariant {
+                   if (index.column() == 0 && role == Qt::DisplayRole)
+                       return index.row() + 1;
+                   return {};
+               }});
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
     tiles_ = new DatasetModel(&pos_->QuickItems, this);
     tiles_->setColumns({{QStringLiteral("Arabic_Name"), QStringLiteral("Item"), 150, {}, true}});
@@ -103,12 +91,6 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
         bindField(box, &h, QString::fromLatin1(field));
     DBEdit1->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
 
-    connect(&h, &Dataset::currentChanged, this, &TInvoice_Cash::refresh);
-    connect(&h, &Dataset::rowChanged, this, &TInvoice_Cash::refresh);
-    connect(&h, &Dataset::reset, this, &TInvoice_Cash::refresh);
-    connect(&l, &Dataset::reset, this, &TInvoice_Cash::refresh);
-    connect(&l, &Dataset::rowChanged, this, &TInvoice_Cash::refresh);
-
     // ------------------------------------------------ entry
     connect(SpeedButton1, &QToolButton::clicked, this, &TInvoice_Cash::SpeedButton1Click);
     connect(Edit2, &QLineEdit::returnPressed, this, &TInvoice_Cash::Edit2KeyPress);
@@ -133,53 +115,41 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     });
 
     // ------------------------------------------------ header
-    for (const auto& [button, move] :
-         {std::pair{NavFirst, 0}, std::pair{NavPrior, 1}, std::pair{NavNext, 2}, std::pair{NavLast, 3}})
-        connect(button, &QToolButton::clicked, this, [this, move] {
-            Dataset& hd = sdata().Sales_Main;
-            guarded([&] {
-                switch (move) {
-                case 0: hd.first(); break;
-                case 1: hd.prior(); break;
-                case 2: hd.next(); break;
-                default: hd.last(); break;
-                }
-            });
-        });
+    using Move = Document::Move;
+    for (const auto& [button, move] : {std::pair{NavFirst, Move::First}, std::pair{NavPrior, Move::Prior},
+                                       std::pair{NavNext, Move::Next}, std::pair{NavLast, Move::Last}})
+        connect(button, &QToolButton::clicked, this, [this, move] { act([&] { pos_->move(move); }); });
     auto findSale = [this] {
         if (!Edit6->text().isEmpty())
-            guarded([&] { pos_->findSale(Edit6->text()); });
+            act([&] { pos_->findSale(Edit6->text()); });
     };
     connect(Edit6, &QLineEdit::returnPressed, this, findSale);
     connect(SpeedButton3, &QToolButton::clicked, this, findSale);
     for (const auto& [radio, kind] : {std::pair{RadioCash, 0}, std::pair{RadioCredit, 1}, std::pair{RadioCard, 2}})
         connect(radio, &QRadioButton::clicked, this, [this, k = kind] {
-            guarded([&] { pos_->setPaymentKind(k); });
-            refresh();
+            act([&] { pos_->setPaymentKind(k); });
         });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] {
-        guarded([&] { pos_->cashCustomer(); });
+        act([&] { pos_->cashCustomer(); });
         backToBarcode();
     });
 
     // ------------------------------------------------ customer
     // The party list is the picker; the pick becomes the sale's customer.
     connect(BitBtn6, &QPushButton::clicked, this, [this] {
-        if (!pos_->isOpen())
+        if (!pos_->editable())
             return;
         accountsList2().pickFor(QStringLiteral("CRS"), [this](const Parties::Picked& party) {
-            guarded([&] { pos_->chooseCustomer(party.id); });
-            refresh();
+            act([&] { pos_->chooseCustomer(party.id); });
             backToBarcode();
         });
         bringUpOver(accountsList2(), *this);
     });
     connect(BitBtn14, &QPushButton::clicked, this, [this] {
-        if (!pos_->isOpen())
+        if (!pos_->editable())
             return;
         if (const auto party = addNewParty(Parties::Customer))
-            guarded([&] { pos_->chooseCustomer(*party); });
-        refresh();
+            act([&] { pos_->chooseCustomer(*party); });
         backToBarcode();
     });
 
@@ -191,11 +161,11 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     connect(BitBtn10, &QPushButton::clicked, this, &TInvoice_Cash::BitBtn10Click);
     connect(BitBtn16, &QPushButton::clicked, this, [this] { showPayment(false); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        guarded([&] { pos_->deleteLine(); });
+        act([&] { pos_->deleteLine(); });
         backToBarcode();
     });
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        guarded([&] { pos_->deleteAll(); });
+        act([&] { pos_->deleteAll(); });
         backToBarcode();
     });
     connect(BitBtn12, &QPushButton::clicked, this, &QWidget::close);
@@ -223,7 +193,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     connect(DBEdit12, &QLineEdit::returnPressed, this, [this] {
         // The extra discount stored, the net amount is the rule's, and the
         // change follows it; the cash box keeps what it was given.
-        guarded([&] { pos_->storeHeader(); });
+        act([&] { pos_->storeTotals(); });
         updateChange();
         Edit3->setFocus();
     });
@@ -231,7 +201,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     // computed by the header rule (VAT and round-off included).
     for (QLineEdit* box : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit8, DBEdit11})
         connect(box, &QLineEdit::returnPressed, this, [this] {
-            guarded([&] { pos_->storeHeader(); });
+            act([&] { pos_->storeTotals(); });
             updateChange();
             Edit3->setFocus();
         });
@@ -239,7 +209,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     // ------------------------------------------------ item details
     connect(ButtonedEdit1, &QLineEdit::returnPressed, this, [this] { showItem(ButtonedEdit1->text()); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] {
-        if (shownItem_ > 0 && guarded([&] { pos_->saveItemBarcode(shownItem_, DBEdit9->text()); }))
+        if (shownItem_ > 0 && act([&] { pos_->saveItemBarcode(shownItem_, DBEdit9->text()); }))
             showItem(DBEdit9->text());
         backToBarcode();
     });
@@ -292,41 +262,32 @@ TInvoice_Cash::~TInvoice_Cash() = default;
 
 void TInvoice_Cash::showFromMainMenu()
 {
-    guarded([&] {
-        DataModule& dm = sdata();
-        for (Dataset* d : {&dm.Stock, &dm.CatagoryT, &dm.Branch_Stock}) {
-            d->close();
-            d->open();
-        }
-        pos_->openStation();
-    });
+    guarded([&] { pos_->openFromMainMenu(); });
     showMaximized();
     exec();
 }
 
 void TInvoice_Cash::showOnCurrentSale()
 {
-    guarded([&] {
-        if (!sdata().Sales_Details.isActive())
-            sdata().Sales_Details.open();
-    });
+    guarded([&] { pos_->openOnCurrentSale(); });
     showMaximized();
     exec();
 }
 
 void TInvoice_Cash::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
-    move(0, 0);
-    guarded([&] { pos_->openQuickItems(); });
-    refresh();
+    if (!event->spontaneous()) {
+        move(0, 0);
+        guarded([&] { pos_->openQuickItems(); });
+    }
+    DocumentScreen::showEvent(event);
     backToBarcode();
 }
 
 void TInvoice_Cash::closeEvent(QCloseEvent* event)
 {
-    guarded([&] { sdata().Sales_Main.setFilter(QString()); });
-    Screen::closeEvent(event);
+    guarded([&] { pos_->close(); });
+    DocumentScreen::closeEvent(event);
 }
 
 // The state of the sale on every control that follows it.
@@ -334,7 +295,7 @@ void TInvoice_Cash::refresh()
 {
     Dataset& h = sdata().Sales_Main;
     const bool live = h.isActive() && !h.isEmpty();
-    const bool open = pos_->isOpen();
+    const bool open = pos_->editable();
     DBText1->setText(live ? h.field(QStringLiteral("Sales_Main_Id")).asString() : QString());
     DBText2->setText(live ? h.field(QStringLiteral("Date")).asDate().toString(QStringLiteral("dd/MM/yyyy")) : QString());
     DBText3->setText(amount(live ? h.field(QStringLiteral("Net_Amount")).asDouble() : 0));
@@ -378,9 +339,9 @@ void TInvoice_Cash::showItem(const QString& barcode)
 void TInvoice_Cash::SpeedButton1Click()
 {
     const QString barcode = Edit2->text();
-    if (!pos_->isOpen() || barcode.trimmed().isEmpty())
+    if (!pos_->editable() || barcode.trimmed().isEmpty())
         return;
-    guarded([&] { pos_->addBarcode(barcode); });
+    act([&] { pos_->addBarcode(barcode); });
     Edit2->clear();
     TouchKeyboard1->hide();
     Edit2->setFocus();
@@ -390,7 +351,7 @@ void TInvoice_Cash::SpeedButton1Click()
 void TInvoice_Cash::Edit2KeyPress()
 {
     const QString barcode = Edit2->text();
-    if (!pos_->isOpen() || barcode.trimmed().isEmpty())
+    if (!pos_->editable() || barcode.trimmed().isEmpty())
         return;
     bool known = false;
     guarded([&] { known = pos_->itemDetails(barcode).has_value(); });
@@ -404,17 +365,17 @@ void TInvoice_Cash::Edit2KeyPress()
 
 void TInvoice_Cash::Edit5KeyPress()
 {
-    if (!pos_->isOpen())
+    if (!pos_->editable())
         return;
-    if (guarded([&] { pos_->setQuantity(Edit5->text()); }))
+    if (act([&] { pos_->setQuantity(Edit5->text()); }))
         Sprice->setFocus();
 }
 
 void TInvoice_Cash::SpriceKeyPress()
 {
-    if (!pos_->isOpen())
+    if (!pos_->editable())
         return;
-    if (!guarded([&] { pos_->setPrice(Sprice->text()); }))
+    if (!act([&] { pos_->setPrice(Sprice->text()); }))
         return;
     Edit5->clear();
     Sprice->clear();
@@ -423,7 +384,7 @@ void TInvoice_Cash::SpriceKeyPress()
 
 void TInvoice_Cash::addFromList()
 {
-    if (!pos_->isOpen() || pos_->ItemList.isEmpty())
+    if (!pos_->editable() || pos_->ItemList.isEmpty())
         return;
     const QModelIndex at = DBGrid2->currentIndex();
     const int row = at.isValid() ? at.row() : 0;
@@ -438,18 +399,16 @@ void TInvoice_Cash::addFromList()
 void TInvoice_Cash::BitBtn1Click()
 {
     showPayment(false);
-    guarded([&] { pos_->startSale(); });
+    act([&] { pos_->startSale(); });
     backToBarcode();
 }
 
 void TInvoice_Cash::BitBtn4Click()
 {
     PosSale::Payment shown = PosSale::Payment::Refused;
-    guarded([&] { shown = pos_->openPayment(); });
-    if (shown != PosSale::Payment::Shown) {
-        refresh();
+    act([&] { shown = pos_->openPayment(); });
+    if (shown != PosSale::Payment::Shown)
         return;
-    }
     Edit3->setText(amount(pos_->netAmount()));
     Edit4->setText(QStringLiteral("0"));
     showPayment(true);
@@ -479,20 +438,19 @@ void TInvoice_Cash::BitBtn5Click()
 {
     const QString cash = Edit3->text();
     const QString change = Edit4->text();
-    guarded([&] {
+    act([&] {
         pos_->save([&](qint64) {
             if (printReceipt)
                 printReceipt(cash, change);
         });
     });
     GroupBox1->hide();
-    refresh();
     backToBarcode();
 }
 
 void TInvoice_Cash::BitBtn8Click()
 {
-    if (pos_->isOpen() || pos_->current() <= 0)
+    if (pos_->editable() || pos_->current() <= 0)
         return;
     if (reprintReceipt)
         reprintReceipt();
@@ -500,8 +458,7 @@ void TInvoice_Cash::BitBtn8Click()
 
 void TInvoice_Cash::BitBtn10Click()
 {
-    guarded([&] { pos_->reopen(askPassword); });
-    refresh();
+    act([&] { pos_->reopen(askPassword); });
     backToBarcode();
 }
 
@@ -522,7 +479,7 @@ bool TInvoice_Cash::keyPreview(QWidget* receiver, QKeyEvent* key)
             BitBtn1Click();
         return true;
     case Qt::Key_F2:
-        if (pos_->isOpen() && pos_->hasLines())
+        if (pos_->editable() && pos_->hasLines())
             BitBtn4Click();
         return true;
     case Qt::Key_F3:
@@ -549,7 +506,7 @@ bool TInvoice_Cash::eventFilter(QObject* watched, QEvent* event)
     else if (event->type() == QEvent::FocusOut && watched == Edit2)
         Edit2->setStyleSheet(QString());
     if (event->type() != QEvent::KeyPress)
-        return Screen::eventFilter(watched, event);
+        return DocumentScreen::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const int k = key->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
@@ -587,7 +544,7 @@ bool TInvoice_Cash::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == DBGrid1) {
         if (enter || k == Qt::Key_Escape) {
             commitCellEditor(DBGrid1, QApplication::focusWidget());
-            guarded([&] { pos_->storeLine(); });
+            act([&] { pos_->storeLine(); });
             backToBarcode();
             return true;
         }
@@ -596,13 +553,13 @@ bool TInvoice_Cash::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (k == Qt::Key_Up || k == Qt::Key_Down) {
-            guarded([&] { pos_->storeLine(); });
+            act([&] { pos_->storeLine(); });
             QTimer::singleShot(0, this, [this] {
                 if (const auto item = pos_->lineItem())
                     showItem(item->barcode);
             });
         }
     }
-    return Screen::eventFilter(watched, event);
+    return DocumentScreen::eventFilter(watched, event);
 }
 

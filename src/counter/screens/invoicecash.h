@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 
 #include "possale.h"
 #include "ui_invoicecash.h"
@@ -14,7 +14,7 @@ class QTimer;
 
 // "VelmoraSoft-POS": the point-of-sale screen of this workstation, on the
 // shared sales datasets. Each handler calls `PosSale`.
-class TInvoice_Cash : public Screen, public Ui::TInvoice_Cash {
+class TInvoice_Cash : public DocumentScreen, public Ui::TInvoice_Cash {
     Q_OBJECT
 public:
     explicit TInvoice_Cash(QWidget* parent = nullptr);
@@ -39,8 +39,9 @@ public:
     // (DBEdit10-13, Edit3 "Cash", Edit4 "Return ", BitBtn5 "Save/Print",
     // BitBtn16 "Cancel"); TouchKeyboard1 the on-screen keypad.
 
-    // Shown from the main menu: this workstation's sales at the latest.
-    void showFromMainMenu();
+    // Shown from the main menu: this workstation's sales at the latest,
+    // maximized and modal.
+    void showFromMainMenu() override;
     // Shown by the sales search, the summary or the day book: on the sale
     // current in `Sales_Main`.
     void showOnCurrentSale();
@@ -66,9 +67,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refresh() override;
 
 private:
-    void refresh();
     void showPayment(bool on);
     void updateChange();
     void backToBarcode();
@@ -76,7 +77,6 @@ private:
     void addFromList();
 
     std::unique_ptr<PosSale> pos_;
-    DatasetModel* lines_ = nullptr;
     DatasetModel* tiles_ = nullptr;
     DatasetModel* items_ = nullptr;
     QTimer* itemPause_ = nullptr;

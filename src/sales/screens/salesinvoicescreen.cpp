@@ -64,43 +64,28 @@ QString plain(const QVariant& v)
 
 // The line grid's own look: the position in "No", the quantity above the
 // stock on pink while the invoice is open, a price below cost on red.
-class LineGridModel : public QIdentityProxyModel {
-public:
-    LineGridModel(Dataset& lines, Dataset& header, QObject* parent)
-        : QIdentityProxyModel(parent), lines_(lines), header_(header) {}
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (index.column() == ColNo && role == Qt::DisplayRole)
-            return index.row() + 1;
-        if (role == Qt::BackgroundRole && index.row() < lines_.recordCount()) {
-            if (index.column() == ColQty && !posted()
-                && num(lines_.valueAt(index.row(), QStringLiteral("Qty")))
-                       > num(lines_.valueAt(index.row(), QStringLiteral("QtyStock"))))
-                return QColor(255, 104, 180);  // 11823615 as the system writes it
-            if (index.column() == ColPrice
-                && num(lines_.valueAt(index.row(), QStringLiteral("Unit_Prince")))
-                       < num(lines_.valueAt(index.row(), QStringLiteral("p_price"))))
-                return QColor(Qt::red);
-        }
-        if (role == Qt::TextAlignmentRole && index.column() >= ColQty && index.column() <= ColNet)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return QIdentityProxyModel::data(index, role);
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags f = QIdentityProxyModel::flags(index);
-        if (posted())
-            f &= ~Qt::ItemIsEditable;
-        return f;
-    }
-
-private:
-    bool posted() const { return currentValue(header_, QStringLiteral("Save1")).toInt() == 1; }
-    Dataset& lines_;
-    Dataset& header_;
-};
+LineGridLook lineLook(Dataset& lines, const SalesInvoice& invoice)
+{
+    QSet<int> numbers;
+    for (int c = ColQty; c <= ColNet; ++c)
+        numbers.insert(c);
+    return {.numbers = numbers,
+            .own = [&lines, &invoice](const QModelIndex& index, int role) -> QVariant {
+                if (index.column() == ColNo && role == Qt::DisplayRole)
+                    return index.row() + 1;
+                if (role != Qt::BackgroundRole || index.row() >= lines.recordCount())
+                    return {};
+                if (index.column() == ColQty && !invoice.posted()
+                    && num(lines.valueAt(index.row(), QStringLiteral("Qty")))
+                           > num(lines.valueAt(index.row(), QStringLiteral("QtyStock"))))
+                    return QColor(255, 104, 180);  // 11823615 as the system writes it
+                if (index.column() == ColPrice
+                    && num(lines.valueAt(index.row(), QStringLiteral("Unit_Prince")))
+                           < num(lines.valueAt(index.row(), QStringLiteral("p_price"))))
+                    return QColor(Qt::red);
+                return {};
+            }};
+}
 
 // The header boxes: the field each shows, whether the user types into it,
 // and money shown by the money mask.
@@ -139,10 +124,13 @@ const HeaderBox headerBoxes[] = {
 } // namespace
 
 TSales::TSales(QWidget* parent, SalesBook book)
-    : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TSales>())
+    : DocumentScreen(parent, Qt::Window | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TSales>())
 {
     ui->setupUi(this);
     logic_ = std::make_unique<SalesInvoice>(sdata(), prompter(), book);
+    // A posting changes the invoice and its lines row by row: the window
+    // shows them once, when control comes back to it.
+    attach(*logic_, Follow::Queued);
     bind();
     if (taxFree())
         leaveOutOfTaxFreeBook();
@@ -151,8 +139,6 @@ TSales::TSales(QWidget* parent, SalesBook book)
         SalesRules::setSalesNTQtyCaption(caption);
     else
         SalesRules::setSalesQtyCaption(caption);
-    OpenDocuments::watch(books().header, this, QStringLiteral("Invoice"), [this] { return isVisible(); },
-                         [this] { close(); });
 }
 
 TSales::~TSales()
@@ -185,41 +171,6 @@ void TSales::leaveOutOfTaxFreeBook()
         w->hide();
 }
 
-template <class Fn>
-void TSales::guarded(Fn fn)
-{
-    // One action changes the invoice and its lines many times over; the
-    // screen shows them once, when it is done.
-    ++acting_;
-    Screen::guarded(fn);
-    if (--acting_ == 0 && refreshPending_) {
-        refreshPending_ = false;
-        refreshHeader();
-    }
-    applyState();
-}
-
-void TSales::requestRefresh()
-{
-    if (acting_ > 0) {
-        refreshPending_ = true;
-        return;
-    }
-    // Changes made elsewhere (a posting run by other code, another screen on
-    // the same datasets) arrive one by one: the screen shows them once, when
-    // control comes back to it, and a hidden screen when it is shown again.
-    if (!isVisible() || refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (refreshQueued_)
-                refreshHeader();
-        },
-        Qt::QueuedConnection);
-}
-
 void TSales::bind()
 {
     DataModule& dm = sdata();
@@ -232,29 +183,24 @@ void TSales::bind()
     ui->DBDueDate->setSpecialValueText(QStringLiteral(" "));
 
     // ------------------------------------------------ lines
-    linesModel_ = new DatasetModel(&ds.lines, this);
-    linesModel_->setColumns({
-        {QStringLiteral("Sales_id"), QStringLiteral("No"), 36, {}, true},
-        {QStringLiteral("barcode"), QStringLiteral("Barcode"), 110, {}, true},
-        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 300, {}, false},
-        {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, false},
-        {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, money, false},
-        {QStringLiteral("PriceWithVAT"), QStringLiteral("PW VAT"), 80, money, false},
-        {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, money, true},
-        {QStringLiteral("VAT"), QStringLiteral("VAT %"), 50, plain, true},
-        {QStringLiteral("salstext"), QStringLiteral("VAT"), 70, money, true},
-        {QStringLiteral("Netamount"), QStringLiteral("G-Total"), 90, money, true},
-        {QStringLiteral("storename"), QStringLiteral("Store"), 90, {}, true},
-        {QStringLiteral("CostCEnterName"), QStringLiteral("Cost- Cen"), 80, {}, false},
-        {QStringLiteral("Demand_id"), QStringLiteral("Ord #"), 50, {}, false},
-    });
-    auto* proxy = new LineGridModel(ds.lines, ds.header, this);
-    proxy->setSourceModel(linesModel_);
     QTableView* lines = ui->DBGrid1;
-    setUpGrid(lines, linesModel_, proxy);
-    // Lines are typed into, unlike the pick lists.
-    lines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                           | QAbstractItemView::EditKeyPressed);
+    linesModel_ = setUpLines(lines,
+                             {
+                                 {QStringLiteral("Sales_id"), QStringLiteral("No"), 36, {}, true},
+                                 {QStringLiteral("barcode"), QStringLiteral("Barcode"), 110, {}, true},
+                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 300, {}, false},
+                                 {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, false},
+                                 {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, money, false},
+                                 {QStringLiteral("PriceWithVAT"), QStringLiteral("PW VAT"), 80, money, false},
+                                 {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, money, true},
+                                 {QStringLiteral("VAT"), QStringLiteral("VAT %"), 50, plain, true},
+                                 {QStringLiteral("salstext"), QStringLiteral("VAT"), 70, money, true},
+                                 {QStringLiteral("Netamount"), QStringLiteral("G-Total"), 90, money, true},
+                                 {QStringLiteral("storename"), QStringLiteral("Store"), 90, {}, true},
+                                 {QStringLiteral("CostCEnterName"), QStringLiteral("Cost- Cen"), 80, {}, false},
+                                 {QStringLiteral("Demand_id"), QStringLiteral("Ord #"), 50, {}, false},
+                             },
+                             lineLook(ds.lines, *logic_));
     connect(lines, &QWidget::customContextMenuRequested, this, &TSales::showGridMenu);
     connect(lines, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.column() == ColStore)
@@ -310,20 +256,20 @@ void TSales::bind()
         ui->Edit10->setText(i.data().toString());
         ui->Edit10->setFocus();
     });
-    connect(ui->SerialDelete, &QPushButton::clicked, this, [this] { guarded([&] { logic_->deleteSerial(); }); });
+    connect(ui->SerialDelete, &QPushButton::clicked, this, [this] { act([&] { logic_->deleteSerial(); }); });
     connect(ui->SerialAddNew, &QLineEdit::returnPressed, this, [this] {
-        guarded([&] {
+        act([&] {
             if (logic_->addSerialToStock(ui->SerialAddNew->text()))
                 ui->SerialAddNew->clear();
         });
     });
     connect(ui->SerialImport, &QPushButton::clicked, this,
-            [this] { guarded([&] { logic_->importSerials(QDir::currentPath()); }); });
+            [this] { act([&] { logic_->importSerials(QDir::currentPath()); }); });
     connect(ui->SerialClose, &QPushButton::clicked, serialPanel_, &DropPanel::close);
 
     connect(ui->AccountGrid, &QTableView::doubleClicked, this, [this] {
-        guarded([&] {
-            if (logic_->addChosenAccount() == SalesInvoice::Added::Added) {
+        act([&] {
+            if (logic_->addChosenAccount() == SalesInvoice::Result::Done) {
                 ui->AccountSearch->clear();
                 accountPanel_->close();
                 ui->DBGrid1->setFocus();
@@ -376,12 +322,14 @@ void TSales::bind()
     connect(ui->BitBtn7, &QPushButton::clicked, this, &TSales::BitBtn7Click);
     connect(ui->BitBtn21, &QPushButton::clicked, this, &TSales::BitBtn21Click);
     ui->GBoxSend->hide();
+    setKeys({{Qt::Key_F1, ui->BitBtn2}, {Qt::Key_F2, ui->Button1}, {Qt::Key_F3, ui->BitBtn10}, {Qt::Key_F10, ui->Button4},
+             {Qt::Key_F12, ui->BitBtn3}});
     connect(ui->Image4, &QToolButton::clicked, this, &TSales::Image4Click);
 
     using Move = SalesInvoice::Move;
     for (const auto& [button, to] : {std::pair{ui->NavFirst, Move::First}, std::pair{ui->NavPrior, Move::Prior},
                                      std::pair{ui->NavNext, Move::Next}, std::pair{ui->NavLast, Move::Last}})
-        connect(button, &QToolButton::clicked, this, [this, to] { guarded([&] { logic_->move(to); }); });
+        connect(button, &QToolButton::clicked, this, [this, to] { act([&] { logic_->move(to); }); });
 
     connect(ui->ChkSales, &QCheckBox::toggled, this, [this](bool on) {
         costShown_ = on;
@@ -401,48 +349,42 @@ void TSales::bind()
     // An empty box is no amount; letters are refused in words.
     auto amount = [](QLineEdit* box) { return TypedInput::number(FieldType::Float, box->text()).toDouble(); };
     connect(ui->DBotherdiscount, &QLineEdit::returnPressed, this,
-            [this, amount] { guarded([&] { logic_->setDiscount(amount(ui->DBotherdiscount)); }); });
+            [this, amount] { act([&] { logic_->setDiscount(amount(ui->DBotherdiscount)); }); });
     connect(ui->DBroundoff, &QLineEdit::returnPressed, this,
-            [this, amount] { guarded([&] { logic_->setRoundOff(amount(ui->DBroundoff)); }); });
-    connect(ui->DBDate, &QDateEdit::editingFinished, this, [this] { guarded([&] { logic_->setDate(ui->DBDate->date()); }); });
+            [this, amount] { act([&] { logic_->setRoundOff(amount(ui->DBroundoff)); }); });
+    connect(ui->DBDate, &QDateEdit::editingFinished, this, [this] { act([&] { logic_->setDate(ui->DBDate->date()); }); });
     connect(ui->DBDueDate, &QDateEdit::editingFinished, this,
-            [this] { guarded([&] { logic_->setDueDate(ui->DBDueDate->date()); }); });
+            [this] { act([&] { logic_->setDueDate(ui->DBDueDate->date()); }); });
     showChoice(ui->DBCash, &ds.header, QStringLiteral("Cash"));
     showChoice(ui->DBNonTaxInv, &ds.header, QStringLiteral("NonTaxInv"));
-    connect(ui->DBCash, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setPaymentKind(i); }); });
-    connect(ui->DBNonTaxInv, &QComboBox::activated, this, [this](int i) { guarded([&] { logic_->setVatType(i); }); });
+    connect(ui->DBCash, &QComboBox::activated, this, [this](int i) { act([&] { logic_->setPaymentKind(i); }); });
+    connect(ui->DBNonTaxInv, &QComboBox::activated, this, [this](int i) { act([&] { logic_->setVatType(i); }); });
 
     // ------------------------------------------------ search boxes
     connect(ui->ItemSearch, &QLineEdit::returnPressed, this, [this] {
         itemSearchPause_->stop();
-        guarded([&] {
+        act([&] {
             const QString t = ui->ItemSearch->text();
             if (t.isEmpty())
                 return;
             const auto added = logic_->addByBarcode(t);
             ui->ItemSearch->clear();
             itemPanel_->close();
-            if (added == SalesInvoice::Added::Added)
+            if (added == SalesInvoice::Result::Done)
                 focusQtyColumn();
         });
     });
     connect(ui->Edit10, &QLineEdit::returnPressed, this, &TSales::Edit10KeyPress);
     connect(ui->LineSearch, &QLineEdit::returnPressed, this,
-            [this] { guarded([&] { logic_->findLine(ui->LineSearch->text()); }); });
+            [this] { act([&] { logic_->findLine(ui->LineSearch->text()); }); });
     connect(ui->InvoiceNo, &QLineEdit::returnPressed, this,
-            [this] { guarded([&] { logic_->findInvoice(ui->InvoiceNo->text()); }); });
-    connect(ui->OrderNo, &QLineEdit::returnPressed, this, [this] { guarded([&] { logic_->findOrder(ui->OrderNo->text()); }); });
+            [this] { act([&] { logic_->findInvoice(ui->InvoiceNo->text()); }); });
+    connect(ui->OrderNo, &QLineEdit::returnPressed, this, [this] { act([&] { logic_->findOrder(ui->OrderNo->text()); }); });
     connect(ui->DBBoxNo, &QLineEdit::editingFinished, this, [this] { storeHeaderBox(ui->DBBoxNo, QStringLiteral("BoxNo")); });
     connect(ui->DBRemarks, &QLineEdit::editingFinished, this,
             [this] { storeHeaderBox(ui->DBRemarks, QStringLiteral("Remarks")); });
 
-    // The screen follows the invoice and its lines.
-    for (Dataset* d : {&ds.header, &ds.lines}) {
-        connect(d, &Dataset::reset, this, &TSales::requestRefresh);
-        connect(d, &Dataset::currentChanged, this, &TSales::requestRefresh);
-        connect(d, &Dataset::rowChanged, this, &TSales::requestRefresh);
-    }
-    refreshHeader();
+    refresh();
 }
 
 // Typing in a search box filters the panel's list and drops it under the
@@ -480,9 +422,8 @@ void TSales::flushItemSearch()
 
 // ------------------------------------------------------------ display
 
-void TSales::refreshHeader()
+void TSales::refresh()
 {
-    refreshQueued_ = false;
     Dataset& h = books().header;
     const bool live = h.isActive() && !h.isEmpty();
     QList<DocumentBox> boxes;
@@ -531,9 +472,8 @@ void TSales::refreshItemBox()
 
 void TSales::applyState()
 {
-    const bool invoice = logic_->hasInvoice();
     const bool posted = logic_->posted();
-    const bool open = invoice && !posted;
+    const bool open = logic_->editable();
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Button2, ui->Button1, ui->BitBtn17, ui->BitBtn1, ui->BitBtn10})
         w->setEnabled(open);
     ui->GroupBox1->setEnabled(open);
@@ -554,19 +494,20 @@ void TSales::applyState()
 void TSales::showFromMainMenu()
 {
     guarded([&] {
-        logic_->openFromMainMenu();
         const InvoicePrintOptions defaults = salesInvoicePrintDefaults(sdata());
         ui->CheckBox2->setChecked(defaults.printItemCode);
         ui->CheckBox4->setChecked(defaults.preview);
         ui->ChkSales->setChecked(true);
     });
-    show();
-    raise();
+    DocumentScreen::showFromMainMenu();
 }
 
 void TSales::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
+    // The lists first: the rights and the first look of the window need them.
+    if (!event->spontaneous())
+        guarded([&] { logic_->openScreenLists(); });
+    DocumentScreen::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -574,8 +515,6 @@ void TSales::showEvent(QShowEvent* event)
 void TSales::FormShow()
 {
     guarded([&] {
-        logic_->openScreenLists();
-        applyRights();
         ui->Button5->setVisible(Session::hasRight(QStringLiteral("sedit")));
         const bool cost = Session::hasRight(QStringLiteral("pprice"));
         ui->CostPrice->setVisible(cost);
@@ -591,7 +530,6 @@ void TSales::FormShow()
         ui->StoreList->clear();
         for (const auto& [code, name] : logic_->stores())
             ui->StoreList->addItem(name, code);
-        refreshHeader();
     });
     ui->ItemSearch->setFocus();
 }
@@ -608,7 +546,7 @@ void TSales::closeEvent(QCloseEvent* event)
 bool TSales::FormClose()
 {
     SalesInvoice::Closing closing;
-    guarded([&] { closing = logic_->close(); });
+    act([&] { closing = logic_->close(); });
     if (closing.saved.print)
         Button4Click();
     if (!closing.canClose)
@@ -620,20 +558,6 @@ bool TSales::FormClose()
 }
 
 // ------------------------------------------------------------ keys
-
-bool TSales::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (key == Qt::Key_Delete && (modifiers & Qt::ControlModifier))
-        return true;  // no grid deletes a row by the keyboard
-    switch (key) {
-    case Qt::Key_F1: BitBtn2Click(); return true;
-    case Qt::Key_F2: Button1Click(); return true;
-    case Qt::Key_F3: BitBtn10Click(); return true;
-    case Qt::Key_F10: Button4Click(); return true;
-    case Qt::Key_F12: BitBtn3Click(); return true;
-    default: return false;
-    }
-}
 
 void TSales::keyPressEvent(QKeyEvent* event)
 {
@@ -648,8 +572,10 @@ void TSales::keyPressEvent(QKeyEvent* event)
 
 bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
-    if (FormKeyDown(key->key(), key->modifiers()))
-        return true;
+    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+        return true;  // no grid deletes a row by the keyboard
+    if (const auto handled = documentKeys(receiver, key))
+        return *handled;
     const int k = key->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     if (enter && receiver != ui->DBGrid1 && ui->DBGrid1->isAncestorOf(receiver)) {
@@ -724,7 +650,7 @@ bool TSales::linesKey(QKeyEvent* key)
         gridEnter(key->modifiers() & Qt::ShiftModifier);
         return true;
     case Qt::Key_Escape:
-        guarded([&] { logic_->storeLine(); });
+        act([&] { logic_->storeLine(); });
         ui->ItemSearch->clear();
         ui->ItemSearch->setFocus();
         return true;
@@ -747,7 +673,7 @@ void TSales::gridEnter(bool backwards, bool typed)
     if (!at.isValid())
         return;
     SalesInvoice::GridMove move{at.row(), at.column()};
-    guarded([&] { move = logic_->gridEnter(at.row(), at.column(), backwards, typed); });
+    act([&] { move = logic_->gridEnter(at.row(), at.column(), backwards, typed); });
     if (move.askStore)
         showStorePicker();
     if (move.itemSearch) {
@@ -773,7 +699,7 @@ void TSales::storeHeaderBox(QLineEdit* box, const QString& field)
     if (!box->isModified())
         return;
     box->setModified(false);
-    guarded([&] {
+    act([&] {
         if (box == ui->DBBoxNo || box == ui->DBRemarks)
             logic_->storeLineText(field, box->text());
         else
@@ -785,7 +711,7 @@ void TSales::storeHeaderBox(QLineEdit* box, const QString& field)
 
 void TSales::BitBtn2Click()
 {
-    guarded([&] {
+    act([&] {
         if (logic_->newInvoice() == SalesInvoice::NewInvoice::Created) {
             auto* stores = ui->StoreList;
             if (stores->count() > 0)
@@ -799,7 +725,7 @@ void TSales::BitBtn2Click()
 void TSales::Button1Click()
 {
     SalesSaveOutcome out;
-    guarded([&] { out = logic_->save(); });
+    act([&] { out = logic_->save(); });
     if (out.print)
         Button4Click();
     if (out.newInvoice)
@@ -808,7 +734,7 @@ void TSales::Button1Click()
 
 void TSales::BitBtn10Click()
 {
-    guarded([&] {
+    act([&] {
         if (!logic_->openCustomerSearch())
             return;
         customerPanel_->dropUnder({640, 300}, ui->DBCostumer_Name);
@@ -825,17 +751,17 @@ void TSales::BitBtn3Click()
 
 void TSales::BitBtn1Click()
 {
-    guarded([&] { logic_->switchToCash(); });
+    act([&] { logic_->switchToCash(); });
 }
 
 void TSales::Button2Click()
 {
-    guarded([&] { logic_->deleteLine(); });
+    act([&] { logic_->deleteLine(); });
 }
 
 void TSales::BitBtn13Click()
 {
-    guarded([&] { logic_->showAllInvoices(); });
+    act([&] { logic_->showAllInvoices(); });
 }
 
 void TSales::BitBtn17Click()
@@ -843,12 +769,12 @@ void TSales::BitBtn17Click()
     auto* stores = ui->StoreList;
     if (stores->currentIndex() < 0)
         return;
-    guarded([&] { logic_->changeStore(stores->currentData().toLongLong(), stores->currentText()); });
+    act([&] { logic_->changeStore(stores->currentData().toLongLong(), stores->currentText()); });
 }
 
 void TSales::DBGrid3DblClick()
 {
-    guarded([&] {
+    act([&] {
         if (!logic_->chooseCustomer())
             return;
         ui->ItemSearch->clear();
@@ -860,14 +786,15 @@ void TSales::DBGrid3DblClick()
 void TSales::DBGrid5DblClick()
 {
     flushItemSearch();
-    guarded([&] {
+    const Dataset& items = logic_->itemChoices;
+    if (!items.isActive() || items.isEmpty())
+        return;
+    act([&] {
         const auto added = logic_->addChosenItem();
-        if (!added)
-            return;  // the list is empty
         itemPanel_->close();
-        if (added == SalesInvoice::Added::Added)
+        if (added == SalesInvoice::Result::Done)
             focusQtyColumn();
-        else if (added == SalesInvoice::Added::Refused)
+        else if (added == SalesInvoice::Result::Refused)
             ui->Edit10->setFocus();
     });
 }
@@ -875,23 +802,17 @@ void TSales::DBGrid5DblClick()
 void TSales::Image4Click()
 {
     auto* hidden = ui->Edit11;
-    guarded([&] { logic_->addSerialToLine(hidden->text()); });
+    act([&] { logic_->addSerialToLine(hidden->text()); });
     hidden->clear();
 }
 
 void TSales::Edit10KeyPress()
 {
     auto* serial = ui->Edit10;
-    guarded([&] { logic_->addSerial(serial->text()); });
+    act([&] { logic_->addSerial(serial->text()); });
     serial->clear();
     ui->Edit11->clear();
     ui->ItemSearch->clear();
-}
-
-void TSales::setPrintOutput(InvoiceOutput output, const QString& target)
-{
-    printOutput_ = output;
-    printTarget_ = target;
 }
 
 void TSales::showInvoice()
@@ -906,10 +827,10 @@ void TSales::Button4Click()
 {
     const InvoicePrintOptions options = printOptions();
     InvoicePrintResult result = InvoicePrintResult::Nothing;
-    guarded([&] {
-        result = taxFree() ? printTaxFreeSalesInvoice(sdata(), options, prompter(), printOutput_, printTarget_, this)
+    act([&] {
+        result = taxFree() ? printTaxFreeSalesInvoice(sdata(), options, prompter(), printOutput(), printTarget(), this)
                            : printSalesInvoice(sdata(), InvoiceLayout::current(sdata()), options, prompter(),
-                                               printOutput_, printTarget_, this);
+                                               printOutput(), printTarget(), this);
     });
     // An invoice not yet posted stops before anything is read or reset; the
     // tax-free book keeps its boxes as they are.
@@ -924,18 +845,18 @@ void TSales::Button4Click()
 
 void TSales::BitBtn20Click()
 {
-    guarded([&] { printSalesNote(sdata(), SalesNote::Delivery, printOutput_, printTarget_, this); });
+    act([&] { printSalesNote(sdata(), SalesNote::Delivery, printOutput(), printTarget(), this); });
 }
 
 void TSales::BitBtn5Click()
 {
-    guarded([&] { printSalesNote(sdata(), SalesNote::StockIssuing, printOutput_, printTarget_, this); });
+    act([&] { printSalesNote(sdata(), SalesNote::StockIssuing, printOutput(), printTarget(), this); });
 }
 
 void TSales::Button5Click()
 {
     SalesEditStart start = SalesEditStart::Nothing;
-    guarded([&] { start = logic_->startEdit(); });
+    act([&] { start = logic_->startEdit(); });
     if (start != SalesEditStart::AskPassword)
         return;
     // Just above the button.
@@ -954,8 +875,8 @@ void TSales::Button11Click()
     // The un-posting compares the password typed into this box, nothing else.
     const QString typed = ui->PasswordEdit->text();
     hidePasswordBox();
-    guarded([&] { logic_->unpost(typed); });
-    refreshHeader();
+    act([&] { logic_->unpost(typed); });
+    refresh();
 }
 
 void TSales::Button12Click()
@@ -971,15 +892,15 @@ void TSales::hidePasswordBox()
 
 void TSales::BitBtn6Click()
 {
-    guarded([&] { logic_->deleteAll(); });
-    refreshHeader();
+    act([&] { logic_->deleteAll(); });
+    refresh();
 }
 
 void TSales::Label44Click()
 {
     flushItemSearch();
     SalesLinesResult result = SalesLinesResult::Stopped;
-    guarded([&] { result = logic_->replaceWithChosenItem(); });
+    act([&] { result = logic_->replaceWithChosenItem(); });
     if (result != SalesLinesResult::Done)
         return;
     itemPanel_->close();
@@ -1010,11 +931,11 @@ void TSales::BitBtn23Click()
 
 void TSales::showStorePicker()
 {
-    if (!logic_->hasInvoice() || logic_->posted() || !logic_->hasLines())
+    if (!logic_->editable() || !logic_->hasLines())
         return;
     TStores& picker = stores();
     bool ready = false;
-    guarded([&] {
+    act([&] {
         logic_->storeLine();
         ready = true;
     });
@@ -1027,12 +948,12 @@ void TSales::showStorePicker()
                    [&dm, book](const StoreChoice& store) { return SalesPickedLines::takeStore(dm, book, store); });
     keepOver(picker, *this);
     picker.exec();
-    refreshHeader();
+    refresh();
 }
 
 void TSales::showGridMenu(const QPoint& at)
 {
-    if (!logic_->hasInvoice() || logic_->posted())
+    if (!logic_->editable())
         return;  // no pop-up menu on a posted invoice
     QMenu menu(this);
     menu.addAction(QStringLiteral("Delete Item"), this, &TSales::Button2Click);
@@ -1060,7 +981,7 @@ void TSales::BitBtn22Click()
         return;
     }
     bool open = false;
-    guarded([&] { open = SalesInvoiceSend(sdata(), prompter()).BitBtn22Click(); });
+    act([&] { open = SalesInvoiceSend(sdata(), prompter()).BitBtn22Click(); });
     if (!open)
         return;
     // Just above the button.
@@ -1079,7 +1000,7 @@ void TSales::SpeedButton1Click()
 void TSales::BtnPDFClick()
 {
     bool written = false;
-    guarded([&] { written = SalesInvoiceSend(sdata(), prompter()).BtnPDFClick(printOptions()); });
+    act([&] { written = SalesInvoiceSend(sdata(), prompter()).BtnPDFClick(printOptions()); });
     if (written)
         ui->GBoxSend->hide();
 }
@@ -1088,7 +1009,7 @@ void TSales::BtrnPDFPrintClick()
 {
     QString file;
     bool closePanel = false;
-    guarded([&] { file = SalesInvoiceSend(sdata(), prompter()).BtrnPDFPrintClick(printOptions(), closePanel); });
+    act([&] { file = SalesInvoiceSend(sdata(), prompter()).BtrnPDFPrintClick(printOptions(), closePanel); });
     if (closePanel)
         ui->GBoxSend->hide();
     openFile(file);
@@ -1097,14 +1018,14 @@ void TSales::BtrnPDFPrintClick()
 void TSales::BitBtn14Click()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { SalesInvoiceSend(sdata(), prompter()).BitBtn14Click(printOptions(), emailSender()); });
+    act([&] { SalesInvoiceSend(sdata(), prompter()).BitBtn14Click(printOptions(), emailSender()); });
     QApplication::restoreOverrideCursor();
 }
 
 void TSales::Button10Click()
 {
     bool queued = false;
-    guarded([&] { queued = SalesInvoiceSend(sdata(), prompter()).Button10Click(printOptions()); });
+    act([&] { queued = SalesInvoiceSend(sdata(), prompter()).Button10Click(printOptions()); });
     if (queued)
         ui->GBoxSend->hide();
 }
@@ -1112,25 +1033,25 @@ void TSales::Button10Click()
 void TSales::BitBtn7Click()
 {
     QString file;
-    guarded([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn7Click(); });
+    act([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn7Click(); });
     openFile(file);
 }
 
 void TSales::BitBtn21Click()
 {
     QString file;
-    guarded([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn21Click(); });
+    act([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn21Click(); });
     openFile(file);
 }
 
 // The quotation picked is added to the invoice shown, which must still be open.
 void TSales::BitBtn18Click()
 {
-    if (!quotationImport() || !logic_->hasInvoice() || logic_->posted())
+    if (!quotationImport() || !logic_->editable())
         return;
-    const qint64 invoice = logic_->currentInvoice();
+    const qint64 invoice = logic_->current();
     quotationImport()(logic_->book(), invoice, [this, invoice] {
-        guarded([&] { SalesBooks::relocate(sdata(), books(), invoice, SalesBooks::LinesAfter::Open); });
+        act([&] { logic_->standOn(invoice); });
     });
 }
 void TSales::Button6Click()
@@ -1143,12 +1064,11 @@ void TSales::Button6Click()
 // never lands on a taxed invoice.
 void TSales::showCostCenterPicker()
 {
-    if (!logic_->hasInvoice() || logic_->posted() || books().lines.isEmpty())
+    if (!logic_->editable() || books().lines.isEmpty())
         return;
     TConstCenter& picker = constCenter();
     picker.pickFor(QStringLiteral("Sal"), [this](const CostCentres::Centre& centre) {
-        CostCentres::tagCurrent(books().lines, QStringLiteral("CostCEnterName"), centre);
-        return true;
+        return act([&] { logic_->setLineCostCentre(centre); });
     });
     bringUpOver(picker, *this);
 }
@@ -1161,8 +1081,8 @@ void TSales::showSalesmanPicker()
         return;
     salesmanPicker()(QStringLiteral("salman"), [this](qint64 salesmanId) {
         bool taken = false;
-        guarded([&] { taken = logic_->setSalesman(salesmanId); });
-        refreshHeader();
+        act([&] { taken = logic_->setSalesman(salesmanId); });
+        refresh();
         return taken;
     });
 }

@@ -2,7 +2,7 @@
 
 #include "invoiceprint.h"
 #include "salesinvoice.h"
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class QTimer;
 // invoice of `Sales_Main`, its lines, the customer, item, serial and account
 // panels. Every handler hands the work to SalesInvoice. Built on the
 // tax-free book it is "Sales NT" (TSalesNt).
-class TSales : public Screen {
+class TSales : public DocumentScreen {
     Q_OBJECT
 public:
     explicit TSales(QWidget* parent = nullptr, SalesBook book = SalesBook::Taxed);
@@ -28,13 +28,10 @@ public:
 
     // The main window's "Sales Invoice" command: this workstation's invoices
     // at the last one, the print switches from the workstation, then shown.
-    void showFromMainMenu();
+    void showFromMainMenu() override;
     // Screens that open an invoice (the item search's sales history) make it
     // current on `Sales_Main` first; it is shown with the cost prices.
     void showInvoice();
-    // Where F10 and the two notes send their pages: as the layout says
-    // (preview or printer) unless told otherwise, e.g. a PDF file in tests.
-    void setPrintOutput(InvoiceOutput output, const QString& target = {});
 
     // Buttons and keys.
     void BitBtn2Click();   // F1 new invoice
@@ -85,14 +82,12 @@ public:
     // so its burst runs no search per character.
     static constexpr int ItemSearchPauseMs = 50;
 
-    // The window's own keys (F1, F2, F3, F10, F12), wherever the focus is.
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    void refresh() override;
 
 private:
     SalesBooks::Datasets books() const;
@@ -101,8 +96,6 @@ private:
     void bind();
     void FormShow();
     bool FormClose();  // false: the screen stays open
-    void refreshHeader();
-    void requestRefresh();
     void filterItemList();
     void flushItemSearch();
     void refreshItemBox();
@@ -117,10 +110,6 @@ private:
     void showGridMenu(const QPoint& at);
     void typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (SalesInvoice::*filter)(const QString&));
     bool linesKey(QKeyEvent* key);
-    // A handler under Screen::guarded; the controls then follow the
-    // invoice's state.
-    template <class Fn>
-    void guarded(Fn fn);
 
     std::unique_ptr<Ui::TSales> ui;
     std::unique_ptr<SalesInvoice> logic_;
@@ -131,12 +120,7 @@ private:
     DropPanel* accountPanel_ = nullptr;
     DropPanel* passwordBox_ = nullptr;
     QTimer* itemSearchPause_ = nullptr;
-    int acting_ = 0;  // handlers under way (guarded)
-    bool refreshPending_ = false;
-    bool refreshQueued_ = false;  // a refresh waits for the event loop
     bool costShown_ = true;
-    InvoiceOutput printOutput_ = InvoiceOutput::AsLayout;
-    QString printTarget_;
 };
 
 // "Sales NT": the sales invoice screen on the tax-free book (`Sales_MainNT`,
