@@ -390,6 +390,19 @@ bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& pr
     return false;
 }
 
+bool standOn(DataModule& dm, Kind kind, qint64 voucher)
+{
+    Dataset& h = headerOf(dm, kind);
+    Dataset& l = linesOf(dm, kind);
+    l.close();
+    h.close();
+    h.setFilter(QString());
+    h.setFiltered(false);
+    h.open();
+    l.open();
+    return h.locate(s("lineno"), voucher);
+}
+
 Result postCurrent(DataModule& dm, Kind kind, Prompter& prompter)
 {
     qint64 voucher = 0;

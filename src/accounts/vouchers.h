@@ -136,6 +136,9 @@ bool deleteAllLines(DataModule& dm, Kind kind, Prompter& prompter);
 // The voucher-number box: moves to the voucher typed, or says it does not
 // exist (in `notFound`, else in the screen's words). Only a whole number finds one.
 bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& prompter, const QString& notFound = {});
+// A report's row opening its voucher: the vouchers read again without the
+// list's search, on that voucher; false when it is gone.
+bool standOn(DataModule& dm, Kind kind, qint64 voucher);
 
 // Header edits that store the header at once (the date pickers, the cash
 // account, the payment type); nothing changes on a posted voucher.

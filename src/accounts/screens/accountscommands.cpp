@@ -9,6 +9,9 @@
 #include "ui/widgets.h"
 #include "voucherscreen.h"
 #include "screens.h"
+#include "session.h"
+#include "statementscreen.h"
+#include "ui/drilldown.h"
 #include "screens/mainwindow.h"
 
 void registerAccountsCommands()
@@ -24,4 +27,10 @@ void registerAccountsCommands()
     MainMenu::registerCommand(QStringLiteral("CashRecive1"), [] { voucherScreen(Kind::Receipt).showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("CashPaid1"), [] { voucherScreen(Kind::Payment).showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("JVEntry1"), [] { voucherScreen(Kind::Journal).showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("StatementofAccounts1"), [] {
+        if (Session::hasRight(QStringLiteral("soa")))
+            statementOfAccount().showFromMainMenu();
+    });
+    for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
+        DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
 }

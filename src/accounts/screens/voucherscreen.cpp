@@ -226,6 +226,14 @@ void VoucherScreen::showFromMainMenu()
     showVoucher();
 }
 
+void VoucherScreen::showVoucher(qint64 voucher)
+{
+    bool found = false;
+    guarded([&] { found = Vouchers::standOn(sdata(), kind_, voucher); });
+    if (found)
+        showVoucher();
+}
+
 void VoucherScreen::showVoucher()
 {
     show();

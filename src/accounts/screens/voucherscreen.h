@@ -36,6 +36,8 @@ public:
     void showFromMainMenu();
     // The voucher the header dataset stands on (the list's double click).
     void showVoucher();
+    // A report's row: that voucher shown; nothing when it is gone.
+    void showVoucher(qint64 voucher);
     // Where the prints go: empty, the preview; else this PDF file (tests).
     void setPrintFile(const QString& path) { printFile_ = path; }
 

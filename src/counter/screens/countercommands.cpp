@@ -1,6 +1,7 @@
 #include "countercommands.h"
 
 #include "mainmenu.h"
+#include "ui/drilldown.h"
 #include "salesscreens.h"
 #include "screens/invoicecash.h"
 #include "screens/salesearch.h"
@@ -32,6 +33,7 @@ void registerCounterCommands()
         pos.SpeedButton1Click();
     };
     MainMenu::registerCommand(QStringLiteral("SalesReturn1"), [] { salesReturnScreen().showFromMainMenu(); });
+    DocumentOpeners::add(QStringLiteral("SR"), [](qint64 number) { salesReturnScreen().showDocument(number); });
     MainMenu::registerCommand(QStringLiteral("SalesOrders1"), [] { orders().showFromMainMenu(); });
     stockSearchTargets().orders = [] {
         TOrders& screen = orders();

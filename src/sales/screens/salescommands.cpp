@@ -8,6 +8,7 @@
 #include "salesscreens.h"
 #include "screens/salesinvoicescreen.h"
 #include "stocksearch.h"
+#include "ui/drilldown.h"
 
 void registerSalesCommands()
 {
@@ -27,5 +28,8 @@ void registerSalesCommands()
     // invoice current.
     stockSearchTargets().salesInvoice = [] { sales().showInvoice(); };
     stockSearchTargets().taxFreeSales = [] { salesNt().showInvoice(); };
+    // Rows of the statement and the day book; a company selling through the
+    // point-of-sale screen sees the sale there.
+    DocumentOpeners::add(QStringLiteral("SI"), [](qint64 number) { openSalesInvoice(sdata(), number); });
     TSetup::salesJournalRebuild() = [](Prompter& prompter) { SalesJournal::rebuildFromCurrent(sdata(), prompter); };
 }

@@ -1,0 +1,176 @@
+#include "statementreport.h"
+
+#include "currencies.h"
+#include "datamodule.h"
+#include "dataset.h"
+#include "memorytable.h"
+#include "worktable.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace Statements {
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QString col(int n)
+{
+    return s("col%1").arg(n);
+}
+
+QString connectionName()
+{
+    static int made = 0;
+    return s("StatementRows%1").arg(++made);
+}
+
+} // namespace
+
+TableDef rowTable()
+{
+    TableDef t;
+    t.name = s("TransactionTMP");
+    t.key = s("ID");
+    t.columns << ColumnDef{s("ID"), FieldType::Integer, 0, true};
+    for (int i = 1; i <= 11; ++i)
+        t.columns << ColumnDef{col(i), FieldType::Text, 255};
+    return t;
+}
+
+StatementMenu::StatementMenu(DataModule& dm) : ReportMenu(dm.VaredizovADO), dm_(dm), memory_(connectionName())
+{
+    openMemoryTable(memory_, rowTable(), {});
+}
+
+StatementMenu::~StatementMenu() = default;
+
+Statements::Request StatementMenu::statementRequest(const ReportRequest& r) const
+{
+    return {.account = account_,
+            .period = r.period,
+            .foreign = r.option(Foreign),
+            .listed = r.kind == 1 ? Listed::Debit : r.kind == 2 ? Listed::Credit : Listed::All};
+}
+
+void StatementMenu::write(const QList<Row>& rows)
+{
+    WorkTable table(memory_, rowTable().name);
+    table.refill([&](const WorkTable::Append& append) {
+        for (const Row& r : rows) {
+            QVariantMap values;
+            for (int i = 0; i < 11; ++i)
+                if (!r.cols.value(i).isEmpty())
+                    values.insert(col(i + 1), r.cols.value(i));
+            append(values);
+        }
+    });
+}
+
+const Statement& StatementMenu::refresh(const ReportRequest& request)
+{
+    Statement st = build(connection(), statementRequest(request));
+    write(statementRows(st));
+    built_ = std::move(st);
+    rows();
+    return built_;
+}
+
+Dataset& StatementMenu::rows()
+{
+    shown_ = &ReportMenu::rows(describe({}));
+    return *shown_;
+}
+
+Dataset& StatementMenu::search(const QString& column, const QString& typed, bool exact)
+{
+    filter_ = rowFilter(column, typed, exact);
+    return rows();
+}
+
+void StatementMenu::clear()
+{
+    write({});
+    built_ = {};
+    filter_.clear();
+    rows();
+}
+
+QString StatementMenu::accountCaption() const
+{
+    return s("%1: %2").arg(built_.account.number).arg(built_.account.title);
+}
+
+QString StatementMenu::words() const
+{
+    if (!dm_.CurrencyList.isActive())
+        dm_.CurrencyList.open();
+    return Currencies::amountInWords(dm_, std::fabs(built_.wordsAmount()));
+}
+
+ReportDescription StatementMenu::describe(const ReportRequest&)
+{
+    const double amount = 22;
+    // The type column holds the received cheques' summary texts too.
+    return {.title = s("Statment of Account"),
+            .kindLabel = s("Name: ") + accountCaption(),
+            .columns = {{s("Date"), col(1), {}, false, 20},
+                        {s("Description"), col(2)},
+                        {s("Type"), col(3), {}, false, 30},
+                        {s("Ref #"), col(4), {}, false, 12},
+                        {s("Debit"), col(5), {}, false, amount},
+                        {s("Credit"), col(6), {}, false, amount},
+                        {s("Balance"), col(7), {}, false, amount},
+                        {QString(), col(8), {}, false, 8}},
+            .lineNumbers = false,
+            .rows = {.table = rowTable().name, .filter = filter_, .order = s("ID"), .connection = &memory_},
+            .sheet = s("Statement"),
+            .fileName = s("Statment of Account")};
+}
+
+Report StatementMenu::report(const ReportRequest& request)
+{
+    refresh(request);
+    Report r = ReportMenu::report(request);
+    const double W = r.pageSizeMm().width();
+    const TextStyle plain{.size = 9};
+    const TextStyle bold{.size = 9, .bold = true};
+    const TextStyle right{.size = 9, .bold = true, .align = Qt::AlignRight};
+    const QString printed = QDateTime::currentDateTime().toString(s("dd/MM/yyyy hh:mm"));
+    r.titleBand.height += 6;
+    r.titleBand.items.push_back(rpt::text({0, 34, W / 2, 5}, s("Account Type: ") + built_.account.group, plain));
+    r.titleBand.items.push_back(
+        rpt::text({W / 2, 34, W / 2, 5}, s("Print Date/Time: ") + printed, {.size = 9, .align = Qt::AlignRight}));
+
+    // No column is summed: the totals are the statement's own.
+    r.summary = Band{};
+    Band& b = r.summary;
+    b.height = 34;
+    b.items.push_back(rpt::line({0, 1}, {W, 1}));
+    b.items.push_back(rpt::text({0, 2, 40, 5}, s("Total"), bold));
+    // Under the Debit and Credit columns (Balance 22 and the side 8 right of them).
+    b.items.push_back(rpt::text({W - 74, 2, 22, 5}, amountText(built_.debit), right));
+    b.items.push_back(rpt::text({W - 52, 2, 22, 5}, amountText(built_.credit), right));
+    b.items.push_back(rpt::text({0, 9, 60, 5}, s("Total Debit: ") + amountText(built_.debit), plain));
+    b.items.push_back(rpt::text({60, 9, 60, 5}, s("Total Credit: ") + amountText(built_.credit), plain));
+    b.items.push_back(rpt::text({120, 9, W - 120, 5},
+                                s("Total Balance: ") + amountText(std::fabs(built_.balance)) + s(" ")
+                                    + sideLabel(built_.account.drcr, built_.balance),
+                                bold));
+    b.items.push_back(rpt::text({0, 15, W, 5}, built_.paymentLabel, plain));
+    b.items.push_back(rpt::stretch(rpt::text({0, 20, W, 5}, words(), bold)));
+    b.items.push_back(rpt::text({W - 60, 28, 60, 5}, s("Finance Department"), right));
+    return r;
+}
+
+bool StatementMenu::exportSheet(const ReportRequest& request, const QString& path)
+{
+    refresh(request);
+    return ReportMenu::exportSheet(request, path);
+}
+
+} // namespace Statements

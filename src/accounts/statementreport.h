@@ -1,0 +1,67 @@
+#pragma once
+
+#include "catalog.h"
+#include "connection.h"
+#include "reportmenu.h"
+#include "statement.h"
+
+class DataModule;
+
+namespace Statements {
+
+// The table a statement screen keeps its rows in: `ID` and eleven texts.
+TableDef rowTable();
+
+// The statement of account screen's logic: the account chosen, the rows
+// built into a table of the screen's own (so two screens never share rows),
+// searched by its four boxes, printed, saved and exported. Print, PDF and
+// Excel build the rows again first, so what is printed is what the period
+// and choices on the screen say.
+class StatementMenu : public ReportMenu {
+public:
+    explicit StatementMenu(DataModule& dm);
+    ~StatementMenu() override;
+
+    // The menu's tick box and kinds (the order of "All", "Debit", "Credit").
+    enum Option { Foreign };
+
+    // The account list's pick; 0: none.
+    void choose(qint64 account) { account_ = account; }
+    qint64 account() const { return account_; }
+
+    // "Refresh": the statement built and its rows written to the screen's
+    // table. Rows stay filtered by the last search.
+    const Statement& refresh(const ReportRequest& request);
+    const Statement& statement() const { return built_; }
+    // The rows read again as the grid shows them (open).
+    Dataset& rows();
+    // The same rows where they stand (the grid's current row); null before
+    // the first read.
+    Dataset* shown() const { return shown_; }
+    // A search box: replaces the other boxes' filter.
+    Dataset& search(const QString& column, const QString& typed, bool exact = false);
+    // "Exit": the rows, the search and the totals emptied.
+    void clear();
+
+    // "Name:" of the print: the account's number and title.
+    QString accountCaption() const;
+    // The amount in words, led by the first currency's name.
+    QString words() const;
+
+    ReportDescription describe(const ReportRequest& request) override;
+    Report report(const ReportRequest& request) override;
+    bool exportSheet(const ReportRequest& request, const QString& path) override;
+
+private:
+    Statements::Request statementRequest(const ReportRequest& request) const;
+    void write(const QList<Row>& rows);
+
+    DataModule& dm_;
+    Connection memory_;
+    qint64 account_ = 0;
+    Statement built_;
+    QString filter_;
+    Dataset* shown_ = nullptr;
+};
+
+} // namespace Statements
