@@ -97,7 +97,8 @@ QList<Entry> buildFullMenu()
         .ready("POS1", "POS")  // its command is empty by design
         .item("SalesInvoicesReport1", "Sales Invoice Search")
         .item("SalesReturn1", "Sales Return")
-        .item("FastSalesItems1", "Fast Sales Items");
+        .item("FastSalesItems1", "Fast Sales Items")
+        .item("ClosingPOSInvoices1", "Closing POS Invoices");
     b.menu("MenuNT", "Non Tax")
         .item("PurchaseNT1", "Purchase NT")
         .item("SalesNt1", "Sales NT")

@@ -72,6 +72,7 @@ const MainWindowControl mainTable[] = {
     {"priceupdate", "PriceChanging1", E::Show},
     {"vatrep", "VATReport1", E::Show},
     {"fastsales", "FastSalesItems1", E::Show},
+    {"posclosing", "ClosingPOSInvoices1", E::Show},
 };
 
 // Controls of other screens that the rights show or hide.

@@ -164,6 +164,8 @@ bool PosSale::addBarcode(const QString& typed, const QString& notFound)
             l.edit();
             l.field(QStringLiteral("Qty")).setValue(l.field(QStringLiteral("Qty")).asDouble() + 1);
         } else {
+            if (l.isEmpty())
+                stampSeller();
             l.append();
             auto set = [&l](const char* f, const QVariant& v) { l.field(QString::fromLatin1(f)).setValue(v); };
             set("Sub_Catagory_id", item->at(1));
@@ -222,6 +224,17 @@ void PosSale::storeLine()
             lines().cancel();
         return true;
     });
+}
+
+// The sale belongs to whoever rings up its first item: the empty sale
+// started after a save may wait there for the next cashier.
+void PosSale::stampSeller()
+{
+    Dataset& h = header();
+    h.edit();
+    h.field(QStringLiteral("userid")).setValue(Session::userId());
+    h.field(QStringLiteral("username")).setValue(Session::userName());
+    h.post();
 }
 
 void PosSale::zeroTotals()

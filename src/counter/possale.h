@@ -114,6 +114,7 @@ protected:
 
 private:
     void zeroTotals();
+    void stampSeller();
     void resum();
     bool setLineWhole(const QString& field, const QString& typed);
 

@@ -32,6 +32,23 @@ public:
             taxed();
     }
 
+    // The rows of taxed(), for sales paid in cash or by card without an
+    // advance and without account lines, as the point of sale makes them.
+    void writeCounter(const CounterTotals& t, const QVariant& date, const QString& description)
+    {
+        readSettings();
+        date_ = date;
+        journal(Ledger::Roles::SalesAcc, salesAcc_, Side::Credit, t.net - t.salesTax, description);
+        if (t.cash)
+            journal(Ledger::Roles::CounterCash, counterCash_, Side::Debit, t.cashNet, description);
+        if (t.card)
+            journal(cardAccount_, Side::Debit, t.cardNet, description);
+        journal(Ledger::Roles::CostOfGoodsSold, costAcc_, Side::Debit, t.totalCost, description);
+        journal(Ledger::Roles::Inventory, inventoryAcc_, Side::Credit, t.totalCost, description);
+        if (t.salesTax != 0)
+            journal(Ledger::Roles::VatOutput, vatAcc_, Side::Credit, t.salesTax, description);
+    }
+
 private:
     Connection& c_;
     Sql s_;
@@ -181,6 +198,12 @@ private:
 void write(Connection& c, const Book& b, qint64 invoice)
 {
     Entry(c, b, invoice).write();
+}
+
+void writeCounterTotals(Connection& c, const CounterTotals& totals, const QVariant& date, qint64 refno,
+                        const QString& description)
+{
+    Entry(c, bookOf(SalesBook::Taxed), refno).writeCounter(totals, date, description);
 }
 
 bool rebuildAsked(Connection& c, Prompter& prompter, const QList<qint64>& invoices)

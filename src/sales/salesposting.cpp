@@ -51,9 +51,9 @@ public:
         if (counter_)
             intoDrawer();
         addToCustomer();
-        // Cash sales wait for the POS closing; card and credit sales are
-        // journalised now, or no closing would ever book them.
-        if (counter_ && counter_->deferCashSales && cash_ == CashInvoice)
+        // Cash and card sales wait for the POS closing, which books them;
+        // credit sales are journalised now.
+        if (counter_ && counter_->deferUntilClosing && cash_ != CreditInvoice)
             return;
         SalesJournal::write(c_, b_, invoice_);
         if (counter_)

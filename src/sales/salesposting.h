@@ -26,11 +26,11 @@ struct SalesSaveOutcome {
 
 // What a point-of-sale sale adds to its posting: its cash-drawer row, the
 // posting user, and its journal left for the POS closing while the company
-// journalises cash sales there (`POSClosingType` 1); every other sale is
-// journalised at once and marked closed (`POSClosed` 1).
+// journalises cash and card sales there (`POSClosingType` 1); every other
+// sale is journalised at once and marked closed (`POSClosed` 1).
 struct CounterSale {
-    int station = 0;             // `CompanyLoc.POSName`
-    bool deferCashSales = false;  // `POSClosingType` 1
+    int station = 0;                 // `CompanyLoc.POSName`
+    bool deferUntilClosing = false;  // `POSClosingType` 1
 };
 
 // Posting one checked invoice: stock and store stock, sold serial numbers,

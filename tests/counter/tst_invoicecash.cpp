@@ -1,7 +1,10 @@
+#include "countercommands.h"
 #include "counterscreens.h"
 #include "datamodule.h"
 #include "dataset.h"
+#include "mainmenu.h"
 #include "possale.h"
+#include "rights.h"
 #include "salesfixture.h"
 #include "screens/invoicecash.h"
 #include "session.h"
@@ -9,6 +12,7 @@
 #include "typing.h"
 
 #include <QTest>
+#include <algorithm>
 
 // The point-of-sale screen walked with the keyboard, as a cashier works:
 // scans into the barcode box, F12 for the quantity, F2, the cash, Enter.
@@ -147,6 +151,36 @@ private slots:
         key(pos_->Edit3, Qt::Key_Return);
         key(pos_->BitBtn5, Qt::Key_Return);
         QCOMPARE(printed_, QStringList{"120|20.25"});
+    }
+
+    // "Closing POS Invoices" under Sales, shown by the right `posclosing`,
+    // books the sales the cashier saved while the company closes later.
+    void closingFromTheSalesMenu()
+    {
+        f_->setCompany({{QStringLiteral("POSClosingType"), 1}});
+        const qint64 sale = pos_->sale().current();
+        scan(QStringLiteral("H1"));
+        key(pos_->Edit2, Qt::Key_F2);
+        key(pos_->Edit3, Qt::Key_Return);
+        key(pos_->BitBtn5, Qt::Key_Return);
+        QCOMPARE(headerValue(sale, QStringLiteral("POSClosed")).toInt(), 0);
+
+        const MainMenu::Entry* entry = MainMenu::entry(QStringLiteral("ClosingPOSInvoices1"));
+        QVERIFY(entry);
+        QCOMPARE(entry->caption, QStringLiteral("Closing POS Invoices"));
+        QCOMPARE(entry->parent, QStringLiteral("Sales2"));
+        const auto rights = Rights::mainWindowTable();
+        QVERIFY(std::any_of(rights.begin(), rights.end(), [](const Rights::MainWindowControl& r) {
+            return QByteArray(r.right) == "posclosing" && QByteArray(r.control) == "ClosingPOSInvoices1";
+        }));
+        registerCounterCommands();
+        const auto* command = MainMenu::registeredCommand(QStringLiteral("ClosingPOSInvoices1"));
+        QVERIFY(command);
+        prompter().clear();
+        (*command)();
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"All POS Cash Invoices Hasb been Closed"});
+        QCOMPARE(headerValue(sale, QStringLiteral("POSClosed")).toInt(), 1);
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT SUM({DR}) FROM {Transection} WHERE {Refno} = ?"), {sale}).toDouble(), 165.0);
     }
 
     // "Edit Inv" asks the password in its own box every time.

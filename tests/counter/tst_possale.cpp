@@ -1,6 +1,8 @@
 #include "datamodule.h"
 #include "dataset.h"
+#include "fieldtype.h"
 #include "passwords.h"
+#include "posclosing.h"
 #include "possale.h"
 #include "posreceipt.h"
 #include "readback.h"
@@ -16,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QTest>
+#include <QSet>
 #include <barrier>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -73,12 +77,18 @@ private:
         return sale;
     }
 
-    // Rows of the sale's journal in order: role, side, amount, description.
-    QStringList journal(qint64 sale)
+    QHash<qint64, QString> roles() const
     {
         QHash<qint64, QString> role;
         for (auto it = acc_.cbegin(); it != acc_.cend(); ++it)
             role.insert(it.value(), it.key());
+        return role;
+    }
+
+    // Rows of the sale's journal in order: role, side, amount, description.
+    QStringList journal(qint64 sale)
+    {
+        const QHash<qint64, QString> role = roles();
         QSqlQuery& q = db().exec(db().dialect().expandNames(QStringLiteral(
                                      "SELECT {Sub_Account}, {DR}, {CR}, {Description} FROM {Transection} "
                                      "WHERE {Refno} = ? AND {Tran_Type} = 'SI' ORDER BY {Lineno}")),
@@ -91,6 +101,20 @@ private:
                              QString::number((debit ? q.value(1) : q.value(2)).toDouble(), 'g', 12), q.value(3).toString());
         }
         q.finish();
+        return rows;
+    }
+    // Each account's balance, debits less credits, over the whole journal.
+    QStringList balances()
+    {
+        const QHash<qint64, QString> role = roles();
+        QSqlQuery& q = db().exec(db().dialect().expandNames(QStringLiteral(
+            "SELECT {Sub_Account}, SUM(COALESCE({DR}, 0) - COALESCE({CR}, 0)) FROM {Transection} GROUP BY {Sub_Account}")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1 %2").arg(role.value(q.value(0).toLongLong(), QStringLiteral("?")),
+                                                QString::number(std::round(q.value(1).toDouble() * 100) / 100, 'g', 12));
+        q.finish();
+        rows.sort();
         return rows;
     }
     double sum(const QString& side) { return number(QStringLiteral("SELECT COALESCE(SUM({%1}), 0) FROM {Transection}").arg(side)); }
@@ -150,8 +174,8 @@ private slots:
     }
 
     // Whole sales, every figure worked out by hand: two scans of "A1" are
-    // 300 + 15 VAT, cost 120. Cash sales under POSClosingType 1 wait for
-    // the closing; card and credit sales are journalised at once.
+    // 300 + 15 VAT, cost 120. Cash and card sales under POSClosingType 1
+    // wait for the closing; credit sales are journalised at once.
     void wholeSale_data()
     {
         QTest::addColumn<Sale>("sale");
@@ -174,7 +198,7 @@ private slots:
         const QStringList cardRows{"Sales CR 300 POS Cash Sales", "Card DR 315 POS Cash Sales", "Cost DR 120 POS Cash Sales",
                                    "Inventory CR 120 POS Cash Sales", "Vat CR 15 POS Cash Sales"};
         QTest::newRow("card") << Sale{a1a1, 2} << 0 << true << 0 << 315.0 << 315.0 << cardRows << 1 << 1000.0 << 400.0;
-        QTest::newRow("card, closing later") << Sale{a1a1, 2} << 1 << true << 0 << 315.0 << 315.0 << cardRows << 1 << 1000.0 << 400.0;
+        QTest::newRow("card, closing later") << Sale{a1a1, 2} << 1 << true << 0 << 315.0 << 315.0 << QStringList{} << 0 << 1000.0 << 400.0;
         const QStringList creditRows{"Customer DR 315 Sales Invoice ", "Sales CR 300 Customer One", "Cost DR 120 Customer One",
                                      "Inventory CR 120 Customer One", "Vat CR 15 Customer One"};
         for (int type : {0, 1})
@@ -585,6 +609,246 @@ private slots:
         QCOMPARE(pos_->save(), PosSale::Saved::Posted);
         QCOMPARE(storeQty(QStringLiteral("A9")), 9.0);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Branch_stock}")), 1.0);
+    }
+
+    // ------------------------------------------------------------ the closing
+
+    // A day at the counter, worked out by hand: cash "A1" twice (315, VAT 15,
+    // cost 120), card "R1" (136.5, VAT 6.5, cost 60), credit "A1" to
+    // "Customer One" (157.5, VAT 7.5, cost 60), cash "Z0" less 10 (89.5,
+    // VAT -0.5, cost 60). Journalised at each save or by the closing, every
+    // account ends the same.
+    void closingBooksWhatEachSaleWould_data()
+    {
+        QTest::addColumn<int>("closingType");
+        QTest::newRow("journalised at each save") << 0;
+        QTest::newRow("journalised by the closing") << 1;
+    }
+
+    void closingBooksWhatEachSaleWould()
+    {
+        QFETCH(int, closingType);
+        setClosingType(closingType);
+        QList<qint64> sales;
+        for (const Sale& sale : {Sale{{"A1", "A1"}}, Sale{{"R1"}, 2}, Sale{{"A1"}, 1, true}, Sale{{"Z0"}, 0, false, 10}}) {
+            sales << ring(sale);
+            QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+        }
+        const QStringList stock = snapshot({QStringLiteral("Stock"), QStringLiteral("Branch_stock"), QStringLiteral("AccountsList")});
+        prompter().clear();
+        const PosClosing::Result result = PosClosing::closeThisWorkstation(dm(), prompter());
+
+        if (closingType == 0) {
+            QCOMPARE(result, PosClosing::Result::Refused);
+            QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"There is no new invoices after last Closing"});
+            QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Cash_Transection}")), 4.0);
+        } else {
+            QCOMPARE(result, PosClosing::Result::Closed);
+            QCOMPARE(prompter().messages(),
+                     (QList<ScriptedPrompter::Message>{
+                         {ScriptedPrompter::Kind::Confirm, QStringLiteral("Are you Sure to Close All POS Invoice up to Last Invoice")},
+                         {ScriptedPrompter::Kind::Info, QStringLiteral("All POS Cash Invoices Hasb been Closed")}}));
+            // One entry for the cash and card sales, numbered by the last.
+            const QString what = QStringLiteral("POS Cash Invoice from %1 to %2 On POS 1").arg(sales[0]).arg(sales[3]);
+            QStringList rows;
+            for (const char* row : {"Sales CR 520", "Counter DR 404.5", "Card DR 136.5", "Cost DR 240", "Inventory CR 240", "Vat CR 21"})
+                rows << QString::fromLatin1(row) + QLatin1Char(' ') + what;
+            QCOMPARE(journal(sales[3]), rows);
+            // The drawer keeps the credit sale's row only.
+            QCOMPARE(value(QStringLiteral("SELECT {sales_main_id} FROM {Cash_Transection}")).toLongLong(), sales[2]);
+        }
+        QCOMPARE(balances(), (QStringList{"Card 136.5", "Cost 300", "Counter 404.5", "Customer 157.5", "Inventory -300",
+                                          "Sales -670", "Vat -28.5"}));
+        for (qint64 sale : std::as_const(sales))
+            QCOMPARE(headerValue(sale, QStringLiteral("POSClosed")).toInt(), 1);
+        QCOMPARE(snapshot({QStringLiteral("Stock"), QStringLiteral("Branch_stock"), QStringLiteral("AccountsList")}), stock);
+    }
+
+    // The closing takes this workstation's waiting sales only, one entry for
+    // each day: an invoice of the sales invoice screen on this workstation is
+    // journalised already (and stays open to editing), another
+    // workstation's sales wait for its own closing.
+    void closingTakesWaitingSalesOnly()
+    {
+        setClosingType(1);
+        const qint64 screenInvoice = enter(Inv{0, false, 0, 0, 0, {Ln{QStringLiteral("A1")}}});
+        f_->exec(QStringLiteral("UPDATE {Sales_Main} SET {computer_id} = 1 WHERE {Sales_Main_Id} = ?"), {screenInvoice});
+        QCOMPARE(SalesPosting(db(), SalesBook::Taxed, prompter()).post(screenInvoice), SalesPostResult::Posted);
+        const QStringList screenRows = journal(screenInvoice);
+        QCOMPARE(screenRows.size(), 5);
+
+        setStation(*f_, {{QStringLiteral("POSName"), 2}});
+        const qint64 other = ring(Sale{{"Z0"}});
+        QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+        setStation(*f_, {{QStringLiteral("POSName"), 1}});
+
+        const qint64 yesterday = ring(Sale{{"A1"}});
+        Dataset& h = dm().Sales_Main;
+        h.edit();
+        h.field(QStringLiteral("Date")).setValue(QDate::currentDate().addDays(-1));
+        h.post();
+        QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+        const qint64 today = ring(Sale{{"R1"}, 2});
+        QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+
+        QCOMPARE(PosClosing::closeThisWorkstation(dm(), prompter()), PosClosing::Result::Closed);
+        QCOMPARE(journal(screenInvoice), screenRows);
+        QCOMPARE(headerValue(screenInvoice, QStringLiteral("POSClosed")).toInt(), 0);
+        QCOMPARE(headerValue(other, QStringLiteral("POSClosed")).toInt(), 0);
+        QCOMPARE(drawer(other).size(), 1);
+        QVERIFY(journal(other).isEmpty());
+        QCOMPARE(journal(yesterday),
+                 (QStringList{"Sales CR 150 POS Cash Invoice from %1 to %1 On POS 1", "Counter DR 157.5 POS Cash Invoice from %1 to %1 On POS 1",
+                              "Cost DR 60 POS Cash Invoice from %1 to %1 On POS 1", "Inventory CR 60 POS Cash Invoice from %1 to %1 On POS 1",
+                              "Vat CR 7.5 POS Cash Invoice from %1 to %1 On POS 1"})
+                     .replaceInStrings(QStringLiteral("%1"), QString::number(yesterday)));
+        QCOMPARE(journal(today).size(), 5);
+        for (const auto& [sale, date] : {std::pair{yesterday, QDate::currentDate().addDays(-1)}, {today, QDate::currentDate()}})
+            QCOMPARE(toFieldValue(FieldType::DateTime, value(QStringLiteral("SELECT MIN({Date}) FROM {Transection} WHERE {Refno} = ?"), {sale}))
+                         .toDateTime()
+                         .date(),
+                     date);
+        QCOMPARE(sum(QStringLiteral("DR")), sum(QStringLiteral("CR")));
+
+        // Nothing waits any more.
+        prompter().clear();
+        QCOMPARE(PosClosing::closeThisWorkstation(dm(), prompter()), PosClosing::Result::Refused);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"There is no new invoices after last Closing"});
+    }
+
+    // What stops a closing before anything is written.
+    void closingRefused_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("sales left open") << "open" << QStringList{"There is Open Invoices Please Save it before closing"};
+        QTest::newRow("not confirmed") << "cancel" << QStringList{};
+        QTest::newRow("nothing waiting") << "none" << QStringList{"There is no new invoices after last Closing"};
+    }
+
+    void closingRefused()
+    {
+        QFETCH(QString, why);
+        QFETCH(QStringList, messages);
+        setClosingType(1);
+        if (why != u"none") {
+            ring(Sale{{"A1"}});
+            QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+        }
+        if (why == u"open") {
+            ring(Sale{{"R1"}});
+            ring(Sale{{"Z0"}});
+        }
+        const QStringList before = snapshot(tables());
+        prompter().clear();
+        if (why == u"cancel")
+            prompter().queueAnswer(false);
+        QCOMPARE(PosClosing::closeThisWorkstation(dm(), prompter()),
+                 why == u"cancel" ? PosClosing::Result::Cancelled : PosClosing::Result::Refused);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), messages);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm).isEmpty(), why == u"open");
+        QCOMPARE(snapshot(tables()), before);
+    }
+
+    // A failure at any write of the closing leaves every table as it was;
+    // the next attempt closes once.
+    void closingFailureLeavesEverythingAsBefore()
+    {
+        setClosingType(1);
+        for (const Sale& sale : {Sale{{"A1"}}, Sale{{"R1"}, 2}}) {
+            ring(sale);
+            QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+        }
+        const QStringList before = snapshot(tables());
+        int n = 1;
+        for (;; ++n) {
+            prompter().clear();
+            db().failNthWrite(n);
+            const PosClosing::Result result = PosClosing::close(db(), 1, prompter());
+            db().failNthWrite(0);
+            if (result == PosClosing::Result::Closed)
+                break;
+            QCOMPARE(result, PosClosing::Result::Failed);
+            QCOMPARE(snapshot(tables()), before);
+        }
+        // Taking the sales, six rows, the drawer, the closed marks.
+        QCOMPARE(n, 10);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection}")), 6.0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Cash_Transection}")), 0.0);
+        QCOMPARE(sum(QStringLiteral("DR")), sum(QStringLiteral("CR")));
+    }
+
+    // Two workstations close at the same moment, each its own sales or both
+    // the same workstation's: every sale is booked once.
+    void twoClosingsAtOnce_data()
+    {
+        QTest::addColumn<bool>("sameStation");
+        QTest::newRow("two workstations") << false;
+        QTest::newRow("one workstation twice") << true;
+    }
+
+    void twoClosingsAtOnce()
+    {
+        QFETCH(bool, sameStation);
+        setClosingType(1);
+        for (int station : {1, 2}) {
+            setStation(*f_, {{QStringLiteral("POSName"), station}});
+            for (const Sale& sale : {Sale{{"A1"}}, Sale{{"R1"}, 2}}) {
+                ring(sale);
+                QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+            }
+        }
+        std::barrier meet(2);
+        PosClosing::Result results[2];
+        QStringList said[2];
+        auto close = [&](int n) {
+            auto c = f_->database().connect(QStringLiteral("closing%1").arg(n));
+            ScriptedPrompter quiet;
+            meet.arrive_and_wait();
+            results[n] = PosClosing::close(*c, sameStation ? 1 : n + 1, quiet);
+            said[n] = quiet.texts(ScriptedPrompter::Kind::Info) + quiet.texts(ScriptedPrompter::Kind::Error);
+        };
+        std::thread a(close, 0), b(close, 1);
+        a.join();
+        b.join();
+        const QStringList closed{"All POS Cash Invoices Hasb been Closed"};
+        if (sameStation) {
+            QCOMPARE(QSet<QStringList>({said[0], said[1]}),
+                     (QSet<QStringList>{closed, QStringList{"There is no new invoices after last Closing"}}));
+        } else {
+            QCOMPARE(results[0], PosClosing::Result::Closed);
+            QCOMPARE(results[1], PosClosing::Result::Closed);
+            QCOMPARE(said[0], closed);
+            QCOMPARE(said[1], closed);
+        }
+        const double waiting = sameStation ? 2 : 0;  // the second workstation's sales
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Sales_Main} WHERE {Save1} = 1 AND {POSClosed} = 0")), waiting);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Cash_Transection}")), waiting);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Description} LIKE 'POS Cash Invoice%'")),
+                 sameStation ? 6.0 : 12.0);
+        // 150 + 7.5 cash and 130 + 6.5 card a workstation.
+        const double counter = sameStation ? 157.5 : 315.0;
+        QCOMPARE(number(QStringLiteral("SELECT SUM({DR}) FROM {Transection} WHERE {Sub_Account} = ?"), {acc_["Counter"]}), counter);
+        QCOMPARE(sum(QStringLiteral("DR")), sum(QStringLiteral("CR")));
+    }
+
+    // The empty sale started after a save belongs to the cashier who rings
+    // up its first item, not to the one who saved before.
+    void emptySaleTakesItsSeller()
+    {
+        const qint64 first = ring(Sale{{"A1"}});
+        QCOMPARE(pos_->save(), PosSale::Saved::Posted);
+        const qint64 next = pos_->current();
+        QVERIFY(next > first);
+        const qint64 admin = Session::userId();
+        const qint64 clerk = f_->insertRow(QStringLiteral("Users"), {{QStringLiteral("User_Name"), QStringLiteral("Clerk")}});
+        Session::setUser(clerk, QStringLiteral("Clerk 1"));
+        QVERIFY(pos_->addBarcode(QStringLiteral("Z0")));
+        QVERIFY(pos_->addBarcode(QStringLiteral("Z0")));
+        Session::setUser(admin, QStringLiteral("Admin 1"));
+        QCOMPARE(headerValue(next, QStringLiteral("userid")).toLongLong(), clerk);
+        QCOMPARE(headerValue(next, QStringLiteral("username")).toString(), QStringLiteral("Clerk 1"));
+        QCOMPARE(headerValue(first, QStringLiteral("userid")).toLongLong(), admin);
     }
 
     // "X": the first customer party, paying cash, on the header and every line.

@@ -1,6 +1,10 @@
 #include "countercommands.h"
 
+#include "datamodule.h"
 #include "mainmenu.h"
+#include "posclosing.h"
+#include "prompter.h"
+#include "session.h"
 #include "ui/drilldown.h"
 #include "salesscreens.h"
 #include "screens/invoicecash.h"
@@ -32,6 +36,10 @@ void registerCounterCommands()
         pos.Edit2->setText(barcode);
         pos.SpeedButton1Click();
     };
+    MainMenu::registerCommand(QStringLiteral("ClosingPOSInvoices1"), [] {
+        Prompter& prompter = Session::prompter();
+        guarded(prompter, [&prompter] { PosClosing::closeThisWorkstation(sdata(), prompter); });
+    });
     MainMenu::registerCommand(QStringLiteral("SalesReturn1"), [] { salesReturnScreen().showFromMainMenu(); });
     DocumentOpeners::add(QStringLiteral("SR"), [](qint64 number) { salesReturnScreen().showDocument(number); });
     MainMenu::registerCommand(QStringLiteral("SalesOrders1"), [] { orders().showFromMainMenu(); });
