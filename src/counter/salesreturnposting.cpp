@@ -313,6 +313,10 @@ ReturnPostResult saveSalesReturn(DataModule& dm, qint64 salesReturn, Prompter& p
             prompter.info(QStringLiteral("You not enter any item "));
             return ReturnPostResult::Refused;
         }
+        if (!Session::hasRight(QStringLiteral("PostSReturn"))) {
+            prompter.info(QStringLiteral("Sorry you cannot  Save Sales Return"));
+            return ReturnPostResult::Refused;
+        }
         // A cash return pays the net amount out at the counter.
         header.edit();
         header.field(QStringLiteral("paid"))

@@ -34,7 +34,8 @@ private:
     Prompter& prompter_;
 };
 
-// "Save": a return without lines is refused; the payment is set (a cash
+// "Save": a return without lines is refused, and so is a user without the
+// right `PostSReturn`; the payment is set (a cash
 // return pays out its net amount, any other nothing), the user confirms and
 // the return is posted. The data module's return datasets then stand on the
 // return as stored.

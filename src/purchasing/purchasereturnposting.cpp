@@ -263,6 +263,10 @@ PurchasePostResult savePurchaseReturn(DataModule& dm, qint64 purchaseReturn, Pro
             return PurchasePostResult::Stopped;
         if (dm.P_Return_Detials.isEmpty())
             return PurchasePostResult::Stopped;
+        if (!Session::hasRight(QStringLiteral("PostPReturn"))) {
+            prompter.info(QStringLiteral("Sorry you cannot  Save Purchase Return"));
+            return PurchasePostResult::Refused;
+        }
         if (!prompter.confirm(QStringLiteral("Are you sure to Save ")))
             return PurchasePostResult::Cancelled;
         result = PurchaseReturnPosting(c, prompter).post(purchaseReturn);

@@ -27,7 +27,8 @@ private:
 };
 
 // "Save": a posted return or one without lines is left alone without a
-// word; otherwise the user confirms and the return is posted. The data
+// word; a user without the right `PostPReturn` is refused; otherwise the
+// user confirms and the return is posted. The data
 // module's return datasets then stand on the return as stored.
 PurchasePostResult savePurchaseReturn(DataModule& dm, qint64 purchaseReturn, Prompter& prompter);
 

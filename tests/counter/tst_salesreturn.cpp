@@ -688,9 +688,20 @@ private slots:
         QCOMPARE(ret_->save(), ReturnPostResult::Refused);
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"You not enter any item "});
 
-        // Not confirmed: the payment is set, nothing posted.
         const qint64 id = enterReturn(Entry{});
         const QStringList before = snapshot(postingTables());
+        // Without the right to post sales returns: said as posting an
+        // invoice says it, nothing asked, nothing written.
+        f_->setRight(QStringLiteral("PostSReturn"), false);
+        const QStringList entered = snapshot(postingTables() + returnTables());
+        prompter().clear();
+        QCOMPARE(ret_->save(), ReturnPostResult::Refused);
+        QCOMPARE(prompter().messages(), (QList<ScriptedPrompter::Message>{
+                                            {ScriptedPrompter::Kind::Info, QStringLiteral("Sorry you cannot  Save Sales Return")}}));
+        QCOMPARE(snapshot(postingTables() + returnTables()), entered);
+        f_->setRight(QStringLiteral("PostSReturn"), true);
+
+        // Not confirmed: the payment is set, nothing posted.
         prompter().clear();
         prompter().queueAnswer(false);
         QCOMPARE(ret_->save(), ReturnPostResult::Cancelled);

@@ -623,6 +623,16 @@ private slots:
 
         const qint64 id = enterReturn(Entry{true});
         const QStringList before = ::snapshot(db(), postingTables());
+        // Without the right to post purchase returns: said as posting an
+        // invoice says it, nothing asked, nothing written.
+        f_->setRight(QStringLiteral("PostPReturn"), false);
+        prompter().clear();
+        QCOMPARE(ret_->save(), PurchasePostResult::Refused);
+        QCOMPARE(prompter().messages(), (QList<ScriptedPrompter::Message>{
+                                            {ScriptedPrompter::Kind::Info, QStringLiteral("Sorry you cannot  Save Purchase Return")}}));
+        QCOMPARE(::snapshot(db(), postingTables()), before);
+        f_->setRight(QStringLiteral("PostPReturn"), true);
+
         prompter().queueAnswer(false);
         QCOMPARE(ret_->save(), PurchasePostResult::Cancelled);
         QCOMPARE(head(QStringLiteral("Save1"), id).toInt(), 0);
