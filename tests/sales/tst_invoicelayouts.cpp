@@ -233,16 +233,19 @@ private slots:
         QTest::addColumn<QString>("invoiceNo");  // as printed, "%1" the number
         QTest::addColumn<QString>("golden");
         QTest::addColumn<QString>("shot");
-        QTest::newRow("0 blank A4") << 0 << 0 << true << "%1" << "layout0.txt" << "invoice-a4";
-        QTest::newRow("0 non-tax company") << 0 << 1 << true << "%1" << "layout0-medical.txt" << "";
-        QTest::newRow("1 title picture") << 1 << 0 << false << "%1" << "layout1.txt" << "invoice-a4-picture";
-        QTest::newRow("2 letter head") << 2 << 0 << false << "%1" << "layout2.txt" << "";
-        QTest::newRow("4 dot matrix") << 4 << 0 << false << "%1" << "layout4.txt" << "invoice-dotmatrix";
-        QTest::newRow("5 dot matrix 2") << 5 << 0 << false << "%1" << "layout5.txt" << "";
-        QTest::newRow("6 A5") << 6 << 0 << true << "%1" << "layout6.txt" << "invoice-a5";
-        QTest::newRow("7 A4 non tax") << 7 << 0 << true << "%1" << "layout7.txt" << "";
-        QTest::newRow("8 PDF invoice") << 8 << 0 << true << "SI-%1" << "layout8.txt" << "invoice-pdf";
-        QTest::newRow("9 letter head 2") << 9 << 0 << true << "SI-%1" << "layout9.txt" << "invoice-letterhead2";
+        QTest::addColumn<QSizeF>("paper");  // millimetres
+        const QSizeF letter(215.9, 279.4);
+        const QSizeF sheet(210, 270);
+        QTest::newRow("0 blank paper") << 0 << 0 << true << "%1" << "layout0.txt" << "invoice-letter" << letter;
+        QTest::newRow("0 non-tax company") << 0 << 1 << true << "%1" << "layout0-medical.txt" << "" << letter;
+        QTest::newRow("1 title picture") << 1 << 0 << false << "%1" << "layout1.txt" << "invoice-letter-picture" << letter;
+        QTest::newRow("2 letter head") << 2 << 0 << false << "%1" << "layout2.txt" << "" << letter;
+        QTest::newRow("4 dot matrix") << 4 << 0 << false << "%1" << "layout4.txt" << "invoice-dotmatrix" << letter;
+        QTest::newRow("5 dot matrix 2") << 5 << 0 << false << "%1" << "layout5.txt" << "" << letter;
+        QTest::newRow("6 A5") << 6 << 0 << true << "%1" << "layout6.txt" << "invoice-a5" << QSizeF(148, 210);
+        QTest::newRow("7 non tax") << 7 << 0 << true << "%1" << "layout7.txt" << "" << letter;
+        QTest::newRow("8 PDF invoice") << 8 << 0 << true << "SI-%1" << "layout8.txt" << "invoice-pdf" << sheet;
+        QTest::newRow("9 letter head 2") << 9 << 0 << true << "SI-%1" << "layout9.txt" << "invoice-letterhead2" << sheet;
     }
 
     void layoutRendersPostedInvoice()
@@ -253,6 +256,7 @@ private slots:
         QFETCH(QString, invoiceNo);
         QFETCH(QString, golden);
         QFETCH(QString, shot);
+        QFETCH(QSizeF, paper);
         f_->setCompany({{QStringLiteral("Nontax"), nontax}});
         f_->exec(QStringLiteral("UPDATE {Users} SET {SignatureFile} = ?"), {png(QColor(0x55, 0x55, 0x55), QStringLiteral("A"), {240, 80})});
         const qint64 id = posted(shopping());
@@ -266,6 +270,10 @@ private slots:
         QString text = pdfText(pdf);
         if (!shot.isEmpty())
             keepShot(pdf, shot);
+        const QList<QSizeF> pages = pdfPageSizesMm(pdf);
+        QVERIFY(!pages.isEmpty());
+        for (const QSizeF& page : pages)
+            QVERIFY2(samePaper(page, paper), qPrintable(QStringLiteral("%1 x %2 mm").arg(page.width()).arg(page.height())));
 
         if (companyName)
             QVERIFY2(text.contains(shop), qPrintable(text));

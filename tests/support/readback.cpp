@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <cmath>
 
 QString runProgram(const QString& program, const QStringList& args)
 {
@@ -32,6 +33,26 @@ QString pdfText(const QString& pdf)
     QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     return text.normalized(QString::NormalizationForm_KC).remove(marks);
+}
+
+QList<QSizeF> pdfPageSizesMm(const QString& pdf)
+{
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                QStringLiteral("9999"), pdf});
+    static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption);
+    QList<QSizeF> sizes;
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) * (25.4 / 72);
+    }
+    return sizes;
+}
+
+bool samePaper(const QSizeF& page, const QSizeF& paperMm)
+{
+    const double point = 25.4 / 72;
+    return std::abs(page.width() - paperMm.width()) <= point && std::abs(page.height() - paperMm.height()) <= point;
 }
 
 namespace {

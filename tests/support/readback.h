@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,12 @@ QList<QStringList> workbookTypedCells(const QString& path);
 // its shaped letter forms wrapped in direction marks; back to plain letters,
 // the text reads as it was written.
 QString pdfText(const QString& pdf);
+
+// The size of each page of a PDF as pdfinfo reads it, in millimetres.
+QList<QSizeF> pdfPageSizesMm(const QString& pdf);
+// Whether a page is the paper asked for: Qt writes a page's size in whole
+// points, so it may be off by a point (0.35 mm).
+bool samePaper(const QSizeF& page, const QSizeF& paperMm);
 
 // A PDF's text as pdftotext lays it out, each line with its runs of blanks
 // made one and empty lines left out, so a golden file does not hang on

@@ -9,7 +9,7 @@ namespace {
 struct Variant {
     PaperSize paper;
     double margin;
-    double scale;  // the A4 print is the A5 design enlarged
+    double scale;  // the Letter print is the A5 design enlarged
     bool location;
     bool vatRow;
     bool preparedBy;
@@ -114,6 +114,6 @@ Report QuickRep1(const InvoiceSource& src)
 namespace TSalesInvoiceA5NT {
 Report QuickRep1(const InvoiceSource& src)
 {
-    return build(src, {.paper = PaperSize::A4, .margin = 10, .scale = 1.4, .location = false, .vatRow = false, .preparedBy = true});
+    return build(src, {.paper = PaperSize::Letter, .margin = 10, .scale = 1.4, .location = false, .vatRow = false, .preparedBy = true});
 }
 } // namespace TSalesInvoiceA5NT

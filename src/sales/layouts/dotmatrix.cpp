@@ -12,7 +12,7 @@ Report build(const InvoiceSource& src, bool demandColumn)
 {
     Report r;
     r.title = QStringLiteral("Sales Tax Invoice ") + src.header->field(QStringLiteral("Sales_Main_Id")).asString();
-    r.paper = PaperSize::A4;
+    r.paper = PaperSize::Letter;
     r.margins = {7.62, 7.62, 7.62, 38.1};
     r.fontFamily = mono;
     r.data = src.lines;

@@ -23,6 +23,9 @@ struct InvoiceSource {
 
 namespace invoicelayout {
 
+// The sheet of the PDF invoice and the second letter-head invoice, in mm.
+inline const QSizeF invoiceSheetMm{210, 270};
+
 // The serial-number boxes of the summary and of the page after it.
 struct SerialBoxes {
     QString summary;

@@ -16,9 +16,8 @@ struct Variant {
     bool shipment = false;
     bool serialList = true;  // false: the footer text, whatever serials the invoice has
     double topMargin = 7.62;
-    // The tax-free invoice: Letter paper, no title, no amount column or
-    // signatures, nothing under the quantity but the amount in words.
-    PaperSize paper = PaperSize::A4;
+    // The tax-free invoice: no title, no amount column or signatures,
+    // nothing under the quantity but the amount in words.
     bool printTitle = true;
     bool amountColumn = true;
     bool footer = true;
@@ -48,7 +47,7 @@ Report build(const InvoiceSource& src, const Variant& v)
 {
     Report r;
     r.title = v.title + QLatin1Char(' ') + src.header->field(QStringLiteral("Sales_Main_Id")).asString();
-    r.paper = v.paper;
+    r.paper = PaperSize::Letter;
     r.margins = {7.62, v.topMargin, 7.62, 12.7};
     r.data = src.lines;
     const double W = r.pageSizeMm().width();
@@ -173,12 +172,13 @@ Report QuickRep1(const InvoiceSource& src, Title title)
                        .titlePicture = title == Title::Picture});
 }
 
-// The PDF invoice: 210 x 270 mm paper, printed on A4 with its 10 mm margins.
+// The PDF invoice: 210 x 270 mm paper, 10 mm margins.
 Report frxReport1(const InvoiceSource& src)
 {
     Report r;
     r.title = QStringLiteral("Sales Tax Invoice SI-") + src.header->field(QStringLiteral("Sales_Main_Id")).asString();
-    r.paper = PaperSize::A4;
+    r.paper = PaperSize::Custom;
+    r.customPaperMm = invoiceSheetMm;
     r.margins = {10, 10, 10, 10};
     r.data = src.lines;
     const double W = r.pageSizeMm().width();
@@ -267,7 +267,7 @@ namespace TSalesInvoiceNT {
 Report QuickRep1(const InvoiceSource& src)
 {
     return build(src, {.title = QStringLiteral("Sales Invoice"), .companyBlock = false, .vat = false, .shipment = true,
-                       .serialList = false, .topMargin = 30.48, .paper = PaperSize::Letter, .printTitle = false,
+                       .serialList = false, .topMargin = 30.48, .printTitle = false,
                        .amountColumn = false, .footer = false, .signatures = false, .priceMask = "0.00",
                        .totalMask = "###,##.00"});
 }

@@ -11,7 +11,8 @@ Report frxReport1(const InvoiceSource& src)
     Report r;
     const QString number = QStringLiteral("SI-") + src.header->field(QStringLiteral("Sales_Main_Id")).asString();
     r.title = QStringLiteral("TAX INVOICE ") + number;
-    r.paper = PaperSize::A4;
+    r.paper = PaperSize::Custom;
+    r.customPaperMm = invoiceSheetMm;
     r.margins = {10, 25, 10, 25};
     r.data = src.lines;
     const double W = r.pageSizeMm().width();
