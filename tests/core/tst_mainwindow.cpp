@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSqlDatabase>
@@ -293,6 +294,24 @@ void TestMainWindow::functionKeys()
     got.clear();
     QTest::keyClick(w.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(got, clicked);
+
+    // The screen a key opens takes keys of its own before it closes (a
+    // modal screen runs inside the click): when it closes, the key that
+    // opened it must not travel on and open it again.
+    if (clicked.isEmpty())
+        return;
+    QLineEdit elsewhere;
+    elsewhere.show();
+    QObject* c = w->control(clicked.first());
+    auto typeElsewhere = [&elsewhere] { QTest::keyClick(&elsewhere, Qt::Key_A); };
+    QMetaObject::Connection typing = qobject_cast<QAbstractButton*>(c)
+                                         ? QObject::connect(qobject_cast<QAbstractButton*>(c), &QAbstractButton::clicked, typeElsewhere)
+                                         : QObject::connect(qobject_cast<QAction*>(c), &QAction::triggered, typeElsewhere);
+    got.clear();
+    QTest::keyClick(w->USERNAME, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QObject::disconnect(typing);
+    QCOMPARE(got, clicked);
+    QCOMPARE(elsewhere.text(), QStringLiteral("a"));
 }
 
 void TestMainWindow::keysFollowTheRights_data()

@@ -71,8 +71,10 @@ public:
         case QEvent::Wheel:
             return wheel(receiver, static_cast<QWheelEvent*>(event));
         case QEvent::KeyPress:
-            keyPreview(receiver, static_cast<QKeyEvent*>(event));
-            return false;  // the key goes on unchanged
+            // A key that pressed a button stops here: the screen it opens may
+            // run its own loop, and the same key travelling on to the
+            // window's parents afterwards would open it again.
+            return keyPreview(receiver, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
             lastKey_ = nullptr;
             return false;
@@ -99,16 +101,15 @@ private:
 
     // A key event travels from the focused control up through its parents,
     // passing this filter at each step; only its first delivery counts.
-    void keyPreview(QObject* receiver, QKeyEvent* event)
+    bool keyPreview(QObject* receiver, QKeyEvent* event)
     {
         auto* widget = qobject_cast<QWidget*>(receiver);
         if (!widget || widget->window() != form_)
-            return;
+            return false;
         const bool passedUp = event == lastKey_ && lastReceiver_ && lastReceiver_->parentWidget() == widget;
         lastKey_ = event;
         lastReceiver_ = widget;
-        if (!passedUp)
-            form_->FormKeyDown(event->key());
+        return !passedUp && form_->FormKeyDown(event->key());
     }
 
     TForm1* form_;
@@ -347,16 +348,19 @@ bool TForm1::usable(const QString& name) const
     return false;
 }
 
-void TForm1::FormKeyDown(int key)
+bool TForm1::FormKeyDown(int key)
 {
     const QString name = FunctionKeys::controlToClick(key, [this](const QString& n) { return usable(n); });
     if (name.isEmpty())
-        return;
+        return false;
     QObject* c = control(name);
     if (auto* button = qobject_cast<QAbstractButton*>(c))
         button->click();
     else if (auto* action = qobject_cast<QAction*>(c))
         action->trigger();
+    else
+        return false;
+    return true;
 }
 
 void TForm1::runCommand(const QString& entry)

@@ -65,8 +65,9 @@ public:
     std::function<void()> terminate;
 
     // The key handler that sees every key pressed in this window before the
-    // focused control does; the key goes on to that control unchanged.
-    void FormKeyDown(int key);
+    // focused control does. True when the key pressed a button or a menu
+    // entry: it then goes no further; any other key goes on unchanged.
+    bool FormKeyDown(int key);
 
     // Whether the user can reach a control: shown and enabled, and for a menu
     // entry its menus too, on the menu the window shows.
