@@ -3,7 +3,6 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "invoiceprint.h"
-#include "output.h"
 #include "ruleutil.h"
 #include "session.h"
 
@@ -17,14 +16,6 @@ ReportValue of(Dataset* ds, const QString& field)
 ReportValue fixed(const QString& text)
 {
     return [text](const RenderContext&) { return QVariant(text); };
-}
-
-void out(const Report& r, ReceiptOutput output, const QString& path)
-{
-    if (output == ReceiptOutput::Pdf)
-        savePdf(r, path);
-    else
-        printReport(r, QString());
 }
 
 PosReceiptSource sourceOf(DataModule& dm)
@@ -129,32 +120,34 @@ Report QuickRep1(const PosReceiptSource& src)
 
 } // namespace Tpos_recipt
 
-void printPosReceipt(DataModule& dm, const QString& cash, const QString& change, ReceiptOutput output, const QString& path)
+void printPosReceipt(DataModule& dm, const QString& cash, const QString& change, InvoiceOutput output, const QString& target,
+                     QWidget* parent)
 {
     PosReceiptSource src = sourceOf(dm);
     src.cash = cash;
     src.change = change;
-    out(Tpos_recipt::QuickRep1(src), output, path);
+    sendReport(Tpos_recipt::QuickRep1(src), InvoicePrintAction::Print, output, target, parent);
 }
 
-void printSavedSale(DataModule& dm, Prompter& prompter, const QString& cash, const QString& change, ReceiptOutput output,
-                    const QString& path)
+void printSavedSale(DataModule& dm, Prompter& prompter, const QString& cash, const QString& change, InvoiceOutput output,
+                    const QString& target, QWidget* parent)
 {
     if (!RuleUtil::currentValue(dm.Company, QStringLiteral("pos_invoice")).toBool()) {
-        printPosReceipt(dm, cash, change, output, path);
+        printPosReceipt(dm, cash, change, output, target, parent);
         return;
     }
-    // The A5 invoice is the sales invoice's layout 6.
+    // The A5 invoice is the sales invoice's layout 6, printed unless the
+    // caller asks for the preview or a file.
     const InvoicePrintOptions options{.printItemCode = true, .preview = false};
-    printSalesInvoice(dm, 6, options, prompter,
-                      output == ReceiptOutput::Pdf ? InvoiceOutput::Pdf : InvoiceOutput::Printer, path);
+    printSalesInvoice(dm, 6, options, prompter, output == InvoiceOutput::AsLayout ? InvoiceOutput::Printer : output, target,
+                      parent);
 }
 
-bool reprintPosReceipt(DataModule& dm, ReceiptOutput output, const QString& path)
+bool reprintPosReceipt(DataModule& dm, InvoiceOutput output, const QString& target, QWidget* parent)
 {
     Dataset& h = dm.Sales_Main;
     if (!h.isActive() || h.isEmpty() || h.field(QStringLiteral("Save1")).asInteger() != 1)
         return false;
-    printPosReceipt(dm, QStringLiteral("0"), QStringLiteral("0"), output, path);
+    printPosReceipt(dm, QStringLiteral("0"), QStringLiteral("0"), output, target, parent);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "mainmenu.h"
 #include "possale.h"
+#include "reportwindows.h"
 #include "rights.h"
 #include "salesfixture.h"
 #include "screens/invoicecash.h"
@@ -11,7 +12,12 @@
 #include "testdb.h"
 #include "typing.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 // The point-of-sale screen walked with the keyboard, as a cashier works:
@@ -24,6 +30,7 @@ public:
 private:
     TInvoice_Cash* pos_ = nullptr;
     QStringList printed_;  // "cash|change" per receipt
+    std::function<void(const QString&, const QString&)> realPrint_;
 
     void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
     void type(QWidget* w, const QString& text) { TestTyping::typeInto(w, text); }
@@ -51,6 +58,7 @@ private slots:
         printed_.clear();
         pos_ = &invoice_Cash();
         pos_->setPrompter(prompter());
+        realPrint_ = pos_->printReceipt;
         pos_->printReceipt = [this](const QString& cash, const QString& change) { printed_ << cash + u'|' + change; };
         pos_->sale().openStation();
         pos_->sale().startSale();
@@ -122,6 +130,48 @@ private slots:
         QVERIFY(!pos_->GroupBox1->isVisible());
         key(pos_->Edit2, Qt::Key_F1);
         QVERIFY(pos_->sale().current() > sale);
+    }
+
+    // Each key is captioned once: F12 is the quantity box's, not the exit's.
+    void keyCaptions()
+    {
+        QStringList f12;
+        for (QLabel* label : pos_->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("F12")))
+                f12 << label->text();
+        for (QPushButton* button : pos_->findChildren<QPushButton*>())
+            if (button->text().startsWith(QStringLiteral("F12")))
+                f12 << button->text();
+        QCOMPARE(f12, QStringList{"F12: Qty"});
+        QCOMPARE(pos_->Label17->text(), QStringLiteral("Alt+X: Exit"));
+    }
+
+    // A counter without a printer gets the receipt in the preview window,
+    // which prints elsewhere and writes the PDF.
+    void receiptWithoutPrinterIsPreviewed()
+    {
+        if (!printerFor(QString()).isEmpty())
+            QSKIP("a printer is set up on this machine");
+        installReportWindows();
+        pos_->printReceipt = realPrint_;
+        const qint64 sale = pos_->sale().current();
+        scan(QStringLiteral("H1"));
+        key(pos_->Edit2, Qt::Key_F2);
+        key(pos_->Edit3, Qt::Key_Return);
+        QString shown;
+        QTimer::singleShot(0, pos_, [&shown] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal)) {
+                shown = preview->windowTitle();
+                preview->reject();
+            } else if (modal) {
+                modal->close();
+            }
+        });
+        key(pos_->BitBtn5, Qt::Key_Return);
+        QCOMPARE(headerValue(sale, QStringLiteral("Save1")).toInt(), 1);
+        QCOMPARE(shown, QStringLiteral("POS Recipt"));
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Error), QStringList{});
     }
 
     // Enter in a read-only amount box takes the net amount as the header

@@ -560,7 +560,7 @@ private slots:
         QString first;
         QCOMPARE(pos_->save([&](qint64) {
             first = dir.filePath(QStringLiteral("a.pdf"));
-            printSavedSale(dm(), prompter(), QStringLiteral("200.00"), QStringLiteral("42.50"), ReceiptOutput::Pdf, first);
+            printSavedSale(dm(), prompter(), QStringLiteral("200.00"), QStringLiteral("42.50"), InvoiceOutput::Pdf, first);
         }),
                  PosSale::Saved::Posted);
         const QString text = pdfText(first);
@@ -572,16 +572,16 @@ private slots:
         QString second;
         QCOMPARE(pos_->save([&](qint64) {
             second = dir.filePath(QStringLiteral("b.pdf"));
-            printSavedSale(dm(), prompter(), QStringLiteral("100.00"), QStringLiteral("0.00"), ReceiptOutput::Pdf, second);
+            printSavedSale(dm(), prompter(), QStringLiteral("100.00"), QStringLiteral("0.00"), InvoiceOutput::Pdf, second);
         }),
                  PosSale::Saved::Posted);
         QVERIFY2(pdfText(second).contains(QStringLiteral("Sales Invoice")), qPrintable(pdfText(second)));
 
         // An open sale is not reprinted; a stored one on the roll, pos_invoice or not.
-        QVERIFY(!reprintPosReceipt(dm(), ReceiptOutput::Pdf, dir.filePath(QStringLiteral("open.pdf"))));
+        QVERIFY(!reprintPosReceipt(dm(), InvoiceOutput::Pdf, dir.filePath(QStringLiteral("open.pdf"))));
         QVERIFY(pos_->findSale(QString::number(b)));
         const QString again = dir.filePath(QStringLiteral("again.pdf"));
-        QVERIFY(reprintPosReceipt(dm(), ReceiptOutput::Pdf, again));
+        QVERIFY(reprintPosReceipt(dm(), InvoiceOutput::Pdf, again));
         const QString reprint = pdfText(again);
         QVERIFY2(reprint.contains(QStringLiteral("Thank You For Shoping Here")), qPrintable(reprint));
         QVERIFY2(reprint.contains(QRegularExpression(QStringLiteral("Cash\\s+0\\s"))), qPrintable(reprint));

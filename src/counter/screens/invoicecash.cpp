@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "posreceipt.h"
+#include "reportwindows.h"
 #include "ruleutil.h"
 #include "screens.h"
 #include "accountsscreens.h"
@@ -31,6 +32,10 @@
 namespace {
 
 QString amount(double v) { return QString::number(v, 'f', 2); }
+
+// A counter without a printer gets its receipt in the preview, to print
+// from there on another printer or keep as a PDF file.
+InvoiceOutput receiptOutput() { return printerFor(QString()).isEmpty() ? InvoiceOutput::Preview : InvoiceOutput::Printer; }
 
 // The sky blue of the barcode box while it has the focus.
 const QColor FocusBlue = QColor::fromRgb(0xa6, 0xca, 0xf0);
@@ -246,9 +251,9 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
         return typed;
     };
     printReceipt = [this](const QString& cash, const QString& change) {
-        guarded([&] { printSavedSale(sdata(), prompter(), cash, change); });
+        guarded([&] { printSavedSale(sdata(), prompter(), cash, change, receiptOutput(), {}, this); });
     };
-    reprintReceipt = [this] { guarded([] { reprintPosReceipt(sdata()); }); };
+    reprintReceipt = [this] { guarded([this] { reprintPosReceipt(sdata(), receiptOutput(), {}, this); }); };
 
     Edit2->installEventFilter(this);
     Edit7->installEventFilter(this);
