@@ -192,14 +192,17 @@ QuotationInvoiceResult QuotationInvoice::written(Fn fn)
         tx.commit();
         return true;
     };
-    // Stored when the invoice holds the quotation's lines.
+    // Stored when the quotation is sent and the invoice's header names it:
+    // a quotation without lines gives the invoice none to look for.
     const qint64 quotation = quotation_;
     const Book b = SalesBooks::bookOf(book_);
     const auto stored = [&](Connection& c) {
-        return RuleUtil::firstRow(c, SalesBooks::named(b, QStringLiteral("SELECT {Sales_id} FROM {L} WHERE {Sales_Main_Id} = ? "
-                                                                         "AND {Demand_id} = ?")),
+        const auto q = readQuote(c, quotation);
+        return q && q->at(QSend).toInt() == 1
+            && RuleUtil::firstRow(c, SalesBooks::named(b, QStringLiteral("SELECT {Sales_Main_Id} FROM {H} WHERE {Sales_Main_Id} = ? "
+                                                                         "AND {Demand_Id} = ?")),
                                   {invoice_, quotation}, 1)
-            .has_value();
+                   .has_value();
     };
     const auto ending = CommitCheck::run(
         c_, prompter_, {QStringLiteral("the invoice of quotation %1").arg(quotation), QStringLiteral("made"), QStringLiteral("Make it again.")},

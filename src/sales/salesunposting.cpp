@@ -227,7 +227,8 @@ bool SalesUnposting::passwordMatches(const QString& typed)
     if (book_ == SalesBook::TaxFree) {
         const auto first = RuleUtil::firstRow(
             c_, QStringLiteral("SELECT {Costumer_name} FROM {Costumers} ORDER BY {costumer_id}"), {}, 1);
-        return Passwords::matches(typed, first ? first->at(0).toString() : QString());
+        // Without that row no password has been set, and none is taken.
+        return first && Passwords::matches(typed, first->at(0).toString());
     }
     const auto user = RuleUtil::firstRow(c_, QStringLiteral("SELECT {Password} FROM {Users} WHERE {User_Id} = ?"),
                                          {Session::userId()}, 1);

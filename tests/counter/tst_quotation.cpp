@@ -1,3 +1,4 @@
+#include "commitcheck.h"
 #include "datamodule.h"
 #include "itemcard.h"
 #include "passwords.h"
@@ -954,6 +955,59 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Sales_Main}")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial}")), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM {StockSubSales}")), 1);
+    }
+
+    // The answer to the COMMIT is lost: the program asks the database again
+    // and says what it holds, also for a quotation without lines.
+    void lostCommitAskedAgain_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("empty quotation, made") << false << false << true;
+        QTest::newRow("empty quotation, not made") << false << false << false;
+        QTest::newRow("empty quotation imported") << true << false << true;
+        QTest::newRow("empty quotation, import not made") << true << false << false;
+        QTest::newRow("quotation with lines, made") << false << true << true;
+    }
+    void lostCommitAskedAgain()
+    {
+        QFETCH(bool, import);
+        QFETCH(bool, withLines);
+        QFETCH(bool, committed);
+        const qint64 target = import ? enter(Inv{.lines = {Ln{QStringLiteral("A1"), 1, 10}}}) : 0;
+        qint64 id = 0;
+        if (withLines) {
+            id = enterQuotation(true);
+        } else {
+            id = q_->newQuotation();
+            q_->chooseCustomer(customerId_);
+        }
+        const QStringList before = snapshot(conversionTables());
+        // The COMMIT reaches the database (or not), and its answer never comes back.
+        db().setBeforeCommitHook([this, committed] {
+            QSqlQuery(db().database()).exec(committed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+            throw CommitUnknown(QStringLiteral("connection lost"), DbFailure::ConnectionLost);
+        });
+        prompter().clear();
+        QuotationInvoice conversion(db(), prompter());
+        const QR result = import ? conversion.importInto(id, SalesBook::Taxed, target, stamp())
+                                 : conversion.toInvoice(id, SalesBook::Taxed, stamp());
+        db().setBeforeCommitHook({});
+
+        const CommitCheck::Words words{QStringLiteral("the invoice of quotation %1").arg(id), QStringLiteral("made"),
+                                       QStringLiteral("Make it again.")};
+        const auto outcome = committed ? CommitCheck::Outcome::Stored : CommitCheck::Outcome::NotStored;
+        QCOMPARE(result, committed ? QR::Done : QR::Failed);
+        QCOMPARE(prompter().texts(committed ? Kind::Info : Kind::Error), QStringList{CommitCheck::message(outcome, words)});
+        QCOMPARE(quote(QStringLiteral("Send"), id).toInt(), committed ? 1 : 0);
+        if (!committed) {
+            QCOMPARE(snapshot(conversionTables()), before);
+            return;
+        }
+        const qint64 invoice = import ? target : conversion.invoice();
+        QCOMPARE(invoiceValue(invoice, QStringLiteral("Demand_Id")).toLongLong(), id);
+        QCOMPARE(invoiceLines(invoice).size(), (import ? 1 : 0) + (withLines ? 2 : 0));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,9 +73,21 @@ private:
         prompter().clear();
     }
 
-    SalesUnpostResult unpost(qint64 invoice, bool taxFree, const QString& password = {})
+    // The invoice-editing password of the tax-free book, the customer
+    // file's first row; set here unless the shop has one.
+    QString editingPassword()
     {
-        return unpostSalesInvoice(dm(), bookOf(taxFree), invoice, password, prompter());
+        if (f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Costumers}")).toInt() == 0)
+            f_->insertRow(QStringLiteral("Costumers"), {{QStringLiteral("Costumer_name"), QStringLiteral("edit-77")}});
+        return f_->scalar(QStringLiteral("SELECT {Costumer_name} FROM {Costumers} ORDER BY {costumer_id}")).toString();
+    }
+
+    // Typed as asked: the user's password (none here) for the taxed book,
+    // the invoice-editing password for the tax-free one.
+    SalesUnpostResult unpost(qint64 invoice, bool taxFree, const std::optional<QString>& password = {})
+    {
+        const QString typed = password ? *password : taxFree ? editingPassword() : QString();
+        return unpostSalesInvoice(dm(), bookOf(taxFree), invoice, typed, prompter());
     }
 
     static QStringList touchedTables(bool taxFree)
@@ -285,12 +298,13 @@ private slots:
         post(invoice, taxFree);
         const QStringList tables = touchedTables(taxFree) << QStringLiteral("Sales_Transection");
         const QStringList posted = snapshot(tables);
+        const QString typed = taxFree ? editingPassword() : QString();
 
         int n = 1;
         for (;; ++n) {
             prompter().clear();
             db().failNthWrite(n);
-            const SalesUnpostResult result = unpost(invoice, taxFree);
+            const SalesUnpostResult result = unpost(invoice, taxFree, typed);
             db().failNthWrite(0);
             if (result == SalesUnpostResult::Unposted)
                 break;
@@ -316,15 +330,17 @@ private slots:
         QTest::addColumn<QString>("userPassword");  // stored hashed
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("editPasswordSet");  // the customer file has its first row
 
-        QTest::newRow("taxed: the user's password") << false << "Se-cret" << "Se-cret" << true;
-        QTest::newRow("taxed: letter case counts") << false << "Se-cret" << "se-cret" << false;
-        QTest::newRow("taxed: empty for a user without one") << false << "" << "" << true;
-        QTest::newRow("taxed: empty for a user with one") << false << "Se-cret" << "" << false;
-        QTest::newRow("taxed: the invoice-editing password") << false << "Se-cret" << "edit-77" << false;
-        QTest::newRow("tax-free: the invoice-editing password") << true << "Se-cret" << "edit-77" << true;
-        QTest::newRow("tax-free: the user's password") << true << "Se-cret" << "Se-cret" << false;
-        QTest::newRow("tax-free: a later row's name") << true << "Se-cret" << "Other" << false;
+        QTest::newRow("taxed: the user's password") << false << "Se-cret" << "Se-cret" << true << true;
+        QTest::newRow("taxed: letter case counts") << false << "Se-cret" << "se-cret" << false << true;
+        QTest::newRow("taxed: empty for a user without one") << false << "" << "" << true << true;
+        QTest::newRow("taxed: empty for a user with one") << false << "Se-cret" << "" << false << true;
+        QTest::newRow("taxed: the invoice-editing password") << false << "Se-cret" << "edit-77" << false << true;
+        QTest::newRow("tax-free: the invoice-editing password") << true << "Se-cret" << "edit-77" << true << true;
+        QTest::newRow("tax-free: the user's password") << true << "Se-cret" << "Se-cret" << false << true;
+        QTest::newRow("tax-free: a later row's name") << true << "Se-cret" << "Other" << false << true;
+        QTest::newRow("tax-free: empty without an invoice-editing password") << true << "" << "" << false << false;
     }
 
     void passwordTheCallerAskedFor()
@@ -333,10 +349,13 @@ private slots:
         QFETCH(QString, userPassword);
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
+        QFETCH(bool, editPasswordSet);
         f_->exec(QStringLiteral("UPDATE {Users} SET {Password} = ? WHERE {User_Id} = ?"),
                  {userPassword.isEmpty() ? QVariant() : QVariant(Passwords::hash(userPassword)), Session::userId()});
-        f_->insertRow(QStringLiteral("Costumers"), {{QStringLiteral("Costumer_name"), QStringLiteral("edit-77")}});
-        f_->insertRow(QStringLiteral("Costumers"), {{QStringLiteral("Costumer_name"), QStringLiteral("Other")}});
+        if (editPasswordSet) {
+            f_->insertRow(QStringLiteral("Costumers"), {{QStringLiteral("Costumer_name"), QStringLiteral("edit-77")}});
+            f_->insertRow(QStringLiteral("Costumers"), {{QStringLiteral("Costumer_name"), QStringLiteral("Other")}});
+        }
         const qint64 invoice = enter(Inv{.lines = {{"A1", 2}}}, taxFree);
         post(invoice, taxFree);
         const QStringList posted = snapshot(touchedTables(taxFree));
