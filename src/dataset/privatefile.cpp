@@ -1,6 +1,7 @@
 #include "privatefile.h"
 
 #include <QFile>
+#include <QFileDevice>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,6 +29,11 @@ void restrict(const QString& path)
         return;
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::chmod(name.constData(), st.st_mode & (S_IRUSR | S_IWUSR | S_IXUSR));
+}
+
+bool ownerOnly(QFileDevice& file)
+{
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace PrivateFile

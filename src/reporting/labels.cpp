@@ -1,6 +1,7 @@
 #include "labels.h"
 
 #include "barcode.h"
+#include "output.h"
 #include "report.h"
 
 #include <QFile>
@@ -151,8 +152,7 @@ void paintLabels(QPagedPaintDevice* device, const LabelSheet& sheet, const QList
 void saveLabelsPdf(const LabelSheet& sheet, const QList<LabelValues>& labels, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    openPrivate(file, path);
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Storvane"));

@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "format.h"
+#include "privatefile.h"
 #include "renderer.h"
 
 #include <QDir>
@@ -143,17 +144,24 @@ QString temporaryBeside(const QString& path)
 
 void moveInto(const QString& from, const QString& to)
 {
-    // The temporary file is private to us; the workbook is the user's, as
-    // readable as the file it replaces or as any other new file.
-    QFile::setPermissions(from, QFile::exists(to) ? QFile::permissions(to)
-                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // The temporary file is made private to us, and stays so under its new name.
+    QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(from);
         throw ReportError(QStringLiteral("Cannot write \"%1\".").arg(to));
     }
 }
+
+} // namespace
+
+void openPrivate(QSaveFile& file, const QString& path)
+{
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFile::ownerOnly(file))
+        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+}
+
+namespace {
 
 QString csvField(const QString& s)
 {
@@ -170,8 +178,7 @@ QString csvField(const QString& s)
 void savePdf(const Report& report, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    openPrivate(file, path);
     {
         QPdfWriter writer(&file);
         writer.setTitle(report.title);
@@ -281,8 +288,7 @@ void saveCsv(const Report& report, const QString& path)
         addLine(fields);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    openPrivate(file, path);
     // The byte order mark lets Excel read Arabic names as UTF-8.
     file.write("\xEF\xBB\xBF");
     file.write(text.toUtf8());

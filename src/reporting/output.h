@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <QList>
+#include <QSaveFile>
 #include <QStringList>
 #include <QVariantList>
 
@@ -36,6 +37,9 @@ void savePdf(const Report& report, const QString& path);
 void saveXlsx(const Report& report, const QString& path);
 void saveCsv(const Report& report, const QString& path);
 void saveSheet(const SheetLayout& sheet, const QString& path);
+// Opens a file for writing as every export is written: under a temporary
+// name, readable by its owner only. Throws ReportError.
+void openPrivate(QSaveFile& file, const QString& path);
 
 // The preview window and the printers, which only the windows have. The
 // program installs them at start-up (installReportWindows()); logic that

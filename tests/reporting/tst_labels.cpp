@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Label sheets from their JSON definitions: the shipped ones load, the
 // barcodes printed decode back to their values, the texts stand where the
 // definition puts them.
@@ -71,7 +73,11 @@ private slots:
         }
         QTemporaryDir dir;
         const QString pdf = dir.filePath("labels.pdf");
+        const mode_t umaskBefore = ::umask(022);
         saveLabelsPdf(sheet, labels, pdf);
+        ::umask(umaskBefore);
+        // Owner-only, as every file the program writes.
+        QCOMPARE(QFile::permissions(pdf) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
         runProgram("pdftoppm", {"-r", "200", "-gray", "-png", pdf, dir.filePath("page")});
         QStringList pages = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);

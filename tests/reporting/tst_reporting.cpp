@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 TableDef lineTable()
@@ -512,6 +514,41 @@ private slots:
             "for row in ws.iter_rows():\n"
             "    print(' | '.join('' if c.value is None else repr(c.value) + ' ' + c.number_format for c in row))\n"), xlsx});
         compareGolden(STORVANE_GOLDEN_DIR, QStringLiteral("sales.xlsx.txt"), cells.toUtf8());
+    }
+
+    // Exports carry the shop's figures: readable by their owner only, as the
+    // databases and backups are, whatever the umask and the file replaced.
+    void exportsAreOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("replacing");
+        for (const char* name : {"out.pdf", "out.xlsx", "out.csv"}) {
+            QTest::addRow("%s, new", name) << QString::fromLatin1(name) << false;
+            QTest::addRow("%s, over a file readable by all", name) << QString::fromLatin1(name) << true;
+        }
+    }
+
+    void exportsAreOwnerOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, replacing);
+        addLine("Drinks", "Fresh milk 2L", "628100001", 2, 6.5);
+        openLines();
+        const mode_t before = ::umask(022);
+        const QString path = dir_.filePath(name);
+        QFile::remove(path);
+        if (replacing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                       | QFileDevice::ReadOther));
+        }
+        const auto save = name.endsWith(u"pdf") ? savePdf : name.endsWith(u"xlsx") ? saveXlsx : saveCsv;
+        save(salesByCategory(), path);
+        ::umask(before);
+        QVERIFY(QFileInfo(path).size() > 0);
+        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     // A writer that fails part-way leaves the old file whole and no stray file.

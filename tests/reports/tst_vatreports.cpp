@@ -332,8 +332,8 @@ private slots:
         QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files, (QStringList{"Purchase Return.xls", "Purchase.xls", "Purchaseoutofscoup.xls", "Sales Return.xls",
                                      "Sales Zero Rated.xls", "Sales.xlsx", "SalesOutofScoup.xls"}));
-        // The workbooks are the user's: readable by others as any new file.
-        QVERIFY(QFile::permissions(dir.filePath("Sales.xlsx")) & QFileDevice::ReadOther);
+        // The workbooks hold the shop's figures: readable by their owner only.
+        QVERIFY(!(QFile::permissions(dir.filePath("Sales.xlsx")) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
         // The purchase workbook leaves out the purchase without a total.
         // Written as the workbooks of today's Excel whatever the name says;
         // the reader goes by the name, so it gets one it accepts.
