@@ -1423,7 +1423,7 @@ void Dataset::setFieldValue(int index, const QVariant& v)
     if (f.kind() == FieldKind::Lookup)
         throw DbError(QStringLiteral("%1: Field '%2' cannot be modified").arg(name_, f.name()));
     Record* rec = buffer_.get();
-    rec->values[index] = toFieldValue(f.type(), checkedNumber(f, v));
+    rec->values[index] = toFieldValue(f.type(), checkedValue(f, v));
     rec->calcDone = false;
     for (const LookupDef& l : lookups_)
         if (l.keyIndex == index)
@@ -1480,8 +1480,12 @@ void Dataset::edit()
     modified_ = false;
 }
 
-QVariant Dataset::checkedNumber(const Field& f, const QVariant& v) const
+QVariant Dataset::checkedValue(const Field& f, const QVariant& v) const
 {
+    // Typed text is stored as it is kept here: a lone surrogate would reach
+    // the database as something else, and the next store would not find the row.
+    if (f.type() == FieldType::Text && v.typeId() == QMetaType::QString)
+        return TypedInput::wellFormed(v.toString());
     if (f.type() != FieldType::Integer && f.type() != FieldType::Float)
         return v;
     // Text reaching a number field (a grid cell, a box) must be a number:

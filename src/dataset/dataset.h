@@ -311,7 +311,7 @@ private:
     int findKey(const QVariant& key);
     bool orderedByKeyOnly(bool* descending) const;
     void checkFinite() const;
-    QVariant checkedNumber(const Field& f, const QVariant& v) const;
+    QVariant checkedValue(const Field& f, const QVariant& v) const;
     int columnWidth(int index) const;
     void fitTextsToColumns();
     void writeInsert();

@@ -91,6 +91,26 @@ Verdict checkText(const QString& typed, int width)
     return Verdict::Acceptable;
 }
 
+QString wellFormed(const QString& text)
+{
+    const auto lone = [&text](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate())
+            return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+        return c.isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate());
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !(text.at(i).isSurrogate() && lone(i)))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text;
+    for (; i < out.size(); ++i)
+        if (text.at(i).isSurrogate() && lone(i))
+            out[i] = QChar::ReplacementCharacter;
+    return out;
+}
+
 QString fitWidth(const QString& text, int width)
 {
     if (width <= 0 || text.size() <= width)

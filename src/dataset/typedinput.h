@@ -35,6 +35,12 @@ bool numberFits(FieldType type, const QVariant& value);
 // Typed text for a text field: a NUL can be neither stored nor searched.
 Verdict checkText(const QString& typed, int width);
 
+// The text with each half of a character that lacks its other half (a lone
+// UTF-16 surrogate, which no database can store) replaced by U+FFFD, as the
+// databases would store it, so that what a screen holds and what is stored
+// are the same.
+QString wellFormed(const QString& text);
+
 // The text cut to a column `width` characters wide (0: no limit), counting
 // characters as the databases do and never splitting one in two.
 QString fitWidth(const QString& text, int width);

@@ -380,6 +380,40 @@ private slots:
                  stored);
     }
 
+    // Half of a character typed alone (a lone UTF-16 surrogate) is stored as
+    // the field keeps it, so the row is found again at the next store.
+    void loneSurrogateStoredAsKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QChar high(0xD83D), low(0xDE00), bad(QChar::ReplacementCharacter);
+        QTest::newRow("high half at the end") << QStringLiteral("Tea") + high << QStringLiteral("Tea") + bad;
+        QTest::newRow("low half first") << low + QStringLiteral("Tea") << bad + QStringLiteral("Tea");
+        QTest::newRow("halves swapped") << QString(low) + high << QString(bad) + bad;
+        QTest::newRow("whole character kept") << QStringLiteral("Tea ") + high + low << QStringLiteral("Tea ") + high + low;
+    }
+    void loneSurrogateStoredAsKept()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Dataset ds(conn_.get(), QStringLiteral("Stock"));
+        ds.setTableName(QStringLiteral("Stock"));
+        ds.open();
+        ds.insert();
+        ds.field(QStringLiteral("Barcode")).setValue(QStringLiteral("B1"));
+        ds.field(QStringLiteral("Arabic_Name")).setValue(typed);
+        QVERIFY(ds.post());
+        QCOMPARE(ds.field(QStringLiteral("Arabic_Name")).asString(), kept);
+        const auto stored = [&] {
+            return conn_->scalar(conn_->dialect().expandNames(QStringLiteral("SELECT {Arabic_Name} FROM {Stock}"))).toString();
+        };
+        QCOMPARE(stored(), kept);
+        ds.edit();
+        ds.field(QStringLiteral("Arabic_Name")).setValue(typed + QStringLiteral(" 2"));
+        QVERIFY(ds.post());
+        QCOMPARE(stored(), kept + QStringLiteral(" 2"));
+    }
+
     // Text arriving in a number field: a number or a refusal, never 0.
     void numberFieldsTakeNumbersOnly_data()
     {
