@@ -190,7 +190,7 @@ void Connection::open(const ConnectionParams& params)
         db.setPassword(params.password);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(params.connectTimeoutSeconds));
     } else {
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.statementTimeoutSeconds * 1000));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.sqliteBusyMs));
         // SQLite would create a missing file readable by everyone; its
         // journal files take the database file's mode.
         const QString& file = params.database;
@@ -558,6 +558,16 @@ void Connection::addMissingSchema()
     tx.commit();
 }
 
+void Connection::addUniqueIndexes()
+{
+    Transaction tx(*this);
+    for (const TableDef* t : catalog_.tables())
+        if (!t->isView && tableExists(t->name))
+            for (const QString& sql : dialect_->createUniqueIndexSql(*t))
+                runDdl(sql, t->name);
+    tx.commit();
+}
+
 void Connection::createSearchIndexes()
 {
     // A search index the engine cannot make leaves the search reading the
@@ -584,7 +594,7 @@ void Connection::createSearchIndexes()
 void Connection::createTable(const TableDef& t)
 {
     runDdl(dialect_->createTableSql(t), t.name);
-    for (const QString& sql : dialect_->createIndexSql(t))
+    for (const QString& sql : dialect_->createIndexSql(t) + dialect_->createUniqueIndexSql(t))
         runDdl(sql, t.name);
 }
 
@@ -690,10 +700,9 @@ void Connection::begin(CommitSync sync)
         for (const QString& sql : later.before)
             execDirect(sql);
         laterSync_ = sync == CommitSync::WithNextCommit;
-        if (!db.transaction()) {
-            const QSqlError err = db.lastError();
+        if (const auto err = beginWriting(db)) {
             endLaterSync();
-            throw failure(err, QStringLiteral("BEGIN"));
+            throw failure(*err, QStringLiteral("BEGIN"));
         }
         try {
             for (const QString& sql : later.inside)
@@ -709,6 +718,24 @@ void Connection::begin(CommitSync sync)
             throw failure(q.lastError(), q.lastQuery());
     }
     ++depth_;
+}
+
+std::optional<QSqlError> Connection::beginWriting(QSqlDatabase& db)
+{
+    if (params_.type != ConnectionParams::Type::Sqlite) {
+        if (db.transaction())
+            return std::nullopt;
+        return db.lastError();
+    }
+    // Every transaction of the program writes. Begun deferred, one that read
+    // first could not take the write lock once another workstation had
+    // written since, and was refused at once, waiting for nothing; begun
+    // immediately it waits for the lock (up to the busy timeout) before it
+    // reads anything. Reads outside a transaction take no lock.
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return std::nullopt;
+    return begin.lastError();
 }
 
 void Connection::commit()

@@ -60,6 +60,10 @@ struct ConnectionParams {
     QString password;
     int connectTimeoutSeconds = 10;
     int statementTimeoutSeconds = 600;
+    // SQLite: how long a statement waits for another connection's write
+    // (one workstation's transaction on a shared file) before it is refused
+    // as busy. Writes begin by taking the lock, so they queue for it.
+    int sqliteBusyMs = 5000;
     // A PostgreSQL connection whose sent data stays unacknowledged this long
     // is given up.
     static constexpr int UnansweredDataMs = 10000;
@@ -141,9 +145,13 @@ public:
     void createMissingTables();
     // Brings the database up to the catalog in one transaction: missing tables
     // and views, missing columns (with their defaults), missing indexes and
-    // search indexes.
+    // search indexes; unique indexes only with the tables made here, since
+    // stored rows may have to be made to fit them first.
     // Nothing is dropped or narrowed, so no stored row is lost.
     void addMissingSchema();
+    // The unique indexes of the tables that have none yet. Throws DbError
+    // (the table named) when stored rows share a value.
+    void addUniqueIndexes();
     bool tableExists(const QString& canonical) const;
     // The columns the database has for a table, in its own spelling.
     QStringList existingColumns(const QString& canonical) const;
@@ -200,6 +208,8 @@ public:
 private:
     friend class Transaction;
     void begin(CommitSync sync = CommitSync::Now);
+    // BEGIN as the engine needs it; the error when it failed.
+    std::optional<QSqlError> beginWriting(QSqlDatabase& db);
     // Back to syncing every commit once a later-synced transaction ended.
     void endLaterSync();
     bool laterSync_ = false;
