@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "dberror.h"
 #include "prompter.h"
+#include "quantities.h"
 #include "ruleutil.h"
 
 #include <QString>
@@ -45,14 +46,22 @@ std::optional<QVariantList> storeRow(Connection& c, qint64 store, const QString&
                               {store, barcode}, 2);
 }
 
+const QString NotAvailable = QStringLiteral("Qty Not Available");
+
 // Applied per store row in key order, so transfers saved at once lock rows
-// in the same order.
-void applyMoves(Connection& c, const Moves& moves)
+// in the same order. Unless `beyondStock`, a row gives only what it holds,
+// checked by the write itself: another workstation may have taken the same
+// units since this one read them.
+void applyMoves(Connection& c, const Moves& moves, bool beyondStock)
 {
     for (const auto& [where, m] : moves) {
         if (const auto row = storeRow(c, where.first, where.second)) {
-            RuleUtil::write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) + ? WHERE {Lineno} = ?"),
-                            {m.qty, row->at(0)});
+            if (!takeQuantity(c, {QStringLiteral("Branch_stock"), QStringLiteral("Lineno"), row->at(0), QStringLiteral("Qty"),
+                                  -m.qty, beyondStock}))
+                throw PostingRefused(NotAvailable);
+        } else if (m.qty < 0 && !beyondStock) {
+            // A store without a row holds nothing.
+            throw PostingRefused(NotAvailable);
         } else if (m.mayCreate) {
             RuleUtil::write(c, QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, "
                                               "{branchid}, {location}, {Qty}) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -141,11 +150,9 @@ Result save(Connection& c, qint64 transfer, bool mayExceedStock, Prompter& promp
                         {from, to, head->at(2), transfer});
 
         Moves moves;
-        std::map<QString, double> wanted;
         for (const QVariantList& l : linesOf(c, transfer)) {
             const QString barcode = key(l[0]);
             const double qty = num(l[1]);
-            wanted[barcode] += qty;
             Move& out = moves[{from, barcode}];
             out.qty -= qty;
             out.mayCreate = true;
@@ -160,13 +167,7 @@ Result save(Connection& c, qint64 transfer, bool mayExceedStock, Prompter& promp
             if (in.location.isNull() && !l[6].toString().isEmpty())
                 in.location = l[6];
         }
-        if (!mayExceedStock)
-            for (const auto& [barcode, qty] : wanted) {
-                const auto held = storeRow(c, from, barcode);
-                if ((held ? num(held->at(1)) : 0.0) < qty)
-                    throw PostingRefused(QStringLiteral("Qty Not Available"));
-            }
-        applyMoves(c, moves);
+        applyMoves(c, moves, mayExceedStock);
         return true;
     });
 }
@@ -193,7 +194,7 @@ Result reopen(Connection& c, qint64 transfer, Prompter& prompter)
             moves[{l[3].toLongLong(), barcode}].qty -= qty;
             moves[{l[2].toLongLong(), barcode}].qty += qty;
         }
-        applyMoves(c, moves);
+        applyMoves(c, moves, true);
         return true;
     });
 }

@@ -1,4 +1,5 @@
 #include "corefixture.h"
+#include "databasecreation.h"
 #include "datamodule.h"
 #include "itemscreens.h"
 #include "maintenance.h"
@@ -7,6 +8,7 @@
 #include "screens/transferscreens.h"
 #include "transferdocument.h"
 #include "transfers.h"
+#include "workers.h"
 
 #include "output.h"
 
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 using Kind = ScriptedPrompter::Kind;
@@ -129,6 +132,34 @@ private slots:
                          .toInt(),
                      int(lines.size()));
         }
+    }
+
+    // Four workstations save a transfer of 50 each out of a store holding
+    // 100, let go at once: two are saved, two refused, and the store never
+    // goes below nothing.
+    void fourWorkstationsTakeTheLastUnits()
+    {
+        holding(1, 100);
+        Workers workers;
+        for (int i = 0; i < 4; ++i) {
+            const qint64 t = transfer(1, 2);
+            line(t, "AB12", 50);
+            workers.start(f_->database().params(), {QString::number(t)});
+        }
+        QString why;
+        QVERIFY2(workers.releaseTogether(&why), qPrintable(why));
+        int saved = 0;
+        for (const Workers::Ending& e : workers.finish()) {
+            QVERIFY2(e.code == 0 || e.code == 1, qPrintable(e.messages));
+            if (e.code == 0)
+                ++saved;
+            else
+                QVERIFY2(e.messages.contains("Qty Not Available"), qPrintable(e.messages));
+        }
+        QCOMPARE(saved, 2);
+        QCOMPARE(held(1).toDouble(), 0.0);
+        QCOMPARE(held(2).toDouble(), 100.0);
+        QCOMPARE(f_->scalar("SELECT COUNT(*) FROM {Transfer_Main} WHERE {Save1} = 1").toInt(), 2);
     }
 
     void sameStoreBothSides()
@@ -343,6 +374,26 @@ private slots:
     }
 };
 
-STORVANE_TEST_MAIN_BACKENDS(TestTransfers)
+// Another workstation: saves the transfer it is given once every worker is
+// let go. Exits 0 when saved, 1 when refused, its messages on its error channel.
+static int transferWorker(const QStringList& arguments)
+{
+    Connection c(QStringLiteral("worker"));
+    try {
+        c.open(Workers::params(arguments));
+        DatabaseCreation::upgradeBusinessDatabase(c);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 101;
+    }
+    ScriptedPrompter prompter;
+    Workers::awaitGo();
+    const Result r = Transfers::save(c, Workers::args(arguments).value(0).toLongLong(), false, prompter);
+    for (const auto& m : prompter.messages())
+        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    return r == Result::Done ? 0 : r == Result::Refused ? 1 : 2;
+}
+
+STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestTransfers, transferWorker)
 
 #include "tst_transfers.moc"
