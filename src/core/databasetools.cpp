@@ -3,6 +3,7 @@
 #include "databasecreation.h"
 #include "dbfailure.h"
 #include "prompter.h"
+#include "serveradmin.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -140,21 +141,8 @@ bool createServerDatabase(const ConnectionParams& server, Prompter& prompter)
         return false;
     }
     try {
-        {
-            ConnectionParams admin = server;
-            admin.database = QStringLiteral("postgres");
-            Connection c(QStringLiteral("sv_create_") + QUuid::createUuid().toString(QUuid::Id128));
-            c.open(admin);
-            // CREATE DATABASE takes no parameters: the name goes in quoted, in
-            // its own letter case, as the workstation will connect to it.
-            QString quoted = name;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            // A server will not prepare it either, so it runs as plain text.
-            const QString sql = QStringLiteral("CREATE DATABASE \"%1\"").arg(quoted);
-            QSqlQuery q(c.database());
-            if (!q.exec(sql))
-                throw DbFailures::translate(q.lastError(), sql, c.connectionName());
-        }
+        // In its own letter case, as the workstation will connect to it.
+        ServerAdmin::run(server, QStringLiteral("CREATE DATABASE %1").arg(ServerAdmin::quoted(name)));
         Connection c(QStringLiteral("sv_create_") + QUuid::createUuid().toString(QUuid::Id128));
         c.open(server);
         DatabaseCreation::createBusinessDatabase(c);

@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "schema.h"
+#include "serveradmin.h"
 #include "sqlitecopy.h"
 
 #include <QDir>
@@ -17,8 +18,10 @@
 #include <QSqlDatabase>
 #include <QUuid>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -35,32 +38,55 @@ QString uniqueName(const char* prefix)
     return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-QString quotedDatabase(QString name)
+using ServerAdmin::quoted;
+
+// A year's database of that name exists already (another year's books, or
+// the year another workstation has just made): it is never replaced.
+DbError alreadyThere(const QString& what)
 {
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return DbError(QStringLiteral("\"%1\" already exists, so the year's accounts database was not made. Nothing was created.")
+                       .arg(what),
+                   DbFailure::Duplicate);
 }
 
-// CREATE and DROP DATABASE run outside a transaction and take no
-// parameters, so they run as plain text on a connection of their own.
-void onServer(const ConnectionParams& server, const QString& sql)
+// Gives the whole file `temp` the name `target` unless a file of that name
+// exists, in one step: of two workstations naming their copies alike, one
+// does. Where the file system has no hard links, a check comes first.
+void renameUnlessTaken(const QString& temp, const QString& target)
 {
-    ConnectionParams admin = server;
-    admin.database = QStringLiteral("postgres");
-    Connection c(uniqueName("sv_year_"));
-    c.open(admin);
-    c.execDirect(sql);
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target);
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return;
+    }
+    const int error = errno;
+    if (error == EEXIST)
+        throw alreadyThere(QDir::toNativeSeparators(target));
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+        throw DbError(QStringLiteral("\"%1\" cannot be written: check the folder and its rights. Nothing was changed.")
+                          .arg(QDir::toNativeSeparators(target)),
+                      DbFailure::ReadOnly);
+    if (QFileInfo::exists(target))
+        throw alreadyThere(QDir::toNativeSeparators(target));
+    std::error_code ec;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+    if (ec)
+        throw DbError(QStringLiteral("\"%1\" cannot be written: check the folder and its rights. Nothing was changed.")
+                          .arg(QDir::toNativeSeparators(target)),
+                      DbFailure::ReadOnly);
 }
 
-// Copies an SQLite file through the online backup into `target`, whole or
-// not at all: a file that was there before is replaced only by a whole copy.
+// Copies an SQLite file through the online backup into `target`, which must
+// not exist: whole or not at all, and never over another file.
 void copyFile(const QString& source, const QString& target)
 {
+    if (QFileInfo::exists(target))
+        throw alreadyThere(QDir::toNativeSeparators(target));
     if (!QFileInfo(source).isFile())
         throw DbError(QStringLiteral("\"%1\" is missing, so the year's accounts database cannot be made. Nothing was changed.")
                           .arg(QDir::toNativeSeparators(source)));
-    const QString temp = target + QStringLiteral(".tmp");
     const QString name = uniqueName("sv_yearcopy_");
+    const QString temp = target + QLatin1Char('.') + name + QStringLiteral(".tmp");
     try {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -77,13 +103,11 @@ void copyFile(const QString& source, const QString& target)
         QFile::remove(temp);
         throw;
     }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
-    if (ec) {
+    try {
+        renameUnlessTaken(temp, target);
+    } catch (...) {
         QFile::remove(temp);
-        throw DbError(QStringLiteral("\"%1\" cannot be written: check the folder and its rights. Nothing was changed.")
-                          .arg(QDir::toNativeSeparators(target)),
-                      DbFailure::ReadOnly);
+        throw;
     }
 }
 
@@ -143,9 +167,19 @@ void FinancialYears::makeYearDatabase(const QString& name, const QString& source
         copyFile(QDir(folder_).filePath(source.isEmpty() ? QString::fromLatin1(TemplateFile) : source),
                  QDir(folder_).filePath(name));
     } else {
-        onServer(dm_.VaredizovADO.params(),
-                 source.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(quotedDatabase(name))
-                                  : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quotedDatabase(name), quotedDatabase(source)));
+        const ConnectionParams& server = dm_.VaredizovADO.params();
+        if (ServerAdmin::exists(server, name))
+            throw alreadyThere(name);
+        try {
+            ServerAdmin::run(server, source.isEmpty()
+                                         ? QStringLiteral("CREATE DATABASE %1").arg(quoted(name))
+                                         : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quoted(name), quoted(source)));
+        } catch (const DbError&) {
+            // Made by another workstation just now: its, never to be dropped here.
+            if (ServerAdmin::exists(server, name))
+                throw alreadyThere(name);
+            throw;
+        }
     }
     step(20);
     try {
@@ -178,10 +212,32 @@ void FinancialYears::dropYearDatabase(const QString& name)
         return;
     }
     try {
-        onServer(dm_.VaredizovADO.params(), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedDatabase(name)));
+        ServerAdmin::run(dm_.VaredizovADO.params(), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
     } catch (const DbError&) {
         // Left behind empty: it is never used, and the next attempt names it again.
     }
+}
+
+bool FinancialYears::madeElsewhere(const QVariant& lastId)
+{
+    // The year after the last one the screen shows is meant; a last year it
+    // does not show was made meanwhile, by another workstation pressing the
+    // same button, and another one after it is not wanted.
+    Dataset& years = dm_.Finencialyear;
+    if (!years.isActive() || lastId.isNull())
+        return false;
+    const int column = years.field(QStringLiteral("id")).index();
+    for (int row = 0; row < years.recordCount(); ++row)
+        if (years.valueAt(row, column).toLongLong() == lastId.toLongLong())
+            return false;
+    const auto year = RuleUtil::firstRow(dm_.VaredizovADO, QStringLiteral("SELECT {year} FROM {Finnecialyear} WHERE {id} = ?"),
+                                         {lastId}, 1);
+    prompter_.info(QStringLiteral("Financial year %1 has just been created on another workstation. Nothing was created.")
+                       .arg(year ? year->at(0).toLongLong() : 0));
+    years.close();
+    years.open();
+    years.last();
+    return true;
 }
 
 bool FinancialYears::create(const QDate& today, const Progress& progress, const std::function<void()>& endProgram)
@@ -195,6 +251,8 @@ bool FinancialYears::create(const QDate& today, const Progress& progress, const 
     const bool first = !last.has_value();
     if (first ? !prompter_.confirm(QStringLiteral("Are you Sure to Create Financial Year"))
               : !prompter_.confirm(QStringLiteral("Create next Financial Year ")))
+        return false;
+    if (madeElsewhere(last ? last->at(0) : QVariant()))
         return false;
 
     const int year = first ? today.year() : int(last->at(1).toLongLong()) + 1;

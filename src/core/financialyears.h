@@ -38,7 +38,9 @@ public:
     // first; the new row and the closing of the last year are then written
     // in one transaction, so a failure leaves the years as they were (and
     // no year database behind). A next year ends the program through
-    // `endProgram`. Returns true when created.
+    // `endProgram`. An existing year database is never replaced, and the year
+    // after the last one the screen shows is the only one made: when another
+    // workstation has made it meanwhile, nothing is. Returns true when created.
     bool create(const QDate& today, const Progress& progress, const std::function<void()>& endProgram);
 
     // "Select": the accounting datasets read again for the current year;
@@ -65,4 +67,7 @@ private:
     ConnectionParams yearParams(const QString& database) const;
     void makeYearDatabase(const QString& name, const QString& source, bool firstYear, const Progress& progress);
     void dropYearDatabase(const QString& name);
+    // Whether the last year, `lastId`, was made after the screen read the
+    // years (said so, the years read again).
+    bool madeElsewhere(const QVariant& lastId);
 };

@@ -212,6 +212,73 @@ private slots:
             QVERIFY(!yearExists(yearName(next)));
     }
 
+    // A year database of the next year's name, holding books of its own, is
+    // never replaced: the user is told its name and nothing is made.
+    void existingYearDatabaseIsKept()
+    {
+        const int next = lastYear(QStringLiteral("year")).toInt() + 1;
+        const QString name = yearName(next);
+        if (local()) {
+            QVERIFY(QFile::copy(QDir(folder()).filePath(QString::fromLatin1(FinancialYears::TemplateFile)), QDir(folder()).filePath(name)));
+            QFile::setPermissions(QDir(folder()).filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else {
+            db().execDirect(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+        }
+        {
+            auto year = openYear(name);
+            year->createMissingTables();
+            for (int i = 0; i < 50; ++i)
+                year->execWrite(year->dialect().expandNames(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}) VALUES (5, ?)")),
+                                {double(i)})
+                    .finish();
+        }
+        const QStringList before = snapshot(db(), {QStringLiteral("Finnecialyear")});
+        FinancialYears years(f_->dm(), f_->prompter(), folder());
+        f_->prompter().setDefaultAnswer(true);
+
+        QVERIFY(!years.create(QDate::currentDate(), {}, endProgram()));
+        const QStringList errors = f_->prompter().texts(ScriptedPrompter::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(local() ? QDir::toNativeSeparators(QDir(folder()).filePath(name)) : name), qPrintable(errors.first()));
+        QCOMPARE(snapshot(db(), {QStringLiteral("Finnecialyear")}), before);
+        QCOMPARE(openYear(name)->scalar(db().dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {Transection}"))).toInt(), 50);
+        QCOMPARE(ended_, 0);
+    }
+
+    // Another workstation made the next year after this one showed the
+    // years: pressing the button here makes no year after that one.
+    void nextYearMadeMeanwhileElsewhere()
+    {
+        FinancialYears years(f_->dm(), f_->prompter(), folder());
+        f_->prompter().setDefaultAnswer(true);
+        Dataset& shown = f_->dm().Finencialyear;
+        shown.close();
+        shown.open();
+        shown.last();
+        const int current = lastYear(QStringLiteral("year")).toInt();
+        {
+            // The other workstation, on a connection of its own.
+            auto other = f_->database().connect();
+            const Dialect& d = other->dialect();
+            other->execWrite(d.expandNames(QStringLiteral("UPDATE {Finnecialyear} SET {close} = '1'"))).finish();
+            other->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Finnecialyear} ({year}, {database}, {branchid}) "
+                                                           "VALUES (?, ?, (SELECT MAX({branchid}) FROM {Finnecialyear}))")),
+                             {current + 1, yearName(current + 1)})
+                .finish();
+        }
+        const QStringList before = snapshot(db(), {QStringLiteral("Finnecialyear")});
+
+        QVERIFY(!years.create(QDate::currentDate(), {}, endProgram()));
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
+                 QStringList{QStringLiteral("Financial year %1 has just been created on another workstation. Nothing was created.")
+                                 .arg(current + 1)});
+        QCOMPARE(snapshot(db(), {QStringLiteral("Finnecialyear")}), before);
+        QVERIFY(!yearExists(yearName(current + 2)));
+        QCOMPARE(ended_, 0);
+        // The screen shows the year made there.
+        QVERIFY(shown.locate(QStringLiteral("year"), current + 1));
+    }
+
     // "Retrive Balance" by hand: the previous year's ledger gives the
     // opening balances of the accounts of types 1, 2 and 5; types 3 and 4
     // close into account 1; every other account starts at 0.
