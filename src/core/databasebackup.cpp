@@ -5,17 +5,22 @@
 #include "privatefile.h"
 #include "prompter.h"
 #include "schema.h"
+#include "serveradmin.h"
 #include "sqlitecopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 
 #include <filesystem>
 #include <system_error>
@@ -47,7 +52,7 @@ int percent(int done, int total) { return total <= 0 ? 0 : qBound(0, done * 100 
 // server, with its password in their environment rather than their command line.
 class PgTool {
 public:
-    PgTool(const Connection& c, const QString& program) : program_(program), params_(c.params())
+    PgTool(const ConnectionParams& params, const QString& program) : program_(program), params_(params)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!params_.password.isEmpty())
@@ -108,13 +113,13 @@ private:
     QStringList errors_;
 };
 
-void pgBackup(Connection& c, const QString& temp, const DatabaseBackup::Progress& progress)
+void pgBackup(const ConnectionParams& db, const QString& temp, const DatabaseBackup::Progress& progress)
 {
-    const int tables = qMax(1, int(c.catalog().tables().size()));
+    const int tables = qMax(1, int(Schema::business().tables().size()));
     int done = 0;
-    PgTool dump(c, QStringLiteral("pg_dump"));
+    PgTool dump(db, QStringLiteral("pg_dump"));
     const bool ok = dump.run({QStringLiteral("-Fc"), QStringLiteral("--verbose"), QStringLiteral("-f"), temp,
-                              QStringLiteral("-d"), c.params().database},
+                              QStringLiteral("-d"), db.database},
                              QStringLiteral("dumping contents of table"), [&] {
                                  if (progress)
                                      progress(qMin(99, percent(++done, tables)));
@@ -123,37 +128,107 @@ void pgBackup(Connection& c, const QString& temp, const DatabaseBackup::Progress
         throw DbError(QStringLiteral("The server database could not be backed up. Check the connection to the server and try again."));
 }
 
-void sqliteCheck(Connection& c, const QString& file)
+QString named(const QString& file)
 {
-    QStringList tables;
-    const QString problem = SqliteCopy::integrityProblem(file, &tables);
-    if (!problem.isEmpty())
-        throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" cannot be restored: %2").arg(QDir::toNativeSeparators(file), problem));
-    for (const QString& t : markerTables())
-        if (!tables.contains(t, Qt::CaseInsensitive))
-            throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" is not a backup of this program's database.").arg(QDir::toNativeSeparators(file)));
-    if (!tables.contains(QStringLiteral("SchemaVersion"), Qt::CaseInsensitive))
-        return;
-    const QString name = QStringLiteral("sv_backupcheck_") + QUuid::createUuid().toString(QUuid::Id128);
+    return QDir::toNativeSeparators(file);
+}
+
+DatabaseBackup::NotABackup notOurs(const QString& file)
+{
+    return DatabaseBackup::NotABackup(QStringLiteral("\"%1\" is not a backup of this program's database.").arg(named(file)));
+}
+
+// What only this program's business databases carry: the record of the
+// schema they were made by, a version and the digest of that schema.
+struct Stamp {
     int version = 0;
+    QString fingerprint;
+};
+
+bool isDigest(const QString& s)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(s).hasMatch();
+}
+
+// Throws NotABackup unless the stamp is one this program restores.
+void checkStamp(const std::optional<Stamp>& stamp, const QString& file)
+{
+    if (!stamp || stamp->version < 1 || !isDigest(stamp->fingerprint))
+        throw notOurs(file);
+    if (stamp->version > Schema::business().version)
+        throw DatabaseBackup::NotABackup(
+            QStringLiteral("\"%1\" was made by a newer version of Storvane; install that version to restore it.").arg(named(file)));
+}
+
+// A backup of this program's schema needs no upgrade: it goes in as it is.
+bool isCurrent(const Stamp& stamp)
+{
+    static const QString print = DatabaseCreation::fingerprint(Schema::business());
+    return stamp.version == Schema::business().version && stamp.fingerprint == print;
+}
+
+// The one row of `SchemaVersion` in an SQLite file, read without writing it.
+std::optional<Stamp> sqliteStamp(const QString& file)
+{
+    const QString name = QStringLiteral("sv_backupcheck_") + QUuid::createUuid().toString(QUuid::Id128);
+    std::optional<Stamp> stamp;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT Version FROM SchemaVersion")) && q.next())
-                version = q.value(0).toInt();
+            if (q.exec(QStringLiteral("SELECT Version, Fingerprint FROM SchemaVersion")) && q.next()) {
+                stamp = Stamp{q.value(0).toInt(), q.value(1).toString()};
+                if (q.next())
+                    stamp.reset();
+            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (version > Schema::business().version)
-        throw DatabaseBackup::NotABackup(
-            QStringLiteral("\"%1\" was made by a newer version of Storvane; install that version to restore it.").arg(QDir::toNativeSeparators(file)));
+    return stamp;
 }
 
-void pgCheck(Connection& c, const QString& file)
+Stamp sqliteCheck(const QString& file)
+{
+    QStringList tables;
+    const QString problem = SqliteCopy::integrityProblem(file, &tables);
+    if (!problem.isEmpty())
+        throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" cannot be restored: %2").arg(named(file), problem));
+    for (const QString& t : markerTables())
+        if (!tables.contains(t, Qt::CaseInsensitive))
+            throw notOurs(file);
+    const auto stamp = sqliteStamp(file);
+    checkStamp(stamp, file);
+    return *stamp;
+}
+
+// The dump's `SchemaVersion` rows, as pg_restore writes them out.
+std::optional<Stamp> pgStamp(const QString& file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("pg_restore"),
+                {QStringLiteral("--data-only"), QStringLiteral("--table=schemaversion"), QStringLiteral("--file=-"), file});
+    if (!probe.waitForStarted(30000))
+        throw DbError(QStringLiteral("pg_restore could not be started: install the PostgreSQL client tools."));
+    probe.waitForFinished(-1);
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const qsizetype copy = lines.indexOf(QRegularExpression(QStringLiteral("^COPY \\S*schemaversion \\(version, fingerprint\\) FROM stdin;$")));
+    if (copy < 0 || copy + 2 >= lines.size() || lines[copy + 2] != u"\\.")
+        return std::nullopt;
+    const QStringList cells = lines[copy + 1].split(QLatin1Char('\t'));
+    bool ok = false;
+    const int version = cells.value(0).toInt(&ok);
+    if (cells.size() != 2 || !ok)
+        return std::nullopt;
+    return Stamp{version, cells[1]};
+}
+
+Stamp pgCheck(const QString& file)
 {
     QProcess probe;
     probe.start(QStringLiteral("pg_restore"), {QStringLiteral("-l"), file});
@@ -162,29 +237,134 @@ void pgCheck(Connection& c, const QString& file)
     probe.waitForFinished(-1);
     const QString toc = QString::fromUtf8(probe.readAllStandardOutput());
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" cannot be restored: it is damaged or is not a server backup.").arg(QDir::toNativeSeparators(file)));
+        throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" cannot be restored: it is damaged or is not a server backup.").arg(named(file)));
     for (const QString& t : markerTables())
         if (!toc.contains(QStringLiteral(" TABLE DATA public %1 ").arg(t), Qt::CaseInsensitive)
             && !toc.contains(QStringLiteral(" TABLE DATA public \"%1\" ").arg(t), Qt::CaseInsensitive))
-            throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" is not a backup of this program's database.").arg(QDir::toNativeSeparators(file)));
+            throw notOurs(file);
+    const auto stamp = pgStamp(file);
+    checkStamp(stamp, file);
+    return *stamp;
 }
 
-void pgRestore(Connection& c, const QString& file, const DatabaseBackup::Progress& progress)
+Stamp checked(Connection& business, const QString& file)
 {
-    const int tables = qMax(1, int(c.catalog().tables().size()));
+    if (!QFileInfo(file).isFile())
+        throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" does not exist.").arg(named(file)));
+    if (isSqlite(business))
+        return sqliteCheck(file);
+    if (isPostgres(business))
+        return pgCheck(file);
+    throw DbError(QStringLiteral("A database reached through ODBC is restored with its own server's tools."));
+}
+
+DbError cannotUpgrade(const QString& file, const DbError& why)
+{
+    return DbError(QStringLiteral("\"%1\" cannot be restored: it cannot be brought up to this version of Storvane (%2) "
+                                  "The database was left as it was.")
+                       .arg(named(file), why.message()),
+                   why.kind());
+}
+
+// Brings a copy of a backup up to this program's schema, as the live
+// database would be after the restore. Throws DbError.
+void upgradeCopy(const ConnectionParams& copy, const QString& file)
+{
+    Connection c(QStringLiteral("sv_restorecopy_") + QUuid::createUuid().toString(QUuid::Id128));
+    try {
+        c.open(copy);
+        DatabaseCreation::upgradeBusinessDatabase(c);
+    } catch (const DbError& e) {
+        throw cannotUpgrade(file, e);
+    }
+}
+
+// Scales a part of the work's progress into its share of the whole.
+DatabaseBackup::Progress share(const DatabaseBackup::Progress& progress, int from, int to)
+{
+    if (!progress)
+        return {};
+    return [=](int percent) { progress(from + (to - from) * percent / 100); };
+}
+
+// SQLite: a copy beside the live file, upgraded there, is what replaces it.
+void removeSqliteFile(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+QString sqliteUpgradedCopy(Connection& business, const QString& file, const DatabaseBackup::Progress& progress)
+{
+    const QString copy = business.params().database + QStringLiteral(".restoring");
+    removeSqliteFile(copy);
+    const QString name = QStringLiteral("sv_restoresource_") + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open())
+                throw DatabaseBackup::NotABackup(QStringLiteral("\"%1\" cannot be read.").arg(named(file)));
+            SqliteCopy::copyOut(db, copy, [&](int done, int total) {
+                if (progress)
+                    progress(percent(done, total));
+            });
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        upgradeCopy(ConnectionParams::sqlite(copy), file);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(name);
+        removeSqliteFile(copy);
+        throw;
+    }
+    return copy;
+}
+
+void pgRestoreInto(const ConnectionParams& db, const QString& file, bool clean, const DatabaseBackup::Progress& progress)
+{
+    const int tables = qMax(1, int(Schema::business().tables().size()));
     int done = 0;
-    PgTool restore(c, QStringLiteral("pg_restore"));
+    PgTool restore(db, QStringLiteral("pg_restore"));
     // One transaction: a failure, or the tool stopped part-way, rolls the
     // whole restore back on the server.
-    const bool ok = restore.run({QStringLiteral("--single-transaction"), QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
-                                 QStringLiteral("--verbose"), QStringLiteral("-d"), c.params().database, file},
-                                QStringLiteral("processing data for table"), [&] {
-                                    if (progress)
-                                        progress(qMin(99, percent(++done, tables)));
-                                });
+    QStringList args;
+    if (clean)
+        args << QStringLiteral("--clean") << QStringLiteral("--if-exists");
+    args << QStringLiteral("--single-transaction") << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
+         << QStringLiteral("--exit-on-error") << QStringLiteral("--verbose") << QStringLiteral("-d") << db.database << file;
+    const bool ok = restore.run(args, QStringLiteral("processing data for table"), [&] {
+        if (progress)
+            progress(qMin(99, percent(++done, tables)));
+    });
     if (!ok)
         throw DbError(QStringLiteral("The backup could not be restored; the database was left as it was. The file may be damaged."));
+}
+
+// PostgreSQL: the backup restored into a database of its own and upgraded
+// there; its dump (in `folder`) is what replaces the live database.
+QString pgUpgradedDump(Connection& business, const QString& file, const QString& folder, const DatabaseBackup::Progress& progress)
+{
+    ConnectionParams copy = business.params();
+    copy.database = (business.params().database.left(40) + QStringLiteral("_restoring_")
+                     + QUuid::createUuid().toString(QUuid::Id128).left(8))
+                        .toLower();
+    ServerAdmin::run(copy, QStringLiteral("CREATE DATABASE %1").arg(ServerAdmin::quoted(copy.database)));
+    const auto drop = qScopeGuard([&] {
+        try {
+            ServerAdmin::run(copy, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ServerAdmin::quoted(copy.database)));
+        } catch (const DbError&) {
+            // Left behind: it holds nothing the shop uses.
+        }
+    });
+    pgRestoreInto(copy, file, false, share(progress, 0, 60));
+    upgradeCopy(copy, file);
+    const QString dump = QDir(folder).filePath(QStringLiteral("upgraded.backup"));
+    if (!PrivateFile::create(dump))
+        throw DbError(QStringLiteral("The backup cannot be prepared: the temporary folder cannot be written."), DbFailure::ReadOnly);
+    pgBackup(copy, dump, share(progress, 60, 100));
+    return dump;
 }
 
 void reopen(Connection& c)
@@ -213,7 +393,7 @@ void backupTo(Connection& business, const QString& file, const Progress& progres
         } else {
             if (!PrivateFile::create(temp))
                 throw DbError(QStringLiteral("The file cannot be written here: check the folder and its rights."), DbFailure::ReadOnly);
-            pgBackup(business, temp, progress);
+            pgBackup(business.params(), temp, progress);
         }
     } catch (...) {
         QFile::remove(temp);
@@ -229,31 +409,39 @@ void backupTo(Connection& business, const QString& file, const Progress& progres
 
 void checkBackup(Connection& business, const QString& file)
 {
-    if (!QFileInfo(file).isFile())
-        throw NotABackup(QStringLiteral("\"%1\" does not exist.").arg(QDir::toNativeSeparators(file)));
-    if (isSqlite(business))
-        sqliteCheck(business, file);
-    else if (isPostgres(business))
-        pgCheck(business, file);
-    else
-        throw DbError(QStringLiteral("A database reached through ODBC is restored with its own server's tools."));
+    checked(business, file);
 }
 
 void restoreFrom(Connection& business, const QString& file, const Progress& progress)
 {
-    checkBackup(business, file);
+    const Stamp stamp = checked(business, file);
+    // An older backup is upgraded first on a copy of its own: whatever the
+    // upgrade finds wrong stops the restore before the live database is
+    // touched, and what replaces it needs no upgrade afterwards.
+    const bool current = isCurrent(stamp);
+    const Progress rest = share(progress, current ? 0 : 50, 99);
+    QTemporaryDir folder;
+    QString source = file;
+    if (!current) {
+        source = isSqlite(business) ? sqliteUpgradedCopy(business, file, share(progress, 0, 50))
+                                    : pgUpgradedDump(business, file, folder.path(), share(progress, 0, 50));
+    }
+    const auto removeCopy = qScopeGuard([&] {
+        if (!current && isSqlite(business))
+            removeSqliteFile(source);
+    });
     // A fresh connection holds no statement or transaction the copy would
     // wait for; it is opened again afterwards, whatever happened.
     reopen(business);
     try {
         if (isSqlite(business)) {
-            SqliteCopy::copyIn(file, business.database(), [&](int done, int total) {
-                if (progress)
-                    progress(qMin(99, percent(done, total)));
+            SqliteCopy::copyIn(source, business.database(), [&](int done, int total) {
+                if (rest)
+                    rest(percent(done, total));
             });
         } else {
             business.close();
-            pgRestore(business, file, progress);
+            pgRestoreInto(business.params(), source, true, rest);
         }
     } catch (...) {
         reopen(business);

@@ -31,13 +31,19 @@ public:
 void backupTo(Connection& business, const QString& file, const Progress& progress = {});
 
 // Throws NotABackup when `file` is not a whole backup of a business database
-// of this program's schema or an older one.
+// of this program's schema or an older one. A backup is known by what only
+// this program's databases carry: their schema version record, with the
+// version and the digest of the schema, not by the names of a few tables.
 void checkBackup(Connection& business, const QString& file);
 
-// Replaces the database's contents with the backup in `file`, after
-// checkBackup, as one transaction: a failure or a stop part-way leaves the
-// database as it was. The connection is opened again afterwards (and an
-// older backup upgraded), so its datasets must be re-read. Throws DbError.
+// Replaces the database's contents with the backup in `file`. Every check
+// runs on the backup before the database is touched: checkBackup, and for a
+// backup of an older schema its upgrade, made on a copy of its own (a file
+// beside the database, a database of its own on the server) that then
+// replaces the database already upgraded. The replacement is one
+// transaction: a failure or a stop part-way leaves the database as it was.
+// The connection is opened again afterwards, so its datasets must be
+// re-read. Throws DbError.
 void restoreFrom(Connection& business, const QString& file, const Progress& progress = {});
 
 // Empties every table of the business database in one transaction.

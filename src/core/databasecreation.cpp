@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // A row with every column at its empty value (0, false, empty text) unless
@@ -88,12 +91,37 @@ void lockForUpgrade(Connection& c)
         .finish();
 }
 
+// The tables a new business database gets its first rows in.
+const char* const startTables[] = {"Company", "AccountsMainCatagory", "AccountsSetup", "Finnecialyear"};
+
+bool hasEmptyStartTable(Connection& c)
+{
+    return std::any_of(std::begin(startTables), std::end(startTables),
+                       [&c](const char* t) { return isEmptyTable(c, QString::fromLatin1(t)); });
+}
+
 bool hasAnyCatalogTable(Connection& c)
 {
     for (const TableDef* t : c.catalog().tables())
         if (!t->isView && c.tableExists(t->name))
             return true;
     return false;
+}
+
+// Whether the database is already at the catalog's version and shape, read
+// without a transaction: a workstation starting up then takes no write lock
+// from those at work on a shared file.
+bool isCurrent(Connection& c)
+{
+    if (!c.tableExists(QStringLiteral("SchemaVersion")))
+        return false;
+    QSqlQuery& q = c.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                              .arg(c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint")),
+                                   c.quote(QStringLiteral("SchemaVersion"))));
+    const bool current = q.next() && !q.value(0).isNull() && q.value(0).toInt() == c.catalog().version
+        && q.value(1).toString() == DatabaseCreation::fingerprint(c.catalog());
+    q.finish();
+    return current;
 }
 
 // Brings the database up to the catalog set on the connection. Returns
@@ -122,6 +150,8 @@ bool upgrade(Connection& c)
     c.addMissingSchema();
     for (int v = stored + 1; v <= target.version; ++v)
         DatabaseCreation::runUpgradeStep(c, v);
+    // After the steps, which make stored rows fit them.
+    c.addUniqueIndexes();
     if (storedVersion.isNull())
         c.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                         .arg(c.quote(QStringLiteral("SchemaVersion")), c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint"))),
@@ -162,6 +192,8 @@ QString fingerprint(const Catalog& catalog)
                           .toUtf8());
         for (const QStringList& ix : t->indexes)
             h.addData((QStringLiteral("index ") + ix.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+        for (const QStringList& ix : t->uniqueIndexes)
+            h.addData((QStringLiteral("unique ") + ix.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
     }
     return QString::fromLatin1(h.result().toHex());
 }
@@ -169,6 +201,8 @@ QString fingerprint(const Catalog& catalog)
 void upgradeDatabase(Connection& c, const Catalog& target)
 {
     c.catalog() = target;
+    if (isCurrent(c))
+        return;
     Transaction tx = c.transaction();
     upgrade(c);
     tx.commit();
@@ -179,7 +213,7 @@ void upgradeBusinessDatabase(Connection& c)
     c.catalog() = Schema::business();
     // A server database that holds none of our tables is made by the set-up
     // program, not here.
-    if (!hasAnyCatalogTable(c))
+    if (isCurrent(c) || !hasAnyCatalogTable(c))
         return;
     Transaction tx = c.transaction();
     upgrade(c);
@@ -189,6 +223,8 @@ void upgradeBusinessDatabase(Connection& c)
 void createBusinessDatabase(Connection& c)
 {
     c.catalog() = Schema::business();
+    if (isCurrent(c) && !hasEmptyStartTable(c))
+        return;
     Transaction tx = c.transaction();
     upgrade(c);
 
@@ -229,6 +265,8 @@ void createBusinessDatabase(Connection& c)
 void createWorkstationDatabase(Connection& c)
 {
     c.catalog() = Schema::workstation();
+    if (isCurrent(c) && !isEmptyTable(c, QStringLiteral("Company")))
+        return;
     Transaction tx = c.transaction();
     upgrade(c);
     if (isEmptyTable(c, QStringLiteral("Company")))

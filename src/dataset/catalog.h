@@ -26,6 +26,10 @@ struct TableDef {
     bool isView = false;
     QString viewSql;           // SELECT text of a view; identifiers written {Name}
     QList<QStringList> indexes;  // columns of each index for the program's look-ups
+    // Columns that no two rows may share, texts compared as the look-ups
+    // compare them (letter case ignored); rows whose text is empty or null
+    // are left out.
+    QList<QStringList> uniqueIndexes;
     QStringList searchColumns;   // text columns searched for what they contain
 
     const ColumnDef* column(const QString& anyCase) const;

@@ -60,6 +60,26 @@ QStringList Dialect::createIndexSql(const TableDef& table) const
     return out;
 }
 
+QStringList Dialect::createUniqueIndexSql(const TableDef& table) const
+{
+    QStringList out;
+    for (const QStringList& cols : table.uniqueIndexes) {
+        QStringList folded;
+        QStringList present;
+        for (const QString& c : cols) {
+            const ColumnDef* col = table.column(c);
+            const bool text = col && col->type == FieldType::Text;
+            folded << (text ? caseFoldedIndexExpression(quote(c)) : quote(c));
+            present << (text ? QStringLiteral("%1 <> ''").arg(quote(c)) : QStringLiteral("%1 IS NOT NULL").arg(quote(c)));
+        }
+        QString name = indexName(table, cols);
+        name.replace(0, 2, QStringLiteral("ux"));
+        out << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4")
+                   .arg(quote(name), quote(table.name), folded.join(QStringLiteral(", ")), present.join(QStringLiteral(" AND ")));
+    }
+    return out;
+}
+
 QString Dialect::keyOrderSearchIndexSql(const TableDef&) const
 {
     return {};

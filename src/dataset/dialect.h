@@ -65,6 +65,9 @@ public:
     static QString indexName(const TableDef& table, const QStringList& columns);
     // CREATE INDEX statements for a table's indexes.
     QStringList createIndexSql(const TableDef& table) const;
+    // CREATE UNIQUE INDEX statements for a table's unique indexes: over the
+    // folded texts, rows with an empty text left out.
+    QStringList createUniqueIndexSql(const TableDef& table) const;
     // An index that lets a contains-search of a table's search columns read
     // the rows in key order without working out each row's folded text
     // again; empty where the engine has no use for one.

@@ -165,7 +165,23 @@ private:
         const QVariant cost = l[3], price = l[4], wholesale = l[5], expiry = l[6], vat = l[7];
         const QString name = l[11].toString().trimmed().toUpper();
 
-        if (const auto item = RuleUtil::itemByBarcode(c_, barcode, {QStringLiteral("Lineno")})) {
+        auto item = RuleUtil::itemByBarcode(c_, barcode, {QStringLiteral("Lineno")});
+        // An item another workstation makes meanwhile takes the line as one found.
+        if (!item && !RuleUtil::insertItemUnlessTaken(
+                         c_,
+                         QStringLiteral("INSERT INTO {Stock} ({Qty_Enventory}, {Qty}, {Main_Catagory_id}, "
+                                        "{Main_Catagory_name}, {Sub_Catagory_id}, {Sub_Catagory_Name}, {Arabic_Name}, "
+                                        "{Unit_Prince}, {Sales_Price}, {picture}, {Barcode}, {location}, "
+                                        "{wholesaleprice}, {menufacturer_id}, {menufacturer_name}, {expirydate}, {VAT}, "
+                                        "{sub1}, {sub2}, {lesqtydef}) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                         {qty, qty, l[8], l[9], l[10], name, name, std::max(0.0, num(cost)), num(price), l[12], barcode,
+                          l[13], num(wholesale), l[14], l[15], dbDate(expiry), vat, l[16], l[17]})) {
+            item = RuleUtil::itemByBarcode(c_, barcode, {QStringLiteral("Lineno")});
+            if (!item)
+                throw DbError(QStringLiteral("The item %1 could not be stored. Close the document again.").arg(barcode));
+        }
+        if (item) {
             QString sets = QStringLiteral("{Qty_Enventory} = COALESCE({Qty_Enventory}, 0) + ?, "
                                           "{Qty} = COALESCE({Qty}, 0) + ?, {VAT} = ?");
             QVariantList params{qty, qty, vat};
@@ -192,16 +208,6 @@ private:
                                            "{Unit_Prince} = CASE WHEN {Unit_Prince} < 0 THEN 0 ELSE {Unit_Prince} END "
                                            "WHERE {Lineno} = ?"),
                             {key});
-        } else {
-            RuleUtil::write(c_,
-                            QStringLiteral("INSERT INTO {Stock} ({Qty_Enventory}, {Qty}, {Main_Catagory_id}, "
-                                           "{Main_Catagory_name}, {Sub_Catagory_id}, {Sub_Catagory_Name}, {Arabic_Name}, "
-                                           "{Unit_Prince}, {Sales_Price}, {picture}, {Barcode}, {location}, "
-                                           "{wholesaleprice}, {menufacturer_id}, {menufacturer_name}, {expirydate}, {VAT}, "
-                                           "{sub1}, {sub2}, {lesqtydef}) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                            {qty, qty, l[8], l[9], l[10], name, name, std::max(0.0, num(cost)), num(price), l[12],
-                             barcode, l[13], num(wholesale), l[14], l[15], dbDate(expiry), vat, l[16], l[17]});
         }
 
         const auto serials = RuleUtil::allRows(

@@ -314,9 +314,47 @@ void reopenWrites(Connection& c, qint64 invoice)
 
 namespace PurchaseStock {
 
+namespace {
+
+// The receipt's item made; false when another workstation made an item of
+// its barcode first.
+bool newItem(Connection& c, const Receipt& r)
+{
+    QStringList columns{QStringLiteral("Barcode"), QStringLiteral("Qty"), QStringLiteral("Unit_Prince"),
+                        QStringLiteral("wholesaleprice"), QStringLiteral("model"), QStringLiteral("expirydate"),
+                        QStringLiteral("VAT")};
+    QVariantList params{r.barcode.toUpper().trimmed(), r.qty + r.freeQty, r.landedCost, db(c, FieldType::Float, r.wholesale),
+                        db(c, FieldType::Text, r.batch), db(c, FieldType::DateTime, r.expiry), db(c, FieldType::Float, r.vat)};
+    const TableDef& stock = c.table(QStringLiteral("Stock"));
+    for (auto it = r.newItem.cbegin(); it != r.newItem.cend(); ++it) {
+        const ColumnDef* col = stock.column(it.key());
+        if (!col)
+            continue;
+        columns << it.key();
+        params << db(c, col->type, it.value());
+    }
+    QStringList names, marks;
+    for (const QString& col : columns) {
+        names << QStringLiteral("{%1}").arg(col);
+        marks << QStringLiteral("?");
+    }
+    return RuleUtil::insertItemUnlessTaken(
+        c, QStringLiteral("INSERT INTO {Stock} (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        params);
+}
+
+} // namespace
+
 double receive(Connection& c, const Receipt& r, bool average, bool stores)
 {
-    const auto item = RuleUtil::itemByBarcode(c, r.barcode, {QStringLiteral("Lineno")});
+    auto item = RuleUtil::itemByBarcode(c, r.barcode, {QStringLiteral("Lineno")});
+    // Another workstation may make the same new item meanwhile: then this
+    // receipt adds to it, as to any item found.
+    if (!item && !newItem(c, r)) {
+        item = RuleUtil::itemByBarcode(c, r.barcode.toUpper().trimmed(), {QStringLiteral("Lineno")});
+        if (!item)
+            throw DbError(QStringLiteral("The item %1 could not be stored. Post the invoice again.").arg(r.barcode));
+    }
     double cost = r.landedCost;
     if (item) {
         const QVariant key = item->at(0);
@@ -343,28 +381,6 @@ double receive(Connection& c, const Receipt& r, bool average, bool stores)
                         params);
         const auto stored = RuleUtil::firstRow(c, QStringLiteral("SELECT {Unit_Prince} FROM {Stock} WHERE {Lineno} = ?"), {key}, 1);
         cost = stored ? num(stored->at(0)) : r.landedCost;
-    } else {
-        QStringList columns{QStringLiteral("Barcode"), QStringLiteral("Qty"), QStringLiteral("Unit_Prince"),
-                            QStringLiteral("wholesaleprice"), QStringLiteral("model"), QStringLiteral("expirydate"),
-                            QStringLiteral("VAT")};
-        QVariantList params{r.barcode.toUpper().trimmed(), r.qty + r.freeQty, r.landedCost, db(c, FieldType::Float, r.wholesale),
-                            db(c, FieldType::Text, r.batch), db(c, FieldType::DateTime, r.expiry), db(c, FieldType::Float, r.vat)};
-        const TableDef& stock = c.table(QStringLiteral("Stock"));
-        for (auto it = r.newItem.cbegin(); it != r.newItem.cend(); ++it) {
-            const ColumnDef* col = stock.column(it.key());
-            if (!col)
-                continue;
-            columns << it.key();
-            params << db(c, col->type, it.value());
-        }
-        QStringList names, marks;
-        for (const QString& col : columns) {
-            names << QStringLiteral("{%1}").arg(col);
-            marks << QStringLiteral("?");
-        }
-        RuleUtil::write(c, QStringLiteral("INSERT INTO {Stock} (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")),
-                                                                                    marks.join(QStringLiteral(", "))),
-                        params);
     }
 
     if (stores) {

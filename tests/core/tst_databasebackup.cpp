@@ -1,17 +1,21 @@
 #include "connection.h"
 #include "databasebackup.h"
 #include "databasecreation.h"
+#include "schema.h"
 #include "prompter.h"
 #include "testdb.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -251,6 +255,129 @@ private slots:
         }
         QVERIFY(c_->isOpen());
         sameTables(snapshot(*c_), before);
+    }
+
+private:
+    // The schema version record of the live database, as a backup of it carries it.
+    void setVersion(int version)
+    {
+        exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c_->quote("SchemaVersion"), c_->quote("Version")), {version});
+    }
+
+    // A trigger that refuses every change of the version record: a backup
+    // taken with it cannot be upgraded.
+    void refuseUpgrades(bool on)
+    {
+        const bool pg = backend_ == u"postgres";
+        QStringList sql;
+        if (on && pg)
+            sql << QStringLiteral("CREATE FUNCTION refuse_upgrade() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$BEGIN RAISE EXCEPTION 'no upgrade'; END$$")
+                << QStringLiteral("CREATE TRIGGER refuse_upgrade BEFORE UPDATE ON schemaversion FOR EACH ROW "
+                                  "EXECUTE FUNCTION refuse_upgrade()");
+        else if (on)
+            sql << QStringLiteral("CREATE TRIGGER refuse_upgrade BEFORE UPDATE ON SchemaVersion "
+                                  "BEGIN SELECT RAISE(ABORT, 'no upgrade'); END");
+        else if (pg)
+            sql << QStringLiteral("DROP TRIGGER refuse_upgrade ON schemaversion") << QStringLiteral("DROP FUNCTION refuse_upgrade()");
+        else
+            sql << QStringLiteral("DROP TRIGGER refuse_upgrade");
+        for (const QString& s : sql)
+            c_->execDirect(s);
+    }
+
+    // Everything a restore may leave behind: files beside the backup and the
+    // database, databases on the server.
+    QStringList leftovers()
+    {
+        // A backup file read in place keeps SQLite's side files, as it always has.
+        QStringList out = QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^(?!.*-(wal|shm)$)")));
+        if (backend_ == u"postgres")
+            out << c_->scalar(QStringLiteral("SELECT string_agg(datname, ',') FROM pg_database WHERE datname LIKE '%restoring%'"))
+                       .toString();
+        else
+            out << QFileInfo(c_->params().database).dir().entryList(QDir::Files);
+        return out;
+    }
+
+private slots:
+    // Backups this program must not take, each refused before the live
+    // database is touched: a database of another program with tables named
+    // like ours, one made by a newer program, one whose upgrade fails. The
+    // books entered since the backup and the logins stay.
+    void unrestorableBackupLeavesDatabaseAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("foreign database with our table names") << "foreign" << "is not a backup of this program's database" << false;
+        QTest::newRow("made by a newer program") << "newer" << "was made by a newer version of Storvane" << false;
+        QTest::newRow("cannot be upgraded") << "unupgradable" << "cannot be brought up to this version of Storvane" << true;
+    }
+
+    void unrestorableBackupLeavesDatabaseAsItWas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QFETCH(bool, asked);
+        const QString file = backupFile();
+        const int version = Schema::business().version;
+        if (kind == u"foreign") {
+            TestDatabase other(backend_);
+            auto foreign = other.connect();
+            for (const char* table : {"Company", "Users", "Sales_Main", "Transection"})
+                foreign->execDirect(QStringLiteral("CREATE TABLE %1 (id integer, name varchar(20))").arg(foreign->quote(QLatin1String(table))));
+            foreign->execWrite(QStringLiteral("INSERT INTO %1 VALUES (1, 'Admin')").arg(foreign->quote("Users"))).finish();
+            DatabaseBackup::backupTo(*foreign, file);
+        } else {
+            setVersion(kind == u"newer" ? version + 1 : version - 1);
+            if (kind == u"unupgradable")
+                refuseUpgrades(true);
+            DatabaseBackup::backupTo(*c_, file);
+            if (kind == u"unupgradable")
+                refuseUpgrades(false);
+            setVersion(version);
+        }
+        invoice(33, QStringLiteral("Entered since"));
+        const QStringList filesBefore = leftovers();
+        const auto before = snapshot(*c_);
+
+        ScriptedPrompter prompter;
+        QVERIFY(!DatabaseBackup::restoreAsked(*c_, prompter, file));
+        QCOMPARE(prompter.texts(ScriptedPrompter::Kind::Confirm).size(), asked ? 1 : 0);
+        const QStringList errors = prompter.texts(ScriptedPrompter::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(why), qPrintable(errors.first()));
+        QVERIFY(c_->isOpen());
+        sameTables(snapshot(*c_), before);
+        QCOMPARE(leftovers(), filesBefore);
+        // Another workstation still opens the database as this program's.
+        auto other = db_->connect();
+        DatabaseCreation::upgradeBusinessDatabase(*other);
+        QCOMPARE(other->scalar(QStringLiteral("SELECT %1 FROM %2").arg(other->quote("Version"), other->quote("SchemaVersion"))).toInt(),
+                 version);
+    }
+
+    // A backup of the previous schema is upgraded on a copy of its own on the
+    // way in: the books come back as backed up, under the current schema,
+    // and nothing is left behind.
+    void olderBackupComesBackUpgraded()
+    {
+        const int version = Schema::business().version;
+        setVersion(version - 1);
+        DatabaseBackup::backupTo(*c_, backupFile());
+        setVersion(version);
+        const auto before = snapshot(*c_);
+        const QStringList filesBefore = leftovers();
+        invoice(44, QStringLiteral("Entered since"));
+
+        QList<int> seen;
+        DatabaseBackup::restoreFrom(*c_, backupFile(), [&](int p) { seen << p; });
+        QCOMPARE(seen.last(), 100);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        sameTables(snapshot(*c_), before);
+        QCOMPARE(c_->scalar(QStringLiteral("SELECT %1 FROM %2").arg(c_->quote("Version"), c_->quote("SchemaVersion"))).toInt(), version);
+        QCOMPARE(leftovers(), filesBefore);
     }
 
     void restoreCancelledChangesNothing()

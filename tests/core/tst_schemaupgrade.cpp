@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <QTest>
 
@@ -276,6 +277,83 @@ private slots:
             QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE '%\\_ci'")).toInt(), 0);
             QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE '%\\_fold'")).toInt() > 0);
         }
+    }
+
+    // A database of the previous version may hold items sharing a barcode
+    // (two workstations made the same new item at once). The upgrade merges
+    // them into the first, which every look-up used, losing no quantity and
+    // keeping the stock's value; store rows, serial numbers and document
+    // lines name the barcode and still find it. Then the database refuses
+    // another such item. Items without a barcode are left alone.
+    void itemsSharingABarcodeAreMerged()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c);
+        const Dialect& d = c->dialect();
+        // The previous version: the same tables, without the unique index.
+        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(QStringLiteral("ux_Stock_Barcode"))));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {Schema::business().version - 1}).finish();
+        const auto insert = [&](const QString& sql, const QVariantList& values) { c->execWrite(d.expandNames(sql), values).finish(); };
+        const QString item = QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Qty}, {Qty2}, {Unit_Prince}, {Arabic_Name}, {location}, "
+                                            "{lesqty}, {Lastpurchasedate}) VALUES (?, ?, ?, ?, ?, ?, 5, ?)");
+        const auto day = [&](int month) { return d.toDatabase(FieldType::DateTime, QDateTime(QDate(2026, month, 1), QTime(9, 0))); };
+        insert(item, {QStringLiteral("AB12"), 3.0, 1.0, 10.0, QStringLiteral("BOLT"), QVariant(), day(1)});
+        insert(item, {QStringLiteral("ab12"), 2.0, QVariant(), 20.0, QStringLiteral("BOLT 2"), QStringLiteral("B7"), day(3)});
+        insert(item, {QStringLiteral("CD34"), 7.0, QVariant(), 1.0, QStringLiteral("NUT"), QVariant(), day(2)});
+        insert(item, {QStringLiteral("AB12"), -1.0, QVariant(), 30.0, QString(), QVariant(), day(2)});
+        insert(item, {QString(), 1.0, QVariant(), 1.0, QStringLiteral("LOOSE A"), QVariant(), day(2)});
+        insert(item, {QString(), 1.0, QVariant(), 1.0, QStringLiteral("LOOSE B"), QVariant(), day(2)});
+        insert(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Qty}) VALUES (?, ?, ?)"), {1, QStringLiteral("AB12"), 3.0});
+        insert(QStringLiteral("INSERT INTO {Branch_stock} ({branchid}, {Barcode}, {Qty}) VALUES (?, ?, ?)"), {2, QStringLiteral("ab12"), 1.0});
+        insert(QStringLiteral("INSERT INTO {StockSub} ({barcode}, {ProductId}) VALUES (?, ?)"), {QStringLiteral("ab12"), QStringLiteral("SN-1")});
+        insert(QStringLiteral("INSERT INTO {Sales_Detial} ({barcode}, {Qty}) VALUES (?, ?)"), {QStringLiteral("ab12"), 1.0});
+        const QStringList others{QStringLiteral("Branch_stock"), QStringLiteral("StockSub"), QStringLiteral("Sales_Detial")};
+        const QStringList before = snapshot(*c, [&] {
+            Catalog only;
+            for (const QString& t : others)
+                only.add(*Schema::business().table(t));
+            return only;
+        }());
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        const auto rows = [&](const QString& sql) {
+            QStringList out;
+            QSqlQuery& q = c->exec(d.expandNames(sql));
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << (q.value(i).typeId() == QMetaType::Double ? QString::number(q.value(i).toDouble()) : q.value(i).toString());
+                out << cells.join(QLatin1Char('|'));
+            }
+            q.finish();
+            return out;
+        };
+        QCOMPARE(rows(QStringLiteral("SELECT {Lineno}, {Barcode}, {Qty}, {Unit_Prince}, {Arabic_Name}, {location} "
+                                     "FROM {Stock} ORDER BY {Lineno}")),
+                 (QStringList{QStringLiteral("1|AB12|4|14|BOLT|B7"), QStringLiteral("3|CD34|7|1|NUT|"),
+                              QStringLiteral("5||1|1|LOOSE A|"), QStringLiteral("6||1|1|LOOSE B|")}));
+        QCOMPARE(rows(QStringLiteral("SELECT {Qty2}, {lesqtydef} FROM {Stock} WHERE {Lineno} = 1")), QStringList{QStringLiteral("1|1")});
+        QCOMPARE(Dialect::typedValue(FieldType::DateTime,
+                                     c->scalar(d.expandNames(QStringLiteral("SELECT {Lastpurchasedate} FROM {Stock} WHERE {Lineno} = 1"))))
+                     .toDateTime(),
+                 QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        QCOMPARE(snapshot(*c, [&] {
+                     Catalog only;
+                     for (const QString& t : others)
+                         only.add(*Schema::business().table(t));
+                     return only;
+                 }()),
+                 before);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
+        try {
+            insert(QStringLiteral("INSERT INTO {Stock} ({Barcode}) VALUES (?)"), {QStringLiteral("Ab12")});
+            QFAIL("a second item of one barcode was stored");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbFailure::Duplicate);
+        }
+        insert(QStringLiteral("INSERT INTO {Stock} ({Barcode}) VALUES (?)"), {QString()});
     }
 
     void newerDatabaseIsRefusedWithAMessage()

@@ -1,7 +1,9 @@
 #include "corefixture.h"
+#include "databasecreation.h"
 #include "datamodule.h"
 #include "openingstock.h"
 #include "testdb.h"
+#include "workers.h"
 #include "readback.h"
 
 #include "dberror.h"
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <cstdio>
 #include <memory>
 
 using Kind = ScriptedPrompter::Kind;
@@ -206,6 +209,27 @@ private slots:
         QVERIFY(!OpeningStock::isClosed(f_->db(), doc));
     }
 
+    // Four workstations close opening stock documents of the same new item
+    // at once: one item holds every quantity, one store row too.
+    void newItemAtFourWorkstations()
+    {
+        Workers workers;
+        for (int i = 0; i < 4; ++i) {
+            const qint64 doc = document(1);
+            line(doc, "nw1", i + 1, {{"Cost_Price", 10.0}});
+            workers.start(f_->database().params(), {QString::number(doc)});
+        }
+        QString why;
+        QVERIFY2(workers.releaseTogether(&why), qPrintable(why));
+        for (const Workers::Ending& e : workers.finish())
+            QVERIFY2(e.code == 0, qPrintable(e.messages));
+        QCOMPARE(value("SELECT COUNT(*) FROM {Stock} WHERE {Barcode} = 'NW1'").toInt(), 1);
+        QCOMPARE(itemValue("NW1", "Qty"), 10.0);
+        QCOMPARE(itemValue("NW1", "Qty_Enventory"), 10.0);
+        QCOMPARE(value("SELECT COUNT(*) FROM {Branch_stock} WHERE {Barcode} = 'NW1'").toInt(), 1);
+        QCOMPARE(value("SELECT {Qty} FROM {Branch_stock} WHERE {Barcode} = 'NW1'").toDouble(), 10.0);
+    }
+
     void withoutStoresStoreZero()
     {
         f_->setCompany({{"stores", false}});
@@ -325,6 +349,27 @@ private slots:
     }
 };
 
-STORVANE_TEST_MAIN_BACKENDS(TestOpeningStock)
+// Another workstation: closes the opening stock document it is given once
+// every worker is let go. Exits 0 when closed, its messages on its error
+// channel.
+static int closingWorker(const QStringList& arguments)
+{
+    Connection c(QStringLiteral("worker"));
+    try {
+        c.open(Workers::params(arguments));
+        DatabaseCreation::upgradeBusinessDatabase(c);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 101;
+    }
+    ScriptedPrompter prompter;
+    Workers::awaitGo();
+    const Result r = OpeningStock::updateStock(c, Workers::args(arguments).value(0).toLongLong(), prompter);
+    for (const auto& m : prompter.messages())
+        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    return r == Result::Closed ? 0 : 1;
+}
+
+STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestOpeningStock, closingWorker)
 
 #include "tst_openingstock.moc"

@@ -1,11 +1,15 @@
 #include "corefixture.h"
+#include "databasecreation.h"
 #include "datamodule.h"
 #include "fieldtype.h"
 #include "purchaseposting.h"
+#include "session.h"
 #include "testdb.h"
+#include "workers.h"
 
 #include <QSqlQuery>
 #include <QTest>
+#include <cstdio>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -443,6 +447,25 @@ private slots:
         QCOMPARE(::snapshot(db(), postingTables()), after);
     }
 
+    // Four workstations post a purchase of the same new item at once: one
+    // item is made, holding every quantity, and sales find all of it.
+    void newItemAtFourWorkstations()
+    {
+        Workers workers;
+        for (int i = 0; i < 4; ++i) {
+            const qint64 invoice = enter({.lines = {{"NEW9", double(i + 1), 5}}});
+            workers.start(f_->database().params(), {QString::number(invoice), QString::number(Session::userId())});
+        }
+        QString why;
+        QVERIFY2(workers.releaseTogether(&why), qPrintable(why));
+        for (const Workers::Ending& e : workers.finish())
+            QVERIFY2(e.code == 0, qPrintable(e.messages));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Stock} WHERE {Barcode} = 'NEW9'")), 1.0);
+        QCOMPARE(item(QStringLiteral("NEW9"), QStringLiteral("Qty")), 1.0 + 2 + 3 + 4);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Branch_stock} WHERE {Barcode} = 'NEW9'")), 1.0);
+        QCOMPARE(storeQty(store1_, QStringLiteral("NEW9")), 10.0);
+    }
+
     // Two workstations at once: each posting runs on its own connection in
     // its own thread, released together.
     void twoWorkstations_data()
@@ -487,5 +510,28 @@ private slots:
     }
 };
 
-STORVANE_TEST_MAIN_BACKENDS(TestPurchasePosting)
+// Another workstation: posts the purchase invoice it is given, as the user
+// given, once every worker is let go. Exits 0 when posted, its messages on
+// its error channel.
+static int postingWorker(const QStringList& arguments)
+{
+    Connection c(QStringLiteral("worker"));
+    try {
+        c.open(Workers::params(arguments));
+        DatabaseCreation::upgradeBusinessDatabase(c);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 101;
+    }
+    const QStringList args = Workers::args(arguments);
+    Session::setUser(args.value(1).toLongLong(), QStringLiteral("Admin"));
+    ScriptedPrompter prompter;
+    Workers::awaitGo();
+    const PurchasePostResult r = PurchasePosting(c, prompter).post(args.value(0).toLongLong());
+    for (const auto& m : prompter.messages())
+        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    return r == PurchasePostResult::Done ? 0 : 1;
+}
+
+STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestPurchasePosting, postingWorker)
 #include "tst_purchaseposting.moc"

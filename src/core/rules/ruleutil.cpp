@@ -63,6 +63,11 @@ std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode,
                     {barcode}, int(columns.size()));
 }
 
+bool insertItemUnlessTaken(Connection& c, const QString& insertSqlWithBraces, const QVariantList& params)
+{
+    return write(c, insertSqlWithBraces + QStringLiteral(" ON CONFLICT DO NOTHING"), params) == 1;
+}
+
 QHash<QString, QVariantList> itemsOfLines(Connection& c, const QString& lines, const QString& link, const QVariant& document,
                                           const QStringList& columns)
 {

@@ -49,6 +49,13 @@ QString textEquals(Connection& c, const QString& column);
 // typed in lower case still finds its item.
 std::optional<QVariantList> itemByBarcode(Connection& c, const QString& barcode, const QStringList& columns);
 
+// Runs `insertSql`, an INSERT of one item row, unless the database already
+// holds an item with its barcode (letter case ignored), made by another
+// workstation since this one looked, say: the unique index on the barcode
+// decides, after waiting for that workstation's transaction. False when the
+// barcode was taken and nothing was inserted.
+bool insertItemUnlessTaken(Connection& c, const QString& insertSqlWithBraces, const QVariantList& params);
+
 // itemByBarcode for every item line of a document at once, in one
 // statement: by the line's barcode as stored, the columns of the item
 // itemByBarcode finds for it. `lines` names the line table, `link` its

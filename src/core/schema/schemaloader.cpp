@@ -84,6 +84,7 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
 {
     std::optional<TableDef> current;
     QList<std::pair<QString, QStringList>> indexes;
+    QList<std::pair<QString, QStringList>> uniques;
     QList<std::pair<QString, QStringList>> searches;
     int lineNo = 0;
     auto fail = [&](const QString& why) {
@@ -133,6 +134,10 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
                 if (w.size() < 3)
                     fail(QStringLiteral("expected: index TABLE COLUMN..."));
                 indexes.append({w[1], w.mid(2)});
+            } else if (kw == u"unique") {
+                if (w.size() < 3)
+                    fail(QStringLiteral("expected: unique TABLE COLUMN..."));
+                uniques.append({w[1], w.mid(2)});
             } else if (kw == u"search") {
                 if (w.size() < 3)
                     fail(QStringLiteral("expected: search TABLE COLUMN..."));
@@ -192,21 +197,25 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
     }
     finish();
 
-    for (const auto& [tableName, cols] : indexes) {
-        const TableDef* t = into.table(tableName);
-        if (!t)
-            throw DbError(QStringLiteral("%1: index on unknown table %2").arg(fileName, tableName));
-        TableDef copy = *t;
-        QStringList canonical;
-        for (const QString& c : cols) {
-            const ColumnDef* col = copy.column(c);
-            if (!col)
-                throw DbError(QStringLiteral("%1: index on unknown column %2.%3").arg(fileName, tableName, c));
-            canonical << col->name;
+    const auto addIndexes = [&](const QList<std::pair<QString, QStringList>>& list, QList<QStringList> TableDef::*into_) {
+        for (const auto& [tableName, cols] : list) {
+            const TableDef* t = into.table(tableName);
+            if (!t)
+                throw DbError(QStringLiteral("%1: index on unknown table %2").arg(fileName, tableName));
+            TableDef copy = *t;
+            QStringList canonical;
+            for (const QString& c : cols) {
+                const ColumnDef* col = copy.column(c);
+                if (!col)
+                    throw DbError(QStringLiteral("%1: index on unknown column %2.%3").arg(fileName, tableName, c));
+                canonical << col->name;
+            }
+            (copy.*into_).append(canonical);
+            into.add(copy);
         }
-        copy.indexes.append(canonical);
-        into.add(copy);
-    }
+    };
+    addIndexes(indexes, &TableDef::indexes);
+    addIndexes(uniques, &TableDef::uniqueIndexes);
     for (const auto& [tableName, cols] : searches) {
         const TableDef* t = into.table(tableName);
         if (!t || t->key.isEmpty())

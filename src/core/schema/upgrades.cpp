@@ -1,9 +1,15 @@
 #include "databasecreation.h"
 
 #include "connection.h"
+#include "dbfailure.h"
 #include "dialect.h"
+#include "ruleutil.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
+
+#include <map>
+#include <vector>
 
 // Data changes that a new schema version needs beyond its new tables,
 // columns and indexes (which the upgrade adds by itself from the schema
@@ -87,6 +93,140 @@ void gatherSearchStatistics(Connection& c)
             throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
 }
 
+// Items that share a barcode (letter case ignored, as every look-up ignores
+// it), made by two workstations entering the same new item at once, become
+// one before the unique index forbids it: the first, which every look-up,
+// sale and stock rebuild has used, takes the others' quantities and keeps
+// the stock's value; the others go. Nothing else refers to an item by its
+// key: document lines, store rows and serial numbers name the barcode,
+// which finds the kept item as it found the others.
+namespace ItemMerge {
+
+using RuleUtil::num;
+
+bool isQuantity(const QString& column)
+{
+    static const QStringList quantities{QStringLiteral("Qty"), QStringLiteral("Qty2"), QStringLiteral("Qty_Enventory"),
+                                        QStringLiteral("QtyMoving"), QStringLiteral("Qty_Under_Demand"),
+                                        QStringLiteral("Qty_Net")};
+    return quantities.contains(column, Qt::CaseInsensitive);
+}
+
+bool isLastDate(const QString& column)
+{
+    return column.compare(QStringLiteral("Lastpurchasedate"), Qt::CaseInsensitive) == 0
+        || column.compare(QStringLiteral("Lastsalesdate"), Qt::CaseInsensitive) == 0;
+}
+
+QVariant later(const QVariant& a, const QVariant& b)
+{
+    const QDateTime x = toFieldValue(FieldType::DateTime, a).toDateTime();
+    const QDateTime y = toFieldValue(FieldType::DateTime, b).toDateTime();
+    if (!y.isValid() || (x.isValid() && x >= y))
+        return a;
+    return b;
+}
+
+bool isEmpty(const QVariant& v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// Each duplicate item's key with the key of the first item of its barcode.
+std::map<qint64, std::vector<qint64>> duplicates(Connection& c)
+{
+    const QString first = QStringLiteral("(SELECT MIN(t.{Lineno} + 0) FROM {Stock} t WHERE %1)")
+                              .arg(c.dialect().compareTextCaseInsensitive(QStringLiteral("t.{Barcode}"), QStringLiteral("="),
+                                                                          QStringLiteral("s.{Barcode}")));
+    std::map<qint64, std::vector<qint64>> out;
+    for (const QVariantList& r :
+         RuleUtil::allRows(c, QStringLiteral("SELECT x.id, x.keep FROM (SELECT s.{Lineno} AS id, %1 AS keep FROM {Stock} s "
+                                             "WHERE s.{Barcode} <> '') x WHERE x.keep <> x.id ORDER BY x.keep, x.id")
+                                  .arg(first),
+                           {}, 2))
+        out[r[1].toLongLong()].push_back(r[0].toLongLong());
+    return out;
+}
+
+// The kept item's values: quantities summed, the cost averaged so that the
+// stock keeps its value, the latest dates, and what the first leaves empty
+// taken from the others.
+QVariantList merged(const TableDef& stock, const QList<QVariantList>& rows)
+{
+    QVariantList out = rows.first();
+    const int qty = stock.columnIndex(QStringLiteral("Qty"));
+    const int cost = stock.columnIndex(QStringLiteral("Unit_Prince"));
+    double held = 0, value = 0;
+    for (const QVariantList& r : rows)
+        if (num(r[qty]) > 0 && !r[cost].isNull()) {
+            held += num(r[qty]);
+            value += num(r[qty]) * num(r[cost]);
+        }
+    for (int i = 0; i < stock.columns.size(); ++i) {
+        const QString& name = stock.columns[i].name;
+        for (qsizetype n = 1; n < rows.size(); ++n) {
+            const QVariant& v = rows[n][i];
+            if (isQuantity(name)) {
+                if (!out[i].isNull() || !v.isNull())
+                    out[i] = num(out[i]) + num(v);
+            }
+            else if (isLastDate(name))
+                out[i] = later(out[i], v);
+            else if (isEmpty(out[i]) && !isEmpty(v))
+                out[i] = v;
+        }
+    }
+    if (held > 0)
+        out[cost] = value / held;
+    const int level = stock.columnIndex(QStringLiteral("lesqty"));
+    const int shortfall = stock.columnIndex(QStringLiteral("lesqtydef"));
+    out[shortfall] = std::max(0.0, num(out[level]) - num(out[qty]));
+    return out;
+}
+
+void mergeItemsSharingABarcode(Connection& c)
+{
+    const auto groups = duplicates(c);
+    if (groups.empty())
+        return;
+    const TableDef& stock = c.table(QStringLiteral("Stock"));
+    const int key = stock.columnIndex(stock.key);
+    QStringList columns, sets;
+    for (const ColumnDef& col : stock.columns) {
+        columns << QStringLiteral("{%1}").arg(col.name);
+        if (!col.autoIncrement)
+            sets << QStringLiteral("{%1} = ?").arg(col.name);
+    }
+    const QString read = QStringLiteral("SELECT %1 FROM {Stock} WHERE {Lineno} = ?").arg(columns.join(QStringLiteral(", ")));
+    QStringList report;
+    const int width = int(stock.columns.size());
+    for (const auto& [keep, others] : groups) {
+        QList<QVariantList> rows{*RuleUtil::firstRow(c, read, {keep}, width)};
+        QStringList ids;
+        for (qint64 id : others) {
+            rows << *RuleUtil::firstRow(c, read, {id}, width);
+            ids << QString::number(id);
+        }
+        const QVariantList values = merged(stock, rows);
+        QVariantList params;
+        for (int i = 0; i < stock.columns.size(); ++i)
+            if (i != key)
+                params << c.dialect().toDatabase(stock.columns[i].type, values[i]);
+        RuleUtil::write(c, QStringLiteral("UPDATE {Stock} SET %1 WHERE {Lineno} = ?").arg(sets.join(QStringLiteral(", "))),
+                        params << keep);
+        for (qint64 id : others)
+            RuleUtil::write(c, QStringLiteral("DELETE FROM {Stock} WHERE {Lineno} = ?"), {id});
+        report << QStringLiteral("barcode %1: items %2 into item %3, quantity now %4")
+                      .arg(rows.first()[stock.columnIndex(QStringLiteral("Barcode"))].toString(), ids.join(QStringLiteral(", ")))
+                      .arg(keep)
+                      .arg(num(values[stock.columnIndex(QStringLiteral("Qty"))]));
+    }
+    ErrorLog::write(QStringLiteral("Schema upgrade: items sharing a barcode are merged into the first, unless the upgrade "
+                                   "fails and nothing changes:\n") + report.join(QLatin1Char('\n')));
+}
+
+} // namespace ItemMerge
+
 } // namespace
 
 void runUpgradeStep(Connection& connection, int version)
@@ -99,6 +239,7 @@ void runUpgradeStep(Connection& connection, int version)
     case 3: foldEveryLetter(connection); break;
     case 5: markLedgerChanges(connection); break;
     case 7: gatherSearchStatistics(connection); break;
+    case 9: ItemMerge::mergeItemsSharingABarcode(connection); break;
     default: break;
     }
 }
