@@ -237,29 +237,24 @@ QList<Row> statementRows(const Statement& st)
                         {7, amountText(std::fabs(l.balance))},
                         {8, l.side},
                         {9, l.trn}})};
-    const QString pdc = s("  ******** PDC *******");
-    if (!st.received.empty()) {
-        out << Row{row({{2, pdc}})};
-        for (const Cheque& q : st.received)
+    // Pending cheques under the rows: received ones on the credit side,
+    // issued ones on the debit side, each list with its total.
+    const auto cheques = [&](const auto& list, const QString& code, int amountColumn, int totalColumn,
+                             const QString& totalLabel, double total) {
+        if (list.empty())
+            return;
+        out << Row{row({{2, s("  ******** PDC *******")}})};
+        for (const Cheque& q : list)
             out << Row{row({{1, dateText(q.date)},
                             {2, s("PDC CHQ # ") + q.number},
-                            {3, s("RV")},
+                            {3, code},
                             {4, QString::number(q.voucher)},
-                            {6, amountText(q.amount)}})};
-        out << Row{row({{3, s("=============")}})};
-        out << Row{row({{3, s("Total PDC Recived")}, {6, amountText(st.receivedTotal())}})};
-    }
-    if (!st.issued.empty()) {
-        out << Row{row({{2, pdc}})};
-        for (const Cheque& q : st.issued)
-            out << Row{row({{1, dateText(q.date)},
-                            {2, s("PDC CHQ # ") + q.number},
-                            {3, s("PV")},
-                            {4, QString::number(q.voucher)},
-                            {5, amountText(q.amount)}})};
-        out << Row{row({{2, s("=============")}})};
-        out << Row{row({{2, s("Total PDC Issued")}, {5, amountText(st.issuedTotal())}})};
-    }
+                            {amountColumn, amountText(q.amount)}})};
+        out << Row{row({{totalColumn, s("=============")}})};
+        out << Row{row({{totalColumn, totalLabel}, {amountColumn, amountText(total)}})};
+    };
+    cheques(st.received, s("RV"), 6, 3, s("Total PDC Recived"), st.receivedTotal());
+    cheques(st.issued, s("PV"), 5, 2, s("Total PDC Issued"), st.issuedTotal());
     return out;
 }
 

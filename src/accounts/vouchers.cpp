@@ -390,7 +390,8 @@ bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& pr
     return false;
 }
 
-bool standOn(DataModule& dm, Kind kind, qint64 voucher)
+// The vouchers and their lines read again without the list's search.
+static Dataset& readAllAgain(DataModule& dm, Kind kind)
 {
     Dataset& h = headerOf(dm, kind);
     Dataset& l = linesOf(dm, kind);
@@ -400,7 +401,17 @@ bool standOn(DataModule& dm, Kind kind, qint64 voucher)
     h.setFiltered(false);
     h.open();
     l.open();
-    return h.locate(s("lineno"), voucher);
+    return h;
+}
+
+void openFromMainMenu(DataModule& dm, Kind kind)
+{
+    readAllAgain(dm, kind).last();
+}
+
+bool standOn(DataModule& dm, Kind kind, qint64 voucher)
+{
+    return readAllAgain(dm, kind).locate(s("lineno"), voucher);
 }
 
 Result postCurrent(DataModule& dm, Kind kind, Prompter& prompter)

@@ -139,6 +139,9 @@ bool locateVoucher(DataModule& dm, Kind kind, const QString& typed, Prompter& pr
 // A report's row opening its voucher: the vouchers read again without the
 // list's search, on that voucher; false when it is gone.
 bool standOn(DataModule& dm, Kind kind, qint64 voucher);
+// Opened from the menu: the vouchers read again without the list's search,
+// on the last one.
+void openFromMainMenu(DataModule& dm, Kind kind);
 
 // Header edits that store the header at once (the date pickers, the cash
 // account, the payment type); nothing changes on a posted voucher.

@@ -1,9 +1,8 @@
 #include "corefixture.h"
-#include "databasecreation.h"
 #include "datamodule.h"
 #include "openingstock.h"
 #include "testdb.h"
-#include "workers.h"
+#include "workerstation.h"
 #include "readback.h"
 
 #include "dberror.h"
@@ -355,18 +354,12 @@ private slots:
 static int closingWorker(const QStringList& arguments)
 {
     Connection c(QStringLiteral("worker"));
-    try {
-        c.open(Workers::params(arguments));
-        DatabaseCreation::upgradeBusinessDatabase(c);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    if (!openWorkerDatabase(c, arguments))
         return 101;
-    }
     ScriptedPrompter prompter;
     Workers::awaitGo();
     const Result r = OpeningStock::updateStock(c, Workers::args(arguments).value(0).toLongLong(), prompter);
-    for (const auto& m : prompter.messages())
-        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    reportMessages(prompter);
     return r == Result::Closed ? 0 : 1;
 }
 

@@ -1,5 +1,4 @@
 #include "corefixture.h"
-#include "databasecreation.h"
 #include "datamodule.h"
 #include "itemscreens.h"
 #include "maintenance.h"
@@ -8,7 +7,7 @@
 #include "screens/transferscreens.h"
 #include "transferdocument.h"
 #include "transfers.h"
-#include "workers.h"
+#include "workerstation.h"
 
 #include "output.h"
 
@@ -21,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <QTest>
-#include <cstdio>
 #include <memory>
 
 using Kind = ScriptedPrompter::Kind;
@@ -379,18 +377,12 @@ private slots:
 static int transferWorker(const QStringList& arguments)
 {
     Connection c(QStringLiteral("worker"));
-    try {
-        c.open(Workers::params(arguments));
-        DatabaseCreation::upgradeBusinessDatabase(c);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    if (!openWorkerDatabase(c, arguments))
         return 101;
-    }
     ScriptedPrompter prompter;
     Workers::awaitGo();
     const Result r = Transfers::save(c, Workers::args(arguments).value(0).toLongLong(), false, prompter);
-    for (const auto& m : prompter.messages())
-        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    reportMessages(prompter);
     return r == Result::Done ? 0 : r == Result::Refused ? 1 : 2;
 }
 

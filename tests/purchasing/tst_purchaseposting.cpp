@@ -1,15 +1,13 @@
 #include "corefixture.h"
-#include "databasecreation.h"
 #include "datamodule.h"
 #include "fieldtype.h"
 #include "purchaseposting.h"
 #include "session.h"
 #include "testdb.h"
-#include "workers.h"
+#include "workerstation.h"
 
 #include <QSqlQuery>
 #include <QTest>
-#include <cstdio>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -516,20 +514,14 @@ private slots:
 static int postingWorker(const QStringList& arguments)
 {
     Connection c(QStringLiteral("worker"));
-    try {
-        c.open(Workers::params(arguments));
-        DatabaseCreation::upgradeBusinessDatabase(c);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    if (!openWorkerDatabase(c, arguments))
         return 101;
-    }
     const QStringList args = Workers::args(arguments);
     Session::setUser(args.value(1).toLongLong(), QStringLiteral("Admin"));
     ScriptedPrompter prompter;
     Workers::awaitGo();
     const PurchasePostResult r = PurchasePosting(c, prompter).post(args.value(0).toLongLong());
-    for (const auto& m : prompter.messages())
-        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    reportMessages(prompter);
     return r == PurchasePostResult::Done ? 0 : 1;
 }
 

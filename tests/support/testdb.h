@@ -46,14 +46,17 @@ private:
 #define STORVANE_TEST_APP QCoreApplication
 #endif
 
-#define STORVANE_TEST_MAIN_BACKENDS(TestClass)                     \
-    int main(int argc, char** argv)                                \
-    {                                                              \
-        STORVANE_TEST_APP app(argc, argv);                         \
-        int status = 0;                                            \
-        for (const QString& backend : testBackends()) {            \
-            TestClass test(backend);                               \
-            status |= QTest::qExec(&test, argc, argv);             \
-        }                                                          \
-        return status;                                             \
+template <class TestClass>
+int runOnEveryBackend(int argc, char** argv)
+{
+    STORVANE_TEST_APP app(argc, argv);
+    int status = 0;
+    for (const QString& backend : testBackends()) {
+        TestClass test(backend);
+        status |= QTest::qExec(&test, argc, argv);
     }
+    return status;
+}
+
+#define STORVANE_TEST_MAIN_BACKENDS(TestClass)                     \
+    int main(int argc, char** argv) { return runOnEveryBackend<TestClass>(argc, argv); }

@@ -54,11 +54,5 @@ private:
             QCoreApplication app(argc, argv);                      \
             return worker(app.arguments());                        \
         }                                                          \
-        STORVANE_TEST_APP app(argc, argv);                         \
-        int status = 0;                                            \
-        for (const QString& backend : testBackends()) {            \
-            TestClass test(backend);                               \
-            status |= QTest::qExec(&test, argc, argv);             \
-        }                                                          \
-        return status;                                             \
+        return runOnEveryBackend<TestClass>(argc, argv);           \
     }

@@ -211,18 +211,7 @@ void VoucherScreen::fillCashAccounts()
 
 void VoucherScreen::showFromMainMenu()
 {
-    guarded([&] {
-        DataModule& dm = sdata();
-        Dataset& h = headerOf(dm, kind_);
-        Dataset& l = linesOf(dm, kind_);
-        l.close();
-        h.close();
-        h.setFilter(QString());
-        h.setFiltered(false);
-        h.open();
-        l.open();
-        h.last();
-    });
+    guarded([&] { Vouchers::openFromMainMenu(sdata(), kind_); });
     showVoucher();
 }
 
