@@ -18,6 +18,7 @@
 #include "screens/itemcardscreens.h"
 #include "screens/mainwindow.h"
 #include "screens/salesinvoicescreen.h"
+#include "screens/serialscreens.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/storescreens.h"
 #include "session.h"
@@ -1432,6 +1433,39 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(inv_->current(), own);
         QCOMPARE(child<QLineEdit>(w, "DBSales_Main_Id")->text(), QString::number(own));
+    }
+
+    // "Inv. Search" shows the sales search, and the button beside the serial
+    // box the serial enquiry on the number typed there, on either book's screen.
+    void searchButtons_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::newRow("sales") << false;
+        QTest::newRow("tax-free") << true;
+    }
+    void searchButtons()
+    {
+        QFETCH(bool, taxFree);
+        TSales& w = taxFree ? static_cast<TSales&>(salesNt()) : sales();
+        w.setPrompter(prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int searches = 0;
+        const std::function<void()> before = salesSearchWindow();
+        salesSearchWindow() = [&searches] { ++searches; };
+        child<QPushButton>(w, "Button6")->click();
+        salesSearchWindow() = before;
+        QCOMPARE(searches, 1);
+
+        child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("SN-404"));
+        child<QToolButton>(w, "Image3")->click();
+        TSerialImeiSearch& enquiry = serialImeiSearch();
+        QVERIFY(enquiry.isVisible());
+        // In front of the invoice screen, which stays on top.
+        QVERIFY(enquiry.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(enquiry.Edit3->text(), QStringLiteral("SN-404"));
+        QVERIFY(enquiry.SalesNo->text().isEmpty());
+        enquiry.close();
     }
 
     // "Sales NT" from the menu: the twin on the tax-free book without the

@@ -217,6 +217,12 @@ bool TSerialImeiSearch::keyPreview(QWidget* receiver, QKeyEvent* key)
     return false;
 }
 
+void TSerialImeiSearch::retrieve(const QString& number)
+{
+    Edit3->setText(number.trimmed());
+    BitBtn1Click();
+}
+
 void TSerialImeiSearch::BitBtn1Click()
 {
     clearTrace();

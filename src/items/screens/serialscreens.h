@@ -54,6 +54,9 @@ public:
 
     void showFromMainMenu();
     void BitBtn1Click();  // "Retrive"
+    // The enquiry on a number another screen holds, as if typed into
+    // "IMEI/Serial" and retrieved; an empty number only shows the lists.
+    void retrieve(const QString& number);
     void BitBtn2Click();  // "Goto Purchase"
     void BitBtn3Click();  // "Goto Sales"
     void BitBtn4Click();  // "Edit"

@@ -14,6 +14,7 @@
 #include "datasetmodel.h"
 #include "format.h"
 #include "itemscreens.h"
+#include "mainmenu.h"
 #include "opendocuments.h"
 #include "partyscreens.h"
 #include "pickedlines.h"
@@ -23,6 +24,7 @@
 #include "screens.h"
 #include "screens/itemcardscreens.h"
 #include "screens/mainwindow.h"
+#include "screens/serialscreens.h"
 #include "screens/settingsscreens.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/storescreens.h"
@@ -312,6 +314,8 @@ void TSales::bind()
     connect(ui->BitBtn6, &QPushButton::clicked, this, &TSales::BitBtn6Click);
     connect(ui->BitBtn4, &QPushButton::clicked, this, &TSales::BitBtn4Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TSales::Button3Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &TSales::Button6Click);
+    connect(ui->Image3, &QToolButton::clicked, this, &TSales::showSerialEnquiry);
     connect(ui->BitBtn23, &QPushButton::clicked, this, &TSales::BitBtn23Click);
     connect(ui->BitBtn22, &QPushButton::clicked, this, &TSales::BitBtn22Click);
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TSales::SpeedButton1Click);
@@ -1086,7 +1090,18 @@ void TSales::showSalesmanPicker()
         return taken;
     });
 }
-void TSales::showSerialEnquiry() {}
+// The main menu's serial enquiry, on the number typed into the serial box,
+// in front of this screen (which stays on top).
+void TSales::showSerialEnquiry()
+{
+    const auto* command = MainMenu::registeredCommand(QStringLiteral("SerailIMESearch1"));
+    if (!command || !*command)
+        return;
+    (*command)();
+    TSerialImeiSearch& enquiry = serialImeiSearch();
+    bringUpOver(enquiry, *this);
+    enquiry.retrieve(ui->Edit10->text());
+}
 void TSales::showNewCustomer()
 {
     // The new customer becomes the invoice's; left without saving, the
