@@ -49,10 +49,11 @@ void Document::openFromMainMenu()
     lines().close();
     header().close();
     header().setOrder(s_.key);
-    if (const QString filter = listFilter(); !filter.isEmpty()) {
-        header().setFilter(filter);
-        header().setFiltered(true);
-    }
+    // The whole list (or this workstation's), whatever another screen left
+    // on it.
+    const QString filter = listFilter();
+    header().setFilter(filter);
+    header().setFiltered(!filter.isEmpty());
     header().open();
     header().last();
     lines().open();
@@ -193,12 +194,26 @@ bool Document::storeValues(Dataset& ds, std::initializer_list<std::pair<const ch
 
 // ------------------------------------------------------------ lines
 
+// Serial numbers that name their header too are deleted only when they are
+// this document's.
+QString Document::ownSerials() const
+{
+    return s_.serialOwner.isEmpty() ? QString() : QStringLiteral(" AND {%1} = ?").arg(s_.serialOwner);
+}
+
+QVariantList Document::ownSerialsParams(QVariantList params) const
+{
+    if (!s_.serialOwner.isEmpty())
+        params << current();
+    return params;
+}
+
 void Document::removeLine()
 {
     Dataset& l = lines();
     if (hasSerials())
-        RuleUtil::write(db(), QStringLiteral("DELETE FROM {%1} WHERE {%2} = ?").arg(serials().tableName(), s_.serialLink),
-                        {l.field(s_.lineKey).value()});
+        RuleUtil::write(db(), QStringLiteral("DELETE FROM {%1} WHERE {%2} = ?").arg(serials().tableName(), s_.serialLink) + ownSerials(),
+                        ownSerialsParams({l.field(s_.lineKey).value()}));
     l.remove();
     if (hasSerials() && serials().isActive())
         serials().refresh();
@@ -208,9 +223,11 @@ void Document::removeAllLines()
 {
     const qint64 id = current();
     if (hasSerials())
-        RuleUtil::write(db(), QStringLiteral("DELETE FROM {%1} WHERE {%2} IN (SELECT {%3} FROM {%4} WHERE {%5} = ?)")
-                                  .arg(serials().tableName(), s_.serialLink, s_.lineKey, lines().tableName(), s_.lineLink),
-                        {id});
+        RuleUtil::write(db(),
+                        QStringLiteral("DELETE FROM {%1} WHERE {%2} IN (SELECT {%3} FROM {%4} WHERE {%5} = ?)")
+                                .arg(serials().tableName(), s_.serialLink, s_.lineKey, lines().tableName(), s_.lineLink)
+                            + ownSerials(),
+                        ownSerialsParams({id}));
     RuleUtil::write(db(), QStringLiteral("DELETE FROM {%1} WHERE {%2} = ?").arg(lines().tableName(), s_.lineLink), {id});
 }
 

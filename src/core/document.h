@@ -25,6 +25,7 @@ struct DocumentShape {
     QString postedFlag = {};     // the header's flag, 1 once posted; empty: never posted
     QString noun = {};           // the document in messages ("Sales Return")
     QString station = {};        // the header's filter to this workstation's documents; empty: all
+    QString serialOwner = {};    // the serials' column naming their header, when they carry one
 };
 
 // What every document screen does alike to the document it shows: the
@@ -139,5 +140,7 @@ protected:
 
 private:
     DocumentShape s_;
+    QString ownSerials() const;
+    QVariantList ownSerialsParams(QVariantList params) const;
     bool showItems(const QString& typed, const QString& field);
 };

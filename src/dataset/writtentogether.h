@@ -5,6 +5,7 @@
 #include "dberror.h"
 
 #include <QList>
+#include <type_traits>
 
 // Runs a write of several rows in one transaction. When the database refuses
 // one, everything is undone: the datasets' pending edits are dropped and
@@ -15,9 +16,14 @@ auto writtenTogether(Connection& db, const QList<Dataset*>& datasets, Fn fn, Res
 {
     try {
         Transaction tx = db.transaction();
-        auto result = fn();
-        tx.commit();
-        return result;
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            tx.commit();
+        } else {
+            auto result = fn();
+            tx.commit();
+            return result;
+        }
     } catch (const DbError&) {
         for (Dataset* ds : datasets)
             if (ds && ds->isActive())

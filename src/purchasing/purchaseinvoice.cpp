@@ -25,17 +25,6 @@ Field& f(Dataset& ds, const char* name)
     return ds.field(QString::fromLatin1(name));
 }
 
-bool editing(const Dataset& ds)
-{
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
-
-void readAgain(Dataset& ds)
-{
-    ds.close();
-    ds.open();
-}
-
 QVariant today()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
@@ -53,13 +42,23 @@ std::optional<double> typedNumber(const QString& typed)
 
 } // namespace
 
-PurchaseInvoice::PurchaseInvoice(DataModule& dm, Prompter& prompter)
-    : itemChoices(&dm.VaredizovADO, QStringLiteral("PurchaseItemChoices")),
-      accountChoices(&dm.VaredizovADO, QStringLiteral("PurchaseAccountChoices")), dm_(dm), prompter_(prompter)
+DocumentShape PurchaseInvoice::shapeOf(DataModule& dm)
 {
-    itemChoices.setTableName(QStringLiteral("Stock"));
-    itemChoices.setOrder(QStringLiteral("Lineno"));
-    itemChoices.setReadOnly(true);
+    return {.header = dm.Purchase_Main,
+            .lines = dm.Purchases,
+            .serials = &dm.StockSubPurchase,
+            .key = QStringLiteral("Purchase_Main_Id"),
+            .lineKey = QStringLiteral("Lineno"),
+            .lineLink = QStringLiteral("Purchase_Main_ID"),
+            .serialLink = QStringLiteral("PurchaseDetailID"),
+            .postedFlag = QStringLiteral("Save1"),
+            .noun = QStringLiteral("Purchase Invoice"),
+            .serialOwner = QStringLiteral("PurchaseMainId")};
+}
+
+PurchaseInvoice::PurchaseInvoice(DataModule& dm, Prompter& prompter)
+    : Document(prompter, shapeOf(dm)), accountChoices(&dm.VaredizovADO, QStringLiteral("PurchaseAccountChoices")), dm_(dm)
+{
     accountChoices.setTableName(QStringLiteral("Sub_Accounts"));
     accountChoices.setOrder(QStringLiteral("Lineno"));
     accountChoices.setReadOnly(true);
@@ -77,125 +76,82 @@ bool PurchaseInvoice::filterAccounts(const QString& typed)
     return ItemFilter::showMatches(accountChoices, typed, FilterText::contains(QStringLiteral("Descriptoin"), typed));
 }
 
-Dataset& PurchaseInvoice::header() const
+void PurchaseInvoice::openOnCurrentInvoice()
 {
-    return dm_.Purchase_Main;
+    if (!lines().isActive())
+        lines().open();
+    if (!serials().isActive())
+        serials().open();
 }
 
-Dataset& PurchaseInvoice::lines() const
+void PurchaseInvoice::close()
 {
-    return dm_.Purchases;
-}
-
-qint64 PurchaseInvoice::current() const
-{
-    Dataset& h = header();
-    if (!h.isActive() || h.isEmpty())
-        return 0;
-    return f(h, "Purchase_Main_Id").asInteger();
-}
-
-bool PurchaseInvoice::posted() const
-{
-    return current() != 0 && f(header(), "Save1").asInteger() == 1;
-}
-
-bool PurchaseInvoice::open() const
-{
-    return current() != 0 && !posted();
-}
-
-void PurchaseInvoice::storeHeaderIfEditing()
-{
-    if (editing(header()) && !header().post())
-        header().cancel();
-}
-
-void PurchaseInvoice::relocate(qint64 invoice)
-{
-    dm_.StockSubPurchase.close();
-    lines().close();
-    readAgain(header());
-    header().locate(QStringLiteral("Purchase_Main_Id"), invoice);
-    lines().open();
-    dm_.StockSubPurchase.open();
+    storeLine();
+    if (dm_.Branch_Stock.isActive())
+        dm_.Branch_Stock.setFilter(QString());
 }
 
 // ------------------------------------------------------------ header
 
 std::optional<PurchaseInvoice::NewInvoice> PurchaseInvoice::newInvoice()
 {
-    try {
-        Dataset& h = header();
-        dm_.StockSubPurchase.close();
-        lines().close();
-        h.close();
-        h.setOrder(QStringLiteral("Purchase_Main_Id"));
-        h.setFilter(QString());
-        h.open();
-        NewInvoice out;
-        if (!h.isEmpty()) {
-            h.last();
-            out.lastSupplier = f(h, "Suplier_Name").asString();
-        }
-        h.insert();
-        f(h, "Date").setValue(today());
-        f(h, "EntryDate").setValue(today());
-        f(h, "Supler_id").setValue(0);
-        f(h, "currencyid").setValue(0);
-        f(h, "Userid").setValue(Session::userId());
-        f(h, "username").setValue(Session::userName());
-        f(h, "AccNo").setValue(currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
-        f(h, "CostCenterID").setValue(0);
-        f(h, "CostCEnterName").setValue(QStringLiteral("Non"));
-        f(h, "Suplier_Name").setValue(QStringLiteral("Cash Purchase"));
-        f(h, "cash").setValue(0);
-        f(h, "VatType").setValue(0);
-        f(h, "Save1").setValue(0);
-        if (!h.post()) {
-            h.cancel();
-            return std::nullopt;
-        }
-        out.id = f(h, "Purchase_Main_Id").asInteger();
-        relocate(out.id);
-        return out;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
+    storeLine();
+    openFromMainMenu();
+    NewInvoice out;
+    if (!header().isEmpty())
+        out.lastSupplier = f(header(), "Suplier_Name").asString();
+    out.id = newDocument([&](Dataset& h) {
+        set(h, "Date", today());
+        set(h, "EntryDate", today());
+        set(h, "Supler_id", 0);
+        set(h, "currencyid", 0);
+        set(h, "Userid", Session::userId());
+        set(h, "username", Session::userName());
+        set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "CostCenterID", 0);
+        set(h, "CostCEnterName", QStringLiteral("Non"));
+        set(h, "Suplier_Name", QStringLiteral("Cash Purchase"));
+        set(h, "cash", 0);
+        set(h, "VatType", 0);
+        set(h, "Save1", 0);
+    });
+    if (out.id == 0)
         return std::nullopt;
-    }
+    return out;
 }
 
 bool PurchaseInvoice::pickSupplier(qint64 partyId)
 {
-    if (!open())
+    if (!editable())
         return false;
-    try {
-        Connection& c = dm_.VaredizovADO;
-        const auto party = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT {AccNo}, {AccountName}, {Address}, {mobile}, {Phone}, {Trnnumber}, {PaymentType}, {CurrencyID} "
-                              "FROM {AccountsList} WHERE {Id} = ?"),
-            {partyId}, 8);
-        if (!party)
-            return false;
-        if (!RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {Sub_Accounts} WHERE {Lineno} = ?"),
-                                {party->at(0).toLongLong()}, 1)) {
-            prompter_.info(QStringLiteral("Account has been deleted from Chart of Accounts"));
-            return false;
-        }
+    Connection& c = db();
+    const auto party = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT {AccNo}, {AccountName}, {Address}, {mobile}, {Phone}, {Trnnumber}, {PaymentType}, {CurrencyID} "
+                          "FROM {AccountsList} WHERE {Id} = ?"),
+        {partyId}, 8);
+    if (!party)
+        return false;
+    if (!RuleUtil::firstRow(c, QStringLiteral("SELECT {Lineno} FROM {Sub_Accounts} WHERE {Lineno} = ?"), {party->at(0).toLongLong()},
+                            1)) {
+        prompter_.info(QStringLiteral("Account has been deleted from Chart of Accounts"));
+        return false;
+    }
+    const auto currency = RuleUtil::firstRow(c, QStringLiteral("SELECT {CurrencyRate}, {CurrencyName} FROM {CurrencyList} WHERE {Id} = ?"),
+                                             {party->at(7).toLongLong()}, 2);
+    return written([&] {
         Dataset& h = header();
         h.edit();
-        f(h, "Supler_id").setValue(partyId);
-        f(h, "Suplier_Name").setValue(party->at(1));
-        f(h, "address").setValue(party->at(2));
-        f(h, "phone").setValue(party->at(3).toString() + QLatin1Char(' ') + party->at(4).toString());
-        f(h, "AccNo").setValue(party->at(0));
-        f(h, "Trn").setValue(party->at(5));
-        f(h, "cash").setValue(party->at(6).isNull() ? QVariant(0) : party->at(6));
-        f(h, "currencyid").setValue(party->at(7));
-        if (const auto currency = RuleUtil::firstRow(c, QStringLiteral("SELECT {CurrencyRate}, {CurrencyName} FROM {CurrencyList} WHERE {Id} = ?"),
-                                                     {party->at(7).toLongLong()}, 2)) {
-            f(h, "CurrencyRat").setValue(currency->at(0));
-            f(h, "currencyname").setValue(currency->at(1));
+        set(h, "Supler_id", partyId);
+        set(h, "Suplier_Name", party->at(1));
+        set(h, "address", party->at(2));
+        set(h, "phone", party->at(3).toString() + QLatin1Char(' ') + party->at(4).toString());
+        set(h, "AccNo", party->at(0));
+        set(h, "Trn", party->at(5));
+        set(h, "cash", party->at(6).isNull() ? QVariant(0) : party->at(6));
+        set(h, "currencyid", party->at(7));
+        if (currency) {
+            set(h, "CurrencyRat", currency->at(0));
+            set(h, "currencyname", currency->at(1));
         }
         if (!h.post()) {
             h.cancel();
@@ -204,64 +160,43 @@ bool PurchaseInvoice::pickSupplier(qint64 partyId)
         // The lines take the supplier from the header as they are stored.
         storeEveryLine({});
         return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+    });
 }
 
 bool PurchaseInvoice::cashPurchase()
 {
-    if (!open() || !prompter_.confirm(QStringLiteral("Are you sure ")))
+    if (!editable() || !prompter_.confirm(QStringLiteral("Are you sure ")))
         return false;
-    try {
+    return written([&] {
         Dataset& h = header();
         h.edit();
-        f(h, "Supler_id").setValue(0);
-        f(h, "AccNo").setValue(currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
-        f(h, "Suplier_Name").setValue(QStringLiteral("Cash Purchase"));
-        f(h, "address").setValue(QString());
-        f(h, "phone").setValue(QString());
-        f(h, "Trn").setValue(QString());
+        set(h, "Supler_id", 0);
+        set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
+        set(h, "Suplier_Name", QStringLiteral("Cash Purchase"));
+        set(h, "address", QString());
+        set(h, "phone", QString());
+        set(h, "Trn", QString());
         f(h, "invoiceno").clear();
-        f(h, "cash").setValue(0);
+        set(h, "cash", 0);
         if (!h.post()) {
             h.cancel();
             return false;
         }
         storeEveryLine({});
         return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+    });
 }
 
 bool PurchaseInvoice::storeHeaderValue(const char* field, const QVariant& value)
 {
-    if (!open())
+    if (!editable())
         return false;
-    try {
-        Dataset& h = header();
-        h.edit();
-        f(h, field).setValue(value);
-        if (!h.post()) {
-            h.cancel();
-            return false;
-        }
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+    return written([&] { return storeValues(header(), {{field, value}}); });
 }
 
 bool PurchaseInvoice::storeDate(const char* field, const QString& typed)
 {
-    if (!open())
+    if (!editable())
         return false;
     const QDate date = QDate::fromString(typed.trimmed(), QStringLiteral("d/M/yyyy"));
     if (!date.isValid()) {
@@ -288,46 +223,39 @@ bool PurchaseInvoice::setPayment(int kind)
 
 bool PurchaseInvoice::setVatType(int kind)
 {
-    if (!storeHeaderValue("VatType", kind))
+    if (!editable())
         return false;
     // The lines' VAT follows the kind as each is stored again.
-    try {
+    return written([&] {
+        if (!storeValues(header(), {{"VatType", kind}}))
+            return false;
         storeEveryLine({});
         return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+    });
 }
 
 bool PurchaseInvoice::duplicateFound()
 {
     if (current() == 0)
         return false;
-    try {
-        storeHeaderIfEditing();
-        const qint64 number = f(header(), "invoiceno").asInteger();
-        if (number == 0)
-            return false;
-        Connection& c = dm_.VaredizovADO;
-        const qint64 supplier = f(header(), "Supler_id").asInteger();
-        const auto count = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT COUNT(*) FROM {Purchase_Main} WHERE COALESCE({Supler_id}, 0) = ? AND {invoiceno} = ?"),
-            {supplier, number}, 1);
-        // Any other invoice with the number is reported, however many there are.
-        if (!count || count->at(0).toLongLong() < 2)
-            return false;
-        prompter_.info(QStringLiteral("Invoice Allrady found"));
-        const auto first = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT MIN({Purchase_Main_Id}) FROM {Purchase_Main} WHERE {invoiceno} = ?"), {number}, 1);
-        if (first && !first->at(0).isNull())
-            relocate(first->at(0).toLongLong());
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
+    storeHeader();
+    const qint64 number = f(header(), "invoiceno").asInteger();
+    if (number == 0)
         return false;
-    }
+    Connection& c = db();
+    const qint64 supplier = f(header(), "Supler_id").asInteger();
+    const auto count = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT COUNT(*) FROM {Purchase_Main} WHERE COALESCE({Supler_id}, 0) = ? AND {invoiceno} = ?"),
+        {supplier, number}, 1);
+    // Any other invoice with the number is reported, however many there are.
+    if (!count || count->at(0).toLongLong() < 2)
+        return false;
+    prompter_.info(QStringLiteral("Invoice Allrady found"));
+    const auto first = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT MIN({Purchase_Main_Id}) FROM {Purchase_Main} WHERE {invoiceno} = ?"), {number}, 1);
+    if (first && !first->at(0).isNull())
+        standOn(first->at(0).toLongLong());
+    return true;
 }
 
 // ------------------------------------------------------------ lines
@@ -335,221 +263,215 @@ bool PurchaseInvoice::duplicateFound()
 PurchaseInvoice::Added PurchaseInvoice::addBarcode(const QString& typed)
 {
     const QString barcode = typed.trimmed();
-    storeHeaderIfEditing();
-    if (barcode.isEmpty() || !open())
+    storeHeader();
+    if (barcode.isEmpty() || !editable())
         return Added::Stopped;
-    try {
-        Connection& c = dm_.VaredizovADO;
-        auto item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")});
-        if (!item) {
-            const auto order = RuleUtil::firstRow(
-                c, QStringLiteral("SELECT {Sub_Catagory_Name}, {barcode} FROM {Deman_Detail} WHERE %1 ORDER BY {Demand_Id}")
-                       .arg(RuleUtil::textEquals(c, QStringLiteral("barcode"))),
-                {barcode}, 2);
-            if (!order) {
-                prompter_.info(QStringLiteral("Item not found "));
-                return Added::NotFound;
-            }
-            // The item a customer ordered before it was in the file: the next
-            // item code, unit "No", the category the category list stands on.
-            const auto last = RuleUtil::firstRow(c, QStringLiteral("SELECT MAX({Sub_Catagory_id}) FROM {Stock}"), {}, 1);
-            Dataset& stock = dm_.Stock;
-            if (!stock.isActive())
-                stock.open();
-            stock.insert();
-            f(stock, "Sub_Catagory_id").setValue((last ? last->at(0).toLongLong() : 0) + 1);
-            f(stock, "Arabic_Name").setValue(order->at(0));
-            f(stock, "Barcode").setValue(order->at(1));
-            f(stock, "Units").setValue(QStringLiteral("No"));
-            f(stock, "Unit_Id").setValue(1);
-            f(stock, "Main_Catagory_id").setValue(currentValue(dm_.Main_Catagory, QStringLiteral("Main_Catagory_Id")));
-            f(stock, "Main_Catagory_name").setValue(currentValue(dm_.Main_Catagory, QStringLiteral("Name_Arabic")));
-            if (!stock.post()) {
-                stock.cancel();
-                return Added::Stopped;
-            }
-            item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")});
-            if (!item)
-                return Added::Stopped;
+    Connection& c = db();
+    auto item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")});
+    if (!item) {
+        const auto order = RuleUtil::firstRow(
+            c, QStringLiteral("SELECT {Sub_Catagory_Name}, {barcode} FROM {Deman_Detail} WHERE %1 ORDER BY {Demand_Id}")
+                   .arg(RuleUtil::textEquals(c, QStringLiteral("barcode"))),
+            {barcode}, 2);
+        if (!order) {
+            prompter_.info(QStringLiteral("Item not found "));
+            return Added::NotFound;
         }
-        return addItem(item->at(0).toLongLong()) ? Added::Added : Added::Stopped;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return Added::Stopped;
+        // The item a customer ordered before it was in the file: the next
+        // item code, unit "No", the category the category list stands on.
+        const auto last = RuleUtil::firstRow(c, QStringLiteral("SELECT MAX({Sub_Catagory_id}) FROM {Stock}"), {}, 1);
+        Dataset& stock = dm_.Stock;
+        if (!stock.isActive())
+            stock.open();
+        const bool made = writtenTogether(c, {&stock}, [&] {
+            stock.insert();
+            set(stock, "Sub_Catagory_id", (last ? last->at(0).toLongLong() : 0) + 1);
+            set(stock, "Arabic_Name", order->at(0));
+            set(stock, "Barcode", order->at(1));
+            set(stock, "Units", QStringLiteral("No"));
+            set(stock, "Unit_Id", 1);
+            set(stock, "Main_Catagory_id", currentValue(dm_.Main_Catagory, QStringLiteral("Main_Catagory_Id")));
+            set(stock, "Main_Catagory_name", currentValue(dm_.Main_Catagory, QStringLiteral("Name_Arabic")));
+            if (stock.post())
+                return true;
+            stock.cancel();
+            return false;
+        }, [] {});
+        if (!made)
+            return Added::Stopped;
+        item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")});
+        if (!item)
+            return Added::Stopped;
     }
+    return addItem(item->at(0).toLongLong()) == Result::Done ? Added::Added : Added::Stopped;
 }
 
-bool PurchaseInvoice::addItem(qint64 itemKey, std::optional<double> itemVat)
+PurchaseInvoice::Result PurchaseInvoice::addItem(qint64 item)
 {
-    storeHeaderIfEditing();
-    if (!open())
-        return false;
-    try {
-        Connection& c = dm_.VaredizovADO;
-        const auto item = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT {Sub_Catagory_id}, {Unit_Id}, {Barcode}, {Main_Catagory_id}, {Main_Catagory_name}, "
-                              "{menufacturer_id}, {menufacturer_name}, {Arabic_Name}, {Sales_Price}, {wholesaleprice}, {location} "
-                              "FROM {Stock} WHERE {Lineno} = ?"),
-            {itemKey}, 11);
-        if (!item)
-            return false;
-        const QVariant store = currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre"));
-        const auto storeName = RuleUtil::firstRow(c, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"),
-                                                  {store.toLongLong()}, 1);
+    return addItemLine(item, std::nullopt);
+}
+
+PurchaseInvoice::Result PurchaseInvoice::addNewItem(qint64 item, double itemVat)
+{
+    return addItemLine(item, itemVat);
+}
+
+PurchaseInvoice::Result PurchaseInvoice::addItemLine(qint64 itemKey, std::optional<double> itemVat)
+{
+    storeHeader();
+    if (!editable())
+        return Result::Stopped;
+    Connection& c = db();
+    const auto item = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT {Sub_Catagory_id}, {Unit_Id}, {Barcode}, {Main_Catagory_id}, {Main_Catagory_name}, "
+                          "{menufacturer_id}, {menufacturer_name}, {Arabic_Name}, {Sales_Price}, {wholesaleprice}, {location} "
+                          "FROM {Stock} WHERE {Lineno} = ?"),
+        {itemKey}, 11);
+    if (!item)
+        return Result::Stopped;
+    const QVariant store = currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre"));
+    const auto storeName = RuleUtil::firstRow(c, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"), {store.toLongLong()}, 1);
+    return written([&] {
         Dataset& l = lines();
         if (!l.isActive())
             l.open();
         l.last();
         l.append();
-        f(l, "Sub_Catagory_id").setValue(item->at(0));
-        f(l, "units_id").setValue(item->at(1));
-        f(l, "barcode").setValue(item->at(2));
-        f(l, "Main_Catagory_id").setValue(item->at(3));
-        f(l, "Main_Catagory_Name").setValue(item->at(4));
-        f(l, "menufacturer_id").setValue(item->at(5));
-        f(l, "menufacturer_name").setValue(item->at(6));
-        f(l, "Sub_Catagory_Name").setValue(item->at(7));
-        f(l, "CurrencyRat").setValue(f(header(), "CurrencyRat").value());
+        set(l, "Sub_Catagory_id", item->at(0));
+        set(l, "units_id", item->at(1));
+        set(l, "barcode", item->at(2));
+        set(l, "Main_Catagory_id", item->at(3));
+        set(l, "Main_Catagory_Name", item->at(4));
+        set(l, "menufacturer_id", item->at(5));
+        set(l, "menufacturer_name", item->at(6));
+        set(l, "Sub_Catagory_Name", item->at(7));
+        set(l, "CurrencyRat", f(header(), "CurrencyRat").value());
         if (!store.isNull())
-            f(l, "storeId").setValue(store);
-        f(l, "StoreName").setValue(storeName ? storeName->at(0) : QVariant());
-        f(l, "Qty").setValue(0.0);
-        f(l, "Unit_Prince").setValue(0.0);
-        f(l, "AccountType").setValue(0);
-        f(l, "sale_price").setValue(item->at(8));
-        f(l, "wholesaleprice").setValue(item->at(9));
-        f(l, "Location").setValue(item->at(10));
+            set(l, "storeId", store);
+        set(l, "StoreName", storeName ? storeName->at(0) : QVariant());
+        set(l, "Qty", 0.0);
+        set(l, "Unit_Prince", 0.0);
+        set(l, "AccountType", 0);
+        set(l, "sale_price", item->at(8));
+        set(l, "wholesaleprice", item->at(9));
+        set(l, "Location", item->at(10));
         // Lines added from the list carry the company rate, whatever the item's.
         if (itemVat)
-            f(l, "VAT").setValue(*itemVat);
+            set(l, "VAT", *itemVat);
         else if (num(f(l, "VAT").value()) < 1)
-            f(l, "VAT").setValue(num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))));
+            set(l, "VAT", num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))));
         if (!l.post()) {
             l.cancel();
-            return false;
+            return Result::Refused;
         }
         l.last();
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+        return Result::Done;
+    });
 }
 
-bool PurchaseInvoice::addExpense(qint64 account)
+PurchaseInvoice::Result PurchaseInvoice::addExpense(qint64 account)
 {
-    storeHeaderIfEditing();
-    if (!open())
-        return false;
-    try {
-        const auto row = RuleUtil::firstRow(dm_.VaredizovADO,
-                                            QStringLiteral("SELECT {Descriptoin} FROM {Sub_Accounts} WHERE {Lineno} = ?"), {account}, 1);
-        if (!row)
-            return false;
+    storeHeader();
+    if (!editable())
+        return Result::Stopped;
+    const auto row = RuleUtil::firstRow(db(), QStringLiteral("SELECT {Descriptoin} FROM {Sub_Accounts} WHERE {Lineno} = ?"), {account}, 1);
+    if (!row)
+        return Result::Stopped;
+    return written([&] {
         Dataset& l = lines();
         if (!l.isActive())
             l.open();
         l.last();
         l.append();
-        f(l, "Sub_Catagory_id").setValue(account);
-        f(l, "barcode").setValue(QString::number(account));
-        f(l, "Sub_Catagory_Name").setValue(row->at(0));
-        f(l, "VAT").setValue(num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))));
-        f(l, "AccountType").setValue(1);
+        set(l, "Sub_Catagory_id", account);
+        set(l, "barcode", QString::number(account));
+        set(l, "Sub_Catagory_Name", row->at(0));
+        set(l, "VAT", num(currentValue(dm_.Company, QStringLiteral("SalesTaxt"))));
+        set(l, "AccountType", 1);
         if (!l.post()) {
             l.cancel();
-            return false;
+            return Result::Refused;
         }
         l.last();
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+        return Result::Done;
+    });
+}
+
+PurchaseInvoice::Result PurchaseInvoice::addChosenAccount()
+{
+    const QVariant account = currentValue(accountChoices, QStringLiteral("Lineno"));
+    if (account.isNull())
+        return Result::Stopped;
+    return addExpense(account.toLongLong());
 }
 
 bool PurchaseInvoice::addSerial(const QString& typed)
 {
     const QString number = typed.trimmed();
-    if (number.isEmpty() || !open())
+    if (number.isEmpty() || !editable())
         return false;
-    try {
-        Dataset& l = lines();
-        Dataset& serials = dm_.StockSubPurchase;
-        readAgain(serials);
-        if (!l.isActive() || l.isEmpty()) {
-            prompter_.info(QStringLiteral("There is no Item Inserted"));
-            return false;
-        }
-        Connection& c = dm_.VaredizovADO;
-        const qint64 invoice = current();
-        // A number may come back on another invoice, never twice on this one.
-        const auto already = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT s.{Lineno} FROM {StockSubPurchase} s JOIN {Purchase_Detial} l ON l.{Lineno} = s.{PurchaseDetailID} "
-                              "WHERE l.{Purchase_Main_ID} = ? AND %1")
-                   .arg(c.dialect().compareTextCaseInsensitive(QStringLiteral("s.{productid}"), QStringLiteral("="),
-                                                               QStringLiteral("?"))),
-            {invoice, number}, 1);
-        if (already) {
-            prompter_.info(QStringLiteral("Allrady inserted"));
-            return false;
-        }
-        Transaction tx = c.transaction();
-        serials.append();
-        f(serials, "barcode").setValue(f(l, "barcode").value());
-        f(serials, "productid").setValue(number);
-        f(serials, "PurchaseMainId").setValue(invoice);
-        f(serials, "PurchaseDetailID").setValue(f(l, "Lineno").value());
-        f(serials, "CostCenterID").setValue(f(header(), "CostCenterID").value());
-        f(serials, "CostCEnterName").setValue(f(header(), "CostCEnterName").value());
-        if (!serials.post()) {
-            serials.cancel();
+    Dataset& l = lines();
+    Dataset& numbers = serials();
+    numbers.close();
+    numbers.open();
+    if (!l.isActive() || l.isEmpty()) {
+        prompter_.info(QStringLiteral("There is no Item Inserted"));
+        return false;
+    }
+    Connection& c = db();
+    const qint64 invoice = current();
+    // A number may come back on another invoice, never twice on this one.
+    const auto already = RuleUtil::firstRow(
+        c, QStringLiteral("SELECT s.{Lineno} FROM {StockSubPurchase} s JOIN {Purchase_Detial} l ON l.{Lineno} = s.{PurchaseDetailID} "
+                          "WHERE l.{Purchase_Main_ID} = ? AND %1")
+               .arg(c.dialect().compareTextCaseInsensitive(QStringLiteral("s.{productid}"), QStringLiteral("="), QStringLiteral("?"))),
+        {invoice, number}, 1);
+    if (already) {
+        prompter_.info(QStringLiteral("Allrady inserted"));
+        return false;
+    }
+    return written([&] {
+        numbers.append();
+        set(numbers, "barcode", f(l, "barcode").value());
+        set(numbers, "productid", number);
+        set(numbers, "PurchaseMainId", invoice);
+        set(numbers, "PurchaseDetailID", f(l, "Lineno").value());
+        set(numbers, "CostCenterID", f(header(), "CostCenterID").value());
+        set(numbers, "CostCEnterName", f(header(), "CostCEnterName").value());
+        if (!numbers.post()) {
+            numbers.cancel();
             return false;
         }
         // The line's rule counts its numbers.
         l.edit();
         if (!l.post())
             l.cancel();
-        tx.commit();
         return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+    });
 }
 
 bool PurchaseInvoice::deleteSerial()
 {
-    Dataset& serials = dm_.StockSubPurchase;
-    if (!open() || !serials.isActive() || serials.isEmpty())
+    Dataset& numbers = serials();
+    if (!editable() || !numbers.isActive() || numbers.isEmpty())
         return false;
-    try {
-        const QVariant line = f(lines(), "Lineno").value();
-        Transaction tx = dm_.VaredizovADO.transaction();
-        serials.remove();
+    const QVariant line = f(lines(), "Lineno").value();
+    written([&] {
+        numbers.remove();
         lines().edit();
         // The count of the numbers left.
-        f(lines(), "Qty").setValue(double(serials.recordCount()));
+        set(lines(), "Qty", double(numbers.recordCount()));
         if (!lines().post())
             lines().cancel();
-        tx.commit();
-        lines().locate(QStringLiteral("Lineno"), line);
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(current());
-        return false;
-    }
+    });
+    lines().locate(QStringLiteral("Lineno"), line);
+    return true;
 }
 
-// Every line stored again through its rule, in one transaction; `price`
-// changes the line's unit price first.
+// Every line stored again through its rule; `price` changes the line's unit
+// price first. Inside a written() write.
 void PurchaseInvoice::storeEveryLine(const std::function<void(Field& price)>& price)
 {
-    Transaction tx = dm_.VaredizovADO.transaction();
     for (int row = 0; row < lines().recordCount(); ++row) {
         lines().moveTo(row);
         lines().edit();
@@ -558,7 +480,6 @@ void PurchaseInvoice::storeEveryLine(const std::function<void(Field& price)>& pr
         if (!lines().post())
             lines().cancel();
     }
-    tx.commit();
 }
 
 // After lines go: the header's gross and discount are what the remaining
@@ -566,7 +487,7 @@ void PurchaseInvoice::storeEveryLine(const std::function<void(Field& price)>& pr
 void PurchaseInvoice::totalsAfterDeleting()
 {
     const qint64 invoice = current();
-    const auto sums = RuleUtil::firstRow(dm_.VaredizovADO,
+    const auto sums = RuleUtil::firstRow(db(),
                                          QStringLiteral("SELECT SUM({T_Prince}), SUM({discountamount}) FROM {Purchase_Detial} "
                                                         "WHERE {Purchase_Main_ID} = ?"),
                                          {invoice}, 2);
@@ -574,84 +495,58 @@ void PurchaseInvoice::totalsAfterDeleting()
     const double discount = sums ? num(sums->at(1)) : 0.0;
     Dataset& h = header();
     h.edit();
-    f(h, "Total_Amount").setValue(gross);
-    f(h, "discount").setValue(discount);
-    f(h, "Net_Amount").setValue(gross - discount);
-    f(h, "outstanding").setValue(gross - discount - f(h, "paid").asDouble());
+    set(h, "Total_Amount", gross);
+    set(h, "discount", discount);
+    set(h, "Net_Amount", gross - discount);
+    set(h, "outstanding", gross - discount - f(h, "paid").asDouble());
     if (!h.post())
         h.cancel();
 }
 
 bool PurchaseInvoice::deleteLine()
 {
-    if (!open() || !lines().isActive() || lines().isEmpty())
+    if (!editable() || !hasLines())
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to delete")))
         return false;
     const qint64 invoice = current();
-    try {
-        Connection& c = dm_.VaredizovADO;
-        Transaction tx = c.transaction();
-        const QVariant line = f(lines(), "Lineno").value();
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubPurchase} WHERE {PurchaseDetailID} = ? AND {PurchaseMainId} = ?"),
-                        {line, invoice});
-        dm_.StockSubPurchase.close();
-        lines().remove();
+    written([&] {
+        removeLine();
         totalsAfterDeleting();
-        tx.commit();
-        relocate(invoice);
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(invoice);
-        return false;
-    }
+    });
+    standOn(invoice);
+    return true;
 }
 
 bool PurchaseInvoice::deleteAll()
 {
-    if (!open() || !prompter_.confirm(QStringLiteral("Are you sure to delete all items ")))
+    if (!editable() || !prompter_.confirm(QStringLiteral("Are you sure to delete all items ")))
         return false;
     const qint64 invoice = current();
-    try {
-        Connection& c = dm_.VaredizovADO;
-        Transaction tx = c.transaction();
-        dm_.StockSubPurchase.close();
-        RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubPurchase} WHERE {PurchaseMainId} = ? AND {PurchaseDetailID} IN "
-                                          "(SELECT {Lineno} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ?)"),
-                        {invoice, invoice});
-        while (!lines().isEmpty()) {
-            lines().first();
-            lines().remove();
-        }
+    written([&] {
+        removeAllLines();
         Dataset& h = header();
         h.edit();
         for (const char* column : {"Total_Amount", "discount", "Net_Amount", "paid", "outstanding"})
-            f(h, column).setValue(0.0);
+            set(h, column, 0.0);
         if (!h.post())
             h.cancel();
-        tx.commit();
-        relocate(invoice);
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(invoice);
-        return false;
-    }
+    });
+    standOn(invoice);
+    return true;
 }
 
 bool PurchaseInvoice::storeForAllLines(qint64 store)
 {
     const qint64 invoice = current();
-    if (!open())
+    if (!editable())
         return false;
-    try {
-        relocate(invoice);
-        if (lines().isEmpty())
-            return false;
-        Connection& c = dm_.VaredizovADO;
-        const auto name = RuleUtil::firstRow(c, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"), {store}, 1);
-        Transaction tx = c.transaction();
+    standOn(invoice);
+    if (!hasLines())
+        return false;
+    Connection& c = db();
+    const auto name = RuleUtil::firstRow(c, QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"), {store}, 1);
+    written([&] {
         for (int row = 0; row < lines().recordCount(); ++row) {
             lines().moveTo(row);
             const auto location = RuleUtil::firstRow(
@@ -659,43 +554,31 @@ bool PurchaseInvoice::storeForAllLines(qint64 store)
                        .arg(RuleUtil::textEquals(c, QStringLiteral("Barcode"))),
                 {store, f(lines(), "barcode").asString()}, 1);
             lines().edit();
-            f(lines(), "storeId").setValue(store);
-            f(lines(), "StoreName").setValue(name ? name->at(0) : QVariant());
+            set(lines(), "storeId", store);
+            set(lines(), "StoreName", name ? name->at(0) : QVariant());
             if (location)
-                f(lines(), "Location").setValue(location->at(0));
+                set(lines(), "Location", location->at(0));
             if (!lines().post())
                 lines().cancel();
         }
-        tx.commit();
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(invoice);
-        return false;
-    }
+    });
+    return true;
 }
 
 bool PurchaseInvoice::discountPercent(const QString& typed)
 {
-    if (!open() || typed == QLatin1String("0"))
+    if (!editable() || typed == QLatin1String("0"))
         return false;
     const auto percent = typedNumber(typed);
     if (!percent || !prompter_.confirm(QStringLiteral("Are you sure to Calculate Discount % for all items ")))
         return false;
-    const qint64 invoice = current();
-    try {
-        storeEveryLine([p = *percent](Field& price) { price.setValue(price.asDouble() - price.asDouble() / 100 * p); });
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(invoice);
-        return false;
-    }
+    written([&] { storeEveryLine([p = *percent](Field& price) { price.setValue(price.asDouble() - price.asDouble() / 100 * p); }); });
+    return true;
 }
 
 bool PurchaseInvoice::discountAmount(const QString& typed)
 {
-    if (!open() || typed.trimmed().isEmpty())
+    if (!editable() || typed.trimmed().isEmpty())
         return false;
     const auto amount = typedNumber(typed);
     const double gross = f(header(), "Total_Amount").asDouble();
@@ -704,15 +587,8 @@ bool PurchaseInvoice::discountAmount(const QString& typed)
         return false;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Calculate Discount for all items ")))
         return false;
-    const qint64 invoice = current();
-    try {
-        storeEveryLine([a = *amount, gross](Field& price) { price.setValue(price.asDouble() - price.asDouble() * a / gross); });
-        return true;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        relocate(invoice);
-        return false;
-    }
+    written([&] { storeEveryLine([a = *amount, gross](Field& price) { price.setValue(price.asDouble() - price.asDouble() * a / gross); }); });
+    return true;
 }
 
 // ------------------------------------------------------------ F2
@@ -726,42 +602,44 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
         prompter_.info(QString::fromLatin1(message));
         return Saved::Refused;
     };
-    try {
-        storeHeaderIfEditing();
-        relocate(invoice);
-        if (current() != invoice || posted())
-            return Saved::Stopped;
-        Dataset& h = header();
-        const bool empty = lines().isEmpty();
-        const QDateTime date = f(h, "Date").value().toDateTime();
-        const QDateTime from = currentValue(dm_.Finencialyear, QStringLiteral("fromdate")).toDateTime();
-        const QDateTime to = currentValue(dm_.Finencialyear, QStringLiteral("todate")).toDateTime();
-        if (empty && ((from.isValid() && date < from) || (to.isValid() && date > to)))
-            return refuse("Cannot save empty invoice ");
-        if (!Session::hasRight(QStringLiteral("PostPurchase")))
-            return refuse("Sorry you cannot  Save Purchase Invoice");
-        if (empty)
-            return refuse("You not enter any item");
-        if (f(h, "invoiceno").asInteger() == 0) {
-            prompter_.info(QStringLiteral("Please Enter Supplier Invoice Ref #"));
-            return Saved::NoInvoiceNumber;
-        }
-        if (RuleUtil::currentValue(dm_.Company, QStringLiteral("stores")).toBool())
-            for (int row = 0; row < lines().recordCount(); ++row)
-                if (num(lines().valueAt(row, QStringLiteral("storeId"))) == 0)
-                    return refuse("Please Select Store");
+    storeLine();
+    storeHeader();
+    standOn(invoice);
+    if (current() != invoice || posted())
+        return Saved::Stopped;
+    Dataset& h = header();
+    const bool empty = !hasLines();
+    const QDateTime date = f(h, "Date").value().toDateTime();
+    const QDateTime from = currentValue(dm_.Finencialyear, QStringLiteral("fromdate")).toDateTime();
+    const QDateTime to = currentValue(dm_.Finencialyear, QStringLiteral("todate")).toDateTime();
+    if (empty && ((from.isValid() && date < from) || (to.isValid() && date > to)))
+        return refuse("Cannot save empty invoice ");
+    if (!Session::hasRight(QStringLiteral("PostPurchase")))
+        return refuse("Sorry you cannot  Save Purchase Invoice");
+    if (empty)
+        return refuse("You not enter any item");
+    if (f(h, "invoiceno").asInteger() == 0) {
+        prompter_.info(QStringLiteral("Please Enter Supplier Invoice Ref #"));
+        return Saved::NoInvoiceNumber;
+    }
+    if (RuleUtil::currentValue(dm_.Company, QStringLiteral("stores")).toBool())
+        for (int row = 0; row < lines().recordCount(); ++row)
+            if (num(lines().valueAt(row, QStringLiteral("storeId"))) == 0)
+                return refuse("Please Select Store");
 
-        Connection& c = dm_.VaredizovADO;
-        Transaction tx = c.transaction();
+    written([&] {
+        Connection& c = db();
         // A cash purchase is paid in full; the header rule settles the rest.
+        // Storing the header first takes the invoice: a posting elsewhere
+        // refuses the whole save.
         h.edit();
         if (f(h, "Supler_id").asInteger() == 0)
-            f(h, "cash").setValue(0);
+            set(h, "cash", 0);
         if (f(h, "cash").asInteger() == 0) {
-            f(h, "paid").setValue(f(h, "Net_Amount").asDouble());
-            f(h, "outstanding").setValue(0.0);
+            set(h, "paid", f(h, "Net_Amount").asDouble());
+            set(h, "outstanding", 0.0);
         } else {
-            f(h, "outstanding").setValue(f(h, "Net_Amount").asDouble() - f(h, "paid").asDouble());
+            set(h, "outstanding", f(h, "Net_Amount").asDouble() - f(h, "paid").asDouble());
         }
         if (!h.post())
             h.cancel();
@@ -793,17 +671,9 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
                                               "AND {PurchaseMainId} = ?"),
                             {cost, r[0], invoice});
         }
-        tx.commit();
-        relocate(invoice);
-        return Saved::Ready;
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        try {
-            relocate(invoice);
-        } catch (const DbError&) {
-        }
-        return Saved::Failed;
-    }
+    });
+    standOn(invoice);
+    return Saved::Ready;
 }
 
 PurchasePostResult PurchaseInvoice::post()
@@ -811,13 +681,8 @@ PurchasePostResult PurchaseInvoice::post()
     const qint64 invoice = current();
     if (invoice == 0)
         return PurchasePostResult::Stopped;
-    try {
-        storeHeaderIfEditing();
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-        return PurchasePostResult::Failed;
-    }
-    const PurchasePostResult result = PurchasePosting(dm_.VaredizovADO, prompter_).post(invoice);
+    storeHeader();
+    const PurchasePostResult result = PurchasePosting(db(), prompter_).post(invoice);
     showPosted(invoice);
     return result;
 }
@@ -827,7 +692,7 @@ PurchasePostResult PurchaseInvoice::reopen()
     const qint64 invoice = current();
     if (invoice == 0)
         return PurchasePostResult::Stopped;
-    const PurchasePostResult result = PurchasePosting(dm_.VaredizovADO, prompter_).reopen(invoice);
+    const PurchasePostResult result = PurchasePosting(db(), prompter_).reopen(invoice);
     showPosted(invoice);
     return result;
 }
@@ -836,13 +701,9 @@ PurchasePostResult PurchaseInvoice::reopen()
 // the invoice is shown again as stored.
 void PurchaseInvoice::showPosted(qint64 invoice)
 {
-    try {
-        if (dm_.Stock.isActive())
-            dm_.Stock.refresh();
-        if (dm_.Branch_Stock.isActive())
-            dm_.Branch_Stock.refresh();
-        relocate(invoice);
-    } catch (const DbError& e) {
-        prompter_.error(e.message());
-    }
+    if (dm_.Stock.isActive())
+        dm_.Stock.refresh();
+    if (dm_.Branch_Stock.isActive())
+        dm_.Branch_Stock.refresh();
+    standOn(invoice);
 }

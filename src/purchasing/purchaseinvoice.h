@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "document.h"
 #include "purchaseposting.h"
 
 #include <QString>
@@ -14,23 +15,26 @@ class Prompter;
 // data module's `Purchase_Main`, its lines `Purchases` and the serial numbers
 // of the current line `StockSubPurchase`. Every change refuses a posted
 // invoice without a message (the data layer's guard refuses it again in the
-// database); messages go through the prompter; a database error is shown
-// and leaves the datasets on the invoice as stored.
-class PurchaseInvoice {
+// database); messages go through the prompter; a database error goes on to
+// the caller, the datasets back on the invoice as stored.
+class PurchaseInvoice : public Document {
 public:
     PurchaseInvoice(DataModule& dm, Prompter& prompter);
+    static DocumentShape shapeOf(DataModule& dm);
 
-    // The drop-down lists of the item search box and the expense box, each on
-    // a cursor of its own: matches while something is typed (true), closed
+    // The drop-down lists of the item search box (the document's
+    // `itemChoices`, by name or barcode) and the expense box, each on a
+    // cursor of its own: matches while something is typed (true), closed
     // when the box is emptied (false).
-    Dataset itemChoices;     // Stock
     Dataset accountChoices;  // Sub_Accounts
     bool filterItems(const QString& typed);
     bool filterAccounts(const QString& typed);
 
-    // The current invoice's key; 0 when there is none.
-    qint64 current() const;
-    bool posted() const;
+    // Other screens made an invoice current on the header: its lines and
+    // serials follow.
+    void openOnCurrentInvoice();
+    // The screen closes: the branch stock list shows every store again.
+    void close();
 
     // F1: a new cash purchase dated today, stored at once so that it has its
     // number. The supplier name of the invoice that was last before it is
@@ -67,11 +71,14 @@ public:
     // item made from the customer-order line that carries the barcode first.
     enum class Added { Added, NotFound, Stopped };
     Added addBarcode(const QString& barcode);
-    // A line for the item (`Stock.Lineno`), carrying the company VAT rate,
-    // or the item's own rate when the new-item card made it.
-    bool addItem(qint64 item, std::optional<double> itemVat = std::nullopt);
+    // A line for the item (`Stock.Lineno`), carrying the company VAT rate.
+    Result addItem(qint64 item) override;
+    // The same for an item the new-item card made, with the item's own rate.
+    Result addNewItem(qint64 item, double itemVat);
     // An expense or service line booking to the posting account.
-    bool addExpense(qint64 account);
+    Result addExpense(qint64 account);
+    // The expense list's current account as a line.
+    Result addChosenAccount();
 
     // A serial number on the current line; its quantity becomes the count.
     bool addSerial(const QString& number);
@@ -91,7 +98,7 @@ public:
 
     // F2: the save checks in their order and the landed cost spread over the
     // lines. Ready: the payment box may be shown.
-    enum class Saved { Stopped, Refused, NoInvoiceNumber, Ready, Failed };
+    enum class Saved { Stopped, Refused, NoInvoiceNumber, Ready };
     Saved save();
 
     // "Save" of the payment box and "Edit Invoice"; the datasets show the
@@ -101,13 +108,8 @@ public:
 
 private:
     DataModule& dm_;
-    Prompter& prompter_;
 
-    Dataset& header() const;
-    Dataset& lines() const;
-    bool open() const;  // an open invoice is current
-    void storeHeaderIfEditing();
-    void relocate(qint64 invoice);
+    Result addItemLine(qint64 item, std::optional<double> itemVat);
     void showPosted(qint64 invoice);
     void totalsAfterDeleting();
     bool storeHeaderValue(const char* field, const QVariant& value);

@@ -13,6 +13,7 @@
 #include "counterscreens.h"
 #include "screens/ordersscreen.h"
 #include "screens/purchasereturnscreen.h"
+#include "screens/purchasingscreen.h"
 #include "screens/invoicecash.h"
 #include "screens/salesinvoicescreen.h"
 #include "screens/salesreturnscreen.h"
@@ -157,6 +158,7 @@ private slots:
             {"sales invoice", [] () -> DocumentScreen& { return sales(); }, {}, invoiceLine},
             {"sales invoice, tax-free book", [] () -> DocumentScreen& { return salesNt(); }, {}, invoiceLine},
             {"point of sale", [] () -> DocumentScreen& { return invoice_Cash(); }, openModeless, saleLine},
+            {"purchase invoice", [] () -> DocumentScreen& { return purchasing(); }, {}, {}},
         };
         for (const auto& [name, window, open, fill] : windows) {
             QTest::newRow(name) << window << open << fill << false;

@@ -74,7 +74,7 @@ private:
                 lines().post();
                 continue;
             }
-            if (!inv_->addItem(l.barcode == u"A1" ? a1_ : b2_))
+            if (inv_->addItem(l.barcode == u"A1" ? a1_ : b2_) != PurchaseInvoice::Result::Done)
                 return 0;
             lines().edit();
             lines().field(QStringLiteral("Qty")).setValue(l.qty);
@@ -470,7 +470,7 @@ private slots:
         f_->setCompany({{QStringLiteral("purchaseprice"), true}});
         const qint64 id = enter({{"A1", 4, 25}});
         QVERIFY(inv_->pickSupplier(supplier_));
-        QVERIFY(inv_->addExpense(acc["Freight"]));
+        QCOMPARE(inv_->addExpense(acc["Freight"]), PurchaseInvoice::Result::Done);
         lines().edit();
         lines().field(QStringLiteral("Qty")).setValue(1.0);
         lines().field(QStringLiteral("Unit_Prince")).setValue(50.0);
@@ -487,7 +487,7 @@ private slots:
         // Net 150 + 7.5 VAT on credit.
         QCOMPARE(number(QStringLiteral("SELECT SUM({CR}) FROM {Transection} WHERE {Refno} = ?"), {id}), 157.5);
         QCOMPARE(number(QStringLiteral("SELECT SUM({DR}) FROM {Transection} WHERE {Refno} = ?"), {id}), 157.5);
-        QVERIFY(!inv_->addItem(b2_));
+        QCOMPARE(inv_->addItem(b2_), PurchaseInvoice::Result::Stopped);
         QCOMPARE(inv_->reopen(), PurchasePostResult::Done);
         QVERIFY(!inv_->posted());
         QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Lineno} = ?"), {a1_}), 0.0);

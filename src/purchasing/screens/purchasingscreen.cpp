@@ -12,6 +12,7 @@
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
 #include "stocktools.h"
+#include "stores.h"
 #include "session.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
@@ -56,9 +57,10 @@ std::function<void(std::function<void(qint64)>)>& supplierPicker()
 }
 
 TPurchasing::TPurchasing(QWidget* parent)
-    : Screen(parent, Qt::Window), logic_(std::make_unique<PurchaseInvoice>(sdata(), prompter()))
+    : DocumentScreen(parent, Qt::Window), logic_(std::make_unique<PurchaseInvoice>(sdata(), prompter()))
 {
     setupUi(this);
+    attach(*logic_);
     DataModule& dm = sdata();
     Dataset* h = &dm.Purchase_Main;
     const std::pair<QLineEdit*, const char*> fields[] = {
@@ -75,8 +77,8 @@ TPurchasing::TPurchasing(QWidget* parent)
     showChoice(DBRadioGroup1, h, s("cash"));
     showChoice(DBRadioGroup2, h, s("VatType"));
 
-    lines_ = new DatasetModel(&dm.Purchases, this);
-    lines_->setColumns({{s("barcode"), s("Barcode"), 110, {}, false},
+    setUpLines(DBGrid1,
+               {{s("barcode"), s("Barcode"), 110, {}, false},
                         {s("Sub_Catagory_Name"), s("Item Name"), 220, {}, false},
                         {s("Qty"), s("Qty"), 60, plain, false},
                         {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
@@ -87,23 +89,20 @@ TPurchasing::TPurchasing(QWidget* parent)
                         {s("sale_price"), s("Sale Price"), 80, masked("#,##0.00"), false},
                         {s("StoreName"), s("Store"), 100, {}, true},
                         {s("Location"), s("Location"), 90, {}, false},
-                        {s("costprice"), s("W-Cost"), 80, masked("#,##0.00"), true}});
-    setUpGrid(DBGrid1, lines_);
+                        {s("costprice"), s("W-Cost"), 80, masked("#,##0.00"), true}},
+               {.numbers = {ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColCost}});
 
-    auto* items = new DatasetModel(&logic_->itemChoices, this);
-    items->setColumns({{s("Barcode"), s("Barcode"), 120, {}, true},
+    listOf(DBGrid4, logic_->itemChoices,
+                      {{s("Barcode"), s("Barcode"), 120, {}, true},
                        {s("Arabic_Name"), s("Item Name"), 300, {}, true},
                        {s("Qty"), s("Stock Qty"), 70, plain, true},
                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                        {s("Unit_Prince"), s("Cost Price"), 80, masked("#,##0.00"), true},
-                       {s("location"), s("Locaiton"), 90, {}, true}});
-    setUpGrid(DBGrid4, items);
-    auto* accounts = new DatasetModel(&logic_->accountChoices, this);
-    accounts->setColumns({{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plain, true}});
-    setUpGrid(DBGrid7, accounts);
-    auto* serials = new DatasetModel(&dm.StockSubPurchase, this);
-    serials->setColumns({{s("productid"), s("Searil/IMEI"), 220, {}, true}});
-    setUpGrid(DBGrid2, serials);
+                       {s("location"), s("Locaiton"), 90, {}, true}},
+           this);
+    listOf(DBGrid7, logic_->accountChoices,
+           {{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plain, true}}, this);
+    listOf(DBGrid2, dm.StockSubPurchase, {{s("productid"), s("Searil/IMEI"), 220, {}, true}}, this);
     DBGrid4->hide();
     DBGrid7->hide();
     PnlSerial->hide();
@@ -152,6 +151,9 @@ TPurchasing::TPurchasing(QWidget* parent)
         Edit3->setFocus();
     });
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+    setPrintOutput(InvoiceOutput::Preview);
+    setKeys({{Qt::Key_F1, BitBtn4}, {Qt::Key_F2, BitBtn2}, {Qt::Key_F3, BitBtn15}, {Qt::Key_F4, BitBtn13},
+             {Qt::Key_F10, BitBtn1}, {Qt::Key_F12, BitBtn3}});
     connect(DBGrid4, &QTableView::doubleClicked, this, &TPurchasing::addChosenItem);
     connect(DBGrid7, &QTableView::doubleClicked, this, &TPurchasing::addChosenAccount);
     connect(DBRadioGroup1, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setPayment(kind); }); });
@@ -161,47 +163,13 @@ TPurchasing::TPurchasing(QWidget* parent)
     connect(BitBtn18, &QPushButton::clicked, this, &TPurchasing::BitBtn18Click);
     // The purchase invoice list is a screen this program does not have yet.
     BitBtn25->setEnabled(false);
-    connect(&dm.Purchase_Main, &Dataset::currentChanged, this, &TPurchasing::showHeader);
-    connect(&dm.Purchase_Main, &Dataset::reset, this, &TPurchasing::showHeader);
-    connect(&dm.Purchase_Main, &Dataset::rowChanged, this, &TPurchasing::showHeader);
 }
 
 TPurchasing::~TPurchasing() = default;
 
-template <class Fn>
-void TPurchasing::act(Fn fn)
-{
-    guarded(fn);
-    applyState();
-}
-
-void TPurchasing::showFromMainMenu()
-{
-    DataModule& dm = sdata();
-    act([&] {
-        Dataset& h = dm.Purchase_Main;
-        for (Dataset* ds : {&dm.StockSubPurchase, &dm.Purchases})
-            ds->close();
-        h.close();
-        h.setOrder(s("Purchase_Main_Id"));
-        h.setFilter(QString());
-        h.open();
-        h.last();
-        dm.Purchases.open();
-        dm.StockSubPurchase.open();
-    });
-    bringUp(*this);
-}
-
 void TPurchasing::showInvoice(QWidget* opener)
 {
-    act([] {
-        DataModule& dm = sdata();
-        if (!dm.Purchases.isActive())
-            dm.Purchases.open();
-        if (!dm.StockSubPurchase.isActive())
-            dm.StockSubPurchase.open();
-    });
+    act([&] { logic_->openOnCurrentInvoice(); });
     if (opener)
         bringUpOver(*this, *opener);
     else
@@ -210,41 +178,37 @@ void TPurchasing::showInvoice(QWidget* opener)
 
 void TPurchasing::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
-    Edit5->setText(s("0"));
-    Discount->setText(s("0"));
-    const bool prices = Session::hasRight(s("pprice"));
-    for (int col = ColPrice; col <= ColSale; ++col)
-        DBGrid1->setColumnHidden(col, !prices);
-    BitBtn11->setVisible(Session::hasRight(s("pedit")));
-    fillStores();
-    showHeader();
-    applyRights();
+    if (!event->spontaneous()) {
+        Edit5->setText(s("0"));
+        Discount->setText(s("0"));
+        const bool prices = Session::hasRight(s("pprice"));
+        for (int col = ColPrice; col <= ColSale; ++col)
+            DBGrid1->setColumnHidden(col, !prices);
+        BitBtn11->setVisible(Session::hasRight(s("pedit")));
+        fillStores();
+    }
+    DocumentScreen::showEvent(event);
     Edit3->setFocus();
 }
 
 void TPurchasing::closeEvent(QCloseEvent* event)
 {
-    storeLine();
-    act([] {
-        Dataset& stores = sdata().Branch_Stock;
-        if (stores.isActive())
-            stores.setFilter(QString());
-    });
-    event->accept();
+    act([&] { logic_->close(); });
+    DocumentScreen::closeEvent(event);
 }
 
 void TPurchasing::fillStores()
 {
     DBLookupComboBox1->clear();
     guarded([&] {
-        for (const QVariantList& r :
-             RuleUtil::allRows(sdata().VaredizovADO, s("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}"), {}, 2))
-            DBLookupComboBox1->addItem(r[1].toString(), r[0]);
+        for (const auto& [code, name] : storesByCode(sdata()))
+            DBLookupComboBox1->addItem(name, code);
     });
 }
 
-void TPurchasing::showHeader()
+// The header's dates and cost centre; a posted invoice is shown read-only,
+// "Edit Invoice" takes it back.
+void TPurchasing::refresh()
 {
     Dataset& h = sdata().Purchase_Main;
     for (auto [box, field] : {std::pair{DBEdit2, "Date"}, std::pair{DBEdit32, "EntryDate"}}) {
@@ -253,15 +217,9 @@ void TPurchasing::showHeader()
     }
     const QString centre = RuleUtil::currentValue(h, s("CostCEnterName")).toString();
     BtnCost->setText(centre.isEmpty() ? s("Cost Center") : centre);
-    applyState();
-}
 
-// A posted invoice is shown read-only; "Edit Invoice" takes it back.
-void TPurchasing::applyState()
-{
-    const bool has = logic_->current() != 0;
-    const bool posted = has && logic_->posted();
-    const bool open = has && !posted;
+    const bool posted = logic_->posted();
+    const bool open = logic_->editable();
     DBGrid1->setEditTriggers(open ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                                         | QAbstractItemView::SelectedClicked
                                   : QAbstractItemView::NoEditTriggers);
@@ -277,12 +235,8 @@ void TPurchasing::applyState()
 
 void TPurchasing::storeLine()
 {
-    Dataset& lines = sdata().Purchases;
-    if (lines.isActive() && (lines.state() == DatasetState::Edit || lines.state() == DatasetState::Insert))
-        act([&] {
-            if (!lines.post())
-                lines.cancel();
-        });
+    if (Document::editing(sdata().Purchases))
+        act([&] { logic_->storeLine(); });
 }
 
 bool TPurchasing::duplicateStops()
@@ -330,7 +284,7 @@ void TPurchasing::BitBtn1Click()
     if (!logic_->current())
         return;
     hide();
-    guarded([] { printPurchaseInvoice(sdata(), Session::hasRight(s("pprice"))); });
+    guarded([&] { printPurchaseInvoice(sdata(), Session::hasRight(s("pprice")), printOutput(), printTarget(), this); });
     bringUp(*this);
 }
 
@@ -382,7 +336,7 @@ void TPurchasing::BitBtn13Click()
 {
     DataModule& dm = sdata();
     additme().takeLinesFor(
-        s("Pur"), [this](const NewItemLine& item) { return logic_->addItem(item.lineno, item.vat); }, {&dm.Purchases});
+        s("Pur"), [this](const NewItemLine& item) { return logic_->addNewItem(item.lineno, item.vat) == Document::Result::Done; }, {&dm.Purchases});
     TFrmAddItem& dialog = frmAddItem();
     dialog.show();
     dialog.raise();
@@ -391,8 +345,6 @@ void TPurchasing::BitBtn13Click()
 
 void TPurchasing::BitBtn10Click()
 {
-    if (!sdata().Purchases.isActive() || sdata().Purchases.isEmpty())
-        return;
     act([&] { logic_->deleteLine(); });
 }
 
@@ -427,7 +379,6 @@ void TPurchasing::BtnCostClick()
     picker.pickFor(s("Pur"), [this](const CostCentres::Centre& centre) {
         bool done = false;
         act([&] { done = CostCentres::apply(sdata(), s("Pur"), centre) == CostCentres::Applied::Written; });
-        showHeader();
         return done;
     });
     bringUp(picker);
@@ -446,34 +397,33 @@ void TPurchasing::BitBtn5Click()
     act([&] { logic_->deleteSerial(); });
 }
 
-void TPurchasing::addChosenItem()
+// The new line's quantity takes the next keys.
+void TPurchasing::toQtyOfCurrentLine()
 {
-    const QVariant item = RuleUtil::currentValue(logic_->itemChoices, s("Lineno"));
-    if (item.isNull())
-        return;
-    bool added = false;
-    act([&] { added = logic_->addItem(item.toLongLong()); });
-    if (!added)
-        return;
-    DBGrid4->hide();
-    Edit3->clear();
     DBGrid1->setFocus();
     DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
 }
 
+void TPurchasing::addChosenItem()
+{
+    Document::Result added = Document::Result::Stopped;
+    act([&] { added = logic_->addChosenItem(); });
+    if (added != Document::Result::Done)
+        return;
+    DBGrid4->hide();
+    Edit3->clear();
+    toQtyOfCurrentLine();
+}
+
 void TPurchasing::addChosenAccount()
 {
-    const QVariant account = RuleUtil::currentValue(logic_->accountChoices, s("Lineno"));
-    if (account.isNull())
-        return;
-    bool added = false;
-    act([&] { added = logic_->addExpense(account.toLongLong()); });
-    if (!added)
+    Document::Result added = Document::Result::Stopped;
+    act([&] { added = logic_->addChosenAccount(); });
+    if (added != Document::Result::Done)
         return;
     DBGrid7->hide();
     ButtonedEdit1->clear();
-    DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
+    toQtyOfCurrentLine();
 }
 
 void TPurchasing::addTypedBarcode()
@@ -489,38 +439,17 @@ void TPurchasing::addTypedBarcode()
     if (added != PurchaseInvoice::Added::Added)
         return;
     Edit3->clear();
-    DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
+    toQtyOfCurrentLine();
 }
 
 bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
     if (key->type() != QEvent::KeyPress)
         return false;
+    if (const auto handled = documentKeys(receiver, key))
+        return *handled;
     const int k = key->key();
     const bool enter = isEnter(k);
-    switch (k) {
-    case Qt::Key_F1:
-        BitBtn4Click();
-        return true;
-    case Qt::Key_F2:
-        BitBtn2Click();
-        return true;
-    case Qt::Key_F3:
-        BitBtn15Click();
-        return true;
-    case Qt::Key_F4:
-        BitBtn13Click();
-        return true;
-    case Qt::Key_F10:
-        BitBtn1Click();
-        return true;
-    case Qt::Key_F12:
-        close();
-        return true;
-    default:
-        break;
-    }
     if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
         return true;
     if (receiver == Edit3) {
@@ -559,7 +488,6 @@ bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
     if ((receiver == DBEdit2 || receiver == DBEdit32) && enter) {
         bool stored = false;
         act([&] { stored = receiver == DBEdit2 ? logic_->setDate(DBEdit2->text()) : logic_->setEntryDate(DBEdit32->text()); });
-        showHeader();
         if (stored)
             BitBtn15Click();
         return true;
@@ -573,11 +501,7 @@ bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
     for (QLineEdit* box : {DBEdit11, DBEdit12, DBEdit13, DBEdit15, DBEdit18, DBEdit20, DBEdit21, DBEdit22, DBEdit23, DBEdit24,
                            DBEdit29, DBEdit30})
         if (receiver == box && enter) {
-            act([&] {
-                Dataset& h = sdata().Purchase_Main;
-                if ((h.state() == DatasetState::Edit) && !h.post())
-                    h.cancel();
-            });
+            act([&] { logic_->storeHeader(); });
             if (box == DBEdit29 || box == DBEdit30)
                 BitBtn8->setFocus();
             else

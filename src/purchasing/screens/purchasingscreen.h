@@ -1,19 +1,18 @@
 #pragma once
 
 #include "purchaseinvoice.h"
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 #include "ui_purchasing.h"
 
 #include <functional>
 #include <memory>
 
-class DatasetModel;
 class QTimer;
 
 // The purchase invoice screen "Purchase Invoice": the current invoice of
 // `Purchase_Main`, its lines and the serial numbers of the current line.
 // Every handler hands the work to PurchaseInvoice.
-class TPurchasing : public Screen, public Ui::TPurchasing {
+class TPurchasing : public DocumentScreen, public Ui::TPurchasing {
     Q_OBJECT
 public:
     explicit TPurchasing(QWidget* parent = nullptr);
@@ -36,9 +35,6 @@ public:
     // payment box (DBEdit28-31, DBEdit33, BitBtn8 "Save", BitBtn16 "Cancel");
     // Panel4 the buttons.
 
-    // The main window's "Purchase Invoice": the invoices read again at the
-    // last one, then shown.
-    void showFromMainMenu();
     // Other screens make an invoice current on `Purchase_Main` first.
     void showInvoice(QWidget* opener = nullptr);  // in front of `opener` when one is given
 
@@ -68,19 +64,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    void refresh() override;
 
 private:
-    template <class Fn>
-    void act(Fn fn);
-    void applyState();
-    void showHeader();
     void storeLine();
     void fillStores();
     void gridEnter(bool backwards);
     bool duplicateStops();
+    void toQtyOfCurrentLine();
 
     std::unique_ptr<PurchaseInvoice> logic_;
-    DatasetModel* lines_ = nullptr;
     QTimer* itemPause_ = nullptr;
     bool searchLeft_ = false;
 };
