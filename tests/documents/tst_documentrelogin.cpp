@@ -19,6 +19,7 @@
 #include "screens/salesreturnscreen.h"
 #include "salesscreens.h"
 #include "session.h"
+#include "voucherscreen.h"
 #include "testdb.h"
 
 #include <QTemporaryDir>
@@ -159,6 +160,8 @@ private slots:
             {"sales invoice, tax-free book", [] () -> DocumentScreen& { return salesNt(); }, {}, invoiceLine},
             {"point of sale", [] () -> DocumentScreen& { return invoice_Cash(); }, openModeless, saleLine},
             {"purchase invoice", [] () -> DocumentScreen& { return purchasing(); }, {}, {}},
+            {"receipt voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Receipt); }, {}, {}},
+            {"payment voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Payment); }, {}, {}},
         };
         for (const auto& [name, window, open, fill] : windows) {
             QTest::newRow(name) << window << open << fill << false;

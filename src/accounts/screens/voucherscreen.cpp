@@ -14,6 +14,7 @@
 #include "ui/widgets.h"
 #include "voucherprint.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -44,9 +45,11 @@ InvoicePicker& purchaseInvoicePicker()
 }
 
 VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
-    : Screen(parent, Qt::Window), kind_(kind), accounts_(std::make_unique<AccountChoices>(sdata()))
+    : DocumentScreen(parent, Qt::Window), kind_(kind), voucher_(std::make_unique<Voucher>(sdata(), kind, prompter())),
+      accounts_(std::make_unique<AccountChoices>(sdata()))
 {
     setupUi(this);
+    attach(*voucher_);
     DataModule& dm = sdata();
     Dataset& header = headerOf(dm, kind);
     Dataset& lines = linesOf(dm, kind);
@@ -122,7 +125,7 @@ VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
     connect(searchPause_, &QTimer::timeout, this, &VoucherScreen::searchAccounts);
     connect(AccountSearch, &QLineEdit::textEdited, this, [this] {
         // Moving into the search box stores a header being typed.
-        guarded([&] { storePending(sdata(), kind_); });
+        guarded([&] { voucher_->storePending(); });
         if (AccountSearch->text().isEmpty()) {
             searchPause_->stop();
             searchAccounts();
@@ -150,14 +153,19 @@ VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
     connect(EditNo, &QLineEdit::returnPressed, this, &VoucherScreen::locate);
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     ClearBox->hide();
-
-    // The state follows the voucher the header stands on, however it moved.
-    connect(&header, &Dataset::currentChanged, this, &VoucherScreen::followState);
-    connect(&header, &Dataset::reset, this, &VoucherScreen::followState);
-    connect(&header, &Dataset::rowChanged, this, &VoucherScreen::followState);
+    // The journal has no keys of its own.
+    if (kind != Kind::Journal)
+        setKeys({{Qt::Key_F1, BtnNew}, {Qt::Key_F2, BtnSave}, {Qt::Key_F3, BtnPrintFull}, {Qt::Key_F4, BtnPrintSingle},
+                 {Qt::Key_F12, BtnExit}});
 }
 
-VoucherScreen::~VoucherScreen() = default;
+VoucherScreen::~VoucherScreen()
+{
+    // The dialog hides itself once this part of it is gone: a date box losing
+    // the focus then must not reach the voucher.
+    DBDate->disconnect(this);
+    DBChequeDate->disconnect(this);
+}
 
 void VoucherScreen::setCaptions()
 {
@@ -209,12 +217,6 @@ void VoucherScreen::fillCashAccounts()
     });
 }
 
-void VoucherScreen::showFromMainMenu()
-{
-    guarded([&] { Vouchers::openFromMainMenu(sdata(), kind_); });
-    showVoucher();
-}
-
 void VoucherScreen::showVoucher(qint64 voucher)
 {
     bool found = false;
@@ -233,12 +235,13 @@ void VoucherScreen::showVoucher()
 
 void VoucherScreen::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
-    // By the class the screen is (TJvEntry's "Edit"), as the last login allows.
-    applyRights();
-    fillCashAccounts();
-    ClearBox->hide();
-    followState();
+    if (!event->spontaneous()) {
+        fillCashAccounts();
+        ClearBox->hide();
+    }
+    // The rights by the class the screen is (TJvEntry's "Edit"), as the last
+    // login allows.
+    DocumentScreen::showEvent(event);
 }
 
 void VoucherScreen::followState()
@@ -249,7 +252,7 @@ void VoucherScreen::followState()
     DataModule& dm = sdata();
     Dataset& h = headerOf(dm, kind_);
     const bool any = h.isActive() && !h.isEmpty();
-    const bool posted = isPosted(dm, kind_);
+    const bool posted = voucher_->posted();
     const bool cheque = any && kind_ != Kind::Journal && h.field(s("PaymentType")).asInteger() == 1;
     DBGrid1->setEditTriggers(posted || !any ? QAbstractItemView::NoEditTriggers
                                             : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
@@ -286,14 +289,12 @@ void VoucherScreen::headerValue(const char* field, const QVariant& value)
 {
     if (following_)
         return;
-    guarded([&] { setHeaderValue(sdata(), kind_, s(field), value); });
-    followState();
+    act([&] { voucher_->setHeaderValue(s(field), value); });
 }
 
 void VoucherScreen::newVoucher()
 {
-    if (guarded([&] { Vouchers::newVoucher(sdata(), kind_, prompter()); })) {
-        followState();
+    if (act([&] { voucher_->newVoucher(); })) {
         if (kind_ == Kind::Journal)
             DBDescription->setFocus();
         else
@@ -303,8 +304,9 @@ void VoucherScreen::newVoucher()
 
 void VoucherScreen::save()
 {
-    guarded([&] { postCurrent(sdata(), kind_, prompter()); });
-    followState();
+    // F2 in a cell being typed into: the amount typed goes with it.
+    commitCellEditor(DBGrid1, QApplication::focusWidget());
+    act([&] { voucher_->post(); });
 }
 
 void VoucherScreen::printFull()
@@ -321,17 +323,13 @@ void VoucherScreen::printSingle()
 
 void VoucherScreen::reopen()
 {
-    guarded([&] { reopenCurrent(sdata(), kind_, prompter()); });
-    followState();
+    act([&] { voucher_->reopen(); });
 }
 
 void VoucherScreen::openClearance()
 {
     bool clearable = false;
-    guarded([&] {
-        const qint64 voucher = headerOf(sdata(), kind_).field(s("lineno")).asInteger();
-        clearable = Posting(sdata().VaredizovADO, kind_, prompter()).clearable(voucher);
-    });
+    guarded([&] { clearable = voucher_->clearable(); });
     if (!clearable)
         return;
     ClearDate->setDate(QDate::currentDate());
@@ -343,10 +341,9 @@ void VoucherScreen::openClearance()
 void VoucherScreen::clearCheque()
 {
     Result result = Result::Stopped;
-    guarded([&] { result = clearCurrent(sdata(), kind_, ClearDate->date(), prompter()); });
+    act([&] { result = voucher_->clearCheque(ClearDate->date()); });
     if (result == Result::Done)
         ClearBox->hide();
-    followState();
 }
 
 void VoucherScreen::showList()
@@ -356,20 +353,20 @@ void VoucherScreen::showList()
 
 void VoucherScreen::deleteOne()
 {
-    guarded([&] { deleteLine(sdata(), kind_, prompter()); });
+    act([&] { voucher_->deleteLine(); });
 }
 
 void VoucherScreen::deleteAll()
 {
-    guarded([&] { deleteAllLines(sdata(), kind_, prompter()); });
+    act([&] { voucher_->deleteAll(); });
 }
 
 // "Paid" and "JV": the centre goes on the voucher's current line.
 void VoucherScreen::pickCostCentre()
 {
-    if (kind_ == Kind::Receipt || isPosted(sdata(), kind_) || linesOf(sdata(), kind_).isEmpty())
+    if (kind_ == Kind::Receipt || voucher_->posted() || !voucher_->hasLines())
         return;
-    if (!guarded([&] { storePending(sdata(), kind_); }))
+    if (!guarded([&] { voucher_->storePending(); }))
         return;
     TConstCenter& picker = constCenter();
     picker.pickFor(kind_ == Kind::Payment ? s("Paid") : s("JV"));
@@ -378,24 +375,24 @@ void VoucherScreen::pickCostCentre()
 
 void VoucherScreen::pickInvoices()
 {
-    if (isPosted(sdata(), kind_))
+    if (voucher_->posted())
         return;
     const InvoicePicker& picker = kind_ == Kind::Payment ? purchaseInvoicePicker() : salesInvoicePicker();
-    if (!picker || !guarded([&] { storePending(sdata(), kind_); }))
+    if (!picker || !guarded([&] { voucher_->storePending(); }))
         return;
     const QString code = kind_ == Kind::Receipt ? s("RV") : kind_ == Kind::Payment ? s("PV") : s("JV");
     QPointer<VoucherScreen> self(this);
     picker(code, [self](const PickedInvoice& picked) {
         bool added = false;
         if (self)
-            self->guarded([&] { added = addInvoiceLine(sdata(), self->kind_, picked, self->prompter()); });
+            self->act([&] { added = self->voucher_->addInvoice(picked); });
         return added;
     });
 }
 
 void VoucherScreen::receiveSequentially()
 {
-    if (kind_ != Kind::Receipt || isPosted(sdata(), kind_))
+    if (kind_ != Kind::Receipt || voucher_->posted())
         return;
     cashReciveSalesInvoices().show();
     cashReciveSalesInvoices().raise();
@@ -403,8 +400,7 @@ void VoucherScreen::receiveSequentially()
 
 void VoucherScreen::locate()
 {
-    guarded([&] { locateVoucher(sdata(), kind_, EditNo->text(), prompter()); });
-    followState();
+    act([&] { voucher_->locate(EditNo->text()); });
 }
 
 int VoucherScreen::amountColumn() const
@@ -429,12 +425,7 @@ void VoucherScreen::addChosenAccount()
     if (account == 0)
         return;
     bool added = false;
-    guarded([&] {
-        Dataset& lines = linesOf(sdata(), kind_);
-        added = addAccountLine(sdata(), kind_, account);
-        if (added && !lines.post())
-            lines.cancel();
-    });
+    act([&] { added = voucher_->addAccount(account); });
     if (!added)
         return;
     AccountSearch->clear();
@@ -447,11 +438,7 @@ void VoucherScreen::addChosenAccount()
 void VoucherScreen::gridEnter(bool backwards)
 {
     const QModelIndex at = DBGrid1->currentIndex();
-    guarded([&] {
-        Dataset& lines = linesOf(sdata(), kind_);
-        if (lines.state() != DatasetState::Browse && !lines.post())
-            lines.cancel();
-    });
+    guarded([&] { voucher_->storeLine(); });
     if (!at.isValid())
         return;
     const int columns = linesModel_->columnCount();
@@ -483,28 +470,8 @@ bool VoucherScreen::keyPreview(QWidget* receiver, QKeyEvent* key)
     // Ctrl+Delete never deletes a row by itself.
     if (k == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
         return true;
-    if (kind_ != Kind::Journal) {
-        switch (k) {
-        case Qt::Key_F1:
-            newVoucher();
-            return true;
-        case Qt::Key_F2:
-            commitCellEditor(DBGrid1, receiver);
-            save();
-            return true;
-        case Qt::Key_F3:
-            printFull();
-            return true;
-        case Qt::Key_F4:
-            printSingle();
-            return true;
-        case Qt::Key_F12:
-            close();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (const auto handled = documentKeys(receiver, key))
+        return *handled;
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     if (enter && receiver != DBGrid1 && DBGrid1->isAncestorOf(receiver)) {
         commitCellEditor(DBGrid1, receiver);
@@ -521,7 +488,7 @@ bool VoucherScreen::keyPreview(QWidget* receiver, QKeyEvent* key)
             return true;
         }
         if (k == Qt::Key_Left || k == Qt::Key_Right)
-            guarded([&] { storePending(sdata(), kind_); });
+            guarded([&] { voucher_->storePending(); });
         return false;
     }
     if (receiver == AccountSearch && k == Qt::Key_Down && accountPanel_->isOpen()) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 #include "ui_voucher.h"
-#include "vouchers.h"
+#include "voucher.h"
 
 #include <functional>
 #include <memory>
@@ -23,17 +23,14 @@ InvoicePicker& purchaseInvoicePicker();
 
 // The receipt, payment and journal voucher screen: one window for the three,
 // told apart by its kind (captions, columns and buttons the kind has).
-class VoucherScreen : public Screen, public Ui::TVoucher {
+class VoucherScreen : public DocumentScreen, public Ui::TVoucher {
     Q_OBJECT
 public:
     VoucherScreen(Vouchers::Kind kind, QWidget* parent = nullptr);
     ~VoucherScreen() override;
 
     Vouchers::Kind kind() const { return kind_; }
-
-    // The main menu's command: the voucher datasets read again, the list's
-    // filter cleared, on the last voucher.
-    void showFromMainMenu();
+    Voucher& logic() { return *voucher_; }
     // The voucher the header dataset stands on (the list's double click).
     void showVoucher();
     // A report's row: that voucher shown; nothing when it is gone.
@@ -65,6 +62,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    void refresh() override { followState(); }
 
 private:
     void setCaptions();
@@ -74,6 +72,7 @@ private:
     int amountColumn() const;
 
     Vouchers::Kind kind_;
+    std::unique_ptr<Voucher> voucher_;
     std::unique_ptr<Vouchers::AccountChoices> accounts_;
     DatasetModel* linesModel_ = nullptr;
     DropPanel* accountPanel_ = nullptr;
