@@ -18,30 +18,23 @@ QString s(const char* text)
     return QString::fromLatin1(text);
 }
 
-bool editing(Dataset& ds)
-{
-    return ds.isActive() && ds.state() != DatasetState::Browse;
-}
-
 } // namespace
 
-InventoryDocument::InventoryDocument(DataModule& dm, Prompter& prompter)
-    : itemChoices(&dm.VaredizovADO, s("InventoryItemChoices")), dm_(dm), prompter_(prompter)
+DocumentShape InventoryDocument::shapeOf(DataModule& dm)
 {
-    itemChoices.setTableName(s("Stock"));
-    itemChoices.setOrder(s("Lineno"));
-    itemChoices.setReadOnly(true);
+    return {.header = dm.Enventory_Main,
+            .lines = dm.Enventory_Detaisl,
+            .serials = &dm.StockSubInventory,
+            .key = s("Enverntoryid"),
+            .lineKey = s("lineno"),
+            .lineLink = s("Enventorymain"),
+            .serialLink = s("InventoryDetailID"),
+            .postedFlag = s("save"),
+            .noun = s("Opening Stock"),
+            .serialOwner = s("InventoryMainId")};
 }
 
-bool InventoryDocument::filterItemsByBarcode(const QString& typed)
-{
-    return ItemFilter::showMatches(itemChoices, typed, FilterText::contains(s("barcode"), typed));
-}
-
-bool InventoryDocument::filterItemsByName(const QString& typed)
-{
-    return ItemFilter::showMatches(itemChoices, typed, FilterText::contains(s("Arabic_Name"), typed));
-}
+InventoryDocument::InventoryDocument(DataModule& dm, Prompter& prompter) : Document(prompter, shapeOf(dm)), dm_(dm) {}
 
 void InventoryDocument::listAllItems()
 {
@@ -55,40 +48,26 @@ QString InventoryDocument::chosenBarcode()
     return itemChoices.isActive() && !itemChoices.isEmpty() ? itemChoices.field(s("Barcode")).asString() : QString();
 }
 
-Dataset& InventoryDocument::header()
+void InventoryDocument::showing()
 {
-    return dm_.Enventory_Main;
+    header().setOrder(s("Enverntoryid"));
+    for (Dataset* ds : {&header(), &lines(), &serials(), &dm_.BranchStockSub})
+        if (!ds->isActive())
+            ds->open();
+    header().last();
 }
 
-Dataset& InventoryDocument::lines()
+void InventoryDocument::closing()
 {
-    Dataset& l = dm_.Enventory_Detaisl;
-    if (!l.isActive())
-        l.open();
-    return l;
+    storeLine();
+    // Items made from here show in the screens reading the second cursor.
+    dm_.Stock2.close();
+    dm_.Stock2.open();
 }
 
-Dataset& InventoryDocument::serials()
+bool InventoryDocument::closed() const
 {
-    Dataset& ss = dm_.StockSubInventory;
-    if (!ss.isActive())
-        ss.open();
-    return ss;
-}
-
-bool InventoryDocument::hasDocument()
-{
-    return header().isActive() && !header().isEmpty() && header().state() != DatasetState::Insert;
-}
-
-qint64 InventoryDocument::current()
-{
-    return hasDocument() ? header().field(s("Enverntoryid")).asInteger() : 0;
-}
-
-bool InventoryDocument::closed()
-{
-    return !hasDocument() || OpeningStock::isClosed(*header().connection(), current());
+    return current() == 0 || OpeningStock::isClosed(db(), current());
 }
 
 bool InventoryDocument::storesKept()
@@ -96,54 +75,32 @@ bool InventoryDocument::storesKept()
     return RuleUtil::currentValue(dm_.Company, s("stores")).toBool();
 }
 
-// A failure rolls the database back; the cursors are read again, on the
-// document and the line the user was on, so the screen shows what is stored.
-template <class Fn>
-auto InventoryDocument::written(Fn fn)
-{
-    const qint64 doc = current();
-    const QVariant line = lines().isEmpty() ? QVariant() : lines().field(s("lineno")).value();
-    // The serials' cursor is opened only when it is read again.
-    return writtenTogether(*header().connection(), {&dm_.StockSubInventory, &lines(), &header()}, fn, [&] {
-        header().refresh();
-        header().locate(s("Enverntoryid"), doc);
-        lines().refresh();
-        if (!line.isNull())
-            lines().locate(s("lineno"), line);
-        serials().refresh();
-    });
-}
-
-qint64 InventoryDocument::newDocument()
-{
-    Dataset& h = header();
-    if (!h.isActive())
-        h.open();
-    if (editing(h))
-        h.post();
-    h.insert();
-    h.field(s("Date")).setValue(QDate::currentDate().startOfDay());
-    h.field(s("StoreId")).setValue(0);
-    h.field(s("StoreName")).setValue(QString());
-    h.field(s("save")).setValue(0);
-    h.post();
-    return current();
-}
-
-void InventoryDocument::ensureDocument()
+qint64 InventoryDocument::newInventory()
 {
     if (!header().isActive())
         header().open();
+    return newDocument([](Dataset& h) {
+        set(h, "Date", QDate::currentDate().startOfDay());
+        set(h, "StoreId", 0);
+        set(h, "StoreName", QString());
+        set(h, "save", 0);
+    });
+}
+
+void InventoryDocument::readyForNewItem()
+{
+    dm_.Stock.setFiltered(false);
+    if (!header().isActive())
+        header().open();
     if (header().isEmpty())
-        newDocument();
+        newInventory();
 }
 
 InventoryDocument::Added InventoryDocument::addLine(const QString& barcode)
 {
     if (closed())
         return Added::Stopped;
-    if (editing(header()))
-        header().post();
+    storeHeader();
     if (storesKept() && header().field(s("StoreId")).asInteger() <= 0) {
         prompter_.info(s("Please select Store"));
         return Added::Refused;
@@ -152,9 +109,8 @@ InventoryDocument::Added InventoryDocument::addLine(const QString& barcode)
                                      s("Unit_Id"),         s("menufacturer_id"), s("menufacturer_name"),
                                      s("Unit_Prince"),     s("Sales_Price"),  s("wholesaleprice"),
                                      s("location"),        s("sub1"),         s("sub2"), s("Barcode")};
-    const auto item = barcode.trimmed().isEmpty()
-                          ? std::nullopt
-                          : RuleUtil::itemByBarcode(*header().connection(), barcode.trimmed(), columns);
+    const auto item = barcode.trimmed().isEmpty() ? std::nullopt
+                                                   : RuleUtil::itemByBarcode(db(), barcode.trimmed(), columns);
     if (!item) {
         prompter_.info(s("Item Not found"));
         return Added::NotFound;
@@ -163,13 +119,12 @@ InventoryDocument::Added InventoryDocument::addLine(const QString& barcode)
                                        "unit_id",         "menufactuere_id",   "menufacturer_name", "Cost_Price",
                                        "Sales_Price",     "wholesalepeice",    "location",          "sub1",
                                        "sub2",            "barcode"};
+    Document::storeLine();
     Dataset& l = lines();
-    if (editing(l))
-        l.post();
     l.insert();
     for (int i = 0; i < columns.size(); ++i)
-        l.field(s(into[i])).setValue(item->at(i));
-    l.field(s("Qty")).setValue(0.0);
+        set(l, into[i], item->at(i));
+    set(l, "Qty", 0.0);
     if (!l.post()) {
         l.cancel();
         return Added::Stopped;
@@ -177,28 +132,13 @@ InventoryDocument::Added InventoryDocument::addLine(const QString& barcode)
     return Added::Added;
 }
 
-int InventoryDocument::lineSerials()
-{
-    return serials().recordCount();
-}
-
-void InventoryDocument::storeLineQty()
-{
-    Dataset& l = lines();
-    l.edit();
-    l.field(s("Qty")).setValue(double(lineSerials()));
-    if (!l.post())
-        l.cancel();
-}
-
 InventoryDocument::Added InventoryDocument::addSerial(const QString& typed)
 {
     const QString number = typed.trimmed();
     if (number.isEmpty() || closed())
         return Added::Stopped;
+    Document::storeLine();
     Dataset& l = lines();
-    if (editing(l))
-        l.post();
     if (l.isEmpty()) {
         prompter_.info(s("There is no Item Inserted"));
         return Added::Refused;
@@ -211,15 +151,15 @@ InventoryDocument::Added InventoryDocument::addSerial(const QString& typed)
         }
     return written([&] {
         ss.insert();
-        ss.field(s("barcode")).setValue(l.field(s("barcode")).value());
-        ss.field(s("productid")).setValue(number);
-        ss.field(s("InventoryMainId")).setValue(current());
-        ss.field(s("InventoryDetailID")).setValue(l.field(s("lineno")).value());
+        set(ss, "barcode", l.field(s("barcode")).value());
+        set(ss, "productid", number);
+        set(ss, "InventoryMainId", current());
+        set(ss, "InventoryDetailID", l.field(s("lineno")).value());
         if (!ss.post()) {
             ss.cancel();
             return Added::Stopped;
         }
-        storeLineQty();
+        lineQtyFromSerials();
         return Added::Added;
     });
 }
@@ -230,7 +170,7 @@ bool InventoryDocument::deleteSerial()
         return false;
     return written([&] {
         serials().remove();
-        storeLineQty();
+        lineQtyFromSerials();
         return true;
     });
 }
@@ -241,15 +181,8 @@ bool InventoryDocument::deleteLine()
         return false;
     if (!prompter_.confirm(s("Are you sure to delete")))
         return false;
-    return written([&] {
-        Dataset& ss = serials();
-        while (!ss.isEmpty()) {
-            ss.first();
-            ss.remove();
-        }
-        lines().remove();
-        return true;
-    });
+    written([&] { removeLine(); });
+    return true;
 }
 
 int InventoryDocument::importSerials(const QString& folder)
@@ -267,20 +200,37 @@ int InventoryDocument::importSerials(const QString& folder)
 
 void InventoryDocument::storeLine()
 {
-    Dataset& l = lines();
-    if (!editing(l))
+    if (!editing(lines()))
         return;
     if (closed()) {
-        l.cancel();
+        lines().cancel();
         return;
     }
-    if (!l.post())
-        l.cancel();
+    Document::storeLine();
+}
+
+OpeningStock::CloseResult InventoryDocument::updateStock()
+{
+    storeLine();
+    const qint64 doc = current();
+    if (doc == 0)
+        return OpeningStock::CloseResult::Stopped;
+    // The user is pointed at a line that may have been forgotten before the question.
+    if (const auto line = OpeningStock::lineToCheck(db(), doc))
+        lines().locate(s("lineno"), *line);
+    const OpeningStock::CloseResult result = OpeningStock::updateStock(db(), doc, prompter_);
+    if (result != OpeningStock::CloseResult::Closed)
+        return result;
+    // The lines' "Stock Qty" shows the quantities just added.
+    standOn(doc);
+    dm_.Stock.close();
+    dm_.Stock.open();
+    return result;
 }
 
 bool InventoryDocument::findByBarcode(const QString& barcode)
 {
-    if (!hasDocument() || !lines().locate(s("barcode"), barcode.trimmed(), Dataset::CaseInsensitive)) {
+    if (current() == 0 || !lines().locate(s("barcode"), barcode.trimmed(), Dataset::CaseInsensitive)) {
         prompter_.info(s("Item not found"));
         return false;
     }
@@ -291,12 +241,24 @@ bool InventoryDocument::findByItemCode(const QString& code)
 {
     bool ok = false;
     const qint64 item = code.trimmed().toLongLong(&ok);
-    if (hasDocument() && ok && lines().locate(s("Sub_Catatory_id"), item)) {
+    if (current() != 0 && ok && lines().locate(s("Sub_Catatory_id"), item)) {
         prompter_.info(s("item found"));
         return true;
     }
     prompter_.info(s("Item Not  found"));
     return false;
+}
+
+bool InventoryDocument::standItemFileOnLine()
+{
+    const QString barcode = RuleUtil::currentValue(lines(), s("barcode")).toString();
+    if (barcode.isEmpty())
+        return false;
+    Dataset& items = dm_.Stock;
+    items.setFiltered(false);
+    if (!items.isActive())
+        items.open();
+    return items.locate(s("Barcode"), barcode, Dataset::CaseInsensitive);
 }
 
 namespace InventoryTotals {

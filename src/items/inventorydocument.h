@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dataset.h"
+#include "document.h"
+#include "openingstock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,7 +12,6 @@
 
 class Connection;
 class DataModule;
-class Dataset;
 class Prompter;
 
 // What the opening stock screen does to the document it shows: the current
@@ -19,30 +20,31 @@ class Prompter;
 // every change silently, asked of the database first, so the posted-document
 // guard's message stays for the callers that reach it some other way.
 // Each change that writes more than one row writes them in one transaction.
-class InventoryDocument {
+class InventoryDocument : public Document {
 public:
     InventoryDocument(DataModule& dm, Prompter& prompter);
+    static DocumentShape shapeOf(DataModule& dm);
 
-    // The item list of the add group, on a cursor of its own so no other
-    // screen's view of the items moves. Closed while nothing is typed.
-    Dataset itemChoices;
-    // Each typed text narrows it; an emptied box closes it (false).
-    bool filterItemsByBarcode(const QString& typed);
-    bool filterItemsByName(const QString& typed);
-    // "&Items List": every item.
+    // The item list of the add group (the kit's item list, filtered by the
+    // code and name boxes). "&Items List": every item.
     void listAllItems();
     // The barcode of the item chosen in the list; empty when none.
     QString chosenBarcode();
 
-    bool hasDocument();
-    qint64 current();
+    // Shown: the headers in number order, the datasets open, the last
+    // document current.
+    void showing();
+    // Closed: a pending line stored, the second item cursor read again.
+    void closing();
+
     // Closed as stored now (another workstation may have closed it).
-    bool closed();
+    bool closed() const;
 
     // "New Inventory": a header dated today, store 0, stored at once.
-    qint64 newDocument();
-    // "&Create Item" when no document exists at all makes one first.
-    void ensureDocument();
+    qint64 newInventory();
+    // "&Create Item": the item file unfiltered, and a document made first
+    // when none exists at all, for the new item to land on.
+    void readyForNewItem();
 
     enum class Added {
         Stopped,   // closed document or nothing typed: nothing, no message
@@ -67,25 +69,25 @@ public:
 
     // The grid's Enter and Esc: a pending line edit stored (dropped on a
     // closed document).
-    void storeLine();
+    void storeLine() override;
+
+    // "Update Stock": the cursor on a line that may have been forgotten
+    // (quantity or cost 0), then the document closed after the question;
+    // closed, the document and the item file read again.
+    OpeningStock::CloseResult updateStock();
 
     // "Part No." box: the line of this document with that barcode; "Item not found".
     bool findByBarcode(const QString& barcode);
     // "Item Code" box: "item found" or "Item Not  found".
     bool findByItemCode(const QString& code);
+    // A double click on a line: the item file's cursor on the line's item;
+    // false when it has none.
+    bool standItemFileOnLine();
 
 private:
-    Dataset& header();
-    Dataset& lines();
-    Dataset& serials();
     bool storesKept();
-    int lineSerials();
-    void storeLineQty();
-    template <class Fn>
-    auto written(Fn fn);
 
     DataModule& dm_;
-    Prompter& prompter_;
 };
 
 // "Inventory Total": the documents dated within the days, each with the sum

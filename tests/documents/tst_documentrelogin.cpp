@@ -11,6 +11,8 @@
 #include "screens.h"
 #include "screens/mainwindow.h"
 #include "counterscreens.h"
+#include "itemscreens.h"
+#include "screens/enventoryscreen.h"
 #include "screens/ordersscreen.h"
 #include "screens/purchasereturnscreen.h"
 #include "screens/purchasingscreen.h"
@@ -46,8 +48,9 @@ private:
     using Window = std::function<DocumentScreen&()>;
     // What makes the window's F1 start a second document rather than take
     // up the first again (the sales invoice re-uses an empty one, the point
-    // of sale starts none while its sale is empty); also how a window that
-    // opens modal from the menu is shown here.
+    // of sale starts none while its sale is empty; a window without F1 makes
+    // its document here); also how a window that opens modal from the menu
+    // is shown here.
     using Fill = std::function<void(DocumentScreen&)>;
     QString backend_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -152,6 +155,8 @@ private slots:
             w.document().openFromMainMenu();
             w.show();
         };
+        // The opening stock has no F1: its "New Inventory" button.
+        const Fill newInventory = [](DocumentScreen& w) { static_cast<TEnventory&>(w).BitBtn3->click(); };
         const QList<std::tuple<const char*, Window, Fill, Fill>> windows{
             {"sales return", [] () -> DocumentScreen& { return salesReturnScreen(); }, {}, {}},
             {"purchase return", [] () -> DocumentScreen& { return purchaseReturnScreen(); }, {}, {}},
@@ -162,6 +167,7 @@ private slots:
             {"purchase invoice", [] () -> DocumentScreen& { return purchasing(); }, {}, {}},
             {"receipt voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Receipt); }, {}, {}},
             {"payment voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Payment); }, {}, {}},
+            {"opening stock", [] () -> DocumentScreen& { return enventory(); }, {}, newInventory},
         };
         for (const auto& [name, window, open, fill] : windows) {
             QTest::newRow(name) << window << open << fill << false;

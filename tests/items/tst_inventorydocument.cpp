@@ -34,7 +34,7 @@ private:
     // A new open document on store 1, shown.
     qint64 openDocument()
     {
-        const qint64 d = doc_->newDocument();
+        const qint64 d = doc_->newInventory();
         Dataset& h = dm().Enventory_Main;
         h.edit();
         h.field("StoreId").setValue(1);
@@ -93,7 +93,7 @@ private slots:
         if (withStore)
             openDocument();
         else
-            doc_->newDocument();
+            doc_->newInventory();
         QCOMPARE(int(doc_->addLine(typed)), result);
         QCOMPARE(infos(), messages);
         Dataset& l = dm().Enventory_Detaisl;
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(value("SELECT {save} FROM {Enventorymain}").toInt(), 1);
         QVERIFY(!w.BitBtn6->isEnabled());
         QVERIFY(!w.GroupBox3->isEnabled());
-        QCOMPARE(w.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!(w.DBGrid1->model()->flags(w.DBGrid1->model()->index(0, 3)) & Qt::ItemIsEditable));
         QTest::keyClicks(w.Edit5, "SN-2");
         QTest::keyClick(w.Edit5, Qt::Key_Return);
         QCOMPARE(value("SELECT COUNT(*) FROM {StockSubInventory}").toInt(), 1);

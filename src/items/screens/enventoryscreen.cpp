@@ -47,7 +47,7 @@ constexpr int SearchPauseMs = 50;
 } // namespace
 
 TEnventory::TEnventory(QWidget* parent)
-    : Screen(parent, Qt::Window), logic_(std::make_unique<InventoryDocument>(sdata(), prompter()))
+    : DocumentScreen(parent, Qt::Window), logic_(std::make_unique<InventoryDocument>(sdata(), prompter()))
 {
     setupUi(this);
     DataModule& dm = sdata();
@@ -57,19 +57,22 @@ TEnventory::TEnventory(QWidget* parent)
                    {NavLast, QStyle::SP_MediaSkipForward},
                    {BitBtn12, QStyle::SP_FileDialogContentsView},
                    {BitBtn13, QStyle::SP_DialogOpenButton}});
+    attach(*logic_);
     bindField(DBEdit1, &dm.Enventory_Main, s("Enverntoryid"));
     bindField(DBEdit3, &dm.Enventory_Main, s("StoreName"));
 
-    lines_ = new DatasetModel(&dm.Enventory_Detaisl, this);
-    lines_->setColumns({{s("barcode"), s("Part No"), 100, {}, true},
-                        {s("Description"), s("Item Name"), 220, {}, true},
-                        {s("stockqty"), s("Stock Qty"), 70, plain, true},
-                        {s("Qty"), s("Qty"), 60, plain, false},
-                        {s("Cost_Price"), s("Cost Price"), 80, masked("#,##0.00"), false},
-                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), false},
-                        {s("location"), s("Location"), 90, {}, false},
-                        {s("VAT"), s("VAT"), 50, plain, false}});
-    setUpGrid(DBGrid1, lines_);
+    setUpLines(DBGrid1,
+               {{s("barcode"), s("Part No"), 100, {}, true},
+                {s("Description"), s("Item Name"), 220, {}, true},
+                {s("stockqty"), s("Stock Qty"), 70, plain, true},
+                {s("Qty"), s("Qty"), 60, plain, false},
+                {s("Cost_Price"), s("Cost Price"), 80, masked("#,##0.00"), false},
+                {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), false},
+                {s("location"), s("Location"), 90, {}, false},
+                {s("VAT"), s("VAT"), 50, plain, false}},
+               {.numbers = {ColStock, ColQty, ColCost, ColSales, ColVAT}});
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::SelectedClicked);
 
     auto* serials = new DatasetModel(&dm.StockSubInventory, this);
     serials->setColumns({{s("productid"), s("Serial/IME/Product Id"), 220, {}, true}});
@@ -96,10 +99,10 @@ TEnventory::TEnventory(QWidget* parent)
         searchPause_->start();
     });
 
-    connect(NavFirst, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.first(); }); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.prior(); }); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.next(); }); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { act([] { sdata().Enventory_Main.last(); }); });
+    using Move = Document::Move;
+    for (const auto& [button, to] : {std::pair{NavFirst, Move::First}, std::pair{NavPrior, Move::Prior},
+                                     std::pair{NavNext, Move::Next}, std::pair{NavLast, Move::Last}})
+        connect(button, &QToolButton::clicked, this, [this, to] { act([&] { logic_->move(to); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, &TEnventory::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TEnventory::SpeedButton2Click);
     connect(DBGrid2, &QTableView::doubleClicked, this, &TEnventory::DBGrid2Pick);
@@ -120,41 +123,18 @@ TEnventory::TEnventory(QWidget* parent)
     connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.column() != ColPartNo && at.column() != ColName && at.column() != ColStock)
             return;
-        DataModule& dm = sdata();
-        const QString barcode = RuleUtil::currentValue(dm.Enventory_Detaisl, s("barcode")).toString();
-        if (barcode.isEmpty())
-            return;
-        act([&] {
-            dm.Stock.setFiltered(false);
-            if (!dm.Stock.isActive())
-                dm.Stock.open();
-            if (dm.Stock.locate(s("Barcode"), barcode, Dataset::CaseInsensitive))
-                bringUp(items());
-        });
+        bool found = false;
+        guarded([&] { found = logic_->standItemFileOnLine(); });
+        if (found)
+            bringUp(items());
     });
-    connect(&dm.Enventory_Main, &Dataset::currentChanged, this, &TEnventory::showHeader);
-    connect(&dm.Enventory_Main, &Dataset::reset, this, &TEnventory::showHeader);
 }
 
 TEnventory::~TEnventory() = default;
 
-template <class Fn>
-void TEnventory::act(Fn fn)
-{
-    guarded(fn);
-    applyState();
-}
-
 void TEnventory::showFromMainMenu()
 {
-    DataModule& dm = sdata();
-    act([&] {
-        for (Dataset* ds : {&dm.Enventory_Main, &dm.Enventory_Detaisl, &dm.StockSubInventory}) {
-            ds->close();
-            ds->open();
-        }
-        dm.Enventory_Main.last();
-    });
+    guarded([&] { logic_->openFromMainMenu(); });
     // Without the right the documents are read again and nothing opens.
     if (!Session::hasRight(s("Enventory")))
         return;
@@ -163,51 +143,30 @@ void TEnventory::showFromMainMenu()
 
 void TEnventory::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
-    DataModule& dm = sdata();
-    act([&] {
-        dm.Enventory_Main.setOrder(s("Enverntoryid"));
-        for (Dataset* ds : {&dm.Enventory_Main, &dm.Enventory_Detaisl, &dm.StockSubInventory, &dm.BranchStockSub})
-            if (!ds->isActive())
-                ds->open();
-        dm.Enventory_Main.last();
-    });
+    if (!event->spontaneous())
+        guarded([&] { logic_->showing(); });
     DBGrid1->setColumnHidden(ColCost, !Session::hasRight(s("pprice")));
-    showHeader();
-    applyRights();
+    DocumentScreen::showEvent(event);
     Edit1->setFocus();
 }
 
 void TEnventory::closeEvent(QCloseEvent* event)
 {
-    storeLine();
-    act([] {
-        Dataset& other = sdata().Stock2;
-        other.close();
-        other.open();
-    });
+    guarded([&] { logic_->closing(); });
     event->accept();
 }
 
-void TEnventory::showHeader()
+// A closed document is shown read-only: nothing that adds, deletes or closes.
+void TEnventory::refresh()
 {
     const QVariant date = RuleUtil::currentValue(sdata().Enventory_Main, s("Date"));
     DBEdit2->setText(date.isNull() ? QString() : date.toDateTime().date().toString(s("dd/MM/yyyy")));
-    applyState();
-}
-
-// A closed document is shown read-only: nothing that adds, deletes or closes.
-void TEnventory::applyState()
-{
     bool has = false;
     bool closed = false;
-    Screen::guarded([&] {
-        has = logic_->hasDocument();
+    guarded([&] {
+        has = logic_->current() != 0;
         closed = has && logic_->closed();
     });
-    DBGrid1->setEditTriggers(!has || closed ? QAbstractItemView::NoEditTriggers
-                                            : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                                  | QAbstractItemView::SelectedClicked);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn4, BitBtn5, GroupBox3})
         w->setEnabled(has && !closed);
     // Without any document "&Create Item" makes the first one.
@@ -218,7 +177,7 @@ void TEnventory::filterItems(bool byName)
 {
     bool shown = false;
     guarded([&] {
-        shown = byName ? logic_->filterItemsByName(Edit2->text()) : logic_->filterItemsByBarcode(Edit1->text());
+        shown = byName ? logic_->filterItemsByName(Edit2->text()) : logic_->filterItemsByCode(Edit1->text());
     });
     DBGrid2->setVisible(shown);
 }
@@ -237,7 +196,7 @@ void TEnventory::SpeedButton1Click()
     TBranchfile& picker = branchfile();
     picker.pickFor(s("Inv"), [](const StoreChoice& store) { return OpeningStock::takeStore(sdata(), store); });
     picker.exec();
-    applyState();
+    refresh();
 }
 
 void TEnventory::SpeedButton2Click()
@@ -254,9 +213,8 @@ void TEnventory::SpeedButton2Click()
     DBGrid2->hide();
     Edit1->clear();
     Edit2->clear();
-    const Dataset& lines = sdata().Enventory_Detaisl;
     DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, lines.recNo()), ColQty));
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Enventory_Detaisl.recNo()), ColQty));
 }
 
 void TEnventory::DBGrid2Pick()
@@ -316,7 +274,7 @@ void TEnventory::BitBtn1Click()
 void TEnventory::BitBtn3Click()
 {
     storeLine();
-    act([this] { logic_->newDocument(); });
+    act([this] { logic_->newInventory(); });
 }
 
 void TEnventory::BitBtn4Click()
@@ -334,28 +292,7 @@ void TEnventory::BitBtn5Click()
 
 void TEnventory::BitBtn6Click()
 {
-    storeLine();
-    DataModule& dm = sdata();
-    const qint64 doc = logic_->current();
-    if (doc == 0)
-        return;
-    OpeningStock::CloseResult result = OpeningStock::CloseResult::Stopped;
-    act([&] {
-        // Point the user at a line that may have been forgotten before asking.
-        if (const auto line = OpeningStock::lineToCheck(dm.VaredizovADO, doc))
-            dm.Enventory_Detaisl.locate(s("lineno"), *line);
-        result = OpeningStock::updateStock(dm.VaredizovADO, doc, prompter());
-    });
-    if (result != OpeningStock::CloseResult::Closed)
-        return;
-    act([&] {
-        dm.Enventory_Main.refresh();
-        dm.Enventory_Main.locate(s("Enverntoryid"), doc);
-        dm.Stock.close();
-        dm.Stock.open();
-        // The lines' "Stock Qty" shows the quantities just added.
-        dm.Enventory_Detaisl.refresh();
-    });
+    act([this] { logic_->updateStock(); });
 }
 
 void TEnventory::BitBtn7Click()
@@ -364,10 +301,7 @@ void TEnventory::BitBtn7Click()
     Edit2->clear();
     DBGrid2->hide();
     DataModule& dm = sdata();
-    act([&] {
-        dm.Stock.setFiltered(false);
-        logic_->ensureDocument();
-    });
+    act([this] { logic_->readyForNewItem(); });
     additme().takeLinesFor(
         s("Env"), [&dm](const NewItemLine& item) { return OpeningStock::addNewItem(dm, item); }, {&dm.Enventory_Detaisl});
     TFrmAddItem& dialog = frmAddItem();
@@ -381,7 +315,7 @@ void TEnventory::BitBtn8Click()
     storeLine();
     // A closed document takes no lines: the button then does nothing.
     bool open = false;
-    Screen::guarded([&] { open = logic_->hasDocument() && !logic_->closed(); });
+    guarded([&] { open = !logic_->closed(); });
     if (open)
         orderFromFile().showFor(s("Inv"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "inventorydocument.h"
-#include "ui/screen.h"
+#include "ui/documentscreen.h"
 #include "ui_enventory.h"
 
 #include <memory>
@@ -12,7 +12,7 @@ class QTimer;
 // The opening stock screen "Opening Stock": documents of `Enventory_Main`,
 // their lines and the serials of the current line. Every handler hands the
 // work to InventoryDocument or OpeningStock.
-class TEnventory : public Screen, public Ui::TEnventory {
+class TEnventory : public DocumentScreen, public Ui::TEnventory {
     Q_OBJECT
 public:
     explicit TEnventory(QWidget* parent = nullptr);
@@ -32,8 +32,8 @@ public:
     // "Import", BitBtn9 "Export".
 
     // The main window's "Opening Stock/Adjustment": the documents read again
-    // at the last one, then shown.
-    void showFromMainMenu();
+    // at the last one, then shown to a user with the right.
+    void showFromMainMenu() override;
 
     void SpeedButton1Click();  // the store
     void SpeedButton2Click();  // adds the item of the "Barcode" box
@@ -60,18 +60,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    // The header's date and what may be pressed on the document shown.
+    void refresh() override;
 
 private:
-    void applyState();
-    void showHeader();
     void filterItems(bool byName);
     void storeLine();
     void gridEnter(bool backwards);
-    template <class Fn>
-    void act(Fn fn);
 
     std::unique_ptr<InventoryDocument> logic_;
-    DatasetModel* lines_ = nullptr;
     QTimer* searchPause_ = nullptr;
     bool searchByName_ = false;
     bool barcodeHadFocus_ = false;
