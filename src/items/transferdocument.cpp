@@ -20,15 +20,21 @@ QString s(const char* text)
     return QString::fromLatin1(text);
 }
 
-bool editing(Dataset& ds)
-{
-    return ds.isActive() && ds.state() != DatasetState::Browse;
-}
-
 } // namespace
 
+DocumentShape TransferDocument::shapeOf(DataModule& dm)
+{
+    return {.header = dm.Transfer_Main,
+            .lines = dm.Transfer_Details,
+            .key = s("Transfer_Main_Id"),
+            .lineKey = s("Transfer_Id"),
+            .lineLink = s("Transfer_Main_Id"),
+            .postedFlag = s("Save1"),
+            .noun = s("Transfer")};
+}
+
 TransferDocument::TransferDocument(DataModule& dm, Prompter& prompter)
-    : storeRows(&dm.VaredizovADO, s("TransferStoreRows")), dm_(dm), prompter_(prompter)
+    : Document(prompter, shapeOf(dm)), storeRows(&dm.VaredizovADO, s("TransferStoreRows")), dm_(dm)
 {
     storeRows.setTableName(s("Branch_stock"));
     storeRows.setOrder(s("Barcode"));
@@ -43,103 +49,73 @@ void TransferDocument::filterList(const QString& name, const QString& barcode)
         storeRows.open();
 }
 
+void TransferDocument::showing()
+{
+    for (Dataset* ds : {&header(), &lines()})
+        if (!ds->isActive())
+            ds->open();
+}
+
 void TransferDocument::setStores(qint64 from, qint64 to)
 {
-    if (!hasTransfer() || saved())
+    if (current() == 0 || saved())
         return;
     Dataset& h = header();
     if (h.field(s("FromId")).asInteger() == from && h.field(s("Branch_ID")).asInteger() == to)
         return;
-    h.edit();
-    h.field(s("FromId")).setValue(from);
-    h.field(s("Branch_ID")).setValue(to);
-    if (!h.post())
-        h.cancel();
+    storeValues(h, {{"FromId", from}, {"Branch_ID", to}});
 }
 
 void TransferDocument::setDate(const QDate& date)
 {
-    if (!hasTransfer() || saved() || !date.isValid())
+    if (current() == 0 || saved() || !date.isValid())
         return;
-    Dataset& h = header();
-    if (h.field(s("Date")).asDate() == date)
+    if (header().field(s("Date")).asDate() == date)
         return;
-    h.edit();
-    h.field(s("Date")).setValue(date.startOfDay());
-    if (!h.post())
-        h.cancel();
+    storeValues(header(), {{"Date", date.startOfDay()}});
 }
 
 void TransferDocument::storeLine()
 {
-    Dataset& l = lines();
-    if (!editing(l))
+    if (!editing(lines()))
         return;
     if (saved()) {
-        l.cancel();
+        lines().cancel();
         return;
     }
-    if (!l.post())
-        l.cancel();
+    Document::storeLine();
 }
 
-Dataset& TransferDocument::header()
+bool TransferDocument::saved() const
 {
-    Dataset& h = dm_.Transfer_Main;
-    if (!h.isActive())
-        h.open();
-    return h;
-}
-
-Dataset& TransferDocument::lines()
-{
-    Dataset& l = dm_.Transfer_Details;
-    if (!l.isActive())
-        l.open();
-    return l;
-}
-
-bool TransferDocument::hasTransfer()
-{
-    return !header().isEmpty() && header().state() != DatasetState::Insert;
-}
-
-qint64 TransferDocument::current()
-{
-    return hasTransfer() ? header().field(s("Transfer_Main_Id")).asInteger() : 0;
-}
-
-bool TransferDocument::saved()
-{
-    return hasTransfer() && Transfers::saved(*header().connection(), current());
+    return current() != 0 && Transfers::saved(db(), current());
 }
 
 qint64 TransferDocument::newTransfer()
 {
-    Dataset& h = header();
-    if (editing(h))
-        h.post();
-    h.insert();
-    h.field(s("Date")).setValue(QDate::currentDate().startOfDay());
-    h.field(s("FromId")).setValue(RuleUtil::currentValue(dm_.CompanyLoc, s("defualtsotre")));
-    h.field(s("Save1")).setValue(0);
-    h.post();
-    return current();
+    dm_.Stock.setFiltered(false);
+    if (!header().isActive())
+        header().open();
+    const QVariant store = RuleUtil::currentValue(dm_.CompanyLoc, s("defualtsotre"));
+    return newDocument([&](Dataset& h) {
+        set(h, "Date", QDate::currentDate().startOfDay());
+        set(h, "FromId", store);
+        set(h, "Save1", 0);
+    });
 }
 
 TransferDocument::Added TransferDocument::addLine(Dataset& storeRow)
 {
-    Dataset& h = header();
-    if (editing(h))
-        h.post();
-    if (!hasTransfer() || saved() || !storeRow.isActive() || storeRow.isEmpty())
+    storeHeader();
+    if (current() == 0 || saved() || !storeRow.isActive() || storeRow.isEmpty())
         return Added::Stopped;
+    Dataset& h = header();
     if (h.field(s("Branch_ID")).asInteger() == 0) {
         prompter_.info(s("Please select the branche first"));
         return Added::Refused;
     }
     const QString barcode = storeRow.field(s("Barcode")).asString();
-    Connection& c = *h.connection();
+    Connection& c = db();
     if (RuleUtil::firstRow(c,
                            s("SELECT 1 FROM {BranchStockSub} WHERE %1")
                                .arg(c.dialect().compareTextCaseInsensitive(c.quote(s("barcode")), s("="), s("?"))),
@@ -147,17 +123,16 @@ TransferDocument::Added TransferDocument::addLine(Dataset& storeRow)
         prompter_.info(s("Please Enter by Serial/IMEI #"));
         return Added::Refused;
     }
+    Document::storeLine();
     Dataset& l = lines();
-    if (editing(l))
-        l.post();
     l.insert();
-    l.field(s("date")).setValue(h.field(s("Date")).value());
-    l.field(s("barcode")).setValue(barcode);
-    l.field(s("Sub_Catagory_id")).setValue(storeRow.field(s("Sub_Catagory_id")).value());
-    l.field(s("Sub_Catagory_Name")).setValue(storeRow.field(s("Arabic_Name")).value());
+    set(l, "date", h.field(s("Date")).value());
+    set(l, "barcode", barcode);
+    set(l, "Sub_Catagory_id", storeRow.field(s("Sub_Catagory_id")).value());
+    set(l, "Sub_Catagory_Name", storeRow.field(s("Arabic_Name")).value());
     if (const QString location = storeRow.field(s("location")).asString(); !location.isEmpty())
-        l.field(s("Remarks")).setValue(location);
-    l.field(s("Qty")).setValue(0.0);
+        set(l, "Remarks", location);
+    set(l, "Qty", 0.0);
     if (!l.post()) {
         l.cancel();
         return Added::Stopped;
@@ -165,18 +140,24 @@ TransferDocument::Added TransferDocument::addLine(Dataset& storeRow)
     return Added::Added;
 }
 
+TransferDocument::Added TransferDocument::addTyped(const QString& barcode)
+{
+    const QString row = storeRows.isActive() && !storeRows.isEmpty() ? storeRows.field(s("Barcode")).asString() : QString();
+    if (row.isEmpty() || row.toUpper() != barcode.trimmed().toUpper())
+        return Added::Stopped;
+    return addLine(storeRows);
+}
+
 void TransferDocument::showAgain(qint64 transfer)
 {
-    Dataset& h = header();
-    h.refresh();
-    h.locate(s("Transfer_Main_Id"), transfer);
+    standOn(transfer);
     if (storeRows.isActive())
         storeRows.refresh();
 }
 
 bool TransferDocument::deleteLine()
 {
-    if (!hasTransfer() || saved() || lines().isEmpty())
+    if (current() == 0 || saved() || lines().isEmpty())
         return false;
     if (!prompter_.confirm(s("Are you aure to delte")))
         return false;
@@ -184,9 +165,32 @@ bool TransferDocument::deleteLine()
     return true;
 }
 
-QString TransferDocument::listFilter(const QString& name, const QString& barcode)
+Transfers::Result TransferDocument::save(bool mayExceedStock)
 {
-    const QString store = s("branchid = %1").arg(hasTransfer() ? header().field(s("FromId")).asInteger() : 0);
+    storeLine();
+    const qint64 t = current();
+    if (t == 0)
+        return Transfers::Result::Stopped;
+    const Transfers::Result result = Transfers::save(db(), t, mayExceedStock, prompter_);
+    if (result == Transfers::Result::Done)
+        showAgain(t);
+    return result;
+}
+
+Transfers::Result TransferDocument::reopen()
+{
+    const qint64 t = current();
+    if (t == 0)
+        return Transfers::Result::Stopped;
+    const Transfers::Result result = Transfers::reopen(db(), t, prompter_);
+    if (result == Transfers::Result::Done)
+        showAgain(t);
+    return result;
+}
+
+QString TransferDocument::listFilter(const QString& name, const QString& barcode) const
+{
+    const QString store = s("branchid = %1").arg(current() != 0 ? header().field(s("FromId")).asInteger() : 0);
     if (!name.isEmpty())
         return FilterText::contains(s("Arabic_Name"), name) + s(" and ") + store;
     if (!barcode.isEmpty())
@@ -196,7 +200,7 @@ QString TransferDocument::listFilter(const QString& name, const QString& barcode
 
 bool TransferDocument::note(Report& out, const QString& fromName, const QString& toName)
 {
-    if (!hasTransfer())
+    if (current() == 0)
         return false;
     if (!saved()) {
         prompter_.info(s("Transfer not save"));

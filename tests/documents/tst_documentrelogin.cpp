@@ -13,6 +13,7 @@
 #include "counterscreens.h"
 #include "itemscreens.h"
 #include "screens/enventoryscreen.h"
+#include "screens/transferscreens.h"
 #include "screens/ordersscreen.h"
 #include "screens/purchasereturnscreen.h"
 #include "screens/purchasingscreen.h"
@@ -155,8 +156,9 @@ private slots:
             w.document().openFromMainMenu();
             w.show();
         };
-        // The opening stock has no F1: its "New Inventory" button.
+        // The opening stock and the transfer have no F1: their buttons.
         const Fill newInventory = [](DocumentScreen& w) { static_cast<TEnventory&>(w).BitBtn3->click(); };
+        const Fill newTransfer = [](DocumentScreen& w) { static_cast<TTransferitems&>(w).BitBtn1->click(); };
         const QList<std::tuple<const char*, Window, Fill, Fill>> windows{
             {"sales return", [] () -> DocumentScreen& { return salesReturnScreen(); }, {}, {}},
             {"purchase return", [] () -> DocumentScreen& { return purchaseReturnScreen(); }, {}, {}},
@@ -168,6 +170,7 @@ private slots:
             {"receipt voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Receipt); }, {}, {}},
             {"payment voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Payment); }, {}, {}},
             {"opening stock", [] () -> DocumentScreen& { return enventory(); }, {}, newInventory},
+            {"transfer", [] () -> DocumentScreen& { return transferitems(); }, openModeless, newTransfer},
         };
         for (const auto& [name, window, open, fill] : windows) {
             QTest::newRow(name) << window << open << fill << false;

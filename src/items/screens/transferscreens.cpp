@@ -42,7 +42,7 @@ qint64 chosenStore(QComboBox* box)
 } // namespace
 
 TTransferitems::TTransferitems(QWidget* parent)
-    : Screen(parent), logic_(std::make_unique<TransferDocument>(sdata(), prompter()))
+    : DocumentScreen(parent, {}), logic_(std::make_unique<TransferDocument>(sdata(), prompter()))
 {
     setupUi(this);
     DataModule& dm = sdata();
@@ -50,6 +50,7 @@ TTransferitems::TTransferitems(QWidget* parent)
                    {NavPrior, QStyle::SP_MediaSeekBackward},
                    {NavNext, QStyle::SP_MediaSeekForward},
                    {NavLast, QStyle::SP_MediaSkipForward}});
+    attach(*logic_);
     bindField(DBEdit1, &dm.Transfer_Main, s("Transfer_Main_Id"));
 
     auto* list = new DatasetModel(&logic_->storeRows, this);
@@ -58,12 +59,14 @@ TTransferitems::TTransferitems(QWidget* parent)
                       {s("Qty"), s("Qty"), 60, plain, true},
                       {s("location"), s("Loc"), 70, {}, true}});
     setUpGrid(DBGrid1, list);
-    auto* lines = new DatasetModel(&dm.Transfer_Details, this);
-    lines->setColumns({{s("barcode"), s("Item Code"), 120, {}, true},
-                       {s("Sub_Catagory_Name"), s("Item Name"), 260, {}, true},
-                       {s("Qty"), s("Qty"), 60, plain, false},
-                       {s("Remarks"), s("Loc"), 80, {}, false}});
-    setUpGrid(DBGrid2, lines);
+    setUpLines(DBGrid2,
+               {{s("barcode"), s("Item Code"), 120, {}, true},
+                {s("Sub_Catagory_Name"), s("Item Name"), 260, {}, true},
+                {s("Qty"), s("Qty"), 60, plain, false},
+                {s("Remarks"), s("Loc"), 80, {}, false}},
+               {.numbers = {ColQty}});
+    DBGrid2->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::SelectedClicked);
 
     connect(Edit1, &QLineEdit::textEdited, this, [this] {
         Edit2->clear();
@@ -81,65 +84,51 @@ TTransferitems::TTransferitems(QWidget* parent)
         if (!showing_)
             act([this] { logic_->setDate(DBDateTimePicker1->date()); });
     });
-    connect(NavFirst, &QToolButton::clicked, this, [this] { act([] { sdata().Transfer_Main.first(); }); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { act([] { sdata().Transfer_Main.prior(); }); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { act([] { sdata().Transfer_Main.next(); }); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { act([] { sdata().Transfer_Main.last(); }); });
+    using Move = Document::Move;
+    for (const auto& [button, to] : {std::pair{NavFirst, Move::First}, std::pair{NavPrior, Move::Prior},
+                                     std::pair{NavNext, Move::Next}, std::pair{NavLast, Move::Last}})
+        connect(button, &QToolButton::clicked, this, [this, to] { act([&] { logic_->move(to); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &TTransferitems::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TTransferitems::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TTransferitems::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TTransferitems::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::close);
     connect(BitBtn6, &QPushButton::clicked, this, &TTransferitems::BitBtn6Click);
-    connect(&dm.Transfer_Main, &Dataset::currentChanged, this, &TTransferitems::showHeader);
-    connect(&dm.Transfer_Main, &Dataset::reset, this, &TTransferitems::showHeader);
 }
 
-TTransferitems::~TTransferitems() = default;
-
-template <class Fn>
-void TTransferitems::act(Fn fn)
+TTransferitems::~TTransferitems()
 {
-    guarded(fn);
-    applyState();
+    // The dialog hides itself once this part of it is gone: the date box
+    // losing the focus then must not reach the transfer.
+    DBDateTimePicker1->disconnect(this);
 }
 
 void TTransferitems::showFromMainMenu()
 {
-    DataModule& dm = sdata();
-    act([&] {
-        for (Dataset* ds : {&dm.Transfer_Main, &dm.Transfer_Details}) {
-            ds->close();
-            ds->open();
-        }
-        dm.Transfer_Main.setOrder(s("Transfer_Main_Id ASC"));
-        dm.Transfer_Main.last();
-    });
+    guarded([&] { logic_->openFromMainMenu(); });
     exec();
 }
 
 void TTransferitems::showEvent(QShowEvent* event)
 {
-    Screen::showEvent(event);
-    act([this] {
-        DataModule& dm = sdata();
-        for (Dataset* ds : {&dm.Transfer_Main, &dm.Transfer_Details})
-            if (!ds->isActive())
-                ds->open();
-        showing_ = true;
-        for (QComboBox* box : {DBLookupComboBox1, DBLookupComboBox2}) {
-            box->clear();
-            for (const auto& [code, name] : storesByCode(dm))
-                box->addItem(name, code);
-        }
-        showing_ = false;
-    });
-    showHeader();
-    applyRights();
+    if (!event->spontaneous()) {
+        guarded([this] {
+            logic_->showing();
+            showing_ = true;
+            for (QComboBox* box : {DBLookupComboBox1, DBLookupComboBox2}) {
+                box->clear();
+                for (const auto& [code, name] : storesByCode(sdata()))
+                    box->addItem(name, code);
+            }
+            showing_ = false;
+        });
+    }
+    DocumentScreen::showEvent(event);
     Edit1->setFocus();
 }
 
-void TTransferitems::showHeader()
+// A saved transfer is read-only until "Edit"; an open one cannot be edited.
+void TTransferitems::refresh()
 {
     Dataset& h = sdata().Transfer_Main;
     showing_ = true;
@@ -149,25 +138,16 @@ void TTransferitems::showHeader()
     DBDateTimePicker1->setDate(date.isNull() ? QDate::currentDate() : date.toDateTime().date());
     showing_ = false;
     filterList();
-    applyState();
-}
-
-// A saved transfer is read-only until "Edit"; an open one cannot be edited.
-void TTransferitems::applyState()
-{
     bool saved = false;
     bool has = false;
-    Screen::guarded([&] {
-        has = logic_->hasTransfer();
+    guarded([&] {
+        has = logic_->current() != 0;
         saved = logic_->saved();
     });
     BitBtn2->setEnabled(has && !saved);
     BitBtn3->setEnabled(has && !saved);
     GroupBox1->setEnabled(has && !saved);
     BitBtn6->setEnabled(saved);
-    DBGrid2->setEditTriggers(has && !saved ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                                  | QAbstractItemView::SelectedClicked
-                                           : QAbstractItemView::NoEditTriggers);
 }
 
 void TTransferitems::storeStores()
@@ -175,7 +155,6 @@ void TTransferitems::storeStores()
     if (showing_)
         return;
     act([this] { logic_->setStores(chosenStore(DBLookupComboBox1), chosenStore(DBLookupComboBox2)); });
-    filterList();
 }
 
 void TTransferitems::filterList()
@@ -186,6 +165,12 @@ void TTransferitems::filterList()
 void TTransferitems::addChosenLine()
 {
     act([this] { logic_->addLine(logic_->storeRows); });
+    afterAdding();
+}
+
+// The cursor on the new line's quantity.
+void TTransferitems::afterAdding()
+{
     const Dataset& lines = sdata().Transfer_Details;
     if (lines.isEmpty())
         return;
@@ -195,12 +180,7 @@ void TTransferitems::addChosenLine()
 
 void TTransferitems::BitBtn1Click()
 {
-    act([this] {
-        DataModule& dm = sdata();
-        dm.Stock.setFiltered(false);
-        logic_->newTransfer();
-    });
-    showHeader();
+    act([this] { logic_->newTransfer(); });
 }
 
 void TTransferitems::BitBtn2Click()
@@ -210,28 +190,12 @@ void TTransferitems::BitBtn2Click()
 
 void TTransferitems::BitBtn3Click()
 {
-    act([this] { logic_->storeLine(); });
-    moveStock([this](qint64 t) {
-        return Transfers::save(sdata().VaredizovADO, t, Session::hasRight(s("Salesnostock")), prompter());
-    });
+    act([this] { logic_->save(Session::hasRight(s("Salesnostock"))); });
 }
 
 void TTransferitems::BitBtn6Click()
 {
-    moveStock([this](qint64 t) { return Transfers::reopen(sdata().VaredizovADO, t, prompter()); });
-}
-
-// "Save" and "Edit": the stores' quantities move, then the transfer is shown
-// as stored, with the source store's list read again.
-void TTransferitems::moveStock(const std::function<Transfers::Result(qint64)>& move)
-{
-    const qint64 t = logic_->current();
-    if (t == 0)
-        return;
-    Transfers::Result result = Transfers::Result::Stopped;
-    act([&] { result = move(t); });
-    if (result == Transfers::Result::Done)
-        act([&] { logic_->showAgain(t); });
+    act([this] { logic_->reopen(); });
 }
 
 void TTransferitems::BitBtn4Click()
@@ -251,11 +215,10 @@ bool TTransferitems::keyPreview(QWidget* receiver, QKeyEvent* key)
     if (receiver == Edit1 || receiver == Edit2) {
         if (enter) {
             // Only the row whose barcode is the one typed is added.
-            const QString row = logic_->storeRows.isActive() && !logic_->storeRows.isEmpty()
-                                    ? logic_->storeRows.field(s("Barcode")).asString()
-                                    : QString();
-            if (!row.isEmpty() && row.toUpper() == Edit1->text().trimmed().toUpper())
-                addChosenLine();
+            TransferDocument::Added added = TransferDocument::Added::Stopped;
+            act([&] { added = logic_->addTyped(Edit1->text()); });
+            if (added == TransferDocument::Added::Added)
+                afterAdding();
             return true;
         }
         if (k == Qt::Key_Down) {

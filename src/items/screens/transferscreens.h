@@ -2,6 +2,7 @@
 
 #include "transferdocument.h"
 #include "transfers.h"
+#include "ui/documentscreen.h"
 #include "ui/screen.h"
 #include "ui_itemtransferslist.h"
 #include "ui_transferitems.h"
@@ -14,7 +15,7 @@ class QComboBox;
 
 // The transfer screen "Transfer Stock": transfers of `Transfer_Main` with
 // their lines. Every handler hands the work to TransferDocument or Transfers.
-class TTransferitems : public Screen, public Ui::TTransferitems {
+class TTransferitems : public DocumentScreen, public Ui::TTransferitems {
     Q_OBJECT
 public:
     explicit TTransferitems(QWidget* parent = nullptr);
@@ -31,7 +32,7 @@ public:
 
     // The main window's "Transfer Items": the transfers read again at the
     // last one, shown modally.
-    void showFromMainMenu();
+    void showFromMainMenu() override;
 
     void addChosenLine();  // the list's current row as a line
     void BitBtn1Click();
@@ -43,16 +44,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
+    // The header's boxes, the item list and what may be pressed.
+    void refresh() override;
 
 private:
-    void showHeader();
-    void applyState();
     void storeStores();
     void filterList();
     void gridEnter(bool backwards);
-    void moveStock(const std::function<Transfers::Result(qint64)>& move);
-    template <class Fn>
-    void act(Fn fn);
+    void afterAdding();
 
     std::unique_ptr<TransferDocument> logic_;
     bool showing_ = false;  // the header is being shown, not edited
