@@ -1,7 +1,10 @@
 #include "appearance.h"
-#include "screens/provisawindow.h"
+#include "screens/frmsetup.h"
+#include "session.h"
+#include "ui/messageboxprompter.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -9,7 +12,12 @@ int main(int argc, char* argv[])
     applyAppearance(app);
     QGuiApplication::setApplicationDisplayName(QString());
 
-    ProvisaWindow window;
+    // Every file the program keeps beside itself is in the working directory.
+    TFrmSetup window(QDir::currentPath());
+    MessageBoxPrompter prompter(&window);
+    Session::setPrompter(&prompter);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    Session::setPrompter(nullptr);
+    return status;
 }

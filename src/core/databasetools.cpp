@@ -35,6 +35,21 @@ void setNext(Connection& c, const DatabaseTools::DocumentCounter& d, qint64 next
         c.execWrite(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, next - 1}).finish();
 }
 
+QStringList integrityProblems(Connection& c)
+{
+    QSqlQuery& q = c.exec(QStringLiteral("PRAGMA integrity_check"));
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    q.finish();
+    return problems == QStringList{QStringLiteral("ok")} ? QStringList() : problems;
+}
+
+QString uniqueName(const char* prefix)
+{
+    return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128);
+}
+
 } // namespace
 
 namespace DatabaseTools {
@@ -109,16 +124,31 @@ bool repair(Connection& business, Prompter& prompter)
     if (!isSqlite(business))
         return false;
     try {
-        QSqlQuery& q = business.exec(QStringLiteral("PRAGMA integrity_check"));
-        QStringList problems;
-        while (q.next())
-            problems << q.value(0).toString();
-        q.finish();
-        if (problems != QStringList{QStringLiteral("ok")}) {
-            prompter.error(QStringLiteral("The database file is damaged and cannot be repaired here: %1\n"
-                                          "Restore it from a backup.")
-                               .arg(problems.mid(0, 3).join(QLatin1Char('\n'))));
-            return false;
+        QStringList problems = integrityProblems(business);
+        if (!problems.isEmpty()) {
+            // An index is only a copy of its table's rows in another order:
+            // SQLite can build it again. A damaged table it cannot.
+            {
+                Transaction tx = business.transaction();
+                try {
+                    business.execWrite(QStringLiteral("REINDEX")).finish();
+                    problems = integrityProblems(business);
+                } catch (const DbError&) {
+                    // The tables could not even be read to rebuild their indexes.
+                }
+                // Otherwise rolled back: the file stays as it was found.
+                if (problems.isEmpty())
+                    tx.commit();
+            }
+            if (!problems.isEmpty()) {
+                prompter.error(QStringLiteral("The database file is damaged and cannot be repaired here: %1\n"
+                                              "Restore it from a backup.")
+                                   .arg(problems.mid(0, 3).join(QLatin1Char('\n'))));
+                return false;
+            }
+            business.execWrite(QStringLiteral("VACUUM")).finish();
+            prompter.info(QStringLiteral("The database's damaged indexes were rebuilt from its tables; no data was lost."));
+            return true;
         }
         business.execWrite(QStringLiteral("VACUUM")).finish();
     } catch (const DbError& e) {
@@ -143,7 +173,7 @@ bool createServerDatabase(const ConnectionParams& server, Prompter& prompter)
     try {
         // In its own letter case, as the workstation will connect to it.
         ServerAdmin::run(server, QStringLiteral("CREATE DATABASE %1").arg(ServerAdmin::quoted(name)));
-        Connection c(QStringLiteral("sv_create_") + QUuid::createUuid().toString(QUuid::Id128));
+        Connection c(uniqueName("sv_create_"));
         c.open(server);
         DatabaseCreation::createBusinessDatabase(c);
     } catch (const DbError& e) {

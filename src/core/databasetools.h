@@ -34,7 +34,8 @@ bool setNextNumbers(Connection& business, Prompter& prompter, const QMap<QString
 QMap<QString, qint64> continueAfterHighest(Connection& business);
 
 // "Repair Database": checks the SQLite file's integrity and, when it is
-// whole, rebuilds it compactly. A damaged file is reported, not rebuilt.
+// whole, rebuilds it compactly. Damaged indexes are rebuilt from their
+// tables; a file whose tables are damaged is reported and left as it was.
 bool repair(Connection& business, Prompter& prompter);
 
 // ":::": makes a new, empty business database named `server.database` on

@@ -111,6 +111,116 @@ void copyFile(const QString& source, const QString& target)
     }
 }
 
+bool isLocal(const ConnectionParams& business)
+{
+    return business.type == ConnectionParams::Type::Sqlite;
+}
+
+ConnectionParams yearParamsOf(const ConnectionParams& business, const QString& folder, const QString& database)
+{
+    if (isLocal(business))
+        return ConnectionParams::sqlite(QDir(folder).filePath(database));
+    if (business.type == ConnectionParams::Type::Postgres) {
+        ConnectionParams p = business;
+        p.database = database;
+        return p;
+    }
+    return ConnectionParams::odbc(database);
+}
+
+void dropYearDatabase(const ConnectionParams& business, const QString& folder, const QString& name)
+{
+    if (isLocal(business)) {
+        QFile::remove(QDir(folder).filePath(name));
+        return;
+    }
+    try {
+        ServerAdmin::run(business, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
+    } catch (const DbError&) {
+        // Left behind empty: it is never used, and the next attempt names it again.
+    }
+}
+
+// A year's accounts database made empty, or as a copy of `source`, on the
+// server; never one of a name that is taken.
+void createOnServer(const ConnectionParams& server, const QString& name, const QString& source)
+{
+    if (ServerAdmin::exists(server, name))
+        throw alreadyThere(name);
+    try {
+        ServerAdmin::run(server, source.isEmpty()
+                                     ? QStringLiteral("CREATE DATABASE %1").arg(quoted(name))
+                                     : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quoted(name), quoted(source)));
+    } catch (const DbError&) {
+        // Made by another workstation just now: its, never to be dropped here.
+        if (ServerAdmin::exists(server, name))
+            throw alreadyThere(name);
+        throw;
+    }
+}
+
+// The year's accounts database `name`, made from the template or from the
+// previous year's database `source`; gone again when it cannot be finished.
+void makeYearDatabase(const ConnectionParams& business, const QString& folder, const QString& name,
+                      const QString& source, bool firstYear, const FinancialYears::Progress& progress)
+{
+    const auto step = [&](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    const bool local = isLocal(business);
+    if (local)
+        copyFile(QDir(folder).filePath(source.isEmpty() ? QString::fromLatin1(FinancialYears::TemplateFile) : source),
+                 QDir(folder).filePath(name));
+    else
+        createOnServer(business, name, source);
+    step(20);
+    try {
+        Connection year(uniqueName("sv_newyear_"));
+        year.open(yearParamsOf(business, folder, name));
+        year.catalog() = FinancialYears::yearCatalog();
+        year.createMissingTables();
+        // A file's first year is the empty template itself.
+        const int cleared = firstYear ? (local ? 0 : clearedInFirstYear) : int(std::size(clearedTables));
+        Transaction tx = year.transaction();
+        for (int i = 0; i < cleared; ++i) {
+            year.execWrite(QStringLiteral("DELETE FROM %1").arg(year.quote(QString::fromLatin1(clearedTables[i])))).finish();
+            if (i == 2)
+                step(40);
+            else if (i == 4)
+                step(70);
+        }
+        tx.commit();
+    } catch (...) {
+        dropYearDatabase(business, folder, name);
+        throw;
+    }
+    step(80);
+}
+
+QVariant dateOf(Connection& c, int year, int month, int day)
+{
+    return c.dialect().toDatabase(FieldType::DateTime, QDateTime(QDate(year, month, day), QTime(0, 0)));
+}
+
+// The first year's row: the row of that year a new business database starts
+// with, when it has one, named after its accounts database; else a new row.
+void writeFirstYear(Connection& c, int year, const QString& name)
+{
+    const QVariant from = dateOf(c, year, 1, 1);
+    const QVariant to = dateOf(c, year, 12, 31);
+    const QString description = QStringLiteral("Finencial Year - %1").arg(year);
+    if (RuleUtil::write(c,
+                        QStringLiteral("UPDATE {Finnecialyear} SET {database} = ?, {en_description} = ?, {fromdate} = ?, "
+                                       "{todate} = ? WHERE {year} = ?"),
+                        {name, description, from, to, year})
+        == 0)
+        RuleUtil::write(c,
+                        QStringLiteral("INSERT INTO {Finnecialyear} ({year}, {database}, {en_description}, {fromdate}, "
+                                       "{todate}) VALUES (?, ?, ?, ?, ?)"),
+                        {year, name, description, from, to});
+}
+
 } // namespace
 
 const Catalog& FinancialYears::yearCatalog()
@@ -135,7 +245,7 @@ FinancialYears::~FinancialYears() = default;
 
 bool FinancialYears::local() const
 {
-    return dm_.VaredizovADO.params().type == ConnectionParams::Type::Sqlite;
+    return isLocal(dm_.VaredizovADO.params());
 }
 
 bool FinancialYears::server() const
@@ -143,79 +253,22 @@ bool FinancialYears::server() const
     return dm_.VaredizovADO.params().type == ConnectionParams::Type::Postgres;
 }
 
-ConnectionParams FinancialYears::yearParams(const QString& database) const
+void FinancialYears::startFirstYear(Connection& business, int year, const Progress& progress)
 {
-    if (local())
-        return ConnectionParams::sqlite(QDir(folder_).filePath(database));
-    if (server()) {
-        ConnectionParams p = dm_.VaredizovADO.params();
-        p.database = database;
-        return p;
-    }
-    return ConnectionParams::odbc(database);
-}
-
-void FinancialYears::makeYearDatabase(const QString& name, const QString& source, bool firstYear, const Progress& progress)
-{
-    const auto step = [&](int percent) {
-        if (progress)
-            progress(percent);
-    };
-    // Nothing may hold the database a new one is copied from.
-    previousYear_->close();
-    if (local()) {
-        copyFile(QDir(folder_).filePath(source.isEmpty() ? QString::fromLatin1(TemplateFile) : source),
-                 QDir(folder_).filePath(name));
-    } else {
-        const ConnectionParams& server = dm_.VaredizovADO.params();
-        if (ServerAdmin::exists(server, name))
-            throw alreadyThere(name);
-        try {
-            ServerAdmin::run(server, source.isEmpty()
-                                         ? QStringLiteral("CREATE DATABASE %1").arg(quoted(name))
-                                         : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quoted(name), quoted(source)));
-        } catch (const DbError&) {
-            // Made by another workstation just now: its, never to be dropped here.
-            if (ServerAdmin::exists(server, name))
-                throw alreadyThere(name);
-            throw;
-        }
-    }
-    step(20);
+    if (business.params().type != ConnectionParams::Type::Postgres)
+        throw DbError(QStringLiteral("A year's accounts database is made here on a server only."));
+    const QString name = business.params().database + QString::number(year);
+    makeYearDatabase(business.params(), {}, name, {}, true, progress);
     try {
-        Connection year(uniqueName("sv_newyear_"));
-        year.open(yearParams(name));
-        year.catalog() = yearCatalog();
-        year.createMissingTables();
-        // A file's first year is the empty template itself.
-        const int cleared = firstYear ? (local() ? 0 : clearedInFirstYear) : int(std::size(clearedTables));
-        Transaction tx = year.transaction();
-        for (int i = 0; i < cleared; ++i) {
-            year.execWrite(QStringLiteral("DELETE FROM %1").arg(year.quote(QString::fromLatin1(clearedTables[i])))).finish();
-            if (i == 2)
-                step(40);
-            else if (i == 4)
-                step(70);
-        }
+        Transaction tx = business.transaction();
+        writeFirstYear(business, year, name);
         tx.commit();
     } catch (...) {
-        dropYearDatabase(name);
+        dropYearDatabase(business.params(), {}, name);
         throw;
     }
-    step(80);
-}
-
-void FinancialYears::dropYearDatabase(const QString& name)
-{
-    if (local()) {
-        QFile::remove(QDir(folder_).filePath(name));
-        return;
-    }
-    try {
-        ServerAdmin::run(dm_.VaredizovADO.params(), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name)));
-    } catch (const DbError&) {
-        // Left behind empty: it is never used, and the next attempt names it again.
-    }
+    if (progress)
+        progress(100);
 }
 
 bool FinancialYears::madeElsewhere(const QVariant& lastId)
@@ -268,23 +321,23 @@ bool FinancialYears::create(const QDate& today, const Progress& progress, const 
     try {
         // A year whose predecessor has no database of its own (the first
         // year a new database starts with) starts from the template.
-        if (!name.isEmpty())
-            makeYearDatabase(name, previous, first, progress);
+        if (!name.isEmpty()) {
+            // Nothing may hold the database a new one is copied from.
+            previousYear_->close();
+            makeYearDatabase(c.params(), folder_, name, previous, first, progress);
+        }
     } catch (const DbError& e) {
         prompter_.error(e.message());
         return false;
     }
 
     const Dialect& d = c.dialect();
-    const QVariant from = d.toDatabase(FieldType::DateTime, QDateTime(QDate(year, 1, 1), QTime(0, 0)));
-    const QVariant to = d.toDatabase(FieldType::DateTime, QDateTime(QDate(year, 12, 31), QTime(0, 0)));
+    const QVariant from = dateOf(c, year, 1, 1);
+    const QVariant to = dateOf(c, year, 12, 31);
     try {
         Transaction tx = c.transaction();
         if (first) {
-            RuleUtil::write(c,
-                            QStringLiteral("INSERT INTO {Finnecialyear} ({year}, {database}, {en_description}, {fromdate}, "
-                                           "{todate}) VALUES (?, ?, ?, ?, ?)"),
-                            {year, name, QStringLiteral("Finencial Year - %1").arg(year), from, to});
+            writeFirstYear(c, year, name);
         } else {
             // Closed here, in the transaction that adds its successor: of two
             // workstations creating the next year at once, one does.
@@ -308,7 +361,7 @@ bool FinancialYears::create(const QDate& today, const Progress& progress, const 
         tx.commit();
     } catch (const DbError& e) {
         if (!name.isEmpty())
-            dropYearDatabase(name);
+            dropYearDatabase(c.params(), folder_, name);
         prompter_.error(e.message());
         return false;
     }
@@ -365,7 +418,7 @@ bool FinancialYears::connectPreviousYear()
         prompter_.error(QStringLiteral("This financial year has no previous year's database."));
         return false;
     }
-    const ConnectionParams params = yearParams(previous);
+    const ConnectionParams params = yearParamsOf(dm_.VaredizovADO.params(), folder_, previous);
     // SQLite would make an empty file of a name that is missing.
     if (local() && !QFileInfo(params.database).isFile()) {
         prompter_.error(QStringLiteral("The previous year's database \"%1\" does not exist.")

@@ -28,6 +28,14 @@ public:
     // Progress of the creation, 0 to 100.
     using Progress = std::function<void(int percent)>;
 
+    // The first year of a business database the set-up program has just
+    // made on the server: the year's accounts database, named by the
+    // business database and the year, and the year's row (the row of that
+    // year the database starts with, else a new one), written only once the
+    // accounts database exists; it is dropped again when the row cannot be
+    // written. Throws DbError.
+    static void startFirstYear(Connection& business, int year, const Progress& progress = {});
+
     FinancialYears(DataModule& dm, Prompter& prompter, QString folder);
     ~FinancialYears();
     FinancialYears(const FinancialYears&) = delete;
@@ -64,9 +72,6 @@ private:
 
     bool local() const;
     bool server() const;
-    ConnectionParams yearParams(const QString& database) const;
-    void makeYearDatabase(const QString& name, const QString& source, bool firstYear, const Progress& progress);
-    void dropYearDatabase(const QString& name);
     // Whether the last year, `lastId`, was made after the screen read the
     // years (said so, the years read again).
     bool madeElsewhere(const QVariant& lastId);

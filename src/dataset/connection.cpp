@@ -205,6 +205,10 @@ void Connection::open(const ConnectionParams& params)
         if (!localFile().isEmpty() || e.kind() == DbFailure::Damaged || e.kind() == DbFailure::ReadOnly
             || e.kind() == DbFailure::DiskFull)
             throw e;
+        // A server that answered and refused the login is no network fault.
+        if (db.lastError().text().contains(QLatin1String("password authentication failed"))
+            || db.lastError().text().contains(QLatin1String("no password supplied")))
+            throw DbError(QStringLiteral("The server refused the user name or the password. Check them and try again."));
         throw DbError(QStringLiteral("The database cannot be opened. Check that the server is running and reachable "
                                      "and that the database name, the user and the password are right."),
                       DbFailure::ConnectionLost);

@@ -4,6 +4,8 @@
 #include "typedinput.h"
 #include "ui/fieldinput.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -108,6 +110,24 @@ void showChoice(QComboBox* box, Dataset* dataset, const QString& field)
             b->setCurrentIndex(b->count() == 0 ? -1 : qBound(0, f ? f->asInt() : 0, b->count() - 1));
         },
         [](QComboBox*, Dataset*, const QString&) {});
+}
+
+void showChoice(QButtonGroup* buttons, Dataset* dataset, const QString& field)
+{
+    bind(
+        buttons, dataset, field,
+        [](QButtonGroup* group, Field* f) {
+            QAbstractButton* chosen = f && !f->isNull() ? group->button(f->asInt()) : nullptr;
+            // An exclusive group keeps one button checked; none is shown by
+            // letting go of it for a moment.
+            group->setExclusive(false);
+            for (QAbstractButton* b : group->buttons()) {
+                const QSignalBlocker quiet(b);
+                b->setChecked(b == chosen);
+            }
+            group->setExclusive(true);
+        },
+        [](QButtonGroup*, Dataset*, const QString&) {});
 }
 
 DBImage::DBImage(QWidget* parent) : QWidget(parent)

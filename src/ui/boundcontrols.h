@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class Dataset;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -22,6 +23,9 @@ void bindField(QCheckBox* box, Dataset* dataset, const QString& field);
 // shows: the screen's handler of `activated` stores the choice through its
 // logic, which may have more to do than set the field.
 void showChoice(QComboBox* box, Dataset* dataset, const QString& field);
+// The same for radio buttons: the button whose id is the field's value is
+// checked, none while the dataset is closed or the value has no button.
+void showChoice(QButtonGroup* buttons, Dataset* dataset, const QString& field);
 
 // A picture stretched over the whole control, taken from a picture column of
 // a dataset's current row and following it; empty while the dataset is closed.

@@ -30,10 +30,16 @@ std::function<void(int, int)> ProgressShown::callback()
             dialog_->setAutoClose(false);
             dialog_->setAutoReset(false);
             shown->start();
-        } else if (done < total && shown->elapsed() < 100) {
+        } else if (done >= total) {
+            // Done: gone before the run's closing message is shown over it.
+            dialog_->hide();
+            return;
+        } else if (shown->elapsed() < 100 && dialog_->isVisible()) {
             // Repainting costs more than a row: a few times a second is enough.
             return;
         }
+        if (!dialog_->isVisible())
+            dialog_->show();
         shown->restart();
         dialog_->setMaximum(total);
         dialog_->setValue(done);

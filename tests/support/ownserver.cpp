@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <csignal>
@@ -131,6 +132,20 @@ void OwnServer::resume(qint64 pid)
 {
     if (paused_.removeAll(pid) > 0)
         ::kill(pid_t(pid), SIGCONT);
+}
+
+bool OwnServer::requirePasswords()
+{
+    QFile hba(dataDir_ + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    hba.write("local all postgres trust\nlocal all all scram-sha-256\n");
+    hba.close();
+    if (!pgCtl({QStringLiteral("reload")}))
+        return false;
+    // The server reads the file again on the signal, a moment later.
+    QThread::msleep(500);
+    return true;
 }
 
 QString OwnServer::psql(const QString& sql) const

@@ -43,6 +43,10 @@ public:
     void pause(qint64 pid);
     void resume(qint64 pid);
 
+    // From now on every user but the superuser "postgres" logs in with a
+    // password, as on a shop's server.
+    bool requirePasswords();
+
     // Runs SQL as the superuser through psql on the database "shop".
     QString psql(const QString& sql) const;
 

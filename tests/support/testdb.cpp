@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "testserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ QStringList testBackends()
     return out;
 }
 
-static ConnectionParams pgParams(const QString& database)
+ConnectionParams testServerParams(const QString& database)
 {
     ConnectionParams p;
     p.type = ConnectionParams::Type::Postgres;
@@ -44,7 +45,7 @@ static ConnectionParams pgParams(const QString& database)
 static void adminExec(const QString& sql)
 {
     Connection admin(QStringLiteral("sv_test_admin_") + QUuid::createUuid().toString(QUuid::Id128));
-    admin.open(pgParams(QStringLiteral("postgres")));
+    admin.open(testServerParams(QStringLiteral("postgres")));
     QSqlQuery q(admin.database());
     if (!q.exec(sql))
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
@@ -55,7 +56,7 @@ TestDatabase::TestDatabase(const QString& backend) : backend_(backend)
     if (backend == u"postgres") {
         const QString name = QStringLiteral("sv_test_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        params_ = pgParams(name);
+        params_ = testServerParams(name);
     } else {
         dir_ = std::make_unique<QTemporaryDir>();
         params_ = ConnectionParams::sqlite(dir_->filePath(QStringLiteral("test.db")));
