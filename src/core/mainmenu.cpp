@@ -107,6 +107,8 @@ QList<Entry> buildFullMenu()
         .item("CashFile1", "Cash Accounts")
         .item("CashRecive1", "Receipt Voucher")
         .item("CashPaid1", "Payment Voucher")
+        .item("ReceiptVoucherList1", "Receipt Voucher List")
+        .item("PaymentVoucherList1", "Payment Voucher List")
         .item("ChecksTransaction1", "PDC")
         .item("cash1", "Cash Deposi to Bank", true);
     b.menu("Reports1", "Reports");
@@ -218,7 +220,7 @@ bool entryAvailable(const Entry& e)
 bool available(const ToolButton& button)
 {
     if (button.press == Press::OwnCommand)
-        return false;  // the sales summary and day book screens are not built yet
+        return registeredCommand(button.name) != nullptr;
     const Entry* e = entry(button.entry);
     return e && entryAvailable(*e);
 }

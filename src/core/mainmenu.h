@@ -36,7 +36,7 @@ inline constexpr auto SmallMenuExitCaption = "Exit";
 enum class Press {
     ClicksEntry,       // clicks the menu entry, so a disabled entry ignores it
     RunsEntryCommand,  // runs the entry's command whatever the entry's state
-    OwnCommand,        // a command of its own (not in the menu)
+    OwnCommand,        // a command of its own (not in the menu), registered under the button's name
 };
 
 struct ToolButton {
@@ -54,7 +54,8 @@ const ToolButton* toolButton(const QString& name);
 bool available(const ToolButton& button);
 // Commands whose screens live outside the core (items, sales, ...). The
 // program registers them at start-up, before the main window is built; a
-// registered entry is available and runs its command.
+// registered entry is available and runs its command. A toolbar button with a
+// command of its own registers it under the button's name.
 void registerCommand(const QString& entry, std::function<void()> command);
 const std::function<void()>* registeredCommand(const QString& entry);
 bool entryAvailable(const Entry& e);

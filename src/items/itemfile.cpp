@@ -441,8 +441,11 @@ void exportWorkbook(DataModule& dm, const QString& path, bool allItems, bool wit
 
 // ---------------------------------------------------------------- ItemLists
 
-ItemLists::ItemLists(DataModule& dm) : items(&dm.VaredizovADO, s("StockReport")), dm_(dm)
+ItemLists::ItemLists(DataModule& dm)
+    : items(&dm.VaredizovADO, s("StockReport")), serials(&dm.VaredizovADO, s("StockSubReport")), dm_(dm)
 {
+    serials.setTableName(s("StockSub"));
+    serials.setReadOnly(true);
     items.setTableName(s("Stock"));
     items.setReadOnly(true);
     for (const char* f : {"TQty", "totalcost", "total", "costtotal", "salestotal", "wsaletotal", "retailprice", "whprice"})
@@ -677,6 +680,54 @@ Report ItemLists::catagoryPictures()
                  rpt::picture({name + price + 2, 1, picture, 40}, rpt::value(s("picture"))),
                  rpt::box({0, 0, half - 1, 42}, 0.1)}};
     r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight})}};
+    return r;
+}
+
+Report ItemLists::stockAging()
+{
+    select(s("QTY <> 0"), s("Lastpurchasedate"));
+    Report r;
+    r.title = s("Stock Aging Reports");
+    r.paper = PaperSize::Letter;
+    r.data = &items;
+    titleBand(r, companyName(), r.title);
+    const double W = r.pageSizeMm().width();
+    r.titleBand.items.push_back(rpt::text({0, 14, W, 5}, RuleUtil::currentValue(dm_.Company, s("address1")).toString(),
+                                          {.size = 8.5, .align = Qt::AlignHCenter}));
+    r.titleBand.height = 20;
+    const QString money = s("#,##.00");
+    table(r,
+          {{s("Code"), 30, rpt::value(s("Barcode")), {}, {}},
+           {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
+           {s("Qty"), 16, rpt::value(s("Qty")), s("#,##0.###"), s("Qty")},
+           {s("P-Date"), 20, rpt::value(s("Lastpurchasedate")), s("dd/mm/yyyy"), {}},
+           {s("S-Date"), 20, rpt::value(s("Lastsalesdate")), s("dd/mm/yyyy"), {}},
+           {s("Days"), 13, rpt::value(s("pdays")), s("0"), {}},
+           {s("Value"), 24, rpt::value(s("total")), money, s("total")}},
+          false);
+    return r;
+}
+
+Report ItemLists::serialStock()
+{
+    serials.close();
+    serials.setOrder(s("barcode"));
+    serials.open();
+    Report r;
+    r.title = s("Stock Report Serial/IMEI");
+    r.paper = PaperSize::Letter;
+    r.landscape = true;
+    r.data = &serials;
+    titleBand(r, companyName(), r.title);
+    group(r, s("barcode"), rpt::value(s("ItemName")));
+    const QString money = s("#,##0.00");
+    table(r,
+          {{s("S/No"), 12, lineNumber(), {}, {}},
+           {s("Serial #"), 0, rpt::value(s("ProductId")), {}, {}},
+           {s("Supplier Name"), 70, rpt::value(s("SupplierName")), {}, {}},
+           {s("Pur Date"), 24, rpt::value(s("PurchaseDate")), s("dd/mm/yyyy"), {}},
+           {s("Cost Price"), 28, rpt::value(s("CostPrice")), money, s("CostPrice")}},
+          true);
     return r;
 }
 

@@ -137,6 +137,14 @@ public:
     // "Report with Pictures": the current category's items (`Stock2`) two
     // to a line, each with its picture, name and sales price.
     Report catagoryPictures();
+    // "Stock Aging" (`TStockRepAging`): the items in stock, the longest since
+    // their last purchase first, with their days and value at cost.
+    Report stockAging();
+    // "Stock Serial/IMEI" (`TRepStockSub`): the serial numbers in stock per
+    // item, with each item's and the whole stock's cost.
+    Report serialStock();
+
+    Dataset serials;
 
 private:
     void select(const QString& filter, const QString& order);

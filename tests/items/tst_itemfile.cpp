@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <tuple>
 
 // The item file's search boxes, delete and open pack, its workbook, and the
 // item search's filters, picks and history double-clicks.
@@ -598,6 +599,16 @@ private slots:
             << QStringList{"Stock Report by Menufacturer", "ACME WORKS", "14.00", "Page 1/1"} << QStringList{"WS Price"};
         QTest::newRow("report with pictures") << "pictures" << true
             << QStringList{"Item Code", "Price", "Picture", "STAR * WASHER", "5.00", "PLAIN \\ PIN"} << QStringList{"O'NEIL BOLT"};
+        // In stock only, the longest unbought first: 7 x 2 and 2 x 2 at cost.
+        QTest::newRow("stock aging") << "aging" << true
+            << QStringList{"Stock Aging Reports", "SHOP STREET 1", "Code", "Item Name", "P-Date", "S-Date", "Days", "Value",
+                           "ZZ9", "STAR * WASHER", "14.00", "4.00", "18.00", "Page 1"}
+            << QStringList{"O'NEIL BOLT", "50% OFF NUT"};
+        // Two serials of ZZ9 and one of Q_1: per item and whole sums.
+        QTest::newRow("serial stock") << "serials" << true
+            << QStringList{"Stock Report Serial/IMEI", "S/No", "Serial #", "Supplier Name", "Pur Date", "Cost Price",
+                           "STAR * WASHER", "PLAIN \\ PIN", "SN-1", "SN-3", "ACME SUPPLY", "5.00", "2.00", "7.00"}
+            << QStringList{"O'NEIL BOLT"};
         QTest::newRow("price list") << "prices" << true
             << QStringList{"Price List", "Part No", "Retial Price", "Wholesale Price", "Quantity", "TOOLS", "ACME"}
             << QStringList{};
@@ -641,6 +652,19 @@ private slots:
             QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), cat));
             reopen(dm().Stock2);
             r = lists.catagoryPictures();
+        } else if (list == u"aging") {
+            f_->setCompany({{QStringLiteral("address1"), QStringLiteral("SHOP STREET 1")}});
+            r = lists.stockAging();
+        } else if (list == u"serials") {
+            for (const auto& [barcode, name, serial, cost] :
+                 {std::tuple{"ZZ9", "STAR * WASHER", "SN-1", 2.0}, {"ZZ9", "STAR * WASHER", "SN-2", 3.0},
+                  {"Q_1", "PLAIN \\ PIN", "SN-3", 2.0}})
+                f_->insertRow(QStringLiteral("StockSub"), {{QStringLiteral("barcode"), QString::fromLatin1(barcode)},
+                                                           {QStringLiteral("ItemName"), QString::fromLatin1(name)},
+                                                           {QStringLiteral("ProductId"), QString::fromLatin1(serial)},
+                                                           {QStringLiteral("CostPrice"), cost},
+                                                           {QStringLiteral("SupplierName"), QStringLiteral("ACME SUPPLY")}});
+            r = lists.serialStock();
         } else if (list == u"makerShort")
             r = lists.manufacturerList(ItemFile::manufacturerFilter(true, maker, true), false, withCost);
         else

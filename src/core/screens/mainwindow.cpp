@@ -245,8 +245,12 @@ void TForm1::buildToolbar()
             connect(button, &QToolButton::clicked, this, [this, entry] { runCommand(entry); });
             break;
         }
-        case MainMenu::Press::OwnCommand:
+        case MainMenu::Press::OwnCommand: {
+            // Registered under the button's own name by the screen it opens.
+            const QString own = b.name;
+            connect(button, &QToolButton::clicked, this, [this, own] { runCommand(own); });
             break;
+        }
         }
         if (b.atRightEdge)
             row->addStretch(1);

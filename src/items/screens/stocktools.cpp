@@ -1,6 +1,9 @@
 #include "stocktools.h"
 
+#include "itemfile.h"
 #include "mainmenu.h"
+#include "output.h"
+#include "datamodule.h"
 #include "screens.h"
 #include "session.h"
 #include "stocksearch.h"
@@ -39,6 +42,27 @@ void registerStockToolCommands()
     });
     MainMenu::registerCommand(QStringLiteral("UpdateProfit1"), [] { updateprofit().openFromMenu(); });
     MainMenu::registerCommand(QStringLiteral("ImportItems1"), [] { orderFromFile().showFor(QStringLiteral("Additems")); });
+    // Straight to the preview: the lists read their own rows, so no screen's
+    // item cursor moves.
+    MainMenu::registerCommand(QStringLiteral("StockListAgeWize1"), [] {
+        guarded(Session::prompter(), [] {
+            ItemLists lists(sdata());
+            previewReport(lists.stockList(ItemFile::printFilter(false, QString()), false,
+                                          Session::hasRight(QStringLiteral("pprice"))));
+        });
+    });
+    MainMenu::registerCommand(QStringLiteral("StockAging1"), [] {
+        guarded(Session::prompter(), [] {
+            ItemLists lists(sdata());
+            previewReport(lists.stockAging());
+        });
+    });
+    MainMenu::registerCommand(QStringLiteral("StockSerialIMEI1"), [] {
+        guarded(Session::prompter(), [] {
+            ItemLists lists(sdata());
+            previewReport(lists.serialStock());
+        });
+    });
     stockSearchTargets().itemFlow = [](const QString& barcode, const QString& name, QWidget* opener) {
         items_Flow().openFor(barcode, name, opener);
     };

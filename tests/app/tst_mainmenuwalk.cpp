@@ -1,0 +1,329 @@
+#include "accountscommands.h"
+#include "corecommands.h"
+#include "corefixture.h"
+#include "countercommands.h"
+#include "families.h"
+#include "itemcommands.h"
+#include "mainmenu.h"
+#include "purchasingcommands.h"
+#include "reportwindows.h"
+#include "rights.h"
+#include "salescommands.h"
+#include "screens/mainwindow.h"
+#include "vatscreens.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QSet>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+#include <memory>
+
+namespace {
+
+// What a menu entry or toolbar button of the main window opens: the opened
+// window's objectName, and its title where one class serves several screens
+// ("Voucher|Receipt Voucher"). Entries that open no window say what they do
+// instead.
+const QString Routine = QStringLiteral("<routine>");       // runs a maintenance routine, no window
+const QString Nothing = QStringLiteral("<nothing>");       // by design: "POS"
+const QString LoginHook = QStringLiteral("<login>");       // the login dialog
+const QString EndHook = QStringLiteral("<terminate>");     // the program ends
+
+const QHash<QString, QString>& opens()
+{
+    static const QHash<QString, QString> table{
+        // File
+        {QStringLiteral("SalesMan1"), QStringLiteral("Salesman")},
+        {QStringLiteral("ManufactureFile1"), QStringLiteral("Mantufacturerfile")},
+        {QStringLiteral("CurrencyFile1"), QStringLiteral("CurrencyFile")},
+        {QStringLiteral("Users1"), QStringLiteral("Users")},
+        {QStringLiteral("BrancheFile1"), QStringLiteral("Branchfile")},
+        {QStringLiteral("login1"), LoginHook},
+        {QStringLiteral("backup"), QStringLiteral("Backupsetup")},
+        {QStringLiteral("setup11"), QStringLiteral("Setup")},
+        {QStringLiteral("Passwrod1"), QStringLiteral("Passchange")},
+        {QStringLiteral("Eexit1"), EndHook},
+        // Accounts
+        {QStringLiteral("transactionalAccounts1"), QStringLiteral("AccountsList2")},
+        {QStringLiteral("ChartofAccount1"), QStringLiteral("Accounts")},
+        {QStringLiteral("JVEntry1"), QStringLiteral("Voucher|JV-Entry")},
+        {QStringLiteral("StatementofAccounts1"), QStringLiteral("frmTrasection_Details")},
+        {QStringLiteral("CostCenter1"), QStringLiteral("ConstCenter")},
+        {QStringLiteral("UpdateProfit1"), QStringLiteral("Updateprofit")},
+        {QStringLiteral("UpdateSupCustTotal1"), Routine},
+        {QStringLiteral("FinencialYear1"), QStringLiteral("Finencialyear")},
+        {QStringLiteral("ImportAcclist1"), QStringLiteral("ImportAccList")},
+        {QStringLiteral("UpdateSalesInvoicesBalances1"), Routine},
+        // Stock
+        {QStringLiteral("Search1"), QStringLiteral("Stock_Search")},
+        {QStringLiteral("Catagory1"), QStringLiteral("Catagory")},
+        {QStringLiteral("Items1"), QStringLiteral("Items")},
+        {QStringLiteral("envemtory1"), QStringLiteral("Enventory")},
+        {QStringLiteral("TransferItems1"), QStringLiteral("Transferitems")},
+        {QStringLiteral("itemflow"), QStringLiteral("Items_Flow")},
+        {QStringLiteral("BarcodeLables1"), QStringLiteral("Barcodelabels")},
+        {QStringLiteral("ImportItems1"), QStringLiteral("OrderFromFile")},
+        {QStringLiteral("UpdateStockandStoresw1"), Routine},
+        {QStringLiteral("SerailIMESearch1"), QStringLiteral("SerialImeiSearch")},
+        {QStringLiteral("PriceChanging1"), QStringLiteral("PriceUpdate")},
+        {QStringLiteral("InventoryTotal1"), QStringLiteral("FrmInventoryTotal")},
+        {QStringLiteral("ItemTransferFlow1"), QStringLiteral("ItemTransfersList")},
+        // Purchase
+        {QStringLiteral("Purchase"), QStringLiteral("Purchasing")},
+        {QStringLiteral("PurchaseReturn1"), QStringLiteral("Pruchase_Return")},
+        // Sales
+        {QStringLiteral("SalesOrders1"), QStringLiteral("Orders")},
+        {QStringLiteral("sale1"), QStringLiteral("Sales")},
+        {QStringLiteral("POS1"), Nothing},
+        {QStringLiteral("SalesInvoicesReport1"), QStringLiteral("Sale_search")},
+        {QStringLiteral("SalesReturn1"), QStringLiteral("Sales_Return")},
+        {QStringLiteral("FastSalesItems1"), QStringLiteral("Itemsfastmoving")},
+        {QStringLiteral("ClosingPOSInvoices1"), Routine},
+        // Non Tax
+        {QStringLiteral("SalesNt1"), QStringLiteral("Sales|Sales NT")},
+        // Cash
+        {QStringLiteral("CashRecive1"), QStringLiteral("Voucher|Receipt Voucher")},
+        {QStringLiteral("CashPaid1"), QStringLiteral("Voucher|Payment Voucher")},
+        {QStringLiteral("ReceiptVoucherList1"), QStringLiteral("VoucherList|Payment Received List")},
+        {QStringLiteral("PaymentVoucherList1"), QStringLiteral("VoucherList|Payment Voucher List")},
+        // Reports
+        {QStringLiteral("StockListAgeWize1"), QStringLiteral("preview: Stock Report")},
+        {QStringLiteral("StockLesQty1"), QStringLiteral("LesQty")},
+        {QStringLiteral("StockAging1"), QStringLiteral("preview: Stock Aging Reports")},
+        {QStringLiteral("StockSerialIMEI1"), QStringLiteral("preview: Stock Report Serial/IMEI")},
+        {QStringLiteral("CostCenterReport1"), QStringLiteral("CostCenterRep")},
+        {QStringLiteral("VATReport1"), QStringLiteral("VAT_Rep_Menu")},
+        {QStringLiteral("VATSalesExport1"), QStringLiteral("VA_Sales_Export")},
+        {QStringLiteral("VatAreas1"), QStringLiteral("VatArea")},
+        {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
+        {QStringLiteral("About1"), QStringLiteral("About")},
+        // Toolbar buttons with a command of their own
+        {QStringLiteral("SpeedButton11"), EndHook},
+    };
+    return table;
+}
+
+// Entries and buttons whose screens come with other open issues, by the
+// issue that builds them. This list may only shrink: an entry wired meanwhile
+// fails here until it is taken off and named in the table above.
+const QHash<QString, int>& expectedMissing()
+{
+    static const QHash<QString, int> table{
+        {QStringLiteral("AreyaFile1"), 53},         {QStringLiteral("FullStatment1"), 48},
+        {QStringLiteral("ExpancessEntry1"), 51},    {QStringLiteral("CustSupTotal"), 51},
+        {QStringLiteral("LedgherTotal1"), 49},      {QStringLiteral("StockProgress1"), 53},
+        {QStringLiteral("PurchaseOrders1"), 50},    {QStringLiteral("PurchaseNT1"), 50},
+        {QStringLiteral("SalesSammury1"), 53},      {QStringLiteral("CashFile1"), 47},
+        {QStringLiteral("ChecksTransaction1"), 47}, {QStringLiteral("cash1"), 47},
+        {QStringLiteral("StockFlowDatewize1"), 52},
+        {QStringLiteral("rep_purchase"), 52},       {QStringLiteral("rep_pur_ret"), 52},
+        {QStringLiteral("InvoiceReport1"), 52},     {QStringLiteral("salerep1"), 52},
+        {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},
+        {QStringLiteral("MonthlySummary1"), 53},    {QStringLiteral("SupTran"), 52},
+        {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
+        {QStringLiteral("CashAccountsSummary1"), 47}, {QStringLiteral("ProfitLoss1"), 49},
+        {QStringLiteral("FinencialRep"), 49},       {QStringLiteral("BTNSalesRep"), 53},
+        {QStringLiteral("BtnDayBook"), 48},         {QStringLiteral("SpeedButton8"), 47},
+    };
+    return table;
+}
+
+QString nameOf(QWidget* window)
+{
+    return window->objectName() + QLatin1Char('|') + window->windowTitle();
+}
+
+// Whether a window named as nameOf() gives is the one `expected` names; a
+// screen's objectName is its class name, some with the leading "T".
+bool isExpected(const QString& name, const QString& expected)
+{
+    const QString object = expected.section(QLatin1Char('|'), 0, 0);
+    const QString title = expected.section(QLatin1Char('|'), 1);
+    const QString openedObject = name.section(QLatin1Char('|'), 0, 0);
+    return (openedObject == object || openedObject == QLatin1Char('T') + object)
+           && (title.isEmpty() || name.section(QLatin1Char('|'), 1) == title);
+}
+
+QSet<QWidget*> visibleWindows()
+{
+    QSet<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown.insert(w);
+    return shown;
+}
+
+} // namespace
+
+// The program as a user with every right sees it after the login: every
+// entry of the main menu and every toolbar button opens its screen, and
+// closing the screen leaves the main window in front.
+class TestMainMenuWalk : public QObject {
+    Q_OBJECT
+public:
+    explicit TestMainMenuWalk(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<CoreFixture> f_;
+    std::unique_ptr<TForm1> w_;
+    QStringList hooks_;
+
+    // The menu entry or toolbar button pressed as the user does, with every
+    // modal window it shows recorded and closed.
+    QStringList press(const QString& control)
+    {
+        QStringList modal;
+        QTimer closer;
+        closer.setInterval(20);
+        QPointer<QWidget> tried;
+        connect(&closer, &QTimer::timeout, [&modal, &tried] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            if (m != tried) {
+                // A report preview is named by its report's title.
+                modal << (qobject_cast<QPrintPreviewDialog*>(m) ? QStringLiteral("preview: ") + m->windowTitle()
+                                                                : nameOf(m));
+                tried = m;
+                if (auto* d = qobject_cast<QDialog*>(m))
+                    d->reject();
+                else
+                    m->close();
+                return;
+            }
+            // A screen that Esc does not close is left by its own exit button.
+            for (QAbstractButton* b : m->findChildren<QAbstractButton*>()) {
+                const QString caption = b->text().remove(QLatin1Char('&')).trimmed();
+                if (b->isVisible() && b->isEnabled() && (caption == u"Exit" || caption == u"Close")) {
+                    b->click();
+                    return;
+                }
+            }
+            m->hide();
+        });
+        closer.start();
+        QObject* c = w_->control(control);
+        if (auto* a = qobject_cast<QAction*>(c))
+            a->trigger();
+        else if (auto* b = qobject_cast<QAbstractButton*>(c))
+            b->click();
+        QTest::qWait(10);
+        return modal;
+    }
+
+    // Every window but the main one closed as its user does, by its close box.
+    void closeScreens()
+    {
+        for (QWidget* w : visibleWindows())
+            if (w != w_.get())
+                w->close();
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(), QSet<QWidget*>{w_.get()}, 1000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qInfo("backend: %s", qPrintable(backend_));
+        // As the program does at start-up, before the main window is built.
+        DocumentFamilies::registerRules();
+        registerCoreCommands();
+        registerItemCommands();
+        registerSalesCommands();
+        registerCounterCommands();
+        registerAccountsCommands();
+        registerReportCommands();
+        registerPurchasingCommands();
+        installReportWindows();
+
+        f_ = std::make_unique<CoreFixture>(backend_);
+        w_ = std::make_unique<TForm1>();
+        w_->loginDialog = [this](TForm1&) {
+            hooks_ << LoginHook;
+            return false;
+        };
+        w_->backupOnClose = [] {};
+        w_->terminate = [this] { hooks_ << EndHook; };
+        Rights::UserRights every;
+        for (const QString& right : Rights::adminRights())
+            every.insert(right, true);
+        for (const Rights::MainWindowControl& row : Rights::mainWindowTable())
+            every.insert(QString::fromLatin1(row.right), true);
+        w_->applyRights(every, true, true);
+        w_->showFullMenu(true);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        w_.reset();
+        f_.reset();
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const MainMenu::Entry& e : MainMenu::fullMenu())
+            if (!e.submenu && e.name != u"login1" && e.name != u"Eexit1")
+                QTest::newRow(qPrintable(e.name)) << e.name;
+        for (const MainMenu::ToolButton& b : MainMenu::toolbar())
+            if (b.name != u"SpeedButton11")
+                QTest::newRow(qPrintable(b.name)) << b.name;
+        // The ways out last: they disconnect the business database.
+        QTest::newRow("login1") << QStringLiteral("login1");
+        QTest::newRow("SpeedButton11") << QStringLiteral("SpeedButton11");
+    }
+
+    void walk()
+    {
+        QFETCH(QString, control);
+        if (expectedMissing().contains(control)) {
+            QVERIFY2(!w_->usable(control),
+                     qPrintable(control + QStringLiteral(" is wired now: take it off the expected-missing list")));
+            return;
+        }
+        QVERIFY2(w_->usable(control), qPrintable(control + QStringLiteral(" cannot be pressed")));
+
+        // A toolbar button that clicks or runs an entry opens that entry's screen.
+        QString expected = opens().value(control);
+        if (const MainMenu::ToolButton* b = MainMenu::toolButton(control); b && expected.isEmpty())
+            expected = opens().value(b->entry);
+        QVERIFY2(!expected.isEmpty(), qPrintable(control + QStringLiteral(" has no expected screen in this test")));
+
+        hooks_.clear();
+        const QSet<QWidget*> before = visibleWindows();
+        const QStringList modal = press(control);
+        QSet<QWidget*> opened = visibleWindows() - before;
+        QStringList names = modal;
+        for (QWidget* w : opened)
+            names << nameOf(w);
+
+        if (expected == Routine || expected == Nothing) {
+            QVERIFY2(names.isEmpty() || expected == Routine, qPrintable(names.join(u',')));
+        } else if (expected == LoginHook || expected == EndHook) {
+            QCOMPARE(hooks_, QStringList{expected});
+        } else {
+            QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString& n) { return isExpected(n, expected); }),
+                     qPrintable(control + QStringLiteral(" opened: ") + names.join(u',')));
+        }
+
+        // Closing what opened leaves the main window, and it alone.
+        closeScreens();
+        QVERIFY(w_->isVisible());
+    }
+
+    void cleanup() { closeScreens(); }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestMainMenuWalk)
+
+#include "tst_mainmenuwalk.moc"
