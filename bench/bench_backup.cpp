@@ -5,10 +5,12 @@
 // two is the figure. PostgreSQL cases run when STORVANE_BENCH_PGHOST is set
 // (scripts/bench starts a server).
 
+#include "benchshop.h"
 #include "connection.h"
 #include "databasebackup.h"
 #include "databasecreation.h"
 #include "generator.h"
+#include "schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,19 +34,6 @@ QString benchDir()
 
 bool haveServer() { return !qEnvironmentVariableIsEmpty("STORVANE_BENCH_PGHOST"); }
 
-ConnectionParams pgParams(const QString& database)
-{
-    ConnectionParams p;
-    p.type = ConnectionParams::Type::Postgres;
-    p.host = qEnvironmentVariable("STORVANE_BENCH_PGHOST");
-    p.port = qEnvironmentVariableIntValue("STORVANE_BENCH_PGPORT");
-    if (p.port == 0)
-        p.port = 5432;
-    p.user = qEnvironmentVariable("STORVANE_BENCH_PGUSER", QStringLiteral("postgres"));
-    p.database = database;
-    return p;
-}
-
 void fill(Connection& c)
 {
     DatabaseCreation::createBusinessDatabase(c);
@@ -53,7 +42,10 @@ void fill(Connection& c)
 
 QString sqliteShop()
 {
-    const QString path = QDir(benchDir()).filePath(QStringLiteral("backup-shop-v%1.sqlite").arg(BackupShopVersion));
+    // The schema's version in the name: a shop of another version would be
+    // upgraded by the first open, and an older program could not open it.
+    const QString path = QDir(benchDir()).filePath(
+        QStringLiteral("backup-shop-v%1-schema%2.sqlite").arg(BackupShopVersion).arg(Schema::business().version));
     if (QFile::exists(path))
         return path;
     const QString tmp = path + QStringLiteral(".tmp");
@@ -71,14 +63,14 @@ QString sqliteShop()
 
 QString pgShop()
 {
-    const QString name = QStringLiteral("storvane_backup_v%1").arg(BackupShopVersion);
+    const QString name = QStringLiteral("storvane_backup_v%1_schema%2").arg(BackupShopVersion).arg(Schema::business().version);
     Connection admin(QStringLiteral("backupadmin"));
-    admin.open(pgParams(QStringLiteral("postgres")));
+    admin.open(benchPgParams(QStringLiteral("postgres")));
     if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() == 0) {
         std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(name));
         admin.execDirect(QStringLiteral("CREATE DATABASE %1").arg(name));
         Connection c(QStringLiteral("backupgen"));
-        c.open(pgParams(name));
+        c.open(benchPgParams(name));
         fill(c);
         c.close();
     }
@@ -151,7 +143,7 @@ void BM_BackupPostgres(benchmark::State& state)
 {
     if (!haveServer())
         return state.SkipWithError("no PostgreSQL server");
-    Open o(pgParams(pgShop()));
+    Open o(benchPgParams(pgShop()));
     for (auto _ : state)
         DatabaseBackup::backupTo(*o.c, target("backup.bak"));
 }
@@ -160,7 +152,7 @@ void BM_BackupPostgresByHand(benchmark::State& state)
 {
     if (!haveServer())
         return state.SkipWithError("no PostgreSQL server");
-    const ConnectionParams p = pgParams(pgShop());
+    const ConnectionParams p = benchPgParams(pgShop());
     for (auto _ : state)
         runTool(QStringLiteral("pg_dump"), pgArgs(p) << QStringLiteral("-Fc") << QStringLiteral("-f") << target("backup-hand.bak") << p.database, state);
 }
@@ -174,11 +166,11 @@ void BM_RestorePostgres(benchmark::State& state)
     const QString shop = pgShop();
     {
         Connection admin(QStringLiteral("backupadmin"));
-        admin.open(pgParams(QStringLiteral("postgres")));
+        admin.open(benchPgParams(QStringLiteral("postgres")));
         admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
         admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, shop));
     }
-    Open o(pgParams(work));
+    Open o(benchPgParams(work));
     DatabaseBackup::backupTo(*o.c, target("backup.bak"));
     for (auto _ : state)
         DatabaseBackup::restoreFrom(*o.c, target("backup.bak"));
@@ -188,8 +180,8 @@ void BM_RestorePostgresByHand(benchmark::State& state)
 {
     if (!haveServer())
         return state.SkipWithError("no PostgreSQL server");
-    const ConnectionParams p = pgParams(QStringLiteral("storvane_backup_work"));
-    runTool(QStringLiteral("pg_dump"), pgArgs(pgParams(pgShop())) << QStringLiteral("-Fc") << QStringLiteral("-f") << target("backup-hand.bak") << pgShop(), state);
+    const ConnectionParams p = benchPgParams(QStringLiteral("storvane_backup_work"));
+    runTool(QStringLiteral("pg_dump"), pgArgs(benchPgParams(pgShop())) << QStringLiteral("-Fc") << QStringLiteral("-f") << target("backup-hand.bak") << pgShop(), state);
     for (auto _ : state)
         runTool(QStringLiteral("pg_restore"), pgArgs(p) << QStringLiteral("--single-transaction") << QStringLiteral("--clean") << QStringLiteral("--if-exists")
                                                     << QStringLiteral("--no-owner") << QStringLiteral("-d") << p.database << target("backup-hand.bak"),

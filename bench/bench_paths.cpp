@@ -75,14 +75,9 @@ QString shopName()
     return QStringLiteral("shop_v%1_schema%2%3").arg(ShopVersion).arg(Schema::business().version).arg(sizeSuffix());
 }
 
-bool onPostgres()
-{
-    return qEnvironmentVariable("STORVANE_BENCH_ENGINE") == u"postgres";
-}
-
 const char* engineName()
 {
-    return onPostgres() ? "postgres" : "sqlite";
+    return benchOnPostgres() ? "postgres" : "sqlite";
 }
 
 QString benchDir()
@@ -92,23 +87,10 @@ QString benchDir()
     return dir;
 }
 
-ConnectionParams pgParams(const QString& database)
-{
-    ConnectionParams p;
-    p.type = ConnectionParams::Type::Postgres;
-    p.host = qEnvironmentVariable("STORVANE_BENCH_PGHOST");
-    p.port = qEnvironmentVariableIntValue("STORVANE_BENCH_PGPORT");
-    if (p.port == 0)
-        p.port = 5432;
-    p.user = qEnvironmentVariable("STORVANE_BENCH_PGUSER", QStringLiteral("postgres"));
-    p.database = database;
-    return p;
-}
-
 void adminExec(const QString& sql)
 {
     Connection admin(QStringLiteral("bench_admin"));
-    admin.open(pgParams(QStringLiteral("postgres")));
+    admin.open(benchPgParams(QStringLiteral("postgres")));
     QSqlQuery q(admin.database());
     if (!q.exec(sql))
         throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
@@ -117,7 +99,7 @@ void adminExec(const QString& sql)
 bool pgDatabaseExists(const QString& name)
 {
     Connection admin(QStringLiteral("bench_admin"));
-    admin.open(pgParams(QStringLiteral("postgres")));
+    admin.open(benchPgParams(QStringLiteral("postgres")));
     return admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() > 0;
 }
 
@@ -177,7 +159,7 @@ void fillShop(Connection& c)
     // Statistics for the planner; on PostgreSQL also the visibility map that
     // lets an index answer alone, as it would on a shop's server after its
     // routine vacuum.
-    QSqlQuery(c.database()).exec(onPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    QSqlQuery(c.database()).exec(benchOnPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 // The cached SQLite shop, made once.
@@ -219,7 +201,7 @@ QString runDatabase(const char* base)
 
 void dropRunDatabases()
 {
-    if (!onPostgres())
+    if (!benchOnPostgres())
         return;
     for (const QString& name : std::as_const(runDatabases()))
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
@@ -238,7 +220,7 @@ QString pgShop()
         std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(tpl));
         {
             Connection c(QStringLiteral("shopgen"));
-            c.open(pgParams(tmp));
+            c.open(benchPgParams(tmp));
             fillShop(c);
             c.close();
         }
@@ -249,7 +231,7 @@ QString pgShop()
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(run, tpl));
     // The generated rows were given their keys: new rows number after them.
     Connection c(QStringLiteral("shopkeys"));
-    c.open(pgParams(run));
+    c.open(benchPgParams(run));
     for (const auto& [table, key] : {std::pair{"sales_main", "sales_main_id"}, std::pair{"sub_accounts", "lineno"}})
         c.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT MAX(%2) FROM %1))")
                      .arg(QString::fromLatin1(table), QString::fromLatin1(key)));
@@ -270,7 +252,7 @@ struct Workplace {
         loc.edit();
         loc.field(QStringLiteral("POSName")).setValue(1);
         loc.field(QStringLiteral("defualtsotre")).setValue(1);
-        if (onPostgres()) {
+        if (benchOnPostgres()) {
             QString database = runDatabase("storvane_empty_run");
             if (shop) {
                 database = pgShop();
@@ -280,11 +262,11 @@ struct Workplace {
                 adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
                 adminExec(QStringLiteral("CREATE DATABASE %1").arg(database));
                 Connection c(QStringLiteral("emptyshop"));
-                c.open(pgParams(database));
+                c.open(benchPgParams(database));
                 DatabaseCreation::createBusinessDatabase(c);
                 c.close();
             }
-            const ConnectionParams p = pgParams(database);
+            const ConnectionParams p = benchPgParams(database);
             loc.field(QStringLiteral("databasetype")).setValue(1);
             loc.field(QStringLiteral("server")).setValue(p.host.startsWith(QLatin1Char('/')) ? p.host
                                                            : QStringLiteral("%1:%2").arg(p.host).arg(p.port));
@@ -433,14 +415,21 @@ void loginBench(benchmark::State& state, bool shopData)
         Workplace place(shopData);
         ScriptedPrompter prompter(true);
         Session::setPrompter(&prompter);
+        double statements = 0, commits = 0;
         for (auto _ : state) {
             auto window = logIn(place.path(), prompter);
             state.PauseTiming();
+            // The business database's share: each statement a round trip
+            // to a server; a commit there takes the write lock of a file.
+            statements += double(sdata().VaredizovADO.counts().statements);
+            commits += double(sdata().VaredizovADO.counts().commits);
             window.reset();
             destroyDataModule();
             state.ResumeTiming();
         }
         Session::setPrompter(nullptr);
+        state.counters["statements"] = statements / double(std::max<long long>(state.iterations(), 1));
+        state.counters["commits"] = commits / double(std::max<long long>(state.iterations(), 1));
         state.counters["peak_MB"] = loginPeakMegabytes(shopData);
     });
 }

@@ -44,23 +44,24 @@ struct PosDb {
     {
         DataModule& dm = sdata();
         Connections::openWorkstation(dm, dir.path());
-        Connection& c = dm.VaredizovADO;
-        c.open(ConnectionParams::sqlite(dir.filePath(QStringLiteral("Varedizov2.db"))));
-        DatabaseCreation::createBusinessDatabase(c);
-        Transaction tx = c.transaction();
-        run(QStringLiteral("INSERT INTO {Users} ({User_Name}, {Salesnostock}) VALUES ('Bench', 1)"));
-        run(QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));
-        for (int i = 0; i < 5; ++i) {
-            run(QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}, {mainaccountid}, {mainaccountytpe}, {drcr}) "
-                               "VALUES (?, ?, 1, 1, 1)"),
-                {101 + i, QStringLiteral("Account %1").arg(i)});
+        openBenchDatabase(dm.VaredizovADO, dir, QStringLiteral("bench_pos"), [](Connection& c) {
+            DatabaseCreation::createBusinessDatabase(c);
+            Transaction tx = c.transaction();
+            execRaw(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Salesnostock}) VALUES ('Bench', TRUE)"));
+            execRaw(c, QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));
+            for (int i = 0; i < 5; ++i)
+                execRaw(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}, {mainaccountid}, {mainaccountytpe}, "
+                                          "{drcr}) VALUES (?, ?, 1, 1, 1)"),
+                        {101 + i, QStringLiteral("Account %1").arg(i)});
+            execRaw(c, QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 101, {SalesAcc} = 102, {CostofGoodSolds} = 103, "
+                                      "{InventoryAcc} = 104, {VatSalAcc} = 105"));
+            execRaw(c, QStringLiteral("UPDATE {Company} SET {stores} = TRUE, {defualtsotre} = 1, {SalesTaxt} = 5, "
+                                      "{POSClosingType} = 0"));
+            addItemsWithStoreRows(c, Items, 1, 1000000);
+            tx.commit();
+        });
+        for (int i = 0; i < 5; ++i)
             accounts << 101 + i;
-        }
-        run(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 101, {SalesAcc} = 102, {CostofGoodSolds} = 103, "
-                           "{InventoryAcc} = 104, {VatSalAcc} = 105"));
-        run(QStringLiteral("UPDATE {Company} SET {stores} = 1, {defualtsotre} = 1, {SalesTaxt} = 5, {POSClosingType} = 0"));
-        addItemsWithStoreRows(c, Items, 1, 1000000);
-        tx.commit();
         dm.CompanyADO.execWrite(dm.CompanyADO.dialect().expandNames(QStringLiteral("UPDATE {Company} SET {POSName} = 1")))
             .finish();
         Session::setUser(1, QStringLiteral("Bench 1"));
@@ -121,6 +122,7 @@ void BM_PosSaveTenLines(benchmark::State& state)
 {
     try {
         PosDb& db = posDb();
+        ActionCounts counts(db.db());
         for (auto _ : state) {
             state.PauseTiming();
             if (!db.ring(LinesPerSale)) {
@@ -128,11 +130,14 @@ void BM_PosSaveTenLines(benchmark::State& state)
                 break;
             }
             state.ResumeTiming();
+            counts.begin();
             if (db.sale->save() != PosSale::Saved::Posted) {
                 state.SkipWithError("the sale was not posted");
                 break;
             }
+            counts.end();
         }
+        counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
     }

@@ -31,7 +31,7 @@ struct BenchDb : BenchShop {
         write(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {SalesAcc} = ?, {CustomersAdvanceAcc} = ?, "
                              "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?, {Sales_Ret_Acc} = ?, {VatPurAcc} = ?"),
               {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5], accounts[1], accounts[5]});
-        write(QStringLiteral("UPDATE {Company} SET {stores} = 1, {SalesPriceUpdate} = 1"));
+        write(QStringLiteral("UPDATE {Company} SET {stores} = TRUE, {SalesPriceUpdate} = TRUE"));
     }
 
     // A cash invoice of 20 items not sold before, entered as the screen
@@ -89,15 +89,19 @@ void BM_PostInvoice(benchmark::State& state)
         BenchDb& db = benchDb();
         Session::setUser(1, QStringLiteral("Bench 1"));
         ScriptedPrompter prompter;
+        ActionCounts counts(db.conn);
         for (auto _ : state) {
             state.PauseTiming();
             const qint64 invoice = db.newInvoice();
             state.ResumeTiming();
+            counts.begin();
             if (SalesPosting(db.conn, SalesBook::Taxed, prompter).post(invoice) != SalesPostResult::Posted) {
                 state.SkipWithError("the invoice was not posted");
                 break;
             }
+            counts.end();
         }
+        counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
     }

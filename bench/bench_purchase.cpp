@@ -32,11 +32,12 @@ struct BenchDb : BenchShop {
               {accounts[0], accounts[1], accounts[2], accounts[2]});
         write(QStringLiteral("INSERT INTO {AccountsList} ({AccNo}, {AccountName}, {AccTpey}) VALUES (?, 'Supplier', 1)"),
               {supplierAccount});
-        write(QStringLiteral("UPDATE {Company} SET {stores} = 1, {purchaseprice} = 1"));
+        write(QStringLiteral("UPDATE {Company} SET {stores} = TRUE, {purchaseprice} = TRUE"));
     }
 
-    // A credit invoice of 20 items with VAT, as F2 leaves it for the posting.
-    qint64 newInvoice()
+    // A credit invoice of 20 items with VAT, as F2 leaves it for the posting;
+    // with newItems, of 20 barcodes no item has yet.
+    qint64 newInvoice(bool newItems = false)
     {
         Transaction tx = conn.transaction();
         const qint64 id = insert(QStringLiteral("INSERT INTO {Purchase_Main} ({Date}, {Save1}, {cash}, {Supler_id}, {Suplier_Name}, "
@@ -48,12 +49,15 @@ struct BenchDb : BenchShop {
             run(QStringLiteral("INSERT INTO {Purchase_Detial} ({Purchase_Main_ID}, {AccountType}, {barcode}, {Sub_Catagory_Name}, {Qty}, "
                                "{Unit_Prince}, {costprice}, {T_Prince}, {Net_Amount}, {VAT}, {storeId}) "
                                "VALUES (?, 0, ?, 'ITEM', 1, 50, 52, 50, 50, 5, ?)"),
-                {id, nextBarcode(), store})
+                {id, newItems ? QStringLiteral("N%1").arg(++newBarcodes_, 7, 10, QLatin1Char('0')) : nextBarcode(), store})
                 .finish();
         }
         tx.commit();
         return id;
     }
+
+private:
+    int newBarcodes_ = 0;
 };
 
 // A credit return of 20 items with VAT to the supplier, as the return
@@ -85,26 +89,35 @@ BenchDb& benchDb()
     return *database;
 }
 
-// What "Save" of the payment box runs.
-void BM_PostPurchase(benchmark::State& state)
+// What "Save" of the payment box runs; with newItems every line makes its
+// item (the insert that yields to one another workstation made meanwhile).
+void postPurchase(benchmark::State& state, bool newItems)
 {
     try {
         BenchDb& db = benchDb();
         Session::setUser(1, QStringLiteral("Bench 1"));
         ScriptedPrompter prompter;
+        ActionCounts counts(db.conn);
         for (auto _ : state) {
             state.PauseTiming();
-            const qint64 invoice = db.newInvoice();
+            const qint64 invoice = db.newInvoice(newItems);
             state.ResumeTiming();
+            counts.begin();
             if (PurchasePosting(db.conn, prompter).post(invoice) != PurchasePostResult::Done) {
-                state.SkipWithError("the invoice was not posted");
+                state.SkipWithError(qPrintable(QStringLiteral("the invoice was not posted: ")
+                                               + (prompter.messages().isEmpty() ? QString() : prompter.messages().last().text)));
                 break;
             }
+            counts.end();
         }
+        counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
     }
 }
+
+void BM_PostPurchase(benchmark::State& state) { postPurchase(state, false); }
+void BM_PostPurchaseNewItems(benchmark::State& state) { postPurchase(state, true); }
 
 // The posting's statements for the same invoice written out by hand, with no
 // logic between them: the reference for the posting's own cost.
@@ -273,6 +286,7 @@ void BM_RawPurchaseReturnStatements(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PostPurchase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostPurchaseNewItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPurchaseStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostPurchaseReturn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReopenPurchaseReturn)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <benchmark/benchmark.h>
+#include <functional>
 
 // The bare statements the benchmarks set beside the program's paths, written
 // with names in braces as the program writes them.
@@ -16,6 +18,36 @@ void execRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& pa
 // given, receives how many rows were read.
 QVariantList readRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& params = {},
                      long long* rows = nullptr);
+
+// The server STORVANE_BENCH_PG{HOST,PORT,USER} name (scripts/bench starts
+// one), on the given database.
+ConnectionParams benchPgParams(const QString& database);
+// Whether the posting benchmarks run on that server
+// (STORVANE_BENCH_ENGINE=postgres) instead of a SQLite file.
+bool benchOnPostgres();
+// Opens c on a new database for one benchmark program, filled by fill: a
+// file in dir, or on the server a copy of a template of that name that is
+// filled once per schema version and kept (filling it there takes minutes).
+void openBenchDatabase(Connection& c, const QTemporaryDir& dir, const QString& name,
+                       const std::function<void(Connection&)>& fill);
+
+// Statements and commits a timed action sends on one connection (each a
+// round trip to a server), given per action as the counters "statements"
+// and "commits".
+class ActionCounts {
+public:
+    explicit ActionCounts(const Connection& c) : conn_(c) {}
+    void begin() { before_ = conn_.counts(); }
+    void end();
+    void report(benchmark::State& state) const;
+
+private:
+    const Connection& conn_;
+    Connection::Counts before_;
+    double statements_ = 0;
+    double commits_ = 0;
+    long long actions_ = 0;
+};
 
 // The barcode of the i-th item of a BenchShop ("B000042").
 QString shopBarcode(int item);
