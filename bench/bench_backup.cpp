@@ -188,6 +188,41 @@ void BM_RestorePostgresByHand(benchmark::State& state)
                 state);
 }
 
+// A backup of an older schema (STORVANE_BENCH_OLDER_BACKUP_SQLITE, a file;
+// STORVANE_BENCH_OLDER_BACKUP_DUMP, a dump of the server's shop), restored
+// as the program does: upgraded on a copy of its own before the live
+// database is replaced.
+void BM_RestoreOlderSqlite(benchmark::State& state)
+{
+    const QString older = qEnvironmentVariable("STORVANE_BENCH_OLDER_BACKUP_SQLITE");
+    if (older.isEmpty())
+        return state.SkipWithError("STORVANE_BENCH_OLDER_BACKUP_SQLITE not set");
+    const QString work = target("restore-work.db");
+    QFile::remove(work);
+    QFile::copy(sqliteShop(), work);
+    Open o(ConnectionParams::sqlite(work));
+    for (auto _ : state)
+        DatabaseBackup::restoreFrom(*o.c, older);
+}
+
+void BM_RestoreOlderPostgres(benchmark::State& state)
+{
+    const QString older = qEnvironmentVariable("STORVANE_BENCH_OLDER_BACKUP_DUMP");
+    if (!haveServer() || older.isEmpty())
+        return state.SkipWithError("no server or STORVANE_BENCH_OLDER_BACKUP_DUMP not set");
+    const QString work = QStringLiteral("storvane_backup_work");
+    const QString shop = pgShop();
+    {
+        Connection admin(QStringLiteral("backupadmin"));
+        admin.open(benchPgParams(QStringLiteral("postgres")));
+        admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
+        admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, shop));
+    }
+    Open o(benchPgParams(work));
+    for (auto _ : state)
+        DatabaseBackup::restoreFrom(*o.c, older);
+}
+
 } // namespace
 
 BENCHMARK(BM_BackupSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -198,6 +233,8 @@ BENCHMARK(BM_BackupPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_BackupPostgresByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RestorePostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RestorePostgresByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreOlderSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreOlderPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {
