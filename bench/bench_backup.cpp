@@ -157,6 +157,15 @@ void BM_BackupPostgresByHand(benchmark::State& state)
         runTool(QStringLiteral("pg_dump"), pgArgs(p) << QStringLiteral("-Fc") << QStringLiteral("-f") << target("backup-hand.bak") << p.database, state);
 }
 
+// The shop copied afresh into `work` on the server, for a run to change.
+void copyServerDatabase(const QString& shop, const QString& work)
+{
+    Connection admin(QStringLiteral("backupadmin"));
+    admin.open(benchPgParams(QStringLiteral("postgres")));
+    admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
+    admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, shop));
+}
+
 void BM_RestorePostgres(benchmark::State& state)
 {
     if (!haveServer())
@@ -164,12 +173,7 @@ void BM_RestorePostgres(benchmark::State& state)
     const QString work = QStringLiteral("storvane_backup_work");
     // The shop is made (on a connection of that name) before this one opens.
     const QString shop = pgShop();
-    {
-        Connection admin(QStringLiteral("backupadmin"));
-        admin.open(benchPgParams(QStringLiteral("postgres")));
-        admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
-        admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, shop));
-    }
+    copyServerDatabase(shop, work);
     Open o(benchPgParams(work));
     DatabaseBackup::backupTo(*o.c, target("backup.bak"));
     for (auto _ : state)
@@ -212,12 +216,7 @@ void BM_RestoreOlderPostgres(benchmark::State& state)
         return state.SkipWithError("no server or STORVANE_BENCH_OLDER_BACKUP_DUMP not set");
     const QString work = QStringLiteral("storvane_backup_work");
     const QString shop = pgShop();
-    {
-        Connection admin(QStringLiteral("backupadmin"));
-        admin.open(benchPgParams(QStringLiteral("postgres")));
-        admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(work));
-        admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(work, shop));
-    }
+    copyServerDatabase(shop, work);
     Open o(benchPgParams(work));
     for (auto _ : state)
         DatabaseBackup::restoreFrom(*o.c, older);
