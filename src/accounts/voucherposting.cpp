@@ -385,6 +385,31 @@ Posting::Posting(Connection& c, Kind kind, Prompter& prompter) : c_(c), p_(polic
 {
 }
 
+bool Posting::takeAndWrite(qint64 voucher)
+{
+    // Taking the voucher is the first write: of two workstations posting
+    // it at once, the second finds it posted.
+    if (RuleUtil::write(c_, QStringLiteral("UPDATE {%1} SET {Save} = 1 WHERE {lineno} = ? AND COALESCE({Save}, 0) <> 1")
+                                .arg(p_.header),
+                        {voucher})
+        == 0)
+        throw PostingRefused(p_.checks.contains(Check::NotPosted) ? s("Allrady saved") : QString());
+    // Another workstation may have changed the voucher since the checks.
+    const auto v = Reader(c_, p_).read(voucher);
+    if (!v)
+        return false;
+    if (const auto refusal = firstRefusal(p_, *v, true))
+        throw PostingRefused(refusal->message);
+    Writer(c_, p_, voucher, *v).post();
+    return true;
+}
+
+void Posting::postWithin(qint64 voucher)
+{
+    if (!takeAndWrite(voucher))
+        throw PostingRefused();
+}
+
 Result Posting::post(qint64 voucher)
 {
     // The checks in their order on what is stored, before the question.
@@ -407,20 +432,8 @@ Result Posting::post(qint64 voucher)
 
     const auto write = [&] {
         Transaction tx = c_.transaction();
-        // Taking the voucher is the first write: of two workstations posting
-        // it at once, the second finds it posted.
-        if (RuleUtil::write(c_, QStringLiteral("UPDATE {%1} SET {Save} = 1 WHERE {lineno} = ? AND COALESCE({Save}, 0) <> 1")
-                                    .arg(p_.header),
-                            {voucher})
-            == 0)
-            throw PostingRefused(p_.checks.contains(Check::NotPosted) ? s("Allrady saved") : QString());
-        // Another workstation may have changed the voucher since the checks.
-        const auto v = Reader(c_, p_).read(voucher);
-        if (!v)
+        if (!takeAndWrite(voucher))
             return false;
-        if (const auto refusal = firstRefusal(p_, *v, true))
-            throw PostingRefused(refusal->message);
-        Writer(c_, p_, voucher, *v).post();
         tx.commit();
         if (!p_.posted.isEmpty())
             prompter_.info(p_.posted);
@@ -485,13 +498,23 @@ bool Posting::clearable(qint64 voucher)
     return v && v->h.save == 1 && v->h.cheque() && v->h.pdcClear != 1;
 }
 
-Result Posting::clearCheque(qint64 voucher, const QDate& on)
+Result Posting::clearCheque(qint64 voucher, const QDate& on, ClearFrom from)
 {
     const bool receipt = p_.kind == Kind::Receipt;
+    const bool register_ = from == ClearFrom::Register;
+    // The register names the voucher that must be posted first: clearing an
+    // unposted receipt would put money in the bank against nothing.
+    const QString notPosted = !register_ ? QString() : receipt ? s("Receipt Voucher not save") : s("Payment Voucher not save");
     try {
         const auto v = Reader(c_, p_).read(voucher);
-        if (!v || v->h.save != 1 || !v->h.cheque() || v->h.pdcClear == 1)
+        if (!v || !v->h.cheque() || v->h.pdcClear == 1)
             return Result::Stopped;
+        if (v->h.save != 1) {
+            if (notPosted.isEmpty())
+                return Result::Stopped;
+            prompter_.info(notPosted);
+            return Result::Refused;
+        }
         if (on < v->h.chequeDate.date()) {
             prompter_.info(s("Cannot Clear the PDC before Date"));
             return Result::Refused;
@@ -500,7 +523,9 @@ Result Posting::clearCheque(qint64 voucher, const QDate& on)
         prompter_.error(e.message());
         return Result::Failed;
     }
-    if (!receipt && !prompter_.confirm(s("Are you sure to Clear the PDC")))
+    const QString question = register_ ? (receipt ? s("Are you sure to Clear PDC ") : s("Are you sure to Clear the PDC? "))
+                                       : (receipt ? QString() : s("Are you sure to Clear the PDC"));
+    if (!question.isEmpty() && !prompter_.confirm(question))
         return Result::Cancelled;
 
     const auto write = [&] {
@@ -511,8 +536,11 @@ Result Posting::clearCheque(qint64 voucher, const QDate& on)
                                                "{PaymentType} = 1 AND COALESCE({PDCClear}, 0) <> 1")
                                     .arg(p_.header),
                             {voucher})
-            == 0)
-            throw PostingRefused();
+            == 0) {
+            // Reopened on another workstation while the user was asked.
+            const auto now = Reader(c_, p_).read(voucher);
+            throw PostingRefused(now && now->h.save != 1 && now->h.pdcClear != 1 ? notPosted : QString());
+        }
         const auto v = Reader(c_, p_).read(voucher);
         const Header& h = v->h;
         // Reopened and posted again with a later cheque date while the user

@@ -69,6 +69,11 @@ enum class Result {
     Failed      // the database refused a statement: every write undone, error shown
 };
 
+// Where a cheque is cleared from: the voucher screens' clearance box, or the
+// post-dated cheques register, which says why it refuses an unposted voucher
+// and asks in words of its own.
+enum class ClearFrom { VoucherScreen, Register };
+
 // Posting, un-posting and cheque clearance of stored vouchers. Each runs in
 // one transaction on the given connection; the flag is flipped first by a
 // conditional update and the checks are made again on what is stored then,
@@ -83,11 +88,18 @@ public:
     // "Edit": an open voucher has nothing to undo and stops silently.
     Result reopen(qint64 voucher);
     // "Clear Cheque" / "Clear" in the clearance box.
-    Result clearCheque(qint64 voucher, const QDate& on);
+    Result clearCheque(qint64 voucher, const QDate& on, ClearFrom from = ClearFrom::VoucherScreen);
+    // Posts a voucher the caller has just written inside its own open
+    // transaction (the cash deposit): the flag taken, the kind's checks made
+    // on what is stored, the rows written. Throws PostingRefused when a check
+    // fails; asks nothing and commits nothing.
+    void postWithin(qint64 voucher);
     // "Clear PDC" acts only on a posted cheque voucher not yet cleared.
     bool clearable(qint64 voucher);
 
 private:
+    bool takeAndWrite(qint64 voucher);
+
     Connection& c_;
     const Policy& p_;
     Prompter& prompter_;

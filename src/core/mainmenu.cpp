@@ -129,7 +129,8 @@ QList<Entry> buildFullMenu()
         .item("MonthlySummary1", "Sales-Ghraph");
     b.menu("transrep", "Transaction", "Reports1", true)
         .item("SupTran", "Suppliers Total")
-        .item("CustStatment", "Customers- Total");
+        .item("CustStatment", "Customers- Total")
+        .item("CashAccount1", "Cash Account");
     b.current = QStringLiteral("Reports1");
     b.item("CostCenterReport1", "Cost Center Report")
         .item("TransferReports1", "Transfer Reports")

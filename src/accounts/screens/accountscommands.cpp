@@ -1,6 +1,7 @@
 #include "accountscommands.h"
 
 #include "accountsscreens.h"
+#include "cashscreens.h"
 #include "maintenance.h"
 #include "mainmenu.h"
 #include "chartscreen.h"
@@ -36,4 +37,5 @@ void registerAccountsCommands()
     });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
+    registerCashCommands();
 }
