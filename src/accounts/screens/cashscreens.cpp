@@ -147,7 +147,8 @@ void TCashtransfer::BitBtn1Click()
         return;
     Edit1->clear();
     Edit2->clear();
-    Edit3->clear();
+    // What is left in the counter cash after the deposit.
+    guarded([&] { Edit3->setText(CashAccounts::availableCash(sdata())); });
 }
 
 // ------------------------------------------------------------ TCash_Accounts_Menu
