@@ -110,6 +110,7 @@ QList<Entry> buildFullMenu()
         .item("ReceiptVoucherList1", "Receipt Voucher List")
         .item("PaymentVoucherList1", "Payment Voucher List")
         .item("ChecksTransaction1", "PDC")
+        .item("ChecksWithDraw1", "Checks to be WithDraw")
         .item("cash1", "Cash Deposi to Bank", true);
     b.menu("Reports1", "Reports");
     b.menu("Stock1", "Stock", "Reports1")

@@ -2,6 +2,7 @@
 
 #include "cashaccountreport.h"
 #include "cashaccounts.h"
+#include "chequescreens.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "mainmenu.h"
@@ -204,6 +205,8 @@ void registerCashCommands()
 {
     MainMenu::registerCommand(s("CashFile1"), [] { cashAccount().showFromMainMenu(); });
     MainMenu::registerCommand(s("cash1"), [] { cashtransfer().showFromMainMenu(); });
+    MainMenu::registerCommand(s("ChecksTransaction1"), [] { cechkTans().showFromMainMenu(); });
+    MainMenu::registerCommand(s("ChecksWithDraw1"), [] { cheksInfo().showFromMainMenu(); });
     MainMenu::registerCommand(s("CashAccount1"), [] { cashAccountsMenu().showFromMainMenu(); });
     MainMenu::registerCommand(s("CashAccountsSummary1"), [] { cashAccountsMenu().previewTotals(); });
 }

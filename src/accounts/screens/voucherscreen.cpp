@@ -1,5 +1,7 @@
 #include "voucherscreen.h"
 
+#include "cheques.h"
+
 #include "costcentrescreens.h"
 #include "datamodule.h"
 #include "dataset.h"
@@ -143,6 +145,7 @@ VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
     connect(Button7, &QPushButton::clicked, this, &VoucherScreen::reopen);
     connect(BtnClearPdc, &QPushButton::clicked, this, &VoucherScreen::openClearance);
     connect(BtnClearCheque, &QPushButton::clicked, this, &VoucherScreen::clearCheque);
+    connect(BtnPrintCheque, &QPushButton::clicked, this, &VoucherScreen::printCheque);
     connect(BtnClearX, &QPushButton::clicked, ClearBox, &QWidget::hide);
     connect(BtnList, &QPushButton::clicked, this, &VoucherScreen::showList);
     connect(BtnOne, &QPushButton::clicked, this, &VoucherScreen::deleteOne);
@@ -200,10 +203,7 @@ void VoucherScreen::setCaptions()
     LblCredit->setVisible(journal);
     DBCredit->setVisible(journal);
     BtnSequential->setVisible(kind_ == Kind::Receipt);
-    // The cheque print belongs to the cheque register, which this program
-    // does not have yet.
-    BtnPrintCheque->setVisible(false);
-    Q_UNUSED(payment);
+    BtnPrintCheque->setVisible(payment);
 }
 
 void VoucherScreen::fillCashAccounts()
@@ -312,6 +312,12 @@ void VoucherScreen::save()
 void VoucherScreen::printFull()
 {
     guarded([&] { printVoucher(sdata(), kind_, PrintKind::Full, printFile_, this); });
+}
+
+void VoucherScreen::printCheque()
+{
+    if (kind_ == Kind::Payment)
+        guarded([&] { Cheques::printCheque(sdata(), printFile_, this); });
 }
 
 void VoucherScreen::printSingle()

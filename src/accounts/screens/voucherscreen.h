@@ -43,6 +43,7 @@ public:
     void save();            // F2 / "S&ave"
     void printFull();       // F3 / "Print"
     void printSingle();     // F4
+    void printCheque();     // "Print Cheque" (payments)
     void reopen();          // "Edit"
     void openClearance();   // "Clear PDC"
     void clearCheque();     // "Clear Cheque" in the clearance box

@@ -5,6 +5,7 @@
 #include "companypicture.h"
 #include "datamodule.h"
 #include "login.h"
+#include "mainmenu.h"
 #include "prompter.h"
 #include "screens/mainwindow.h"
 #include "screens/settingsscreens.h"
@@ -35,8 +36,13 @@ void showAboutBox()
     about().exec();
 }
 
-// The cheque screens come later; until then this does nothing.
-void showPostDatedCheques() {}
+// The post-dated cheques register, as the menu's "PDC" shows it (the
+// accounts' windows register it).
+void showPostDatedCheques()
+{
+    if (const auto* show = MainMenu::registeredCommand(QStringLiteral("ChecksTransaction1")))
+        (*show)();
+}
 
 } // namespace
 
