@@ -2,11 +2,13 @@
 #include "cashaccounts.h"
 #include "corefixture.h"
 #include "datamodule.h"
+#include "dberror.h"
 #include "dataset.h"
 #include "fieldtype.h"
 #include "maintenance.h"
 #include "output.h"
 #include "readback.h"
+#include "workerstation.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -124,6 +126,22 @@ private slots:
         resetChequeLayout(dm());
         QCOMPARE(positionsOf(db(), id), resetPositions());
         QCOMPARE(positionsOf(db(), id).wordsTop, 363);
+    }
+
+    // The account and its posting account are written together or not at all.
+    void addingFailsAtEveryWrite()
+    {
+        const int failures = failEveryWrite(db(), tables(), [&] {
+            try {
+                add(dm(), QStringLiteral("Harbour Bank"), prompter());
+                return false;
+            } catch (const DbError&) {
+                return true;
+            }
+        });
+        QVERIFY(failures >= 2);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {Cash_Accounts} WHERE {accountname} = 'Harbour Bank'")).toInt(), 1);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {Sub_Accounts} WHERE {Descriptoin} = 'Harbour Bank'")).toInt(), 1);
     }
 
     void search_data()
@@ -274,6 +292,32 @@ private slots:
         QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {Transection}")).toInt(), 2);
     }
 
+    // Two workstations deposit and add an account at the same moment: each
+    // deposit is its own posted voucher with its own two rows, and each
+    // account gets a posting account of its own.
+    void twoWorkstationsAtOnce()
+    {
+        Workers workers;
+        const QString bank = QString::number(bankId_);
+        workers.start(f->database().params(), {QStringLiteral("deposit"), bank, QStringLiteral("100")});
+        workers.start(f->database().params(), {QStringLiteral("deposit"), bank, QStringLiteral("250.25")});
+        workers.start(f->database().params(), {QStringLiteral("add"), QStringLiteral("North Bank")});
+        workers.start(f->database().params(), {QStringLiteral("add"), QStringLiteral("South Bank")});
+        QString why;
+        QVERIFY2(workers.releaseTogether(&why), qPrintable(why));
+        for (const Workers::Ending& e : workers.finish())
+            QVERIFY2(e.code == 0, qPrintable(e.messages));
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {CashIssuMain} WHERE {Save} = 1")).toInt(), 2);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(DISTINCT {Refno}) FROM {Transection} WHERE {Tran_Type} = 'PV'")).toInt(), 2);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM {Transection}")).toInt(), 4);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT SUM({DR}) FROM {Transection} WHERE {Sub_Account} = ?"), {bankAcc_}).toDouble(), 350.25);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT SUM({CR}) FROM {Transection} WHERE {Sub_Account} = ?"), {counter_}).toDouble(), 350.25);
+        QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(DISTINCT {accno}) FROM {Cash_Accounts} WHERE {accountname} IN "
+                                          "('North Bank', 'South Bank')"))
+                     .toInt(),
+                 2);
+    }
+
     // ------------------------------------------------------------ the reports
 
     // The balance brought forward, the period's movements with a running
@@ -341,6 +385,31 @@ private slots:
     }
 };
 
-STORVANE_TEST_MAIN_BACKENDS(TestCashAccounts)
+// Another workstation: "deposit BANK AMOUNT" or "add NAME" once every worker
+// is let go. Exits 0 when done, its messages on its error channel.
+static int cashWorker(const QStringList& arguments)
+{
+    DataModule& dm = sdata();
+    Connection& c = dm.VaredizovADO;
+    const QStringList args = Workers::args(arguments);
+    if (!openWorkerDatabase(c, arguments))
+        return 101;
+    ScriptedPrompter prompter;
+    prompter.setDefaultAnswer(true);
+    Workers::awaitGo();
+    try {
+        if (args.value(0) == QLatin1String("add"))
+            return add(dm, args.value(1), prompter) > 0 ? 0 : 1;
+        const Deposit d{QDate::currentDate(), args.value(1).toLongLong(), QStringLiteral("worker"), args.value(2)};
+        const Result r = CashAccounts::deposit(c, d, prompter);
+        reportMessages(prompter);
+        return r == Result::Done ? 0 : 2;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 102;
+    }
+}
+
+STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestCashAccounts, cashWorker)
 
 #include "tst_cashaccounts.moc"

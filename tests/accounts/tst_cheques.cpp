@@ -6,6 +6,7 @@
 #include "fieldtype.h"
 #include "output.h"
 #include "readback.h"
+#include "workerstation.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -223,6 +224,40 @@ private slots:
         QCOMPARE(books(), before);
     }
 
+    // The register's clearance fails at any write with nothing written, and
+    // of two workstations clearing one cheque at once only one writes rows.
+    void clearingFailsAndRaces_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("received") << Kind::Receipt;
+        QTest::newRow("issued") << Kind::Payment;
+    }
+
+    void clearingFailsAndRaces()
+    {
+        QFETCH(Kind, kind);
+        const qint64 swept = cheque(kind, 500, today_, true);
+        Register r(dm());
+        QVERIFY(failEveryWrite(db(), {QStringLiteral("Transection"), QStringLiteral("CashReciveMain"), QStringLiteral("CashIssuMain")},
+                               [&] { return r.clear(kind, swept, today_, prompter()) == Result::Failed; })
+                >= 3);
+        QCOMPARE(clearance(kind, swept).size(), 2);
+
+        const qint64 raced = cheque(kind, 75, today_, true, 2001);
+        Workers workers;
+        for (int i = 0; i < 2; ++i)
+            workers.start(f->database().params(), {QString::number(int(kind)), QString::number(raced)});
+        QString why;
+        QVERIFY2(workers.releaseTogether(&why), qPrintable(why));
+        int cleared = 0;
+        for (const Workers::Ending& e : workers.finish()) {
+            QVERIFY2(e.code == 0 || e.code == 1, qPrintable(e.messages));
+            cleared += e.code == 0;
+        }
+        QCOMPARE(cleared, 1);
+        QCOMPARE(clearance(kind, raced).size(), 2);
+    }
+
     void issuedTotalAndSorting()
     {
         cheque(Kind::Payment, 300, today_.addDays(5), true, 7);
@@ -411,6 +446,24 @@ private slots:
     }
 };
 
-STORVANE_TEST_MAIN_BACKENDS(TestCheques)
+// Another workstation: clears the cheque of voucher KIND NUMBER from the
+// register once every worker is let go. Exits 0 when cleared, 1 when
+// stopped (already cleared), its messages on its error channel.
+static int clearingWorker(const QStringList& arguments)
+{
+    Connection c(QStringLiteral("worker"));
+    const QStringList args = Workers::args(arguments);
+    if (!openWorkerDatabase(c, arguments))
+        return 101;
+    ScriptedPrompter prompter;
+    prompter.setDefaultAnswer(true);
+    Workers::awaitGo();
+    const Result r = Vouchers::Posting(c, Kind(args.value(0).toInt()), prompter)
+                         .clearCheque(args.value(1).toLongLong(), QDate::currentDate(), ClearFrom::Register);
+    reportMessages(prompter);
+    return r == Result::Done ? 0 : r == Result::Stopped || r == Result::Refused ? 1 : 2;
+}
+
+STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestCheques, clearingWorker)
 
 #include "tst_cheques.moc"
