@@ -104,7 +104,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("StockAging1"), QStringLiteral("preview: Stock Aging Reports")},
         {QStringLiteral("StockSerialIMEI1"), QStringLiteral("preview: Stock Report Serial/IMEI")},
         {QStringLiteral("CashAccount1"), QStringLiteral("Cash_Accounts_Menu")},
-        {QStringLiteral("CashAccountsSummary1"), QStringLiteral("preview: ?")},
+        {QStringLiteral("CashAccountsSummary1"), QStringLiteral("preview: Cash Account Total")},
         {QStringLiteral("CostCenterReport1"), QStringLiteral("CostCenterRep")},
         {QStringLiteral("VATReport1"), QStringLiteral("VAT_Rep_Menu")},
         {QStringLiteral("VATSalesExport1"), QStringLiteral("VA_Sales_Export")},
@@ -136,7 +136,7 @@ const QHash<QString, int>& expectedMissing()
         {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
         {QStringLiteral("ProfitLoss1"), 49},
         {QStringLiteral("FinencialRep"), 49},       {QStringLiteral("BTNSalesRep"), 53},
-        {QStringLiteral("BtnDayBook"), 48},         {QStringLiteral("SpeedButton8"), 47},
+        {QStringLiteral("BtnDayBook"), 48},
     };
     return table;
 }
