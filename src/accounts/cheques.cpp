@@ -200,7 +200,11 @@ Report chequeLayout(Connection& c, qint64 paymentVoucher)
     const QDateTime due = toFieldValue(FieldType::DateTime, row->at(0)).toDateTime();
     const QString payee = row->at(1).toString();
     const double amount = RuleUtil::num(row->at(2));
-    const CashAccounts::ChequePositions at = CashAccounts::positionsOf(c, row->at(3).toLongLong());
+    CashAccounts::ChequePositions at = CashAccounts::positionsOf(c, row->at(3).toLongLong());
+    // An account never laid out (the counter cash of a new shop, an older
+    // database) would print all four texts over each other in the corner.
+    if (at == CashAccounts::ChequePositions{})
+        at = CashAccounts::newAccountPositions();
 
     Report r;
     r.title = s("Cheque Printing");

@@ -444,6 +444,28 @@ private slots:
         compareGolden(QStringLiteral(STORVANE_ACCOUNTS_GOLDEN_DIR), golden, pdfLines(pdf).join(u'\n') + u'\n');
         QVERIFY_THROWS_EXCEPTION(ReportError, chequeLayout(db(), id + 100));
     }
+
+    // An account whose positions were never set prints where a new account's
+    // would, not every text on top of the others.
+    void chequeOnAnAccountWithoutPositions()
+    {
+        const qint64 id = cheque(Kind::Payment, 1250, QDate(2026, 3, 20), false);
+        auto tops = [&] {
+            QList<QPointF> at;
+            for (const ReportItem& item : chequeLayout(db(), id).pageHeader.items)
+                at << item.rect.topLeft();
+            return at;
+        };
+        const QList<QPointF> laidOut = tops();
+        QCOMPARE(laidOut.size(), 4);
+        for (qsizetype i = 0; i < laidOut.size(); ++i)
+            QVERIFY(laidOut.indexOf(laidOut[i]) == i);
+        f->exec(QStringLiteral("UPDATE {Cash_Accounts} SET {datetop} = NULL, {Datelet} = NULL, {accnametop} = NULL, "
+                               "{accnameleft} = NULL, {amounttexttop} = NULL, {amountextlet} = NULL, "
+                               "{amounttop} = NULL, {amountlet} = NULL WHERE {ID} = ?"),
+                {bankId_});
+        QCOMPARE(tops(), laidOut);
+    }
 };
 
 // Another workstation: clears the cheque of voucher KIND NUMBER from the
