@@ -10,6 +10,7 @@
 #include "rights.h"
 #include "salescommands.h"
 #include "screens/mainwindow.h"
+#include "screens/screens.h"
 #include "vatscreens.h"
 
 #include <QAbstractButton>
@@ -270,6 +271,9 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The screens opened on first use hold this fixture's data module:
+        // the next backend's walk must build its own.
+        destroyScreens();
         w_.reset();
         f_.reset();
     }
@@ -329,14 +333,6 @@ private slots:
     void cleanup() { closeScreens(); }
 };
 
-// On SQLite only for now: on PostgreSQL the walk hangs at its first entry
-// (cause not yet found), and a hung run would hold the whole suite to
-// ctest's limit.
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    TestMainMenuWalk test(QStringLiteral("sqlite"));
-    return QTest::qExec(&test, argc, argv);
-}
+STORVANE_TEST_MAIN_BACKENDS(TestMainMenuWalk)
 
 #include "tst_mainmenuwalk.moc"
