@@ -173,6 +173,17 @@ void TestMainWindow::registeredCommandRunsFromItsEntry()
     entry->trigger();
     QCOMPARE(runs, 1);
     QVERIFY(!MainMenu::usable(QStringLiteral("JVEntry1")));  // nothing registered
+
+    // A toolbar button with a command of its own: usable once its command is
+    // registered under the button's name, and a click runs it.
+    QVERIFY(!MainMenu::usable(QStringLiteral("BTNSalesRep")));
+    MainMenu::registerCommand(QStringLiteral("BTNSalesRep"), [&runs] { runs += 10; });
+    TForm1 again;
+    auto* button = qobject_cast<QAbstractButton*>(again.control(QStringLiteral("BTNSalesRep")));
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    button->click();
+    QCOMPARE(runs, 11);
 }
 
 void TestMainWindow::menuBuiltFromItsDefinition()

@@ -13,6 +13,7 @@
 #include "screens.h"
 #include "session.h"
 #include "statementscreen.h"
+#include "daybookscreen.h"
 #include "ui/drilldown.h"
 #include "screens/mainwindow.h"
 
@@ -34,6 +35,11 @@ void registerAccountsCommands()
     MainMenu::registerCommand(QStringLiteral("StatementofAccounts1"), [] {
         if (Session::hasRight(QStringLiteral("soa")))
             statementOfAccount().showFromMainMenu();
+    });
+    // The toolbar's own button (F10): no menu entry.
+    MainMenu::registerCommand(QStringLiteral("BtnDayBook"), [] {
+        if (Session::hasRight(QStringLiteral("daybook")))
+            dayBookScreen().showFromMainMenu();
     });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
