@@ -223,6 +223,59 @@ QString dateText(const QDate& d)
     return formatDate(d, s("dd/mm/yyyy"));
 }
 
+namespace {
+
+// Where a layout puts the pending cheques: the code and voucher number,
+// each list's amounts, and the section's texts.
+struct ChequeColumns {
+    int code, voucher;
+    int receivedAmount, issuedAmount;
+    int receivedText, issuedText;
+};
+
+// The pending cheques under the rows: received ones, then issued ones, each
+// list under its heading and with its total.
+void appendCheques(QList<Row>& out, const Statement& st, const ChequeColumns& at)
+{
+    const auto cheques = [&](const std::vector<Cheque>& list, const QString& code, int amountColumn, int textColumn,
+                             const QString& totalLabel, double total) {
+        if (list.empty())
+            return;
+        out << Row{row({{2, s("  ******** PDC *******")}})};
+        for (const Cheque& q : list)
+            out << Row{row({{1, dateText(q.date)},
+                            {2, s("PDC CHQ # ") + q.number},
+                            {at.code, code},
+                            {at.voucher, QString::number(q.voucher)},
+                            {amountColumn, amountText(q.amount)}})};
+        out << Row{row({{textColumn, s("=============")}})};
+        out << Row{row({{textColumn, totalLabel}, {amountColumn, amountText(total)}})};
+    };
+    cheques(st.received, s("RV"), at.receivedAmount, at.receivedText, s("Total PDC Recived"), st.receivedTotal());
+    cheques(st.issued, s("PV"), at.issuedAmount, at.issuedText, s("Total PDC Issued"), st.issuedTotal());
+}
+
+// The documents whose item lines a full statement shows: code, line table,
+// its document number, its order, and the document's own table and key.
+struct LineSource {
+    const char* code;
+    const char* lines;
+    const char* document;
+    const char* order;
+    const char* header;
+    const char* key;
+};
+
+const LineSource lineSources[] = {
+    {"SI", "Sales_Detial", "Sales_Main_Id", "Sales_id", "Sales_Main", "Sales_Main_Id"},
+    {"SIN", "Sales_DetialNT", "Sales_Main_Id", "Sales_id", "Sales_MainNT", "Sales_Main_Id"},
+    {"SR", "Sales_Detial_Return", "Sales_Main_Return_Id", "Sales_Return_id", "Sales_Main_Return", "Sales_Main_Return_ID"},
+    {"PI", "Purchase_Detial", "Purchase_Main_ID", "Lineno", "Purchase_Main", "Purchase_Main_Id"},
+    {"PR", "Purchase_Detial_Return", "Purchase_Main_Return_ID", "Lineno", "Purchase_Main_Return", "Purchase_Main_Return_Id"},
+};
+
+} // namespace
+
 QList<Row> statementRows(const Statement& st)
 {
     QList<Row> out;
@@ -237,24 +290,56 @@ QList<Row> statementRows(const Statement& st)
                         {7, amountText(std::fabs(l.balance))},
                         {8, l.side},
                         {9, l.trn}})};
-    // Pending cheques under the rows: received ones on the credit side,
-    // issued ones on the debit side, each list with its total.
-    const auto cheques = [&](const auto& list, const QString& code, int amountColumn, int totalColumn,
-                             const QString& totalLabel, double total) {
-        if (list.empty())
-            return;
-        out << Row{row({{2, s("  ******** PDC *******")}})};
-        for (const Cheque& q : list)
-            out << Row{row({{1, dateText(q.date)},
-                            {2, s("PDC CHQ # ") + q.number},
-                            {3, code},
-                            {4, QString::number(q.voucher)},
-                            {amountColumn, amountText(q.amount)}})};
-        out << Row{row({{totalColumn, s("=============")}})};
-        out << Row{row({{totalColumn, totalLabel}, {amountColumn, amountText(total)}})};
-    };
-    cheques(st.received, s("RV"), 6, 3, s("Total PDC Recived"), st.receivedTotal());
-    cheques(st.issued, s("PV"), 5, 2, s("Total PDC Issued"), st.issuedTotal());
+    // The received cheques' section texts stand in the type column.
+    appendCheques(out, st, {.code = 3, .voucher = 4, .receivedAmount = 6, .issuedAmount = 5, .receivedText = 3, .issuedText = 2});
+    return out;
+}
+
+ItemLines itemLines(Connection& c, const Statement& st)
+{
+    ItemLines out;
+    if (!st.account.found || st.lines.empty())
+        return out;
+    const Dialect& d = c.dialect();
+    const QVariant start = d.toDatabase(FieldType::DateTime, st.request.period.start());
+    const QVariant end = d.toDatabase(FieldType::DateTime, st.request.period.end());
+    // The documents are those of the statement's own rows: the same account
+    // and period, read by the database rather than listed number by number.
+    QStringList parts;
+    QVariantList params;
+    for (const LineSource& src : lineSources) {
+        parts << s("SELECT '%1', {d}.{%3}, {d}.{Sub_Catagory_Name}, {d}.{Qty}, {d}.{Unit_Prince}, {d}.{T_Prince}, {d}.{%4} "
+                   "FROM {%2} {d} JOIN {%5} {h} ON {h}.{%6} = {d}.{%3} "
+                   "WHERE {d}.{%3} IN (SELECT {Refno} FROM {Transection} WHERE {Sub_Account} = ? AND {Tran_Type} = '%1' "
+                   "AND {Date} >= ? AND {Date} < ?)")
+                     .arg(s(src.code), s(src.lines), s(src.document), s(src.order), s(src.header), s(src.key));
+        params << st.account.number << start << end;
+    }
+    const QList<QVariantList> rows = RuleUtil::allRows(c, parts.join(s(" UNION ALL ")) + s(" ORDER BY 1, 2, 7"), params, 7);
+    for (const QVariantList& r : rows)
+        out[{r[0].toString(), r[1].toLongLong()}].append(
+            {r[2].toString(), RuleUtil::num(r[3]), RuleUtil::num(r[4]), RuleUtil::num(r[5])});
+    return out;
+}
+
+QList<Row> fullStatementRows(const Statement& st, const ItemLines& items)
+{
+    QList<Row> out;
+    out << Row{row({{2, s("** Opening Balance ** ")}, {9, amountText(st.opening)}})};
+    for (const Line& l : st.lines) {
+        out << Row{row({{1, dateText(l.date)},
+                        {2, l.description},
+                        {6, QString::number(l.refno)},
+                        {7, amountText(l.debit)},
+                        {8, amountText(l.credit)},
+                        {9, amountText(std::fabs(l.balance))}})};
+        const auto found = items.constFind({l.type, l.refno});
+        if (found == items.cend())
+            continue;
+        for (const ItemLine& i : *found)
+            out << Row{row({{2, i.item}, {3, amountText(i.qty)}, {4, amountText(i.price)}, {5, amountText(i.amount)}})};
+    }
+    appendCheques(out, st, {.code = 3, .voucher = 6, .receivedAmount = 8, .issuedAmount = 7, .receivedText = 2, .issuedText = 2});
     return out;
 }
 

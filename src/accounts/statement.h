@@ -3,6 +3,8 @@
 #include "reportperiod.h"
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -98,6 +100,25 @@ struct Row {
 // The statement of account's rows: the opening row, one row per ledger row,
 // then the pending cheques with their totals.
 QList<Row> statementRows(const Statement& s);
+
+// An item line of a document, as the full statement shows it under the
+// document's ledger row.
+struct ItemLine {
+    QString item;  // `Sub_Catagory_Name`
+    double qty = 0, price = 0, amount = 0;
+};
+// Item lines by document code ("SI", "SIN", "SR", "PI", "PR") and number.
+using ItemLines = QHash<QPair<QString, qint64>, QList<ItemLine>>;
+
+// The item lines of every sales, tax-free sales, sales return, purchase and
+// purchase return document behind the statement's rows, in each line
+// table's order: one statement for all of them.
+ItemLines itemLines(Connection& c, const Statement& s);
+
+// The full statement's rows (col1 .. col9): the opening row, each ledger
+// row followed by the item lines of its document, then the pending cheques
+// with their totals. Without `items` (a short statement) no item lines.
+QList<Row> fullStatementRows(const Statement& s, const ItemLines& items);
 
 // "Peroide": "This Month", "Last Month", "Last 3 Months" (three calendar
 // months back to today, the day clamped to the shorter month), "This Year".

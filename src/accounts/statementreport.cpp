@@ -3,10 +3,16 @@
 #include "currencies.h"
 #include "datamodule.h"
 #include "dataset.h"
+#include "filter.h"
 #include "memorytable.h"
+#include "output.h"
+#include "parties.h"
+#include "prompter.h"
+#include "whatsappoutbox.h"
 #include "worktable.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <cmath>
 
 namespace Statements {
@@ -71,10 +77,20 @@ void StatementMenu::write(const QList<Row>& rows)
     });
 }
 
+QList<Row> StatementMenu::layout(const Statement& built, const ReportRequest&)
+{
+    return statementRows(built);
+}
+
+ReportRows StatementMenu::shownRows()
+{
+    return {.table = rowTable().name, .filter = filter_, .order = s("ID"), .connection = &memory_};
+}
+
 const Statement& StatementMenu::refresh(const ReportRequest& request)
 {
     Statement st = build(connection(), statementRequest(request));
-    write(statementRows(st));
+    write(layout(st, request));
     built_ = std::move(st);
     rows();
     return built_;
@@ -127,7 +143,7 @@ ReportDescription StatementMenu::describe(const ReportRequest&)
                         {s("Balance"), col(7), {}, false, amount},
                         {QString(), col(8), {}, false, 8}},
             .lineNumbers = false,
-            .rows = {.table = rowTable().name, .filter = filter_, .order = s("ID"), .connection = &memory_},
+            .rows = shownRows(),
             .sheet = s("Statement"),
             .fileName = s("Statment of Account")};
 }
@@ -171,6 +187,126 @@ bool StatementMenu::exportSheet(const ReportRequest& request, const QString& pat
 {
     refresh(request);
     return ReportMenu::exportSheet(request, path);
+}
+
+// ------------------------------------------------------------ the full statement
+
+FullStatementMenu::FullStatementMenu(DataModule& dm)
+    : StatementMenu(dm), parties_(std::make_unique<Dataset>(&dm.VaredizovADO, s("FullStatementParties")))
+{
+    parties_->setTableName(s("AccountsList"));
+    parties_->setOrder(s("AccountName"));
+    parties_->setReadOnly(true);
+}
+
+FullStatementMenu::~FullStatementMenu() = default;
+
+Dataset& FullStatementMenu::parties()
+{
+    if (!parties_->isActive())
+        parties_->open();
+    return *parties_;
+}
+
+void FullStatementMenu::searchParties(const QString& typed)
+{
+    parties_->setFilter(Parties::nameFilter(typed));
+    parties_->setFiltered(!typed.isEmpty());
+    if (parties_->isActive())
+        parties_->refresh();
+    else
+        parties_->open();
+}
+
+bool FullStatementMenu::choose()
+{
+    Dataset& list = parties();
+    if (list.isEmpty())
+        return false;
+    auto text = [&](const char* field) { return list.field(s(field)).asString(); };
+    party_ = {text("AccountName"), text("Address"), text("mobile"), text("WhatsAppNo")};
+    StatementMenu::choose(list.field(s("AccNo")).asInteger());
+    return true;
+}
+
+void FullStatementMenu::clear()
+{
+    StatementMenu::choose(0);
+    party_ = {};
+    StatementMenu::clear();
+    if (parties_->isActive())
+        searchParties(QString());
+}
+
+Statements::Request FullStatementMenu::statementRequest(const ReportRequest& r) const
+{
+    return {.account = account(), .period = r.period};
+}
+
+QList<Row> FullStatementMenu::layout(const Statement& built, const ReportRequest& request)
+{
+    return fullStatementRows(built, request.option(Short) ? ItemLines{} : itemLines(connection(), built));
+}
+
+QString FullStatementMenu::pdfPath(const QString& party)
+{
+    return QDir(documentsFolder()).filePath(s("Statment of ") + party + s(".pdf"));
+}
+
+bool FullStatementMenu::sendWhatsApp(const ReportRequest& request, Prompter& prompter)
+{
+    if (!account())
+        return false;
+    const QString path = pdfPath(party_.name);
+    savePdf(report(request), path);
+    if (!prompter.confirm(s("Send to Customer WhatsApp ")))
+        return false;
+    const QString number = party_.whatsApp.trimmed();
+    if (number.size() < 7) {
+        prompter.info(s("WhtatApp Number not define then customer data"));
+        return false;
+    }
+    WhatsAppOutbox::queueFile(dataModule(), number, path, std::nullopt);
+    prompter.info(s("Sended to WhatsApp"));
+    return true;
+}
+
+ReportDescription FullStatementMenu::describe(const ReportRequest&)
+{
+    const double amount = 21;
+    return {.title = s("Statment of Account Full"),
+            .kindLabel = party_.name,
+            .columns = {{s("Date"), col(1), {}, false, 19},
+                        {s("Description"), col(2)},
+                        {s("Qty"), col(3), {}, false, 14},
+                        {s("Price"), col(4), {}, false, 18},
+                        {s("Amount"), col(5), {}, false, amount},
+                        {s("Ref No"), col(6), {}, false, 13},
+                        {s("Debit"), col(7), {}, false, amount},
+                        {s("Credit"), col(8), {}, false, amount},
+                        {s("Balance"), col(9), {}, false, amount}},
+            .lineNumbers = false,
+            .rows = shownRows(),
+            .fileName = s("Statment of ") + party_.name};
+}
+
+Report FullStatementMenu::report(const ReportRequest& request)
+{
+    refresh(request);
+    Report r = ReportMenu::report(request);
+    const double W = r.pageSizeMm().width();
+    const TextStyle plain{.size = 9};
+    // The party's name stands by the period; its address and mobile under it.
+    const double y = r.titleBand.height;
+    r.titleBand.height += 12;
+    r.titleBand.items.push_back(rpt::text({0, y, W / 2, 5}, party_.address, plain));
+    r.titleBand.items.push_back(rpt::text({W / 2, y, W / 2, 5},
+                                          s("Print Date/Time: ") + QDateTime::currentDateTime().toString(s("dd/MM/yyyy hh:mm")),
+                                          {.size = 9, .align = Qt::AlignRight}));
+    r.titleBand.items.push_back(rpt::text({0, y + 6, W / 2, 5}, party_.mobile, plain));
+    // Nothing is summed: the totals are the screen's.
+    r.summary = Band{};
+    return r;
 }
 
 } // namespace Statements

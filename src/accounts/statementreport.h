@@ -5,7 +5,10 @@
 #include "reportmenu.h"
 #include "statement.h"
 
+#include <memory>
+
 class DataModule;
+class Prompter;
 
 namespace Statements {
 
@@ -41,7 +44,7 @@ public:
     // A search box: replaces the other boxes' filter.
     Dataset& search(const QString& column, const QString& typed, bool exact = false);
     // "Exit": the rows, the search and the totals emptied.
-    void clear();
+    virtual void clear();
 
     // "Name:" of the print: the account's number and title.
     QString accountCaption() const;
@@ -52,8 +55,15 @@ public:
     Report report(const ReportRequest& request) override;
     bool exportSheet(const ReportRequest& request, const QString& path) override;
 
+protected:
+    // What a request builds, and how the built statement is laid out in rows.
+    virtual Statements::Request statementRequest(const ReportRequest& request) const;
+    virtual QList<Row> layout(const Statement& built, const ReportRequest& request);
+    // The rows as the grid shows them, for a description.
+    ReportRows shownRows();
+    DataModule& dataModule() const { return dm_; }
+
 private:
-    Statements::Request statementRequest(const ReportRequest& request) const;
     void write(const QList<Row>& rows);
 
     DataModule& dm_;
@@ -62,6 +72,51 @@ private:
     Statement built_;
     QString filter_;
     Dataset* shown_ = nullptr;
+};
+
+// The full statement screen's logic: a customer's or supplier's statement
+// (always every row, in date order) with the item lines of its sales,
+// purchases and returns under their ledger rows; "Short Statment" leaves
+// the item lines out.
+class FullStatementMenu : public StatementMenu {
+public:
+    explicit FullStatementMenu(DataModule& dm);
+    ~FullStatementMenu() override;
+
+    // The menu's tick box.
+    enum Option { Short };
+
+    // The party list (`AccountsList`, a cursor of this screen's own): the
+    // parties whose name holds the typed text; empty text: every party.
+    Dataset& parties();
+    void searchParties(const QString& typed);
+    // The party list's pick: the party the list stands on. False when none.
+    bool choose();
+    using StatementMenu::choose;
+    QString partyName() const { return party_.name; }
+    // "Exit": no party, the rows and both searches emptied.
+    void clear() override;
+
+    // "WhatsApp": the statement built, written as a PDF file in the user's
+    // Documents folder and queued for the party's WhatsApp number. True when
+    // queued.
+    bool sendWhatsApp(const ReportRequest& request, Prompter& prompter);
+    // "Statment of " + name + ".pdf" in the user's Documents folder.
+    static QString pdfPath(const QString& party);
+
+    ReportDescription describe(const ReportRequest& request) override;
+    Report report(const ReportRequest& request) override;
+
+protected:
+    Statements::Request statementRequest(const ReportRequest& request) const override;
+    QList<Row> layout(const Statement& built, const ReportRequest& request) override;
+
+private:
+    struct Party {
+        QString name, address, mobile, whatsApp;
+    };
+    std::unique_ptr<Dataset> parties_;
+    Party party_;
 };
 
 } // namespace Statements

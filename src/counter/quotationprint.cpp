@@ -21,13 +21,6 @@
 
 namespace {
 
-QString documentsFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    return folder;
-}
-
 // The name as the file spells it, found in any letter case.
 QString spelledAs(const QStringList& names, const QString& name)
 {

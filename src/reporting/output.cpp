@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
@@ -327,4 +328,11 @@ void printReport(const Report& report, const QString& printerName)
 void previewReport(const Report& report, QWidget* parent)
 {
     windows().preview(report, parent);
+}
+
+QString documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    return folder;
 }

@@ -34,6 +34,9 @@ struct SheetLayout {
 // Each writer writes to a temporary name beside the file and renames it at
 // the end, so a failure leaves an older file whole. They throw ReportError.
 void savePdf(const Report& report, const QString& path);
+// The user's Documents folder, made when missing: where documents sent
+// from the program are written.
+QString documentsFolder();
 void saveXlsx(const Report& report, const QString& path);
 void saveCsv(const Report& report, const QString& path);
 void saveSheet(const SheetLayout& sheet, const QString& path);

@@ -15,13 +15,6 @@ namespace {
 
 const QString NotSaved = QStringLiteral("Invoice not Save");
 
-QString documentsFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    return folder;
-}
-
 QVariant v(Dataset& ds, const char* field)
 {
     return ds.field(QString::fromLatin1(field)).value();

@@ -1,6 +1,7 @@
 #include "ui/reportscreen.h"
 
 #include "datamodule.h"
+#include "output.h"
 #include "ui/progress.h"
 #include "ui/widgets.h"
 
@@ -34,14 +35,6 @@ QString fileDialog(QWidget* parent, const QString& suggested, const QString& suf
 void openWithDesktop(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-// Report files the user did not name go where the other exports go.
-QString documentsFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "statement.h"
 #include "statementreport.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -401,6 +402,165 @@ private slots:
             f->insertRow(s(table), {{s("Date"), at(2026, 3, 1)}});
         for (const char* code : {"SIN", "PIN", "EX", "Ex", "VE", "", "** Opening Balance ** "})
             QVERIFY2(!DrillDown::find(db(), s(code), s("1")), code);
+    }
+
+    // ------------------------------------------------------------ the full statement
+
+    // Every document kind's item lines under its ledger rows, in the line
+    // table's order; documents of other accounts, of rows outside the period
+    // and of other codes show none. A short statement has the same ledger
+    // rows without item lines.
+    void fullStatementItemLines()
+    {
+        const qint64 acc = handWorked();
+        const qint64 other = account(s("Other"), 1, 1);
+        struct Doc {
+            const char* code;
+            const char* header;
+            const char* key;
+            const char* lines;
+            const char* lineKey;
+        };
+        const Doc docs[] = {{"SI", "Sales_Main", "Sales_Main_Id", "Sales_Detial", "Sales_Main_Id"},
+                            {"SIN", "Sales_MainNT", "Sales_Main_Id", "Sales_DetialNT", "Sales_Main_Id"},
+                            {"SR", "Sales_Main_Return", "Sales_Main_Return_ID", "Sales_Detial_Return", "Sales_Main_Return_Id"},
+                            {"PI", "Purchase_Main", "Purchase_Main_Id", "Purchase_Detial", "Purchase_Main_ID"},
+                            {"PR", "Purchase_Main_Return", "Purchase_Main_Return_Id", "Purchase_Detial_Return", "Purchase_Main_Return_ID"}};
+        // Document n of each kind with n lines "<code> item k", quantity k, price 1.5.
+        auto document = [&](const Doc& d, int lineCount) {
+            const qint64 id = f->insertRow(s(d.header), {{s("Date"), at(2026, 3, 20)}});
+            for (int k = lineCount; k >= 1; --k)
+                f->insertRow(s(d.lines), {{s(d.lineKey), id}, {s("Sub_Catagory_Name"), s("%1 item %2").arg(s(d.code)).arg(k)},
+                                          {s("Qty"), k}, {s("Unit_Prince"), 1.5}, {s("T_Prince"), 1.5 * k}});
+            return id;
+        };
+        for (const Doc& d : docs) {
+            const qint64 mine = document(d, 2);
+            ledger(acc, at(2026, 3, 20), 5, 0, s(d.code), mine, s("Doc %1").arg(s(d.code)));
+            // The same number on another account and a receipt numbered alike show no lines of their own.
+            ledger(other, at(2026, 3, 20), 5, 0, s(d.code), document(d, 1));
+        }
+        ledger(acc, at(2026, 3, 21), 0, 1, s("RV"), 1, s("Receipt one"));
+        // Sales invoices 8 and 9 of the hand-worked rows have no lines; 10 is in April.
+        const Statement st = build(db(), {.account = acc, .period = {QDate(2026, 3, 1), QDate(2026, 3, 31)}});
+        const ItemLines items = itemLines(db(), st);
+        QCOMPARE(items.size(), 5);
+
+        QStringList shown;
+        for (const Row& r : fullStatementRows(st, items))
+            shown << r.cols.mid(0, 9).join(u'|');
+        QCOMPARE(shown.first(), s("|** Opening Balance ** |||||||120.00"));
+        QCOMPARE(shown.mid(1, 3), (QStringList{s("01/03/2026|Sales Invoice||||8|200.00|0.00|320.00"),
+                                               s("15/03/2026|Receipt||||4|0.00|320.00|0.00"),
+                                               s("20/03/2026|Doc SI||||%1|5.00|0.00|5.00")
+                                                   .arg(f->scalar(s("SELECT MIN({Sales_Main_Id}) FROM {Sales_Main}")).toString())}));
+        int pos = 4;
+        for (const Doc& d : docs) {
+            if (QLatin1String(d.code) != QLatin1String("SI"))
+                QVERIFY2(shown[pos++].startsWith(s("20/03/2026|Doc %1|").arg(s(d.code))), qPrintable(shown[pos - 1]));
+            QCOMPARE(shown.mid(pos, 2), (QStringList{s("|%1 item 2|2.00|1.50|3.00||||").arg(s(d.code)),
+                                                    s("|%1 item 1|1.00|1.50|1.50||||").arg(s(d.code))}));
+            pos += 2;
+        }
+        QCOMPARE(shown.mid(pos), (QStringList{s("21/03/2026|Receipt one||||1|0.00|1.00|24.00"),
+                                             s("31/03/2026|Sales Invoice||||9|10.10|0.00|34.10")}));
+
+        // Short: the statement of account's rows, laid out for this screen.
+        const QList<Row> shortRows = fullStatementRows(st, {});
+        QCOMPARE(shortRows.size(), statementRows(st).size());
+    }
+
+    // A party without documents in the period: the opening row, its pending
+    // cheques (voucher number, amounts on their own side) and nothing else.
+    void fullStatementWithoutDocuments()
+    {
+        const qint64 acc = account(s("Quiet Customer"), 1, 1, 40, 0);
+        cheque("CashReciveMain", "DateDeposit", acc, 7001, 500);
+        cheque("CashIssuMain", "DateWithDraw", acc, 8001, 60);
+        const Statement st = build(db(), {.account = acc, .period = {QDate(2026, 3, 1), QDate(2026, 3, 31)}});
+        QStringList shown;
+        for (const Row& r : fullStatementRows(st, itemLines(db(), st)))
+            shown << r.cols.mid(0, 9).join(u'|');
+        const qint64 received = f->scalar(s("SELECT MAX({lineno}) FROM {CashReciveMain}")).toLongLong();
+        const qint64 issued = f->scalar(s("SELECT MAX({lineno}) FROM {CashIssuMain}")).toLongLong();
+        QCOMPARE(shown, (QStringList{s("|** Opening Balance ** |||||||40.00"),
+                                     s("|  ******** PDC *******|||||||"),
+                                     s("20/04/2026|PDC CHQ # 7001|RV|||%1||500.00|").arg(received),
+                                     s("|=============|||||||"),
+                                     s("|Total PDC Recived||||||500.00|"),
+                                     s("|  ******** PDC *******|||||||"),
+                                     s("20/04/2026|PDC CHQ # 8001|PV|||%1|60.00||").arg(issued),
+                                     s("|=============|||||||"),
+                                     s("|Total PDC Issued|||||60.00||")}));
+    }
+
+    // "WhatsApp": the PDF in the Documents folder, then the question, then
+    // the number checked; only a number of 7 characters or more is queued.
+    void fullStatementWhatsApp_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("seven characters") << "9715012" << true << QStringList{"Sended to WhatsApp"} << true;
+        QTest::newRow("six characters") << "971501" << true << QStringList{"WhtatApp Number not define then customer data"} << false;
+        QTest::newRow("spaces only") << "        " << true << QStringList{"WhtatApp Number not define then customer data"} << false;
+        QTest::newRow("cancelled") << "9715012" << false << QStringList{} << false;
+    }
+
+    void fullStatementWhatsApp()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, said);
+        QFETCH(bool, queued);
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(s("config")).toLocal8Bit());
+        const qint64 acc = handWorked();
+        f->insertRow(s("AccountsList"), {{s("AccountName"), s("Corner Cafe")}, {s("AccNo"), acc}, {s("WhatsAppNo"), number}});
+        FullStatementMenu menu(f->dm());
+        menu.searchParties(s("corner"));
+        QVERIFY(menu.choose());
+        ReportRequest r;
+        r.period = {QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        f->prompter().clear();
+        f->prompter().setDefaultAnswer(confirm);
+        QCOMPARE(menu.sendWhatsApp(r, f->prompter()), queued);
+        QCOMPARE(f->prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{"Send to Customer WhatsApp "});
+        QCOMPARE(f->prompter().texts(ScriptedPrompter::Kind::Info), said);
+        const QString pdf = FullStatementMenu::pdfPath(s("Corner Cafe"));
+        QCOMPARE(pdf, home.filePath(s("Documents/Statment of Corner Cafe.pdf")));
+        QVERIFY(QFile::exists(pdf));
+        Connection& w = f->dm().CompanyADO;
+        const QVariant row = w.scalar(w.dialect().expandNames(s("SELECT {WhatsAppNo} || '|' || {fliename} FROM {WhatsAppSend}")));
+        QCOMPARE(row.toString(), queued ? number + s("@c.us|") + pdf : QString());
+    }
+
+    // The printed full statement, whole: the party's lines over the rows,
+    // an invoice's item lines under it.
+    void printedFullStatement()
+    {
+        f->setCompany({{s("Compnayname"), s("Corner Shop")}, {s("address1"), s("12 Market Street")}});
+        const qint64 acc = handWorked();
+        const qint64 invoice = f->insertRow(s("Sales_Main"), {{s("Date"), at(2026, 3, 1)}});
+        f->insertRow(s("Sales_Detial"), {{s("Sales_Main_Id"), invoice}, {s("Sub_Catagory_Name"), s("Espresso beans 1kg")},
+                                         {s("Qty"), 4}, {s("Unit_Prince"), 50}, {s("T_Prince"), 200}});
+        f->exec(s("UPDATE {Transection} SET {Refno} = ? WHERE {Tran_Type} = 'SI' AND {Refno} = 8"), {invoice});
+        f->insertRow(s("AccountsList"), {{s("AccountName"), s("Corner Cafe")}, {s("AccNo"), acc},
+                                         {s("Address"), s("3 Harbour Road")}, {s("mobile"), s("0501234567")}});
+        FullStatementMenu menu(f->dm());
+        menu.searchParties(s("Corner Cafe"));
+        QVERIFY(menu.choose());
+        ReportRequest r;
+        r.period = {QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(s("full.pdf"));
+        savePdf(menu.report(r), pdf);
+        QStringList lines = pdfLines(pdf);
+        lines.replaceInStrings(QRegularExpression(s("Print Date/Time: .*")), s("Print Date/Time: (now)"));
+        lines.replaceInStrings(QDate::currentDate().toString(s("dd/MM/yyyy")), s("(today)"));
+        compareGolden(s(STORVANE_ACCOUNTS_GOLDEN_DIR), s("fullstatement.txt"), lines.join(u'\n') + u'\n');
     }
 
     // The printed statement, whole.

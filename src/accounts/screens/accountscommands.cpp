@@ -14,6 +14,7 @@
 #include "session.h"
 #include "statementscreen.h"
 #include "daybookscreen.h"
+#include "fullstatementscreen.h"
 #include "ui/drilldown.h"
 #include "screens/mainwindow.h"
 
@@ -36,6 +37,7 @@ void registerAccountsCommands()
         if (Session::hasRight(QStringLiteral("soa")))
             statementOfAccount().showFromMainMenu();
     });
+    MainMenu::registerCommand(QStringLiteral("FullStatment1"), [] { fullStatement().showFromMainMenu(); });
     // The toolbar's own button (F10): no menu entry.
     MainMenu::registerCommand(QStringLiteral("BtnDayBook"), [] {
         if (Session::hasRight(QStringLiteral("daybook")))
