@@ -2,18 +2,22 @@
 
 #include "currencies.h"
 #include "datamodule.h"
+#include "emailsender.h"
 #include "dataset.h"
 #include "filter.h"
 #include "memorytable.h"
 #include "output.h"
 #include "parties.h"
 #include "prompter.h"
+#include "ruleutil.h"
 #include "whatsappoutbox.h"
 #include "worktable.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace Statements {
 
@@ -114,6 +118,64 @@ void StatementMenu::clear()
     built_ = {};
     filter_.clear();
     rows();
+}
+
+QString StatementMenu::pdfPath(const QString& party)
+{
+    QString name = s("Statment of ") + party;
+    name.replace(QRegularExpression(s("[/\\\\:*?\"<>|]")), s("_"));
+    return QDir(documentsFolder()).filePath(name + s(".pdf"));
+}
+
+namespace {
+
+// The party of a posting account: its name, e-mail and WhatsApp number.
+std::optional<QStringList> partyOf(Connection& c, qint64 account)
+{
+    const QList<QVariantList> rows = RuleUtil::allRows(
+        c, s("SELECT {AccountName}, {emailaddress}, {WhatsAppNo} FROM {AccountsList} WHERE {AccNo} = ? ORDER BY {Id}"),
+        {account}, 3);
+    if (!account || rows.isEmpty())
+        return std::nullopt;
+    return QStringList{rows[0][0].toString(), rows[0][1].toString(), rows[0][2].toString()};
+}
+
+} // namespace
+
+bool StatementMenu::email(const ReportRequest& request, EmailSender& sender, Prompter& prompter)
+{
+    const auto party = partyOf(connection(), account_);
+    if (!party)
+        return false;
+    const QString path = pdfPath(party->at(0));
+    savePdf(report(request), path);
+    sender.Emailto = party->at(1);
+    sender.Subject = s("SOA from ") + dm_.Company.field(s("Compnayname")).asString();
+    sender.Body = QStringList{s("Statment of Account"), s("From ") + dateText(request.period.from),
+                              s("To ") + dateText(request.period.to)}
+                      .join(u'\n');
+    sender.Attachment = path;
+    return sender.BtnSendEmail(dm_, prompter);
+}
+
+bool StatementMenu::sendWhatsApp(const ReportRequest& request, Prompter& prompter)
+{
+    const auto party = partyOf(connection(), account_);
+    if (!party)
+        return false;
+    if (!prompter.confirm(s("Send WhatsApp ")))
+        return false;
+    const QString number = party->at(2).trimmed();
+    if (number.isEmpty()) {
+        prompter.info(s("WhatsApp Number not define in customer data"));
+        return false;
+    }
+    // Only a file written now is queued.
+    const QString path = pdfPath(party->at(0));
+    savePdf(report(request), path);
+    WhatsAppOutbox::queueFile(dm_, number, path, std::nullopt);
+    prompter.info(s("Sended to WhatsApp Getway"));
+    return true;
 }
 
 QString StatementMenu::accountCaption() const
@@ -246,11 +308,6 @@ Statements::Request FullStatementMenu::statementRequest(const ReportRequest& r) 
 QList<Row> FullStatementMenu::layout(const Statement& built, const ReportRequest& request)
 {
     return fullStatementRows(built, request.option(Short) ? ItemLines{} : itemLines(connection(), built));
-}
-
-QString FullStatementMenu::pdfPath(const QString& party)
-{
-    return QDir(documentsFolder()).filePath(s("Statment of ") + party + s(".pdf"));
 }
 
 bool FullStatementMenu::sendWhatsApp(const ReportRequest& request, Prompter& prompter)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DataModule;
+class EmailSender;
 class Prompter;
 
 namespace Statements {
@@ -45,6 +46,17 @@ public:
     Dataset& search(const QString& column, const QString& typed, bool exact = false);
     // "Exit": the rows, the search and the totals emptied.
     virtual void clear();
+
+    // "Email" and "WhatsApp" of "Send to": the statement as a PDF file (see
+    // sentPdf) mailed or queued to the account's party (the `AccountsList`
+    // row of the account); an account without one sends nothing, silently.
+    // True when sent or queued.
+    bool email(const ReportRequest& request, EmailSender& sender, Prompter& prompter);
+    virtual bool sendWhatsApp(const ReportRequest& request, Prompter& prompter);
+    // The file a statement is sent as: "Statment of " + the party's name +
+    // ".pdf" in the user's Documents folder (characters no file name may
+    // hold become "_").
+    static QString pdfPath(const QString& party);
 
     // "Name:" of the print: the account's number and title.
     QString accountCaption() const;
@@ -97,12 +109,9 @@ public:
     // "Exit": no party, the rows and both searches emptied.
     void clear() override;
 
-    // "WhatsApp": the statement built, written as a PDF file in the user's
-    // Documents folder and queued for the party's WhatsApp number. True when
-    // queued.
-    bool sendWhatsApp(const ReportRequest& request, Prompter& prompter);
-    // "Statment of " + name + ".pdf" in the user's Documents folder.
-    static QString pdfPath(const QString& party);
+    // "WhatsApp": the statement built, written as a PDF file (pdfPath) and
+    // queued for the chosen party's WhatsApp number. True when queued.
+    bool sendWhatsApp(const ReportRequest& request, Prompter& prompter) override;
 
     ReportDescription describe(const ReportRequest& request) override;
     Report report(const ReportRequest& request) override;

@@ -1,6 +1,7 @@
 #include "corefixture.h"
 #include "dataset.h"
 #include "drilldowntarget.h"
+#include "emailsender.h"
 #include "ui/drilldown.h"
 #include "output.h"
 #include "readback.h"
@@ -402,6 +403,56 @@ private slots:
             f->insertRow(s(table), {{s("Date"), at(2026, 3, 1)}});
         for (const char* code : {"SIN", "PIN", "EX", "Ex", "VE", "", "** Opening Balance ** "})
             QVERIFY2(!DrillDown::find(db(), s(code), s("1")), code);
+    }
+
+    // "Email" and "WhatsApp" of the statement: the PDF named after the
+    // party, the sender filled, the outbox row; an account without a party
+    // row sends nothing and says nothing.
+    void sendingTheStatement()
+    {
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(s("config")).toLocal8Bit());
+        f->setCompany({{s("Compnayname"), s("Corner Shop")}});
+        const qint64 acc = handWorked();
+        StatementMenu menu(f->dm());
+        ReportRequest r;
+        r.period = {QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        ScriptedPrompter& said = f->prompter();
+        said.clear();
+        said.setDefaultAnswer(true);
+        EmailSender sender;
+        menu.choose(acc);
+        QVERIFY(!menu.email(r, sender, said));
+        QVERIFY(!menu.sendWhatsApp(r, said));
+        QCOMPARE(said.messages().size(), 0);
+        QVERIFY(sender.Attachment.isEmpty());
+
+        f->insertRow(s("AccountsList"), {{s("AccountName"), s("Corner/Cafe")}, {s("AccNo"), acc},
+                                         {s("emailaddress"), s("cafe@example.test")}, {s("WhatsAppNo"), s(" ")}});
+        // No mail program on the path: the sender says so and keeps what it was given.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", home.path().toLocal8Bit());
+        QVERIFY(!menu.email(r, sender, said));
+        qputenv("PATH", path);
+        const QString pdf = home.filePath(s("Documents/Statment of Corner_Cafe.pdf"));
+        QCOMPARE(sender.Emailto, s("cafe@example.test"));
+        QCOMPARE(sender.Subject, s("SOA from Corner Shop"));
+        QCOMPARE(sender.Body, s("Statment of Account\nFrom 01/03/2026\nTo 31/03/2026"));
+        QCOMPARE(sender.Attachment, pdf);
+        QVERIFY(QFile::exists(pdf));
+
+        said.clear();
+        QVERIFY(!menu.sendWhatsApp(r, said));
+        QCOMPARE(said.texts(ScriptedPrompter::Kind::Info), QStringList{"WhatsApp Number not define in customer data"});
+        f->exec(s("UPDATE {AccountsList} SET {WhatsAppNo} = '971501' WHERE {AccNo} = ?"), {acc});
+        said.clear();
+        QVERIFY(menu.sendWhatsApp(r, said));
+        QCOMPARE(said.texts(ScriptedPrompter::Kind::Confirm), QStringList{"Send WhatsApp "});
+        QCOMPARE(said.texts(ScriptedPrompter::Kind::Info), QStringList{"Sended to WhatsApp Getway"});
+        Connection& w = f->dm().CompanyADO;
+        QCOMPARE(w.scalar(w.dialect().expandNames(s("SELECT {WhatsAppNo} || '|' || {fliename} FROM {WhatsAppSend}"))).toString(),
+                 s("971501@c.us|") + pdf);
     }
 
     // ------------------------------------------------------------ the full statement

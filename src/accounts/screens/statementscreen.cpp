@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "emailsender.h"
 #include "screens/screens.h"
 #include "statementreport.h"
 #include "ui/drilldown.h"
@@ -58,6 +59,16 @@ TfrmTrasection_Details::TfrmTrasection_Details(QWidget* parent)
     });
     connect(BitBtn22, &QPushButton::clicked, this, [this] { GroupBox1->setVisible(!GroupBox1->isVisible()); });
     connect(SpeedButton1, &QPushButton::clicked, GroupBox1, &QWidget::hide);
+    connect(BitBtn14, &QPushButton::clicked, this, [this] {
+        const ReportRequest r = request();
+        guarded([&] { statement().email(r, emailSender(), prompter()); });
+        GroupBox1->hide();
+    });
+    connect(Button10, &QPushButton::clicked, this, [this] {
+        const ReportRequest r = request();
+        guarded([&] { statement().sendWhatsApp(r, prompter()); });
+        GroupBox1->hide();
+    });
     for (QLineEdit* box : {ButtonedEdit3, ButtonedEdit4, ButtonedEdit5})
         connect(box, &QLineEdit::textEdited, this, [this, box] { searchRows(box); });
     connect(ButtonedEdit2, &QLineEdit::returnPressed, this, [this] { searchRows(ButtonedEdit2); });
