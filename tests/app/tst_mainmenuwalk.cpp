@@ -57,6 +57,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("ChartofAccount1"), QStringLiteral("Accounts")},
         {QStringLiteral("JVEntry1"), QStringLiteral("Voucher|JV-Entry")},
         {QStringLiteral("StatementofAccounts1"), QStringLiteral("frmTrasection_Details")},
+        {QStringLiteral("FullStatment1"), QStringLiteral("StatmentFull")},
         {QStringLiteral("CostCenter1"), QStringLiteral("ConstCenter")},
         {QStringLiteral("UpdateProfit1"), QStringLiteral("Updateprofit")},
         {QStringLiteral("UpdateSupCustTotal1"), Routine},
@@ -113,6 +114,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
         {QStringLiteral("About1"), QStringLiteral("About")},
         // Toolbar buttons with a command of their own
+        {QStringLiteral("BtnDayBook"), QStringLiteral("TranAccRepMenu")},
         {QStringLiteral("SpeedButton11"), EndHook},
     };
     return table;
@@ -124,7 +126,7 @@ const QHash<QString, QString>& opens()
 const QHash<QString, int>& expectedMissing()
 {
     static const QHash<QString, int> table{
-        {QStringLiteral("AreyaFile1"), 53},         {QStringLiteral("FullStatment1"), 48},
+        {QStringLiteral("AreyaFile1"), 53},
         {QStringLiteral("ExpancessEntry1"), 51},    {QStringLiteral("CustSupTotal"), 51},
         {QStringLiteral("LedgherTotal1"), 49},      {QStringLiteral("StockProgress1"), 53},
         {QStringLiteral("PurchaseOrders1"), 50},    {QStringLiteral("PurchaseNT1"), 50},
@@ -137,7 +139,6 @@ const QHash<QString, int>& expectedMissing()
         {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
         {QStringLiteral("ProfitLoss1"), 49},
         {QStringLiteral("FinencialRep"), 49},       {QStringLiteral("BTNSalesRep"), 53},
-        {QStringLiteral("BtnDayBook"), 48},
     };
     return table;
 }
