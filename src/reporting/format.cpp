@@ -215,14 +215,15 @@ QString formatNumber(double value, const QString& mask)
     return (minus ? QStringLiteral("-") : QString()) + m.prefix + number + m.suffix;
 }
 
-QString formatDateTime(const QDateTime& value, const QString& mask)
+namespace {
+
+// A date and a time of day as the mask spells them. Taking the two apart
+// keeps a date from becoming a local date-time, whose time-zone look-up
+// (a file check per value) dominated reports of many dated rows.
+QString formatParts(const QDate& date, const QTime& time, const QString& mask)
 {
-    if (!value.isValid())
-        return {};
     const QString fmt = mask.isEmpty() ? QStringLiteral("dd/mm/yyyy") : mask;
     const QLocale c = QLocale::c();
-    const QDate date = value.date();
-    const QTime time = value.time();
     const bool twelveHour = fmt.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
                             || fmt.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
@@ -306,9 +307,16 @@ QString formatDateTime(const QDateTime& value, const QString& mask)
     return out;
 }
 
+} // namespace
+
+QString formatDateTime(const QDateTime& value, const QString& mask)
+{
+    return value.isValid() ? formatParts(value.date(), value.time(), mask) : QString();
+}
+
 QString formatDate(const QDate& value, const QString& mask)
 {
-    return value.isValid() ? formatDateTime(QDateTime(value, QTime(0, 0)), mask) : QString();
+    return value.isValid() ? formatParts(value, QTime(0, 0), mask) : QString();
 }
 
 QString formatValue(const QVariant& value, const QString& mask)
