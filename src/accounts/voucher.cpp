@@ -6,23 +6,6 @@
 
 using namespace Vouchers;
 
-namespace {
-
-QString nounOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Receipt:
-        return QStringLiteral("Receipt Voucher");
-    case Kind::Payment:
-        return QStringLiteral("Payment Voucher");
-    case Kind::Journal:
-        break;
-    }
-    return QStringLiteral("Journal Voucher");
-}
-
-} // namespace
-
 DocumentShape Voucher::shapeOf(DataModule& dm, Kind kind)
 {
     const PostedDocument posted = postedDocument(kind);
@@ -32,7 +15,7 @@ DocumentShape Voucher::shapeOf(DataModule& dm, Kind kind)
             .lineKey = QStringLiteral("lineid"),
             .lineLink = QStringLiteral("Trasection_Main_Id"),
             .postedFlag = posted.postedFlag,
-            .noun = nounOf(kind)};
+            .noun = policy(kind).title};
 }
 
 Voucher::Voucher(DataModule& dm, Kind kind, Prompter& prompter) : Document(prompter, shapeOf(dm, kind)), dm_(dm), kind_(kind) {}

@@ -26,19 +26,6 @@ ReportValue fixed(const QVariant& v)
     return [v](const RenderContext&) { return v; };
 }
 
-QString title(Kind kind)
-{
-    switch (kind) {
-    case Kind::Receipt:
-        return s("Receipt Voucher");
-    case Kind::Payment:
-        return s("Payment Voucher");
-    case Kind::Journal:
-        break;
-    }
-    return s("Journal Voucher");
-}
-
 // "Caption" and its value beside it.
 void pair(Band& b, double x, double y, double captionWidth, double valueWidth, const QString& caption, ReportValue v,
           const TextStyle& style = plain)
@@ -101,13 +88,13 @@ Report single(DataModule& dm, Kind kind)
     Dataset& l = linesOf(dm, kind);
     const double amount = l.field(policy(kind).amount).asDouble();
     Report r;
-    r.title = title(kind) + QLatin1Char(' ') + h.field(s("lineno")).asString();
+    r.title = policy(kind).title + QLatin1Char(' ') + h.field(s("lineno")).asString();
     r.paper = PaperSize::A5;
     r.landscape = true;
     const double W = r.pageSizeMm().width();
     Band& b = r.titleBand;
     double y = companyBlock(b, dm, W - 60, false);
-    b.items.push_back(rpt::text({W - 60, 0, 60, 10}, title(kind), {.size = 16, .bold = true, .align = Qt::AlignRight}));
+    b.items.push_back(rpt::text({W - 60, 0, 60, 10}, policy(kind).title, {.size = 16, .bold = true, .align = Qt::AlignRight}));
     y += 4;
     pair(b, 0, y, 22, 60, s("Date"), fixed(formatDateTime(h.field(s("Date")).value().toDateTime(), s("dd/mm/yyyy"))));
     pair(b, W - 60, y, 25, 35, s("Voucher No."), fixed(h.field(s("lineno")).asString()));
@@ -133,13 +120,13 @@ Report full(DataModule& dm, Kind kind)
 {
     Dataset& h = headerOf(dm, kind);
     Report r;
-    r.title = title(kind) + QLatin1Char(' ') + h.field(s("lineno")).asString();
+    r.title = policy(kind).title + QLatin1Char(' ') + h.field(s("lineno")).asString();
     r.paper = PaperSize::A4;
     r.data = &linesOf(dm, kind);
     const double W = r.pageSizeMm().width();
     Band& b = r.titleBand;
     double y = companyBlock(b, dm, W - 70, kind != Kind::Journal);
-    b.items.push_back(rpt::text({W - 70, 0, 70, 10}, title(kind), {.size = 16, .bold = true, .align = Qt::AlignRight}));
+    b.items.push_back(rpt::text({W - 70, 0, 70, 10}, policy(kind).title, {.size = 16, .bold = true, .align = Qt::AlignRight}));
     y += 4;
     pair(b, 0, y, 28, 50, s("Voucher No."), fixed(h.field(s("lineno")).asString()));
     pair(b, W - 60, y, 20, 40, s("Date"), fixed(formatDateTime(h.field(s("Date")).value().toDateTime(), s("dd/mm/yyyy"))));

@@ -31,6 +31,7 @@ Policy receiptPolicy()
                 Check::TotalsEqual,   Check::CashAccountKnown, Check::Amount,         Check::Lines};
     p.reopenQuestion = s("Are you sure to Edit");
     p.reopened = s("Ready for editting");
+    p.title = s("Receipt Voucher");
     return p;
 }
 
@@ -42,6 +43,7 @@ Policy paymentPolicy()
                 Check::TotalsEqual, Check::CashAccountKnown, Check::Amount,      Check::Lines};
     p.reopenQuestion = s("Are you sure to Edit");
     p.reopened = s("Ready for editting");
+    p.title = s("Payment Voucher");
     return p;
 }
 
@@ -53,6 +55,7 @@ Policy journalPolicy()
     p.reopenQuestion = s("Are you sure to Edit JV");
     p.reopened = s("JV: Ready for editting");
     p.posted = s("Voucher has been posted");
+    p.title = s("Journal Voucher");
     return p;
 }
 

@@ -51,6 +51,7 @@ struct Policy {
     QString reopenQuestion{};
     QString reopened{};
     QString posted{};  // shown after posting; empty: nothing
+    QString title{};   // the voucher's name on its screen, its print and its messages
 };
 
 const Policy& policy(Kind kind);

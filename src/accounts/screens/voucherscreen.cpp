@@ -174,21 +174,17 @@ void VoucherScreen::setCaptions()
 {
     const bool journal = kind_ == Kind::Journal;
     const bool payment = kind_ == Kind::Payment;
+    Panel1->setTitle(policy(kind_).title);
+    setWindowTitle(journal ? s("JV-Entry") : policy(kind_).title);
     switch (kind_) {
     case Kind::Receipt:
-        setWindowTitle(s("Receipt Voucher"));
-        Panel1->setTitle(s("Receipt Voucher"));
         break;
     case Kind::Payment:
-        setWindowTitle(s("Payment Voucher"));
-        Panel1->setTitle(s("Payment Voucher"));
         BtnPrintFull->setText(s("F3:Print Full "));
         LblChequeDate->setText(s("Date Withdraw"));
         BtnInvoices->setText(s("Payment in Purchase Invoice"));
         break;
     case Kind::Journal:
-        setWindowTitle(s("JV-Entry"));
-        Panel1->setTitle(s("Journal Voucher"));
         BtnNew->setText(s("New"));
         BtnSave->setText(s("S&ave"));
         BtnPrintFull->setText(s("Print"));
