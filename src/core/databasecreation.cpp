@@ -2,10 +2,12 @@
 
 #include "connection.h"
 #include "schema.h"
+#include "startercontent.h"
 
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,39 +15,7 @@
 
 namespace {
 
-// A row with every column at its empty value (0, false, empty text) unless
-// given, so that SQL comparisons such as "Save1 = 0" find it as the screens do.
-void insertRow(Connection& c, const QString& tableName, const QVariantMap& values)
-{
-    const TableDef& t = c.table(tableName);
-    QStringList cols;
-    QStringList marks;
-    QVariantList params;
-    for (const ColumnDef& col : t.columns) {
-        QVariant v;
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (it.key().compare(col.name, Qt::CaseInsensitive) == 0)
-                v = it.value();
-        if (!v.isValid()) {
-            if (col.autoIncrement)
-                continue;
-            switch (col.type) {
-            case FieldType::Integer:
-            case FieldType::Float: v = 0; break;
-            case FieldType::Bool: v = false; break;
-            case FieldType::Text: v = QString(); break;
-            default: continue;  // dates and pictures stay empty
-            }
-        }
-        cols << c.quote(col.name);
-        marks << QStringLiteral("?");
-        params << c.dialect().toDatabase(col.type, v);
-    }
-    c.execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(c.quote(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                params)
-        .finish();
-}
+using DatabaseCreation::insertRow;
 
 bool isEmptyTable(Connection& c, const QString& table)
 {
@@ -169,6 +139,45 @@ bool upgrade(Connection& c)
 
 namespace DatabaseCreation {
 
+qint64 insertRow(Connection& c, const QString& tableName, const QVariantMap& values)
+{
+    const TableDef& t = c.table(tableName);
+    QStringList cols;
+    QStringList marks;
+    QVariantList params;
+    for (const ColumnDef& col : t.columns) {
+        QVariant v;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.key().compare(col.name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        if (!v.isValid()) {
+            if (col.autoIncrement)
+                continue;
+            switch (col.type) {
+            case FieldType::Integer:
+            case FieldType::Float: v = 0; break;
+            case FieldType::Bool: v = false; break;
+            case FieldType::Text: v = QString(); break;
+            default: continue;  // dates and pictures stay empty
+            }
+        }
+        cols << c.quote(col.name);
+        marks << QStringLiteral("?");
+        params << c.dialect().toDatabase(col.type, v);
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(c.quote(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const ColumnDef* key = t.key.isEmpty() ? nullptr : t.column(t.key);
+    if (!key || !key->autoIncrement || values.contains(key->name)) {
+        c.execWrite(sql, params).finish();
+        return key && values.contains(key->name) ? values.value(key->name).toLongLong() : 0;
+    }
+    QSqlQuery& q = c.execWrite(sql + c.dialect().returningClause(t.key), params);
+    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return id;
+}
+
 SchemaTooNew::SchemaTooNew(int stored, int known)
     : DbError(QStringLiteral("This database was made by a newer version of Storvane (schema %1; this program knows schema %2). "
                              "Install the newer version of the program on this workstation.")
@@ -226,7 +235,7 @@ void createBusinessDatabase(Connection& c)
     if (isCurrent(c) && !hasEmptyStartTable(c))
         return;
     Transaction tx = c.transaction();
-    upgrade(c);
+    const bool isNew = upgrade(c);
 
     if (isEmptyTable(c, QStringLiteral("Company")))
         insertRow(c, QStringLiteral("Company"), {});
@@ -259,6 +268,8 @@ void createBusinessDatabase(Connection& c)
                    {QStringLiteral("en_description"), QStringLiteral("Finencial Year - %1").arg(year)},
                    {QStringLiteral("branchid"), 1}});
     }
+    if (isNew)
+        StarterContent::add(c);
     tx.commit();
 }
 
@@ -270,7 +281,11 @@ void createWorkstationDatabase(Connection& c)
     Transaction tx = c.transaction();
     upgrade(c);
     if (isEmptyTable(c, QStringLiteral("Company")))
-        insertRow(c, QStringLiteral("Company"), {{QStringLiteral("databasetype"), 0}, {QStringLiteral("POSName"), 1}});
+        insertRow(c, QStringLiteral("Company"),
+                  {{QStringLiteral("databasetype"), 0},
+                   {QStringLiteral("POSName"), 1},
+                   // The store a new business database starts with.
+                   {QStringLiteral("defualtsotre"), 1}});
     tx.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "dberror.h"
 
 #include <QString>
+#include <QVariantMap>
 
 class Catalog;
 class Connection;
@@ -38,8 +39,15 @@ void runUpgradeStep(Connection& connection, int version);
 // Creates or upgrades every table and view of the business database and,
 // when the database was empty, the rows it needs to open and log in: the
 // company row, the five account categories, the default-accounts row and the
-// current calendar year as the first financial year. One transaction.
+// current calendar year as the first financial year. A database made here
+// from nothing also gets what a shop needs on its first day
+// (startercontent.h). One transaction.
 void createBusinessDatabase(Connection& connection);
+
+// A row with every column at its empty value (0, false, empty text) unless
+// given, so that SQL comparisons such as "Save1 = 0" find it as the screens
+// do. The new row's automatic key (or the key given), else 0.
+qint64 insertRow(Connection& connection, const QString& table, const QVariantMap& values);
 
 // The same for the workstation database "Company.db": its tables and the
 // workstation row with the settings of a new workstation (SQLite business

@@ -8,6 +8,7 @@
 #include "passwords.h"
 #include "postingaccounts.h"
 #include "prompter.h"
+#include "ruleutil.h"
 #include "rights.h"
 #include "session.h"
 #include "startfiles.h"
@@ -48,6 +49,19 @@ void storeHashed(Dataset& users, const QString& password)
 }
 
 } // namespace
+
+void applyRights(DataModule& dm, Window& window, const Rights::UserRights& rights)
+{
+    window.applyRights(rights, RuleUtil::currentValue(dm.Company, QStringLiteral("NTSystem")).toBool(),
+                       RuleUtil::currentValue(dm.CompanyLoc, QStringLiteral("smssystem")).toBool());
+}
+
+QString noPasswordQuestion(const QString& userName)
+{
+    return QStringLiteral("%1 has no password: anyone at this workstation can log in as %1.\n\n"
+                          "Choose a password now? It can also be set later under File \u203A Password.")
+        .arg(userName);
+}
 
 QString userNameLabel(const QString& userName, int workstation)
 {
@@ -111,8 +125,7 @@ Result login(DataModule& dm, Window& window, const QString& folder, const QStrin
 
     dm.Company.open();
     Rights::setLoginRights(rights);
-    window.applyRights(rights, dm.Company.field(QStringLiteral("NTSystem")).asBool(),
-                              workstation.field(QStringLiteral("smssystem")).asBool());
+    applyRights(dm, window, rights);
     window.showFullMenu(true);
 
     dm.openAtLogin(progress);
@@ -155,6 +168,8 @@ Result login(DataModule& dm, Window& window, const QString& folder, const QStrin
     }
     // After a re-login the open screens stand on the documents they showed.
     OpenDocuments::restore(prompter);
+    if (password.isEmpty() && prompter.confirm(noPasswordQuestion(userName)) && steps.choosePassword)
+        steps.choosePassword();
     return Result::LoggedIn;
 }
 

@@ -47,12 +47,18 @@ public:
     virtual void setCaption(const QString& caption) = 0;
 };
 
+// The user's rights applied to the window with the tax-free and WhatsApp
+// menus by their switches, as at login; also when the users screen changes
+// the logged-in user's rights.
+void applyRights(DataModule& dm, Window& window, const Rights::UserRights& rights);
+
 // What the login does outside the data module and the main window.
 struct Steps {
     std::function<void(int)> progress;           // the progress bar shown at this position
     std::function<void()> progressDone;          // the progress bar hidden
     std::function<void()> fullBackup;            // the backup set-up screen's full backup
     std::function<void()> showPostDatedCheques;  // the open post-dated cheques
+    std::function<void()> choosePassword;        // the password change, after the login
 };
 
 enum class Result { LoggedIn, InvalidPassword, NoUser };
@@ -63,7 +69,8 @@ enum class Result { LoggedIn, InvalidPassword, NoUser };
 // window, its full menu, the shared datasets opened, the current user set,
 // the timers started, the default counter cash account made, and the
 // window's caption set to the company name. A password still kept as plain
-// text is stored hashed. Database errors are thrown (DbError).
+// text is stored hashed. A user without a password is told so and asked
+// whether to choose one now. Database errors are thrown (DbError).
 Result login(DataModule& dm, Window& window, const QString& folder, const QString& password,
              Prompter& prompter, const Steps& steps = {});
 
@@ -71,6 +78,9 @@ Result login(DataModule& dm, Window& window, const QString& folder, const QStrin
 // counter-cash account of `AccountsSetup`, when `Cash_Accounts` has no row.
 // Returns whether one was made.
 bool ensureCounterCash(DataModule& dm);
+
+// What a user who logged in with an empty password is asked.
+QString noPasswordQuestion(const QString& userName);
 
 // The `USERNAME` text: the user name, a blank and the workstation number.
 QString userNameLabel(const QString& userName, int workstation);

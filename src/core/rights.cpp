@@ -1,6 +1,8 @@
 #include "rights.h"
 
+#include "connection.h"
 #include "dataset.h"
+#include "users.h"
 
 namespace Rights {
 
@@ -140,6 +142,62 @@ void setLoginRights(const UserRights& rights)
 const UserRights& loginRights()
 {
     return lastLogin;
+}
+
+UserRights read(Connection& c, qint64 userId)
+{
+    const TableDef& users = c.table(QStringLiteral("Users"));
+    QStringList columns;
+    QList<const ColumnDef*> rights;
+    for (const ColumnDef& col : users.columns)
+        if (col.type == FieldType::Bool) {
+            columns << c.quote(col.name);
+            rights << &col;
+        }
+    UserRights out;
+    c.readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                   .arg(columns.join(QStringLiteral(", ")), c.quote(users.name), c.quote(QStringLiteral("User_Id"))),
+               {userId}, int(rights.size()), [&](std::vector<QVariant>& row) {
+                   for (int i = 0; i < rights.size(); ++i)
+                       out.insert(rights[i]->name, toFieldValue(FieldType::Bool, row[i]).toBool());
+               }, 1);
+    return out;
+}
+
+Watch::Watch(Connection& c, std::function<qint64()> loggedInUser, std::function<void(const UserRights&)> changed)
+    : c_(c), connectionAlive_(c.lifetime())
+{
+    subscription_ = c.subscribe([&c, loggedInUser = std::move(loggedInUser), changed = std::move(changed)](
+                                    const QSet<QString>& tables) {
+        const qint64 user = loggedInUser();
+        if (user <= 0 || !tables.contains(QStringLiteral("Users")) || !c.isOpen())
+            return;
+        const UserRights now = read(c, user);
+        if (now.isEmpty() || now == lastLogin)
+            return;
+        lastLogin = now;
+        changed(now);
+    });
+}
+
+Watch::~Watch()
+{
+    if (!connectionAlive_.expired())
+        c_.unsubscribe(subscription_);
+}
+
+QString refusal(const QString& message, const char* right)
+{
+    QString name;
+    for (const Users::RightBox& box : Users::rightBoxes())
+        if (qstrcmp(box.column, right) == 0) {
+            name = *box.group ? QStringLiteral("%1 \u203A %2").arg(QString::fromLatin1(box.group), QString::fromLatin1(box.caption))
+                              : QString::fromLatin1(box.caption);
+            break;
+        }
+    if (name.isEmpty())
+        name = QString::fromLatin1(right);
+    return message + QStringLiteral("\nThis needs the right \"%1\" on File \u203A Users.").arg(name);
 }
 
 } // namespace Rights

@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <span>
 
+class Connection;
 class Dataset;
 
 // What a user's rights show, hide, enable and disable, kept as data: the
@@ -42,10 +45,33 @@ UserRights fromCurrentRow(Dataset& users);
 // Whether the user holds the right; a right he has no column for is not held.
 bool has(const UserRights& rights, const char* right);
 
-// The rights of the user who logged in last, for screens built after the
-// login; a re-login replaces them, so changes made on the users screen take
-// effect at the next login.
+// The rights the logged-in user holds now, for the main window and the
+// screens: set at login and again whenever his `Users` row is stored.
 void setLoginRights(const UserRights& rights);
 const UserRights& loginRights();
+
+// A user's rights as his row holds them now; empty when there is no such user.
+UserRights read(Connection& c, qint64 userId);
+
+// Keeps loginRights() current: after every commit that wrote `Users`, the
+// logged-in user's rights are read again and, when they changed, stored and
+// handed to `changed`, so that menus and screens follow at once rather than
+// at the next login.
+class Watch {
+public:
+    Watch(Connection& c, std::function<qint64()> loggedInUser, std::function<void(const UserRights&)> changed);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    Connection& c_;
+    std::weak_ptr<void> connectionAlive_;
+    int subscription_;
+};
+
+// A refusal for a missing right: the message as it stands, then a line that
+// names the right as the users screen shows it (its group and check box).
+QString refusal(const QString& message, const char* right);
 
 } // namespace Rights

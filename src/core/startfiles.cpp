@@ -96,7 +96,9 @@ QString refusal(FileState state, const QString& path)
 
 QString newWorkstationQuestion(const QString& folder)
 {
-    return QStringLiteral("No workstation settings in %1. Create a new workstation with its own local database here?")
+    return QStringLiteral("No workstation settings in %1. Create a new workstation with its own local database here?\n\n"
+                          "A new database starts with a chart of accounts, one store and the user Admin with an "
+                          "empty password. Log in as Admin, then set a password under File \u203A Password.")
         .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()));
 }
 

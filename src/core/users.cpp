@@ -123,7 +123,7 @@ void Editor::open()
     users.locate(QStringLiteral("User_Id"), Session::userId());
 }
 
-bool Editor::addUser(const QString& name)
+bool Editor::addUser(const QString& name, const QString& password)
 {
     Dataset& users = dm_.Users;
     storeIfEditing(users);
@@ -133,6 +133,8 @@ bool Editor::addUser(const QString& name)
         return false;
     users.append();
     users.field(QStringLiteral("User_Name")).setValue(name);
+    if (!password.isEmpty())
+        users.field(QStringLiteral("Password")).setValue(Passwords::hash(password));
     if (!users.post()) {
         users.cancel();
         return false;

@@ -30,11 +30,10 @@ public:
     // Each time the screen shows: every user listed, the invoice-editing
     // password's row read again.
     void open();
-    // "Add User": a user without password or rights, stored at once.
-    // False for an empty name.
-    bool addUser(const QString& name);
-    // A check box changed on the current user.
-    bool setRight(const QString& column, bool granted);
+    // "Add User": a user without rights, stored at once, with the first
+    // password typed beside the name (kept hashed; empty: none, and he is
+    // asked for one when he logs in). False for an empty name.
+    bool addUser(const QString& name, const QString& password = {});
     // "Upload File": the chosen picture becomes the current user's
     // signature. A cancelled dialog (empty path) changes nothing; a file
     // that cannot be read is refused with a message.

@@ -12,6 +12,7 @@
 #include "ruleutil.h"
 #include "salesunposting.h"
 #include "session.h"
+#include "rights.h"
 #include "typedinput.h"
 #include "writtentogether.h"
 
@@ -555,7 +556,7 @@ bool PosSale::reopen(const std::function<std::optional<QString>()>& askPassword)
     if (sale <= 0)
         return false;
     if (!Session::hasRight(QStringLiteral("sedit"))) {
-        prompter_.info(QStringLiteral("You cannt edit Invoice"));
+        prompter_.info(Rights::refusal(QStringLiteral("You cannt edit Invoice"), "sedit"));
         return false;
     }
     Dataset& h = header();

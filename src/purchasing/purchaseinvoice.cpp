@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "rights.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -598,8 +599,8 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
     const qint64 invoice = current();
     if (invoice == 0)
         return Saved::Stopped;
-    auto refuse = [this](const char* message) {
-        prompter_.info(QString::fromLatin1(message));
+    auto refuse = [this](const QString& message) {
+        prompter_.info(message);
         return Saved::Refused;
     };
     storeLine();
@@ -615,7 +616,7 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
     if (empty && ((from.isValid() && date < from) || (to.isValid() && date > to)))
         return refuse("Cannot save empty invoice ");
     if (!Session::hasRight(QStringLiteral("PostPurchase")))
-        return refuse("Sorry you cannot  Save Purchase Invoice");
+        return refuse(Rights::refusal(QStringLiteral("Sorry you cannot  Save Purchase Invoice"), "PostPurchase"));
     if (empty)
         return refuse("You not enter any item");
     if (f(h, "invoiceno").asInteger() == 0) {

@@ -15,6 +15,7 @@
 #include "ruleutil.h"
 #include "sales_rules.h"
 #include "session.h"
+#include "rights.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -172,7 +173,7 @@ private:
                 take.extraParams << m.price;
             }
             if (!takeQuantity(c_, take))
-                throw PostingRefused(NoMoreInStock);
+                throw PostingRefused(Rights::refusal(NoMoreInStock, "Salesnostock"));
         }
 
         // The lines' rows in their stores, in one statement. Read only now:
@@ -420,7 +421,7 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
         if (lines.isEmpty())
             return refuse(QStringLiteral("Cannot Save Empty Invoice"));
         if (!Session::hasRight(QStringLiteral("Postsales")))
-            return refuse(QStringLiteral("Sorry you cannot  Save Sales Invoice"));
+            return refuse(Rights::refusal(QStringLiteral("Sorry you cannot  Save Sales Invoice"), "Postsales"));
         if (RuleUtil::currentValue(dm.Company, QStringLiteral("salesmanmsg")).toBool()
             && header.field(u"salesman_id"_s).asInteger() == 0)
             return refuse(QStringLiteral("Please Spacify Salesman"));
@@ -564,9 +565,9 @@ SalesSaveOutcome saveSalesInvoice(DataModule& dm, SalesBook book, qint64 invoice
                 for (const auto& [key, price] : std::as_const(itemLines)) {
                     const ItemCheck& check = checks[key];
                     if (check.wanted > check.stock && !beyondStock)
-                        return NoMoreInStock;
+                        return Rights::refusal(NoMoreInStock, "Salesnostock");
                     if (price < check.cost && !belowCost)
-                        return QStringLiteral("There is pricess which is below cost");
+                        return Rights::refusal(QStringLiteral("There is pricess which is below cost"), "salesbelowcost");
                 }
                 return {};
             };

@@ -106,6 +106,11 @@ void Screen::applyRights()
     Rights::applyToScreen(*this);
 }
 
+void Screen::rightsChanged()
+{
+    applyRights();
+}
+
 bool Screen::keyPreview(QWidget*, QKeyEvent*)
 {
     return false;

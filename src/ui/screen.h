@@ -36,6 +36,11 @@ public:
     // window.
     Prompter& prompter();
 
+    // The logged-in user's rights changed while the screen exists: what it
+    // shows, hides, enables or disables by them follows at once. A screen
+    // that does more by the rights than the shared table says adds it here.
+    virtual void rightsChanged();
+
 protected:
     // Runs a handler with this window owning every message it raises; a
     // database refusal, or a report that cannot be printed or written, is

@@ -12,6 +12,8 @@
 #include "screens/mainwindow.h"
 #include "session.h"
 #include "testdb.h"
+#include "ui/screen.h"
+#include "users.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,7 +36,7 @@
 #include <memory>
 
 // Stand-ins for screens that carry controls the rights act on.
-class TSales : public QWidget {
+class TSales : public Screen {
     Q_OBJECT
 };
 class TFrmSub : public QWidget {
@@ -225,8 +227,23 @@ private slots:
         Rights::setLoginRights({});
     }
 
-    void newWorkstationLogsInAsAdminWithEmptyPassword()
+    // A new database's Admin holds every right; a database whose users were
+    // all removed gets the first user of old, with the 41 rights. Either
+    // logs in with an empty password and is asked to choose one.
+    void firstUserLogsInAsAdminWithEmptyPassword_data()
     {
+        QTest::addColumn<bool>("usersRemoved");
+        QTest::newRow("new database") << false;
+        QTest::newRow("users removed") << true;
+    }
+
+    void firstUserLogsInAsAdminWithEmptyPassword()
+    {
+        QFETCH(bool, usersRemoved);
+        if (usersRemoved) {
+            prepareBusiness();
+            exec(QStringLiteral("DELETE FROM {Users}"));
+        }
         openLogin();
         exec(QStringLiteral("UPDATE {Company} SET {Compnayname} = ?"), {QStringLiteral("Corner Shop")});
         dm().Company.refresh();
@@ -234,15 +251,21 @@ private slots:
         QCOMPARE(users.recordCount(), 1);
         QCOMPARE(users.field("User_Name").asString(), QStringLiteral("Admin"));
         QStringList granted;
+        QStringList every;
         for (const auto& f : users.fields())
-            if (f->type() == FieldType::Bool && f->asBool())
-                granted << f->name();
-        QCOMPARE(granted.size(), 41);
-        const QStringList admin = Rights::adminRights();
-        QCOMPARE(QSet<QString>(granted.cbegin(), granted.cend()), QSet<QString>(admin.cbegin(), admin.cend()));
+            if (f->type() == FieldType::Bool) {
+                every << f->name();
+                if (f->asBool())
+                    granted << f->name();
+            }
+        const QStringList expected = usersRemoved ? Rights::adminRights() : every;
+        QCOMPARE(QSet<QString>(granted.cbegin(), granted.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
+        if (usersRemoved)
+            QCOMPARE(granted.size(), 41);
 
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
-        QVERIFY(prompter_.messages().isEmpty());
+        QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Confirm), QStringList{Login::noPasswordQuestion("Admin")});
+        QCOMPARE(prompter_.messages().size(), 1);
         const qint64 id = users.field("User_Id").asInteger();
         QCOMPARE(form_->USERNAME->text(), QStringLiteral("Admin 1"));
         QCOMPARE(form_->userid->text(), QString::number(id));
@@ -253,13 +276,34 @@ private slots:
         QVERIFY(form_->Timer2.isActive());
         QCOMPARE(form_->windowTitle(), QStringLiteral("Corner Shop"));
         QVERIFY(dm().Finencialyear.isActive());
-        // Admin may manage users but sees no chart of accounts until granted.
+        // Admin may manage users; the old first user sees no chart of
+        // accounts until granted.
         QVERIFY(isShown(*form_, "Users1"));
-        QVERIFY(!isShown(*form_, "ChartofAccount1"));
+        QCOMPARE(isShown(*form_, "ChartofAccount1"), !usersRemoved);
 
         // The empty password is kept hashed and still opens the program.
         QVERIFY(Passwords::isHash(sql("SELECT {Password} FROM {Users}").toString()));
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
+    }
+
+    // Saying yes opens the password change once the login is done; a user
+    // with a password is not asked.
+    void noPasswordQuestionOpensThePasswordChange()
+    {
+        openLogin();
+        int asked = 0;
+        Login::Steps steps;
+        steps.choosePassword = [&] { ++asked; };
+        prompter_.queueAnswer(false);
+        QCOMPARE(logIn(QString(), steps), Login::Result::LoggedIn);
+        QCOMPARE(asked, 0);
+        QCOMPARE(logIn(QString(), steps), Login::Result::LoggedIn);
+        QCOMPARE(asked, 1);
+        chooseUser(addUser("Clerk", Passwords::hash("pw"), {"Sales"}));
+        prompter_.clear();
+        QCOMPARE(logIn("pw", steps), Login::Result::LoggedIn);
+        QCOMPARE(asked, 1);
+        QVERIFY(prompter_.texts(ScriptedPrompter::Kind::Confirm).isEmpty());
     }
 
     void wrongPasswordShowsInvalidPasswordAndChangesNothing()
@@ -471,6 +515,65 @@ private slots:
         QVERIFY(!grid->isColumnHidden(2));
     }
 
+    // A right changed on the users screen for the user logged in reaches the
+    // menus and the open screens when the screen stores it, not at the next
+    // login; another user's rights change nothing here.
+    void rightsChangedOnTheUsersScreenApplyAtOnce()
+    {
+        openLogin();
+        const qint64 clerk = addUser("Clerk", "pw", {"Sales", "sedit"});
+        const qint64 other = addUser("Other", "pw", {});
+        chooseUser(clerk);
+        QCOMPARE(logIn("pw"), Login::Result::LoggedIn);
+        TSales sales;
+        auto* edit = new QPushButton(&sales);
+        edit->setObjectName("Button5");
+        Rights::applyToScreen(sales);
+        QVERIFY(!isShown(*form_, "ChartofAccount1"));
+        QVERIFY(isShown(*form_, "sale1"));
+        QVERIFY(!edit->isHidden());
+
+        Users::Editor editor(dm(), prompter_);
+        editor.open();
+        Dataset& users = dm().Users;
+        QCOMPARE(users.field("User_Id").asInteger(), clerk);
+        users.edit();
+        users.field("chaccounts").setValue(true);
+        users.field("Sales").setValue(false);
+        users.field("sedit").setValue(false);
+        QVERIFY(users.post());
+        QVERIFY(isShown(*form_, "ChartofAccount1"));
+        QVERIFY(!isShown(*form_, "sale1"));
+        QVERIFY(edit->isHidden());
+
+        QVERIFY(users.locate("User_Id", other));
+        users.edit();
+        users.field("chaccounts").setValue(false);
+        users.field("Sales").setValue(true);
+        QVERIFY(users.post());
+        QVERIFY(isShown(*form_, "ChartofAccount1"));
+        QVERIFY(!isShown(*form_, "sale1"));
+    }
+
+    // A refusal for a missing right says which box of the users screen grants it.
+    void refusalNamesTheRightAsTheUsersScreenShowsIt_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("grouped box") << "Postsales" << "\"Posting \u203A Sales\"";
+        QTest::newRow("box outside the groups") << "WhatsAppMenu" << "\"WhatsApp Menu\"";
+        QTest::newRow("right the screen does not show") << "costumers" << "\"costumers\"";
+    }
+
+    void refusalNamesTheRightAsTheUsersScreenShowsIt()
+    {
+        QFETCH(QString, right);
+        QFETCH(QString, named);
+        const QString text = Rights::refusal(QStringLiteral("Sorry you cannot  Save Sales Invoice"), qPrintable(right));
+        QVERIFY(text.startsWith(QStringLiteral("Sorry you cannot  Save Sales Invoice\n")));
+        QVERIFY2(text.contains(named + QStringLiteral(" on File \u203A Users")), qPrintable(text));
+    }
+
     void loginStepsReachTheWindowAndTheScreens()
     {
         setWorkstation({{QStringLiteral("PDC"), true}, {QStringLiteral("Backupdatabase"), true}});
@@ -502,8 +605,20 @@ private slots:
         }
     }
 
+    // A database from before the starter chart: no cash account, and for
+    // `chart` no posting or main accounts either.
+    void withoutCashAccount(bool chart = false)
+    {
+        prepareBusiness();
+        exec("DELETE FROM {Cash_Accounts}");
+        exec("DELETE FROM {Sub_Accounts}");
+        if (chart)
+            exec("DELETE FROM {MainAccount}");
+    }
+
     void counterCashAccountIsMadeOnce()
     {
+        withoutCashAccount();
         openLogin();
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
@@ -533,7 +648,7 @@ private slots:
         QFETCH(bool, cashMainExists);
         QFETCH(int, side);
         QFETCH(int, type);
-        prepareBusiness();
+        withoutCashAccount(true);
         exec("INSERT INTO {MainAccount} ({Lineno}, {Description}, {crdr}, {Accounttype}) VALUES (5, 'Sales', 2, 3)");
         if (cashMainExists)
             exec("INSERT INTO {MainAccount} ({Lineno}, {Description}, {crdr}, {Accounttype}) VALUES (99, 'Cash', 1, 1)");
@@ -549,7 +664,7 @@ private slots:
     // An older database may lack the default-accounts row: the login makes it.
     void counterCashWithoutDefaultAccountsRow()
     {
-        prepareBusiness();
+        withoutCashAccount();
         exec("DELETE FROM {AccountsSetup}");
         openLogin();
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
@@ -690,8 +805,9 @@ private slots:
             QSKIP("the dialog is the same on every database");
         writeCompanyPicture(folder());
         prepareBusiness();
+        exec("DELETE FROM {Users}");
         dm().Users.open();
-        addUser("Clerk", "pw", {"Sales"});  // before the opening: no Admin is made
+        addUser("Clerk", "pw", {"Sales"});  // the only user: no Admin is made
         TBranch dialog(*form_, prompter_, folder());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -147,6 +147,8 @@ void TBranch::Button2Click()
     steps.progressDone = [this] { ProgressBar1->hide(); };
     steps.fullBackup = Backup::runWorkstationBackup;
     steps.showPostDatedCheques = showPostDatedCheques;
+    passwordWanted_ = false;
+    steps.choosePassword = [this] { passwordWanted_ = true; };
 
     Login::Result result;
     try {
@@ -199,8 +201,13 @@ bool showLoginDialog(TForm1& mainWindow)
     TBranch dialog(mainWindow, QDir::currentPath(), &mainWindow);
     dialog.exec();
     const TBranch::Outcome outcome = dialog.outcome();
-    if (outcome == TBranch::Outcome::LoggedIn)
+    if (outcome == TBranch::Outcome::LoggedIn) {
+        // The password change opens over the main window once it is up.
+        if (dialog.passwordWanted())
+            if (const auto* command = MainMenu::registeredCommand(QStringLiteral("Passwrod1")))
+                QMetaObject::invokeMethod(qApp, *command, Qt::QueuedConnection);
         return true;
+    }
     // Leaving the dialog any other way ends the program; queued so that it
     // also holds when the dialog opened before the main event loop started.
     const int code = outcome == TBranch::Outcome::NoConnection ? 1 : 0;

@@ -27,6 +27,8 @@ public:
     ~TBranch() override;
 
     Outcome outcome() const { return outcome_; }
+    // The user logged in without a password and chose to set one now.
+    bool passwordWanted() const { return passwordWanted_; }
 
     // The opening, run once the dialog is on screen.
     void FormShow();
@@ -54,4 +56,5 @@ private:
     TForm1& main_;
     QString folder_;
     Outcome outcome_ = Outcome::Open;
+    bool passwordWanted_ = false;
 };

@@ -9,6 +9,7 @@
 #include "mainmenu.h"
 #include "screens/branch.h"
 #include "screens/mainwindowrights.h"
+#include "ui/screen.h"
 #include "session.h"
 #include "watchdog.h"
 
@@ -145,6 +146,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildStatusPanel();
     column->addWidget(ControlBar2);
     buildHiddenControls();
+    rightsWatch_ = std::make_unique<Rights::Watch>(sdata().VaredizovADO, [] { return Session::userId(); },
+                                                   [this](const Rights::UserRights& r) { rightsChanged(r); });
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(50000);
@@ -459,6 +462,14 @@ void TForm1::BtnUpdateSalesBalancesClick()
 void TForm1::applyRights(const Rights::UserRights& rights, bool ntSystem, bool smsSystem)
 {
     Rights::applyToMainWindow(*this, rights, ntSystem, smsSystem);
+}
+
+void TForm1::rightsChanged(const Rights::UserRights& rights)
+{
+    Login::applyRights(sdata(), *this, rights);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* screen = qobject_cast<Screen*>(w))
+            screen->rightsChanged();
 }
 
 void TForm1::showUser(const QString& label, qint64 userId)

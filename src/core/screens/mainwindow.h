@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -124,4 +125,7 @@ private:
     // The commands that run in this build, by menu entry.
     QHash<QString, std::function<void()>> commands_;
     ApplicationEvents* ApplicationEvents1 = nullptr;
+    // Rights changed on the users screen reach the menus and screens at once.
+    std::unique_ptr<Rights::Watch> rightsWatch_;
+    void rightsChanged(const Rights::UserRights& rights);
 };

@@ -71,6 +71,7 @@ void TUsers::hideEvent(QHideEvent* event)
     commitCellEditor(DBGrid1, DBGrid1);
     guarded([&] { editor_.close(); });
     Edit1->clear();
+    EditPassword->clear();
     Edit2->clear();
     Screen::hideEvent(event);
 }
@@ -86,8 +87,10 @@ bool TUsers::keyPreview(QWidget* receiver, QKeyEvent* key)
 void TUsers::BitBtn1Click()
 {
     guarded([&] {
-        if (editor_.addUser(Edit1->text().trimmed()))
+        if (editor_.addUser(Edit1->text().trimmed(), EditPassword->text())) {
             Edit1->clear();
+            EditPassword->clear();
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "rights.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -166,7 +167,7 @@ void Transfer_DetailsBeforePost(Dataset& ds)
     Field& qty = ds.field(QStringLiteral("Qty"));
     const double wanted = qty.asDouble() + (others ? RuleUtil::num(others->at(0)) : 0.0);
     if (RuleUtil::num(held) < wanted && !Session::hasRight(QStringLiteral("Salesnostock"))) {
-        Session::prompter().info(QStringLiteral("Qty Not Available"));
+        Session::prompter().info(Rights::refusal(QStringLiteral("Qty Not Available"), "Salesnostock"));
         // The line stays open with nothing to move, for the user to correct.
         qty.setValue(0.0);
         throw AbortOperation();

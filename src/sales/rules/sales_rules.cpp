@@ -7,6 +7,7 @@
 #include "postedguard.h"
 #include "prompter.h"
 #include "session.h"
+#include "rights.h"
 
 #include <QDate>
 #include <cmath>
@@ -454,7 +455,7 @@ void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
     if (!b.taxFree && !accountLine) {
         const Item item = readItem(dm, barcode);
         if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
-            Session::prompter().info(QStringLiteral("No more quntity available in stock "));
+            Session::prompter().info(Rights::refusal(QStringLiteral("No more quntity available in stock "), "Salesnostock"));
     }
 
     sumLinesIntoHeader(b, dm);

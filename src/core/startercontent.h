@@ -1,0 +1,18 @@
+#pragma once
+
+class Connection;
+
+// What a new shop finds in a business database made from nothing, so that
+// its first supplier, purchase and sale need no set-up: a small chart of
+// accounts with a posting account for every role of the default accounts
+// and the main accounts new customers, suppliers, cash accounts and expense
+// heads go under, the default accounts filled with them, the counter cash
+// account, one store as the default, the currency, and the user "Admin"
+// with every right and an empty password.
+namespace StarterContent {
+
+// Adds it, inside the caller's transaction, to a database that has just been
+// made (its five account types and the empty default-accounts row exist).
+void add(Connection& c);
+
+} // namespace StarterContent
