@@ -1,11 +1,14 @@
 #include "backupsetup.h"
 
+#include "connection.h"
 #include "datamodule.h"
 #include "dataset.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 
 using RuleUtil::editing;
 
@@ -78,7 +81,25 @@ bool BackupSetup::backup(const DatabaseBackup::Progress& progress)
 {
     open();
     storeIfEditing();
-    return DatabaseBackup::backupToDestinations(dm_.VaredizovADO, prompter_, QDate::currentDate(), progress);
+    Connection& business = dm_.VaredizovADO;
+    const QDate day = QDate::currentDate();
+    if (!DatabaseBackup::backupToDestinations(business, prompter_, day, progress))
+        return false;
+    // An ODBC database is backed up outside the program.
+    const ConnectionParams::Type type = business.params().type;
+    if (type != ConnectionParams::Type::Sqlite && type != ConnectionParams::Type::Postgres)
+        return true;
+    QStringList written;
+    for (const QString& folder : DatabaseBackup::destinations(business))
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            written << QDir::toNativeSeparators(DatabaseBackup::backupFileName(business, folder, day));
+    if (written.isEmpty()) {
+        prompter_.info(QStringLiteral("No backup was taken: no backup folder is set. Choose a folder for the "
+                                      "Local Drive, the Flash Disk or the Google Drive, then press Backup again."));
+        return false;
+    }
+    prompter_.info(QStringLiteral("The backup was written to:\n%1").arg(written.join(QLatin1Char('\n'))));
+    return true;
 }
 
 bool BackupSetup::restore(const QString& file, const DatabaseBackup::Progress& progress,

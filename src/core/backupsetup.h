@@ -32,7 +32,8 @@ public:
     // The "." beside a destination.
     void clearFolder(Destination d);
 
-    // "Backup": into every destination set; each failure shown by folder.
+    // "Backup": into every destination set; each failure shown by folder,
+    // and once done, the files written (or that no folder is set).
     bool backup(const DatabaseBackup::Progress& progress = {});
 
     // "Restore" once a file is chosen: asks, closes the program's cursors on

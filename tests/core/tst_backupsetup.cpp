@@ -4,6 +4,7 @@
 #include "screens/backupsetupscreen.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,36 @@ private slots:
         logic.clearFolder(BackupSetup::Destination::FlashDisk);
         QCOMPARE(DatabaseBackup::destinations(f_->db()), (QStringList{QStringLiteral("/srv/backup"), QString(), QString()}));
         QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {BackupSetup}")).toInt(), 1);
+    }
+
+    // Enter on the screen backs up; Restore is never the default. A backup
+    // says where it wrote its files, or that no folder is set.
+    void backupIsTheDefaultAndSaysWhereItWrote()
+    {
+        TBackupsetup screen;
+        screen.setPrompter(f_->prompter());
+        QVERIFY(screen.BtnBackup->isDefault());
+        QVERIFY(!screen.BtnRestore->isDefault() && !screen.BtnRestore->autoDefault());
+
+        f_->prompter().clear();
+        screen.BtnBackup->click();
+        const QStringList nothing = f_->prompter().texts(ScriptedPrompter::Kind::Info);
+        QCOMPARE(nothing.size(), 1);
+        QVERIFY2(nothing.first().startsWith(QStringLiteral("No backup was taken: no backup folder is set.")),
+                 qPrintable(nothing.first()));
+
+        screen.logic().chooseFolder(BackupSetup::Destination::LocalDrive, folder(QStringLiteral("local")));
+        screen.logic().chooseFolder(BackupSetup::Destination::FlashDisk, folder(QStringLiteral("flash")));
+        f_->prompter().clear();
+        screen.BtnBackup->click();
+        QStringList files;
+        for (const char* name : {"local", "flash"}) {
+            const QString file = DatabaseBackup::backupFileName(f_->db(), folder(QString::fromLatin1(name)), QDate::currentDate());
+            QVERIFY(QFile::exists(file));
+            files << QDir::toNativeSeparators(file);
+        }
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
+                 QStringList{QStringLiteral("The backup was written to:\n") + files.join(QLatin1Char('\n'))});
     }
 
     // Backup, a change, restore: the program ends after "Please restart the
