@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "datamodule.h"
+#include "format.h"
 #include "maintenance.h"
 #include "prompter.h"
 #include "whatsappoutbox.h"
@@ -62,7 +63,7 @@ QString SmsSend::companyName()
 
 QString SmsSend::balanceText()
 {
-    return QString::number(list_.field(QStringLiteral("netbalance")).asDouble(), 'g', 15);
+    return formatMoney(list_.field(QStringLiteral("netbalance")).asDouble());
 }
 
 void SmsSend::forEachListed(const std::function<void()>& row)

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "dataset.h"
+#include "format.h"
 #include "invoiceprint.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -46,7 +47,7 @@ Report QuickRep1(const PosReceiptSource& src)
     const TextStyle text{.size = 8};
     const TextStyle strong{.size = 8, .bold = true};
     const TextStyle right{.size = 8, .align = Qt::AlignRight};
-    const TextStyle amount{.size = 8, .align = Qt::AlignRight, .mask = QStringLiteral("#,##0.00")};
+    const TextStyle amount{.size = 8, .align = Qt::AlignRight, .mask = moneyMask(MoneySeparators::Thousands)};
     const double row = 4;
     auto h = [&src](const char* f) { return of(src.header, QString::fromLatin1(f)); };
     auto co = [&src](const char* f) { return of(src.company, QString::fromLatin1(f)); };
@@ -102,7 +103,7 @@ Report QuickRep1(const PosReceiptSource& src)
     const std::vector<Total> totals{{"G-Total", h("Total_Amount"), amount},
                                     {"Discount", h("totaldiscount"), amount},
                                     {"VAT", h("Salestext"), amount},
-                                    {"Net Amount", h("Net_Amount"), {.size = 9, .bold = true, .align = Qt::AlignRight, .mask = QStringLiteral("#,##0.00")}},
+                                    {"Net Amount", h("Net_Amount"), {.size = 9, .bold = true, .align = Qt::AlignRight, .mask = moneyMask(MoneySeparators::Thousands)}},
                                     {"Cash", fixed(src.cash), right},
                                     {"Return", fixed(src.change), right}};
     for (const Total& tot : totals) {

@@ -2,6 +2,7 @@
 
 #include "amounttowords.h"
 #include "datamodule.h"
+#include "format.h"
 #include "emailsender.h"
 #include "fieldtype.h"
 #include "invoicesend.h"
@@ -301,8 +302,9 @@ QString QuotationSend::BitBtn12Click()
     t.captions = {QStringLiteral("S/no"), QStringLiteral("Item Code"), QStringLiteral("Description"), QStringLiteral("Qty"),
                   QStringLiteral("Price"), QStringLiteral("Amount"), QStringLiteral("VAT %"), QStringLiteral("VAT"),
                   QStringLiteral("G-Total")};
-    t.masks = {QString(), QString(), QString(), QStringLiteral("#,##0.###"), QStringLiteral("0.00"),
-               QStringLiteral("0.00"), QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("#,##0.00")};
+    const QString money = moneyMask(MoneySeparators::None);
+    t.masks = {QString(), QString(), QString(), QStringLiteral("#,##0.###"), money, money, QStringLiteral("0"), money,
+               moneyMask(MoneySeparators::Thousands)};
     auto num = [](const QVariant& v) { return RuleUtil::num(v); };
     for (int r = 0; r < lines->recordCount(); ++r) {
         auto at = [&](const char* f) { return lines->valueAt(r, QString::fromLatin1(f)); };

@@ -2,6 +2,7 @@
 
 #include "categories.h"
 #include "datamodule.h"
+#include "format.h"
 #include "listreport.h"
 #include "output.h"
 #include "prompter.h"
@@ -61,6 +62,17 @@ namespace {
 QString s(const char* text)
 {
     return QString::fromLatin1(text);
+}
+
+// Money's masks (format.h): with thousands separators, or plain.
+QString money()
+{
+    return moneyMask(MoneySeparators::Thousands);
+}
+
+QString plainMoney()
+{
+    return moneyMask(MoneySeparators::None);
 }
 
 qint64 currentLineno(Dataset& item)
@@ -411,25 +423,25 @@ void exportWorkbook(DataModule& dm, const QString& path, bool allItems, bool wit
     struct Col {
         const char* caption;
         ReportValue value;
-        const char* mask;
+        QString mask;
     };
-    std::vector<Col> cols{{"Item Code", rpt::value(s("Barcode")), ""},
-                          {"Item Name", rpt::value(s("Arabic_Name")), ""},
-                          {"Qty", rpt::value(s("Qty")), "#,##0.###"}};
+    std::vector<Col> cols{{"Item Code", rpt::value(s("Barcode")), {}},
+                          {"Item Name", rpt::value(s("Arabic_Name")), {}},
+                          {"Qty", rpt::value(s("Qty")), s("#,##0.###")}};
     if (withCost) {
-        cols.push_back({"Cost Price", rpt::value(s("Unit_Prince")), "#,##0.00"});
+        cols.push_back({"Cost Price", rpt::value(s("Unit_Prince")), money()});
         cols.push_back({"Total Cost",
                         [](const RenderContext& c) {
                             return QVariant(c.field(s("Qty")).toDouble() * c.field(s("Unit_Prince")).toDouble());
                         },
-                        "#,##0.00"});
+                        money()});
     }
-    cols.push_back({"Sales Price", rpt::value(s("Sales_Price")), "#,##0.00"});
+    cols.push_back({"Sales Price", rpt::value(s("Sales_Price")), money()});
     cols.push_back({"Location", rpt::value(s("location")), ""});
     double x = 0;
     for (const Col& c : cols) {
         r.columnHeader.items.push_back(rpt::text({x, 0, 25, 5}, s(c.caption)));
-        r.detail.items.push_back(rpt::expr({x, 0, 25, 5}, c.value, {.mask = s(c.mask)}));
+        r.detail.items.push_back(rpt::expr({x, 0, 25, 5}, c.value, {.mask = c.mask}));
         x += 25;
     }
     r.columnHeader.height = 5;
@@ -523,8 +535,8 @@ Report ItemLists::stockList(const QString& filter, bool taxFree, bool withCost)
     } else {
         cols.push_back({s("Qty"), 18, rpt::value(s("TQty")), qty, s("Qty")});
         if (withCost) {
-            cols.push_back({s("Cost Price"), 22, rpt::value(s("Unit_Prince")), s("###,##.00"), {}});
-            cols.push_back({s("Total"), 26, rpt::value(s("totalcost")), s("###,##.00"), s("totalcost")});
+            cols.push_back({s("Cost Price"), 22, rpt::value(s("Unit_Prince")), money(), {}});
+            cols.push_back({s("Total"), 26, rpt::value(s("totalcost")), money(), s("totalcost")});
         }
         cols.push_back({s("P-Days"), 14, rpt::value(s("pdays")), s("0"), {}});
         cols.push_back({s("S-Days"), 14, rpt::value(s("sdays")), s("0"), {}});
@@ -549,10 +561,10 @@ Report ItemLists::catagoryList(const QString& filter, bool withCost)
                              {s("Qty 2"), 15, rpt::value(s("Qty2")), qty, s("Qty2")},
                              {s("T-Qty"), 15, rpt::value(s("TQty")), qty, s("TQty")}};
     if (withCost)
-        cols.push_back({s("C-Price"), 18, rpt::value(s("Unit_Prince")), s("##.##"), {}});
+        cols.push_back({s("C-Price"), 18, rpt::value(s("Unit_Prince")), plainMoney(), {}});
     cols.push_back({s("Location"), 20, rpt::value(s("location")), {}, {}});
     if (withCost)
-        cols.push_back({s("Total"), 22, rpt::value(s("totalcost")), s("##.##"), s("totalcost")});
+        cols.push_back({s("Total"), 22, rpt::value(s("totalcost")), plainMoney(), s("totalcost")});
     table(r, cols, true);
     return r;
 }
@@ -572,9 +584,9 @@ Report ItemLists::catagoryTotals(bool withCost)
                              {s("Catagory Name"), 0, rpt::value(s("Main_Catagory_name")), {}, {}},
                              {s("Qty"), 22, rpt::value(s("Qty")), total, s("Qty")}};
     if (withCost)
-        cols.push_back({s("Cost  Price"), 28, {}, total, s("costtotal")});
-    cols.push_back({s("Sale Price"), 28, {}, total, s("salestotal")});
-    cols.push_back({s("W -Sale Price"), 28, {}, total, s("wsaletotal")});
+        cols.push_back({s("Cost  Price"), 28, {}, plainMoney(), s("costtotal")});
+    cols.push_back({s("Sale Price"), 28, {}, plainMoney(), s("salestotal")});
+    cols.push_back({s("W -Sale Price"), 28, {}, plainMoney(), s("wsaletotal")});
     table(r, cols, true);
     // One line per category: its footer carries the code, the name and the sums.
     ReportGroup& line = r.groups.front();
@@ -599,7 +611,7 @@ Report ItemLists::manufacturerList(const QString& filter, bool details, bool wit
         r.title = s("Store Report By Menufacturer");
         titleBand(r, companyName(), r.title);
         group(r, s("menufacturer_id"), rpt::value(s("menufacturer_name")));
-        const QString money = s("#,##0.00");
+        const QString money = ::money();
         if (withCost)
             cols.push_back({s("Cost Price"), 19, rpt::value(s("Unit_Prince")), money, {}});
         cols.push_back({s("S Price"), 19, rpt::value(s("Sales_Price")), money, s("Sales_Price")});
@@ -616,7 +628,7 @@ Report ItemLists::manufacturerList(const QString& filter, bool details, bool wit
             return c.scalar(c.dialect().expandNames(s("SELECT {menufacturername} FROM {Menufacturer} WHERE {id} = ?")),
                             {ctx.field(s("menufacturer_id"))});
         });
-        const QString money = s("#.00");
+        const QString money = plainMoney();
         if (withCost)
             cols.push_back({s("Cost Price"), 20, rpt::value(s("Unit_Prince")), money, {}});
         cols.push_back({s("S Price"), 20, rpt::value(s("Sales_Price")), money, s("Sales_Price")});
@@ -641,9 +653,9 @@ Report ItemLists::priceList(const QString& filter, const QString& order, const P
                              {s("Item Name"), 0, rpt::value(s("Arabic_Name")), {}, {}},
                              {s("Manufacture"), 30, rpt::value(s("menufacturer_name")), {}, {}}};
     if (columns.retail)
-        cols.push_back({s("Retial Price"), 22, rpt::value(s("retailprice")), mask, s("retailprice")});
+        cols.push_back({s("Retial Price"), 22, rpt::value(s("retailprice")), plainMoney(), s("retailprice")});
     if (columns.wholesale)
-        cols.push_back({s("Wholesale Price"), 26, rpt::value(s("whprice")), mask, s("whprice")});
+        cols.push_back({s("Wholesale Price"), 26, rpt::value(s("whprice")), plainMoney(), s("whprice")});
     if (columns.quantity)
         cols.push_back({s("Quantity"), 18, rpt::value(s("Qty")), mask, s("Qty")});
     table(r, cols, true);
@@ -676,7 +688,7 @@ Report ItemLists::catagoryPictures()
     r.columnHeader.height = 7;
     r.detail = {42,
                 {rpt::field({1, 1, name - 1, 40}, s("Arabic_Name"), {.size = 8.5, .align = Qt::AlignLeft | Qt::AlignTop}),
-                 rpt::field({name + 1, 1, price, 6}, s("Sales_Price"), {.size = 8.5, .align = Qt::AlignRight | Qt::AlignTop, .mask = s("#,##0.00")}),
+                 rpt::field({name + 1, 1, price, 6}, s("Sales_Price"), {.size = 8.5, .align = Qt::AlignRight | Qt::AlignTop, .mask = money()}),
                  rpt::picture({name + price + 2, 1, picture, 40}, rpt::value(s("picture"))),
                  rpt::box({0, 0, half - 1, 42}, 0.1)}};
     r.pageFooter = {6, {rpt::pageNumber({W - 50, 1, 50, 4.5}, s("Page %1 of %2"), {.size = 7.5, .align = Qt::AlignRight})}};

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "filter.h"
 #include "fieldtype.h"
+#include "format.h"
 #include "ruleutil.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ LabelValues item(const QString& company, const QString& name, double salesPrice,
 {
     return {{QStringLiteral("company"), company},
             {QStringLiteral("name"), name},
-            {QStringLiteral("price"), QStringLiteral("Price ") + QString::number(salesPrice)},
+            {QStringLiteral("price"), QStringLiteral("Price ") + price(salesPrice)},
             {QStringLiteral("barcode"), itemCode.toString()}};
 }
 
@@ -130,7 +131,7 @@ LabelValues serial(const QString& company, const QString& itemName, const QStrin
 
 QString price(double value)
 {
-    return QString::number(value, 'g', 15);
+    return formatMoney(value);
 }
 
 QList<LabelValues> serialSheet(const SerialBoxes& boxes, bool all, const QList<SerialRow>& rows, bool printCompany,

@@ -58,7 +58,7 @@ struct SerialRow {
     double price = 0;
 };
 
-// The price as the boxes and labels show it: the shortest exact form ("80", "12.5").
+// The price as the boxes and labels show it: money's two decimals ("80.00").
 QString price(double value);
 
 // What "Print" of the serial label screen prints: with "Print All" a label

@@ -215,6 +215,16 @@ QString formatNumber(double value, const QString& mask)
     return (minus ? QStringLiteral("-") : QString()) + m.prefix + number + m.suffix;
 }
 
+QString moneyMask(MoneySeparators separators)
+{
+    return separators == MoneySeparators::Thousands ? QStringLiteral("#,##0.00") : QStringLiteral("0.00");
+}
+
+QString formatMoney(double value, MoneySeparators separators)
+{
+    return formatNumber(value, moneyMask(separators));
+}
+
 namespace {
 
 // A date and a time of day as the mask spells them. Taking the two apart

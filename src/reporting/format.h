@@ -18,6 +18,16 @@
 // text around the specifier is kept.
 QString formatNumber(double value, const QString& mask);
 
+// Money as every screen, print and export shows it: two decimals, halves
+// away from zero (342.825 shows as 342.83, whatever digits the double holds
+// beyond the fifteenth), with thousands separators where the layout or grid
+// has them. Amounts stay stored as computed; only their text is rounded.
+enum class MoneySeparators { None, Thousands };
+QString formatMoney(double value, MoneySeparators separators = MoneySeparators::None);
+// The mask that shows money so through formatNumber and formatValue, for
+// columns and grids that take a mask: "0.00" or "#,##0.00".
+QString moneyMask(MoneySeparators separators);
+
 // The magnitude of a value with a fixed number of decimals, rounded as the
 // masks round, without sign or separators: 1234.565 with 2 gives "1234.57".
 QString formatFixed(double value, int decimals);

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "emailsender.h"
+#include "format.h"
 #include "output.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -193,8 +194,9 @@ QString SalesInvoiceSend::BitBtn7Click()
     t.captions = {QStringLiteral("S/no"), QStringLiteral("Item Code"), QStringLiteral("Description"),
                   QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("Amount"), QStringLiteral("VAT %"),
                   QStringLiteral("VAT"), QStringLiteral("G-Total")};
-    t.masks = {QString(), QString(), QString(), QStringLiteral("#,##0.###"), QStringLiteral("0.000"),
-               QStringLiteral("0.000"), QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("#,##0.000")};
+    const QString money = moneyMask(MoneySeparators::None);
+    t.masks = {QString(), QString(), QString(), QStringLiteral("#,##0.###"), money, money, QStringLiteral("0"), money,
+               moneyMask(MoneySeparators::Thousands)};
     int n = 0;
     eachLine(lines, [&](auto at) {
         QString description = at("Sub_Catagory_Name").toString();

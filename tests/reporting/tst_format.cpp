@@ -1,4 +1,5 @@
 #include "format.h"
+#include "moneycases.h"
 
 #include <QTest>
 
@@ -92,6 +93,30 @@ private slots:
         QFETCH(QDateTime, value);
         QFETCH(QString, expected);
         QCOMPARE(formatDateTime(value, mask), expected);
+    }
+
+    // Money reads the same wherever it is shown, whatever the double holds.
+    void money_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("grouped");
+        for (const MoneyCase& m : moneyCases)
+            QTest::newRow(m.name) << m.value << QString::fromLatin1(m.plain) << QString::fromLatin1(m.grouped);
+        QTest::newRow("zero") << 0.0 << "0.00" << "0.00";
+        QTest::newRow("negative zero") << -0.001 << "0.00" << "0.00";
+    }
+
+    void money()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, plain);
+        QFETCH(QString, grouped);
+        QCOMPARE(formatMoney(value), plain);
+        QCOMPARE(formatMoney(value, MoneySeparators::Thousands), grouped);
+        // A grid or layout column given the money masks shows the same.
+        QCOMPARE(formatValue(value, moneyMask(MoneySeparators::None)), plain);
+        QCOMPARE(formatValue(value, moneyMask(MoneySeparators::Thousands)), grouped);
     }
 
     void valuesByType_data()

@@ -79,16 +79,16 @@ Report letter(const InvoiceSource& src, Head head, bool shipment)
               {QStringLiteral("Item Code"), 26, rpt::value(QStringLiteral("Barcode")), plain, true},
               {QStringLiteral("Description"), 0, rpt::value(QStringLiteral("Sub_Catagory_Name")), plain},
               {QStringLiteral("Qty"), 14, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-              {QStringLiteral("Price"), 19, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("0.00"))},
-              {QStringLiteral("Amount"), 21, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("0.00"))},
+              {QStringLiteral("Price"), 19, rpt::value(QStringLiteral("Unit_Prince")), plainMoneyText()},
+              {QStringLiteral("Amount"), 21, rpt::value(QStringLiteral("T_Prince")), plainMoneyText()},
               {QStringLiteral("VAT %"), 12, rpt::value(QStringLiteral("VAT")), masked(QStringLiteral("0 %"))},
-              {QStringLiteral("VAT"), 16, rpt::value(QStringLiteral("SalesTax")), masked(QStringLiteral("0.00"))},
-              {QStringLiteral("G-Total"), 23, rpt::value(QStringLiteral("TotalAmount")), masked(QStringLiteral("###,##.00"))}},
+              {QStringLiteral("VAT"), 16, rpt::value(QStringLiteral("SalesTax")), plainMoneyText()},
+              {QStringLiteral("G-Total"), 23, rpt::value(QStringLiteral("TotalAmount")), moneyText()}},
              W, {.rowHeight = 6, .size = 8}, src.printItemCode);
 
     Band& s = r.summary;
     const double tx = W - 72, tl = 34, tv = 72 - tl;
-    const TextStyle money = masked(QStringLiteral("#,##0.00"));
+    const TextStyle money = moneyText();
     y = 2;
     s.items.push_back(rpt::text({0, y, 18, 5}, QStringLiteral("Total Qty"), bold));
     s.items.push_back(rpt::sum({18, y, 20, 5}, QStringLiteral("Qty"), masked(QStringLiteral("#,##0.##"), plain)));
@@ -102,7 +102,7 @@ Report letter(const InvoiceSource& src, Head head, bool shipment)
     s.items.push_back(rpt::box({tx, y, 72, 7}, 0.4));
     s.items.push_back(rpt::text({tx + 1, y, tl, 7}, QStringLiteral("Total Bill"), {.size = 10, .bold = true}));
     s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("T_AmountTax"),
-                                masked(QStringLiteral("#,##0.00"), {.size = 10, .bold = true, .align = Qt::AlignRight})));
+                                moneyText({.size = 10, .bold = true, .align = Qt::AlignRight})));
     y += 9;
     s.items.push_back(rpt::stretch(rpt::text({0, y, W, 5}, src.amountInWords, {.size = 8.5, .bold = true})));
     y += 7;
@@ -170,14 +170,14 @@ Report QuickRep1(const InvoiceSource& src)
               {QStringLiteral("Part No"), 28, rpt::value(QStringLiteral("Barcode")), plain, true},
               {QStringLiteral("Item Name"), 0, rpt::value(QStringLiteral("Sub_Catagory_Name")), plain},
               {QStringLiteral("Qty"), 14, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-              {QStringLiteral("Price"), 20, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("#,##0.00"))},
-              {QStringLiteral("Amount"), 22, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("#,##0.00"))},
+              {QStringLiteral("Price"), 20, rpt::value(QStringLiteral("Unit_Prince")), moneyText()},
+              {QStringLiteral("Amount"), 22, rpt::value(QStringLiteral("T_Prince")), moneyText()},
               {QStringLiteral("Remarks"), 30, rpt::value(QStringLiteral("Remarks")), plain}},
              W, {.rowHeight = 6, .size = 8}, src.printItemCode);
 
     Band& s = r.summary;
     const double tx = W - 72, tl = 34, tv = 72 - tl;
-    const TextStyle money = masked(QStringLiteral("#,##0.00"));
+    const TextStyle money = moneyText();
     y = 2;
     for (const auto& [caption, field] : {std::pair{"Sub Total", "T_Amount"}, std::pair{"Discount", "Discount"},
                                          std::pair{"VAT 5%", "salestax"}}) {
@@ -189,7 +189,7 @@ Report QuickRep1(const InvoiceSource& src)
     s.items.push_back(rpt::text({tx + 1, y, 25, 7}, QStringLiteral("Total Amount"), {.size = 9.5, .bold = true}));
     s.items.push_back(rpt::text({tx + 27, y, 10, 7}, QStringLiteral("AED"), {.size = 9.5, .bold = true}));
     s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("T_AmountTax"),
-                                masked(QStringLiteral("#,##0.00"), {.size = 9.5, .bold = true, .align = Qt::AlignRight})));
+                                moneyText({.size = 9.5, .bold = true, .align = Qt::AlignRight})));
     y += 9;
     s.items.push_back(rpt::stretch(rpt::text({0, y, W, 5}, src.amountInWords, {.size = 8.5, .bold = true})));
     s.height = y + 6;
@@ -235,27 +235,28 @@ Report QuickRep1(const InvoiceSource& src)
     t.height = 36;
     r.pageHeader = {5, {rpt::pageNumber({W - 60, 0, 60, 4.5}, QStringLiteral("Page %1 of %2"), {.size = 8, .align = Qt::AlignRight})}};
 
-    const QString money = QStringLiteral("0.00");
+    // Quantity and rate keep the layout's two decimals; money shows as everywhere.
+    const QString twoDecimals = QStringLiteral("0.00");
     addTable(r,
              {{{}, 9, rowNumber, right},
               {{}, 28, rpt::value(QStringLiteral("Barcode")), plain, true},
               {{}, 0, rpt::value(QStringLiteral("Sub_Catagory_Name")), plain},
-              {{}, 14, rpt::value(QStringLiteral("Qty")), masked(money)},
-              {{}, 19, rpt::value(QStringLiteral("Unit_Prince")), masked(money)},
-              {{}, 21, rpt::value(QStringLiteral("T_Prince")), masked(money)},
-              {{}, 12, rpt::value(QStringLiteral("VAT")), masked(money)},
-              {{}, 17, rpt::value(QStringLiteral("SalesTax")), masked(money)},
-              {{}, 22, rpt::value(QStringLiteral("TotalAmount")), masked(money)}},
+              {{}, 14, rpt::value(QStringLiteral("Qty")), masked(twoDecimals)},
+              {{}, 19, rpt::value(QStringLiteral("Unit_Prince")), plainMoneyText()},
+              {{}, 21, rpt::value(QStringLiteral("T_Prince")), plainMoneyText()},
+              {{}, 12, rpt::value(QStringLiteral("VAT")), masked(twoDecimals)},
+              {{}, 17, rpt::value(QStringLiteral("SalesTax")), plainMoneyText()},
+              {{}, 22, rpt::value(QStringLiteral("TotalAmount")), plainMoneyText()}},
              W, {.headerHeight = 0, .rowHeight = 5.5, .size = 9, .grid = false}, src.printItemCode);
 
     Band& s = r.summary;
-    const TextStyle amount = masked(QStringLiteral("#,##0.00"), rightText);
+    const TextStyle amount = moneyText(rightText);
     y = 4;
     s.items.push_back(rpt::expr({W - 45, y, 45, 5}, h("T_Amount"), amount));
     s.items.push_back(rpt::text({W - 75, y += 5, 28, 5}, QStringLiteral("VAT"), text));
     s.items.push_back(rpt::expr({W - 45, y, 45, 5}, h("salestax"), amount));
     s.items.push_back(rpt::stretch(rpt::text({0, y += 6, W - 50, 5}, src.amountInWords, text)));
-    s.items.push_back(rpt::expr({W - 45, y, 45, 5}, h("T_AmountTax"), masked(QStringLiteral("#,##0.00"), {.size = 9, .bold = true, .align = Qt::AlignRight})));
+    s.items.push_back(rpt::expr({W - 45, y, 45, 5}, h("T_AmountTax"), moneyText({.size = 9, .bold = true, .align = Qt::AlignRight})));
     s.height = y + 7;
     return r;
 }
@@ -311,13 +312,13 @@ Report QuickRep1(const InvoiceSource& src)
               {QStringLiteral("Loc"), 13, rpt::value(QStringLiteral("Location")), {}},
               {QStringLiteral("Item Name"), 0, rpt::value(QStringLiteral("Sub_Catagory_Name")), {}},
               {QStringLiteral("Qty"), 11, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-              {QStringLiteral("Price"), 16, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("0.00"))},
-              {QStringLiteral("Total"), 18, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("0.00"))}},
+              {QStringLiteral("Price"), 16, rpt::value(QStringLiteral("Unit_Prince")), plainMoneyText()},
+              {QStringLiteral("Total"), 18, rpt::value(QStringLiteral("T_Prince")), plainMoneyText()}},
              W, {.headerHeight = 5.5, .rowHeight = 4.8, .size = 7.5}, src.printItemCode);
 
     Band& s = r.summary;
     const double tx = W - 58, tl = 26, tv = 58 - tl;
-    const TextStyle money = masked(QStringLiteral("#,##0.00"), {.size = 7.5, .align = Qt::AlignRight});
+    const TextStyle money = moneyText({.size = 7.5, .align = Qt::AlignRight});
     y = 1.5;
     for (const auto& [caption, field] : {std::pair{"Sub Total", "T_Amount"}, std::pair{"Discount", "Discount"},
                                          std::pair{"VAT/Tax", "salestax"}}) {
@@ -328,7 +329,7 @@ Report QuickRep1(const InvoiceSource& src)
     s.items.push_back(rpt::box({tx - 1, y + 0.5, 59, row + 1.5}, 0.4));
     s.items.push_back(rpt::text({tx, y + 0.5, tl, row + 1.5}, QStringLiteral("Net Amount"), {.size = 8.5, .bold = true}));
     s.items.push_back(rpt::expr({tx + tl, y + 0.5, tv - 0.5, row + 1.5}, h("T_AmountTax"),
-                                masked(QStringLiteral("###,##.00"), {.size = 8.5, .bold = true, .align = Qt::AlignRight})));
+                                moneyText({.size = 8.5, .bold = true, .align = Qt::AlignRight})));
     y += row + 3;
     s.items.push_back(rpt::stretch(rpt::text({0, y, W, row}, src.amountInWords, {.size = 7, .bold = true})));
     y += row + 1.5;

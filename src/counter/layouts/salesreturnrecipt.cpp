@@ -55,10 +55,10 @@ Report build(const InvoiceSource& src, const Variant& v)
     addPair(p, 0, y += row, lw, half - lw - 2, QStringLiteral("TRN #"), h("trn"), text);
     addPair(p, half, y, rw, W - half - rw, QStringLiteral("Salesman:"), h("username"), text);
     p.items.push_back(rpt::expr({0, y += row, lw, row}, h("AccNo"), text));
-    p.items.push_back(rpt::expr({half + rw, y, W - half - rw, row}, h("Netamount"), masked(QStringLiteral("0.00"), strong)));
+    p.items.push_back(rpt::expr({half + rw, y, W - half - rw, row}, h("Netamount"), plainMoneyText(strong)));
     p.height = y + row + 2 * k;
 
-    const TextStyle amount = masked(QStringLiteral("0.00"), {.size = 8.5 * k, .align = Qt::AlignRight});
+    const TextStyle amount = plainMoneyText({.size = 8.5 * k, .align = Qt::AlignRight});
     addTable(r,
              {{QStringLiteral("S/No"), 10 * k, [](const RenderContext& ctx) { return QVariant(ctx.lineNo()); },
                {.size = 8.5 * k, .align = Qt::AlignHCenter}},
@@ -81,14 +81,14 @@ Report build(const InvoiceSource& src, const Variant& v)
         s.items.push_back(rpt::expr({tx + tl, y, tv, row}, std::move(value), style));
         y += row;
     };
-    const TextStyle money = masked(QStringLiteral("0.00"), {.size = 8.5 * k, .align = Qt::AlignRight});
+    const TextStyle money = plainMoneyText({.size = 8.5 * k, .align = Qt::AlignRight});
     total(QStringLiteral("Gross Value"), h("Total_Amount"), money);
     total(QStringLiteral("Deduction"), h("deduction"), money);
     s.items.push_back(rpt::expr({tx + 16 * k, y, 10 * k, row}, co("SalesTaxt"), masked(QStringLiteral("0.##"), {.size = 8.5 * k, .align = Qt::AlignRight})));
     total(QStringLiteral("VAT        %"), h("taxt"), money);
     s.items.push_back(rpt::box({tx - 1, y + 0.5, 70 * k + 1, row + 1.5}, 0.4));
     y += 0.5;
-    total(QStringLiteral("Total Bill"), h("TotalWTax"), masked(QStringLiteral("0.00"), {.size = 9 * k, .bold = true, .align = Qt::AlignRight}));
+    total(QStringLiteral("Total Bill"), h("TotalWTax"), plainMoneyText({.size = 9 * k, .bold = true, .align = Qt::AlignRight}));
     y += 3 * k;
     s.items.push_back(rpt::stretch(rpt::text({0, y, W, row}, src.amountInWords, {.size = 8 * k, .bold = true})));
     y += row + 6 * k;

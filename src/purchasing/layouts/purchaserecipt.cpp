@@ -47,7 +47,7 @@ Report QuickRep1(const InvoiceSource& src, bool withPrices)
     // The lines; a user without the price right sees the price and amount
     // columns empty.
     const TextStyle number = masked(QStringLiteral("#,##0.##"), {.size = 9, .align = Qt::AlignRight});
-    const TextStyle amount = masked(QStringLiteral("#,##0.00"), {.size = 9, .align = Qt::AlignRight});
+    const TextStyle amount = moneyText({.size = 9, .align = Qt::AlignRight});
     auto price = [withPrices](const char* field) -> ReportValue {
         if (!withPrices)
             return fixed({});
@@ -76,7 +76,7 @@ Report QuickRep1(const InvoiceSource& src, bool withPrices)
     // Summary: the quantity under its column, then the totals.
     Band& s = r.summary;
     const double qtyX = W - (wQty + wPrice + wAmount + wStore + wLocation);
-    const TextStyle total = masked(QStringLiteral("#.##"), {.size = 9, .align = Qt::AlignRight});
+    const TextStyle total = plainMoneyText({.size = 9, .align = Qt::AlignRight});
     s.items.push_back(rpt::sum({qtyX + 1, 1, wQty - 2, row}, QStringLiteral("Qty"), masked(QStringLiteral("#,##0.##"), {.size = 9, .bold = true, .align = Qt::AlignRight})));
     const double tx = W - 75, tl = 35, tv = 40;
     y = 1 + row + 2;

@@ -52,7 +52,7 @@ Report QuickRep1(const InvoiceSource& src)
     addPair(p, half, y, rw, W - half - rw, QStringLiteral("Tax  Inv #"), h("SupInvRef"), text);
     p.height = y + row + 2;
 
-    const TextStyle amount = masked(QStringLiteral("0.00"), {.size = 8.5, .align = Qt::AlignRight});
+    const TextStyle amount = plainMoneyText({.size = 8.5, .align = Qt::AlignRight});
     addTable(r,
              {{QStringLiteral("S/No"), 10, [](const RenderContext& ctx) { return QVariant(ctx.lineNo()); },
                {.size = 8.5, .align = Qt::AlignHCenter}},
@@ -81,7 +81,7 @@ Report QuickRep1(const InvoiceSource& src)
     total(QStringLiteral("VAT        %"), h("Tax"), amount);
     s.items.push_back(rpt::box({tx - 1, y + 0.5, 71, row + 1.5}, 0.4));
     y += 0.5;
-    total(QStringLiteral("Total Bill"), h("netamount"), masked(QStringLiteral("0.00"), {.size = 9, .bold = true, .align = Qt::AlignRight}));
+    total(QStringLiteral("Total Bill"), h("netamount"), plainMoneyText({.size = 9, .bold = true, .align = Qt::AlignRight}));
     s.height = y + 2;
 
     r.pageFooter = {6, {rpt::expr({0, 1, W, 4.5}, [](const RenderContext& ctx) { return QVariant(QStringLiteral("Page %1").arg(ctx.page())); },

@@ -64,8 +64,8 @@ Report build(const InvoiceSource& src, const Variant& v)
                              {QStringLiteral("Item Code"), 25 * k, rpt::value(QStringLiteral("barcode")), {}, true},
                              {QStringLiteral("Item Name"), 0, rpt::value(QStringLiteral("itemname")), {}},
                              {QStringLiteral("Qty"), 11 * k, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-                             {QStringLiteral("Price"), 16 * k, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("0.00"))},
-                             {QStringLiteral("Total"), 18 * k, rpt::value(QStringLiteral("Netamount")), masked(QStringLiteral("0.00"))}};
+                             {QStringLiteral("Price"), 16 * k, rpt::value(QStringLiteral("Unit_Prince")), plainMoneyText()},
+                             {QStringLiteral("Total"), 18 * k, rpt::value(QStringLiteral("Netamount")), plainMoneyText()}};
     if (v.location)
         cols.push_back({QStringLiteral("Loc"), 14 * k, rpt::value(QStringLiteral("location")), {}});
     addTable(r, cols, W, {.headerHeight = 5.5 * k, .rowHeight = 4.8 * k, .size = 7.5 * k}, src.printItemCode);
@@ -82,13 +82,13 @@ Report build(const InvoiceSource& src, const Variant& v)
     y = 1.5 * k;
     for (const Total& tot : totals) {
         s.items.push_back(rpt::text({tx, y, tl, row}, QString::fromLatin1(tot.caption), strong));
-        s.items.push_back(rpt::expr({tx + tl, y, tv, row}, h(tot.field), masked(QStringLiteral("#,##0.00"), {.size = 7.5 * k, .align = Qt::AlignRight})));
+        s.items.push_back(rpt::expr({tx + tl, y, tv, row}, h(tot.field), moneyText({.size = 7.5 * k, .align = Qt::AlignRight})));
         y += row;
     }
     s.items.push_back(rpt::box({tx - 1, y + 0.5, 58 * k + 1, row + 1.5}, 0.4));
     s.items.push_back(rpt::text({tx, y + 0.5, tl, row + 1.5}, QStringLiteral("Net Amount"), {.size = 8.5 * k, .bold = true}));
     s.items.push_back(rpt::expr({tx + tl, y + 0.5, tv - 0.5, row + 1.5}, h("Net_Amount"),
-                                masked(QStringLiteral("###,##.00"), {.size = 8.5 * k, .bold = true, .align = Qt::AlignRight})));
+                                moneyText({.size = 8.5 * k, .bold = true, .align = Qt::AlignRight})));
     y += row + 3;
     s.items.push_back(rpt::text({0, y, W, row}, wrapText(src.amountInWords, W, 7 * k), {.size = 7 * k, .bold = true, .align = Qt::AlignLeft | Qt::AlignTop}));
     y += row * (src.amountInWords.size() > 80 / k ? 2 : 1) + 1.5;

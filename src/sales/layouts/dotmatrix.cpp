@@ -38,16 +38,16 @@ Report build(const InvoiceSource& src, bool demandColumn)
     if (demandColumn)
         cols.push_back({{}, 14, rpt::value(QStringLiteral("Demand_id")), right});
     cols.push_back({{}, 14, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))});
-    cols.push_back({{}, 20, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("#,##0.00"))});
-    cols.push_back({{}, 22, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("#,##0.00"))});
+    cols.push_back({{}, 20, rpt::value(QStringLiteral("Unit_Prince")), moneyText()});
+    cols.push_back({{}, 22, rpt::value(QStringLiteral("T_Prince")), moneyText()});
     if (!demandColumn)
         cols.push_back({{}, 11, rpt::value(QStringLiteral("VAT")), masked(QStringLiteral("0 %"))});
-    cols.push_back({{}, 17, rpt::value(QStringLiteral("salstext")), masked(QStringLiteral("#,##0.00"))});
-    cols.push_back({{}, 23, rpt::value(QStringLiteral("Netamount")), masked(QStringLiteral("#,##0.00"))});
+    cols.push_back({{}, 17, rpt::value(QStringLiteral("salstext")), moneyText()});
+    cols.push_back({{}, 23, rpt::value(QStringLiteral("Netamount")), moneyText()});
     addTable(r, cols, W, {.headerHeight = 0, .rowHeight = 5.5, .size = 9, .grid = false}, src.printItemCode);
 
     Band& s = r.summary;
-    const TextStyle money = masked(QStringLiteral("#,##0.00"), {.size = 9, .align = Qt::AlignRight});
+    const TextStyle money = moneyText({.size = 9, .align = Qt::AlignRight});
     double y = 4;
     for (const char* f : {"Total_Amount", "totaldiscount", "Salestext", "TotalBill"}) {
         s.items.push_back(rpt::expr({W - 45, y, 45, 5}, h(f), money));

@@ -1,7 +1,7 @@
 #include "layouts/invoicelayout.h"
 
 #include "dataset.h"
-
+#include "format.h"
 
 namespace invoicelayout {
 
@@ -110,6 +110,16 @@ TextStyle masked(const QString& mask, const TextStyle& base)
     TextStyle s = base;
     s.mask = mask;
     return s;
+}
+
+TextStyle moneyText(const TextStyle& base)
+{
+    return masked(moneyMask(MoneySeparators::Thousands), base);
+}
+
+TextStyle plainMoneyText(const TextStyle& base)
+{
+    return masked(moneyMask(MoneySeparators::None), base);
 }
 
 } // namespace invoicelayout

@@ -87,4 +87,9 @@ inline const TextStyle centre{.size = 8.5, .align = Qt::AlignHCenter};
 
 TextStyle masked(const QString& mask, const TextStyle& base = right);
 
+// Money as every screen and print shows it (formatMoney): with thousands
+// separators, or plain where the layout's column has none.
+TextStyle moneyText(const TextStyle& base = right);
+TextStyle plainMoneyText(const TextStyle& base = right);
+
 } // namespace invoicelayout

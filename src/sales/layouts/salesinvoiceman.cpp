@@ -22,8 +22,9 @@ struct Variant {
     bool amountColumn = true;
     bool footer = true;
     bool signatures = true;
-    const char* priceMask = "0.000";
-    const char* totalMask = "###,##.000";
+    // Money shows as everywhere else; the total's column groups thousands.
+    TextStyle price = plainMoneyText();
+    TextStyle total = moneyText();
 };
 
 const TextStyle small{.size = 7.5};
@@ -101,14 +102,14 @@ Report build(const InvoiceSource& src, const Variant& v)
         {QStringLiteral("Item Code"), 26, rpt::value(QStringLiteral("barcode")), plain, true},
         {QStringLiteral("Description"), 0, description, plain},
         {QStringLiteral("Qty"), 14, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-        {QStringLiteral("Price"), 19, rpt::value(QStringLiteral("Unit_Prince")), masked(QString::fromLatin1(v.priceMask))}};
+        {QStringLiteral("Price"), 19, rpt::value(QStringLiteral("Unit_Prince")), v.price}};
     if (v.amountColumn)
-        cols.push_back({QStringLiteral("Amount"), 21, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("0.000"))});
+        cols.push_back({QStringLiteral("Amount"), 21, rpt::value(QStringLiteral("T_Prince")), plainMoneyText()});
     if (v.vat) {
         cols.push_back({QStringLiteral("VAT %"), 12, rpt::value(QStringLiteral("VAT")), masked(QStringLiteral("0 %"))});
-        cols.push_back({QStringLiteral("VAT"), 16, rpt::value(QStringLiteral("salstext")), masked(QStringLiteral("0.00"))});
+        cols.push_back({QStringLiteral("VAT"), 16, rpt::value(QStringLiteral("salstext")), plainMoneyText()});
     }
-    cols.push_back({QStringLiteral("G-Total"), 23, rpt::value(QStringLiteral("Netamount")), masked(QString::fromLatin1(v.totalMask))});
+    cols.push_back({QStringLiteral("G-Total"), 23, rpt::value(QStringLiteral("Netamount")), v.total});
     addTable(r, cols, W, {.rowHeight = anyRemarks(*src.lines) ? 9.0 : 6.0, .size = 8}, src.printItemCode);
 
     // Summary: totals, the amount in words, serial numbers or the footer text, signatures.
@@ -116,7 +117,7 @@ Report build(const InvoiceSource& src, const Variant& v)
     const SerialBoxes serials = serialBoxes(v.serialList ? src.serials : QString(), footer);
     Band& s = r.summary;
     const double tx = W - 72, tl = 34, tv = 72 - tl;
-    const TextStyle money = masked(QStringLiteral("#,##0.00"));
+    const TextStyle money = moneyText();
     struct Total {
         QString caption;
         ReportValue value;
@@ -135,7 +136,7 @@ Report build(const InvoiceSource& src, const Variant& v)
     }
     s.items.push_back(rpt::box({tx, y, 72, 7}, 0.4));
     s.items.push_back(rpt::text({tx + 1, y, tl, 7}, QStringLiteral("Total Bill"), {.size = 10, .bold = true}));
-    s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("Net_Amount"), masked(QStringLiteral("#,##0.00"), {.size = 10, .bold = true, .align = Qt::AlignRight})));
+    s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("Net_Amount"), moneyText({.size = 10, .bold = true, .align = Qt::AlignRight})));
     const double totalsBottom = y + 7;
     s.items.push_back(rpt::text({0, 2, 18, 5}, QStringLiteral("Total Qty"), bold));
     s.items.push_back(rpt::sum({18, 2, 20, 5}, QStringLiteral("Qty"), masked(QStringLiteral("#,##0.##"), plain)));
@@ -214,15 +215,15 @@ Report frxReport1(const InvoiceSource& src)
               {QStringLiteral("Item Code"), 27, rpt::value(QStringLiteral("barcode")), plain, true},
               {QStringLiteral("Item Name"), 0, rpt::value(QStringLiteral("Sub_Catagory_Name")), plain},
               {QStringLiteral("Qty"), 14, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
-              {QStringLiteral("Price"), 20, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("#,##0.00"))},
+              {QStringLiteral("Price"), 20, rpt::value(QStringLiteral("Unit_Prince")), moneyText()},
               {QStringLiteral("VAT %"), 13, rpt::value(QStringLiteral("VAT")), masked(QStringLiteral("0 %"))},
-              {QStringLiteral("VAT"), 17, rpt::value(QStringLiteral("salstext")), masked(QStringLiteral("#,##0.00"))},
-              {QStringLiteral("Total Amount"), 25, rpt::value(QStringLiteral("Netamount")), masked(QStringLiteral("#,##0.00"))}},
+              {QStringLiteral("VAT"), 17, rpt::value(QStringLiteral("salstext")), moneyText()},
+              {QStringLiteral("Total Amount"), 25, rpt::value(QStringLiteral("Netamount")), moneyText()}},
              W, {.headerHeight = 7, .rowHeight = 6, .size = 8}, src.printItemCode);
 
     Band& s = r.summary;
     const double tx = W - 75, tl = 35;
-    const TextStyle money = masked(QStringLiteral("#,##0.00"));
+    const TextStyle money = moneyText();
     y = 2;
     for (const auto& [caption, field] : {std::pair{"Total Amount", "Total_Amount"}, {"Disount", "totaldiscount"}, {"VAT Amount", "Salestext"}}) {
         s.items.push_back(rpt::text({tx + 1, y, tl, 5.5}, QString::fromLatin1(caption), bold));
@@ -231,7 +232,7 @@ Report frxReport1(const InvoiceSource& src)
     }
     s.items.push_back(rpt::box({tx, y, 75, 7}, 0.4));
     s.items.push_back(rpt::text({tx + 1, y, tl, 7}, QStringLiteral("Grand Total"), {.size = 10, .bold = true}));
-    s.items.push_back(rpt::expr({tx + tl, y, 75 - tl - 1, 7}, h("Net_Amount"), masked(QStringLiteral("#,##0.00"), {.size = 10, .bold = true, .align = Qt::AlignRight})));
+    s.items.push_back(rpt::expr({tx + tl, y, 75 - tl - 1, 7}, h("Net_Amount"), moneyText({.size = 10, .bold = true, .align = Qt::AlignRight})));
     s.items.push_back(rpt::text({0, y + 10, W, 6}, src.amountInWords, bold));
     s.height = y + 18;
     r.pageFooter = {7, {rpt::line({0, 1}, {W, 1}, 0.1),
@@ -268,8 +269,8 @@ Report QuickRep1(const InvoiceSource& src)
 {
     return build(src, {.title = QStringLiteral("Sales Invoice"), .companyBlock = false, .vat = false, .shipment = true,
                        .serialList = false, .topMargin = 30.48, .printTitle = false,
-                       .amountColumn = false, .footer = false, .signatures = false, .priceMask = "0.00",
-                       .totalMask = "###,##.00"});
+                       .amountColumn = false, .footer = false, .signatures = false, .price = plainMoneyText(),
+                       .total = moneyText()});
 }
 
 } // namespace TSalesInvoiceNT

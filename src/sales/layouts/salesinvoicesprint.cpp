@@ -60,10 +60,10 @@ Report frxReport1(const InvoiceSource& src)
               {QStringLiteral("Description"), 0, description, plain},
               {QStringLiteral("Qty"), 12, rpt::value(QStringLiteral("Qty")), masked(QStringLiteral("#,##0.##"))},
               {QStringLiteral("Unit"), 13, rpt::value(QStringLiteral("UniteName")), plain},
-              {QStringLiteral("Unit Price"), 18, rpt::value(QStringLiteral("Unit_Prince")), masked(QStringLiteral("#,##0.00"))},
-              {QStringLiteral("Total Amount"), 24, rpt::value(QStringLiteral("T_Prince")), masked(QStringLiteral("#,##0.00"))},
-              {QStringLiteral("VAT Amount"), 22, rpt::value(QStringLiteral("salstext")), masked(QStringLiteral("#,##0.00"))},
-              {QStringLiteral("Net Amount"), 21, rpt::value(QStringLiteral("Netamount")), masked(QStringLiteral("#,##0.00"))}},
+              {QStringLiteral("Unit Price"), 18, rpt::value(QStringLiteral("Unit_Prince")), moneyText()},
+              {QStringLiteral("Total Amount"), 24, rpt::value(QStringLiteral("T_Prince")), moneyText()},
+              {QStringLiteral("VAT Amount"), 22, rpt::value(QStringLiteral("salstext")), moneyText()},
+              {QStringLiteral("Net Amount"), 21, rpt::value(QStringLiteral("Netamount")), moneyText()}},
              W, {.headerHeight = 8, .rowHeight = anyRemarks(*src.lines) ? 9.0 : 6.0, .size = 7.5}, src.printItemCode);
 
     Band& s = r.summary;
@@ -75,12 +75,12 @@ Report frxReport1(const InvoiceSource& src)
                                         {"5%  VAT Amount", "Salestext"}}) {
         s.items.push_back(rpt::box({tx, y, 95, 5.5}, 0.1));
         s.items.push_back(rpt::text({tx + 1, y, tl, 5.5}, QString::fromLatin1(caption), bold));
-        s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 5.5}, h(field), masked(QStringLiteral("#,##0.00"))));
+        s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 5.5}, h(field), moneyText()));
         y += 5.5;
     }
     s.items.push_back(rpt::box({tx, y, 95, 7}, 0.4));
     s.items.push_back(rpt::text({tx + 1, y, tl, 7}, QStringLiteral("Grand Total Including VAT"), {.size = 9.5, .bold = true}));
-    s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("TotalBill"), masked(QStringLiteral("#,##0.00"), {.size = 9.5, .bold = true, .align = Qt::AlignRight})));
+    s.items.push_back(rpt::expr({tx + tl, y, tv - 1, 7}, h("TotalBill"), moneyText({.size = 9.5, .bold = true, .align = Qt::AlignRight})));
     y += 10;
     s.items.push_back(rpt::text({0, y, W, 6}, src.amountInWords, bold));
     y += 14;
