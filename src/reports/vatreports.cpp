@@ -1,7 +1,9 @@
 #include "vatreports.h"
 
 #include "connection.h"
+#include "format.h"
 #include "output.h"
+#include "posteddocuments.h"
 
 #include <QDir>
 
@@ -12,9 +14,11 @@ QString s(const char* text)
     return QString::fromLatin1(text);
 }
 
-const QString Amount = s("#.##");
+// Money as everywhere: the document lists without separators, the
+// summary with them.
+const QString Amount = moneyMask(MoneySeparators::None);
 const QString Day = s("dd/mm/yyyy");
-const QString Money = s("##,###,###.00");
+const QString Money = moneyMask(MoneySeparators::Thousands);
 
 // The columns of a document layout: reference, date, party, tax number, then
 // the four amounts, summed.
@@ -40,13 +44,15 @@ struct SummaryRow {
     bool credit;
 };
 
+// Documents count once posted; the export entries have no drafts and the
+// VAT paid on expenses is read from the lines of posted sessions.
 const SummaryRow summaryRows[] = {
     {"Sales - Total VAT Recived", "Sales_Main", "Salestext", "Date", true},
     {"Sales Export Vat", "Vat_Sales_Eexpot", "Amount", "Date", false},
     {"Purchase - Total VAT Paid", "Purchase_Main", "salestax", "Date", false},
     {"Sales Return - Total VAT Returned", "Sales_Main_Return", "taxt", "Date", false},
     {"Purchase Return - Total VAT Recived", "Purchase_Main_Return", "Tax", "Date", true},
-    {"Expenses - Total VAT Paid", "VAT_Expencess", "amount", "date", false},
+    {"Expenses - Total VAT Paid", "PostedVatExpenses", "amount", "date", false},
 };
 
 } // namespace
@@ -69,17 +75,21 @@ QString vatFilter(VatKind kind, VatOutput output, const ReportPeriod& period, bo
 {
     const QString dated = period.filter(s("Date"));
     const QString purchaseDated = period.filter(entryDate ? s("EntryDate") : s("Date"));
+    const auto posted = [](const char* table, const QString& filter) {
+        return PostedDocuments::filter(s(table), filter);
+    };
     switch (kind) {
-    case VatKind::Sales:
-    case VatKind::SalesReturn:
-    case VatKind::PurchaseReturn:
-    case VatKind::Expenses: return dated;
-    case VatKind::SalesOutOfScope: return s("NonTaxInv = 2 and ") + dated;
+    case VatKind::Sales: return posted("Sales_Main", dated);
+    case VatKind::SalesReturn: return posted("Sales_Main_Return", dated);
+    case VatKind::PurchaseReturn: return posted("Purchase_Main_Return", dated);
+    case VatKind::Expenses: return dated;  // its rows are those of posted sessions
+    case VatKind::SalesOutOfScope: return posted("Sales_Main", s("NonTaxInv = 2 and ") + dated);
     case VatKind::Purchase:
-        return (output == VatOutput::ExportAll ? s("Total_Amount <> 0 and VatType = 0 and ") : s("VatType = 0 and "))
-               + purchaseDated;
-    case VatKind::PurchaseOutOfScope: return s("VatType = 1 and ") + purchaseDated;
-    case VatKind::ZeroRated: return s("Total_Amount <> 0 and Salestext = 0 and ") + dated;
+        return posted("Purchase_Main",
+                      (output == VatOutput::ExportAll ? s("Total_Amount <> 0 and VatType = 0 and ") : s("VatType = 0 and "))
+                          + purchaseDated);
+    case VatKind::PurchaseOutOfScope: return posted("Purchase_Main", s("VatType = 1 and ") + purchaseDated);
+    case VatKind::ZeroRated: return posted("Sales_Main", s("Total_Amount <> 0 and Salestext = 0 and ") + dated);
     case VatKind::Summary: break;
     }
     return {};
@@ -121,7 +131,7 @@ const char* tableOf(VatKind kind)
     case VatKind::PurchaseOutOfScope: return "Purchase_Main";
     case VatKind::SalesReturn: return "Sales_Main_Return";
     case VatKind::PurchaseReturn: return "Purchase_Main_Return";
-    case VatKind::Expenses: return "VAT_Expencess";
+    case VatKind::Expenses: return "PostedVatExpenses";
     case VatKind::Summary: break;
     }
     return "VAT_Summary";
@@ -151,7 +161,8 @@ ReportDescription VatReports::describe(VatKind kind, VatOutput output, const Rep
         return d;
     }
     d.rows.filter = vatFilter(kind, output, period, entryDate);
-    d.rows.order = s("Date;") + connection().table(d.rows.table).key;
+    const QString key = connection().table(d.rows.table).key;
+    d.rows.order = s("Date;") + (key.isEmpty() ? s("id") : key);
     d.sheet = vatSheet(kind);
     // The VAT payments are previewed instead; the summary has no workbook.
     d.excelPreviews = kind == VatKind::Expenses;
@@ -267,9 +278,12 @@ void VatReports::fillSummary(const ReportPeriod& period, const WorkTable::Append
     for (const SummaryRow& row : summaryRows) {
         const TableDef& def = conn.table(s(row.table));
         const ColumnDef* date = def.column(s(row.date));
+        const QString posted = PostedDocuments::flag(def.name).isEmpty()
+            ? QString()
+            : s(" AND ") + d.expandNames(PostedDocuments::condition(def.name));
         const QVariant vat = conn.scalar(
-            s("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 >= ? AND %3 < ?")
-                .arg(conn.quote(def.column(s(row.column))->name), conn.quote(def.name), conn.quote(date->name)),
+            s("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 >= ? AND %3 < ?%4")
+                .arg(conn.quote(def.column(s(row.column))->name), conn.quote(def.name), conn.quote(date->name), posted),
             {d.toDatabase(date->type, period.start()), d.toDatabase(date->type, period.end())});
         append({{s("Description"), s(row.description)}, {s(row.credit ? "Cr" : "Dr"), vat.toDouble()}});
     }

@@ -31,10 +31,11 @@ enum class VatOutput { Print, Export, ExportAll };
 // The kind's caption in the menu's list.
 QString vatKindCaption(VatKind kind);
 
-// The condition a kind's rows are selected with. "Entry Date" dates both
-// purchase kinds by their entry date, in print and in the exports alike, so
-// the printed and the exported figures of a period agree. The workbooks of
-// "Export All" leave out purchases without a total.
+// The condition a kind's rows are selected with: posted documents of the
+// period. "Entry Date" dates both purchase kinds by their entry date, in
+// print and in the exports alike, so the printed and the exported figures of
+// a period agree. The workbooks of "Export All" leave out purchases without
+// a total.
 QString vatFilter(VatKind kind, VatOutput output, const ReportPeriod& period, bool entryDate);
 
 // A workbook that "Export All" writes: the kind, its sheet, its file in the

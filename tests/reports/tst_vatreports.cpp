@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 // A month of documents worked out by hand: March 2026, with documents just
 // outside it on either side and times of day late on the last day.
 //
@@ -31,6 +33,10 @@
 //                           5  0   1   3 Apr / 25 Mar
 // Sales returns 2.00 (5 Mar) and 3.00 (5 Apr); a purchase return 1.50 (31
 // Mar); VAT paid on expenses 4.00 (18 Mar); export sales VAT 6.00 (8 Mar).
+// Beside them, in March, documents that are not posted and count nowhere:
+// sale 8 whose F2 was refused (a scanned barcode as its quantity), sale 9 an
+// empty draft of F1, purchase 6, a sales and a purchase return, and VAT of
+// 100 on expenses in a session not posted.
 class TestVatReports : public QObject {
     Q_OBJECT
 public:
@@ -43,19 +49,20 @@ private:
 
     static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
 
-    void sale(int id, const QDateTime& when, int nonTax, double total, double vat)
+    void sale(int id, const QDateTime& when, int nonTax, double total, double vat, bool posted = true)
     {
         f_->insertRow("Sales_Main", {{"Sales_Main_Id", id}, {"Date", when}, {"NonTaxInv", nonTax},
                                      {"Costumer_Name", QString("Customer %1").arg(id)}, {"TrnNumber", "100200300"},
                                      {"Total_Amount", total}, {"totaldiscount", 0}, {"Net_Amount", total + vat},
-                                     {"Salestext", vat}});
+                                     {"Salestext", vat}, {"Save1", posted ? 1 : 0}});
     }
-    void purchase(int id, const QDateTime& when, const QDateTime& entered, int type, double total, double vat)
+    void purchase(int id, const QDateTime& when, const QDateTime& entered, int type, double total, double vat,
+                  bool posted = true)
     {
         f_->insertRow("Purchase_Main", {{"Purchase_Main_Id", id}, {"Date", when}, {"EntryDate", entered},
                                         {"VatType", type}, {"Suplier_Name", QString("Supplier %1").arg(id)},
                                         {"trn", "400500600"}, {"Total_Amount", total}, {"discount", 0},
-                                        {"Net_Amount", total + vat}, {"salestax", vat}});
+                                        {"Net_Amount", total + vat}, {"salestax", vat}, {"Save1", posted ? 1 : 0}});
     }
 
     QList<qint64> refs(Dataset& ds, const QString& key)
@@ -126,15 +133,29 @@ private slots:
         purchase(3, at(3, 20), at(3, 20), 1, 60, 0);
         purchase(4, at(3, 21), at(3, 21), 0, 0, 0);
         purchase(5, at(4, 3), at(3, 25), 1, 40, 0);
-        f_->insertRow("Sales_Main_Return", {{"Sales_Main_Return_ID", 1}, {"Date", at(3, 5)}, {"Costumer_Name", "Customer 1"},
-                                            {"Total_Amount", 40}, {"deduction", 0}, {"netamount", 42}, {"taxt", 2}});
-        f_->insertRow("Sales_Main_Return", {{"Sales_Main_Return_ID", 2}, {"Date", at(4, 5)}, {"Costumer_Name", "Customer 5"},
-                                            {"Total_Amount", 60}, {"deduction", 0}, {"netamount", 63}, {"taxt", 3}});
-        f_->insertRow("Purchase_Main_Return", {{"Purchase_Main_Return_Id", 1}, {"Date", at(3, 31, 18)},
-                                               {"Suplier_Name", "Supplier 1"}, {"Total_Amount", 30}, {"deduction", 0},
-                                               {"netamount", 31.5}, {"Tax", 1.5}});
-        f_->insertRow("VAT_Expencess", {{"date", at(3, 18)}, {"description", "Shop rent"}, {"supliername", "Landlord"},
-                                        {"trn", "700800900"}, {"docref", "INV-9"}, {"amount", 4}});
+        sale(8, at(3, 14), 0, 220185000000386.0, 11009250000019.30, false);
+        sale(9, at(3, 16), 0, 0, 0, false);
+        purchase(6, at(3, 11), at(3, 11), 0, 400, 20, false);
+        purchase(7, at(3, 12), at(3, 12), 1, 70, 0, false);
+        for (const auto& [id, when, vat, posted] : {std::tuple{1, at(3, 5), 2.0, true}, {2, at(4, 5), 3.0, true},
+                                                    {3, at(3, 6), 8.0, false}})
+            f_->insertRow("Sales_Main_Return", {{"Sales_Main_Return_ID", id}, {"Date", when},
+                                                {"Costumer_Name", QString("Customer %1").arg(id)},
+                                                {"Total_Amount", vat * 20}, {"deduction", 0}, {"netamount", vat * 21},
+                                                {"taxt", vat}, {"Save1", posted ? 1 : 0}});
+        for (const auto& [id, vat, posted] : {std::tuple{1, 1.5, true}, {2, 9.0, false}})
+            f_->insertRow("Purchase_Main_Return", {{"Purchase_Main_Return_Id", id}, {"Date", at(3, 31, 18)},
+                                                   {"Suplier_Name", "Supplier 1"}, {"Total_Amount", vat * 20},
+                                                   {"deduction", 0}, {"netamount", vat * 21}, {"Tax", vat},
+                                                   {"Save1", posted ? 1 : 0}});
+        for (const auto& [session, amount, posted] : {std::tuple{1, 4.0, true}, {2, 100.0, false}}) {
+            f_->insertRow("Vat_Expen_Main", {{"RefID", session}, {"DateFrom", QDate(2026, 3, 1)},
+                                             {"DateTo", QDate(2026, 3, 31)}, {"VatAmount", amount},
+                                             {"save1", posted ? 1 : 0}});
+            f_->insertRow("VAT_Expencess", {{"date", at(3, 18)}, {"description", "Shop rent"}, {"supliername", "Landlord"},
+                                            {"trn", "700800900"}, {"docref", QString("INV-%1").arg(8 + session)},
+                                            {"amount", amount}, {"Vat_Exp_ManId", session}});
+        }
         f_->insertRow("Vat_Sales_Eexpot", {{"Date", QDate(2026, 3, 8)}, {"description", "Export"}, {"Amount", 6}});
     }
 
