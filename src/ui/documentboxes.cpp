@@ -8,7 +8,7 @@
 
 QString moneyText(const QVariant& v)
 {
-    return formatNumber(v.isNull() ? 0.0 : v.toDouble(), QStringLiteral("#,##0.00"));
+    return formatMoney(v.isNull() ? 0.0 : v.toDouble(), MoneySeparators::Thousands);
 }
 
 QString plainNumber(const QVariant& v)

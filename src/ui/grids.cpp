@@ -71,6 +71,11 @@ std::function<QString(const QVariant&)> masked(const char* mask)
     return [m](const QVariant& v) { return v.isNull() ? QString() : formatValue(v, m); };
 }
 
+std::function<QString(const QVariant&)> moneyColumn(MoneySeparators separators)
+{
+    return [separators](const QVariant& v) { return v.isNull() ? QString() : formatMoney(v.toDouble(), separators); };
+}
+
 Report gridReport(const QString& title, QTableView* view, DatasetModel* model)
 {
     Report r;

@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "format.h"
 #include "report.h"
 
 #include <QColor>
@@ -41,6 +42,9 @@ private:
 
 // A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
 std::function<QString(const QVariant&)> masked(const char* mask);
+// A money column's display (formatMoney): thousands separated unless the
+// grid has no room for them; empty for null.
+std::function<QString(const QVariant&)> moneyColumn(MoneySeparators separators = MoneySeparators::Thousands);
 
 // The grid's visible columns as a list report, for the print buttons beside
 // the grids.

@@ -128,10 +128,11 @@ void TestWhatsApp::announcementThenBalancesReachCustomersWithNumbers()
         {"971502222222@c.us", announcement("Coral Mart"), "", 1},
         {"971503333333@c.us", announcement(QStringLiteral("Dune Café")), "", 1},
         {"971504444444@c.us", announcement("O'Neil Garage"), "", 1},
-        // Balances: no row without a number, none for a zero balance, and
-        // no supplier although the announcement reset the list.
-        {"971501111111@c.us", balance("Amal Stores", "1250.5"), "", 1},
-        {"971502222222@c.us", balance("Coral Mart", "1200"), "", 1},
+        // Balances, as money shows everywhere: no row without a number, none
+        // for a zero balance, and no supplier although the announcement
+        // reset the list.
+        {"971501111111@c.us", balance("Amal Stores", "1250.50"), "", 1},
+        {"971502222222@c.us", balance("Coral Mart", "1200.00"), "", 1},
         {"971504444444@c.us", balance("O'Neil Garage", "-75.25"), "", 1},
     };
     QCOMPARE(outbox(), expected);

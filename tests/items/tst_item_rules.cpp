@@ -1,5 +1,6 @@
 #include "corefixture.h"
 #include "dberror.h"
+#include "rights.h"
 #include "session.h"
 
 #include <QTest>
@@ -289,7 +290,8 @@ private slots:
             QCOMPARE(f_->scalar("SELECT {Branch_ID} FROM {Transfer_Details} ORDER BY {Transfer_Id} DESC").toInt(), 2);
         } else {
             QCOMPARE(rows, before);
-            QCOMPARE(f_->prompter().messages(), (QList<Msg>{{Kind::Info, "Qty Not Available"}}));
+            QCOMPARE(f_->prompter().messages(),
+                     (QList<Msg>{{Kind::Info, Rights::refusal("Qty Not Available", "Salesnostock")}}));
             QCOMPARE(line.state(), DatasetState::Insert);
             QCOMPARE(line.field("Qty").asDouble(), 0.0);
         }

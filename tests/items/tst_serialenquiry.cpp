@@ -94,7 +94,7 @@ private slots:
     void labelValues()
     {
         QCOMPARE(LabelData::item("SHOP", "PHONE", 12.5, 1001),
-                 (LabelValues{{"company", "SHOP"}, {"name", "PHONE"}, {"price", "Price 12.5"}, {"barcode", "1001"}}));
+                 (LabelValues{{"company", "SHOP"}, {"name", "PHONE"}, {"price", "Price 12.50"}, {"barcode", "1001"}}));
         QCOMPARE(LabelData::serial("SHOP", "PHONE", "450", "IMEI1", false, true),
                  (LabelValues{{"company", ""}, {"itemname", "PHONE"}, {"remarks", "450"}, {"barcode", "IMEI1"}}));
         QCOMPARE(LabelData::serial("SHOP", "PHONE", "450", "IMEI1", true, false).value("remarks"), QString());
@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(LabelData::serialSheet(boxes, false, rows, true, true),
                  (QList<LabelValues>{{{"company", "SHOP"}, {"itemname", "EDITED NAME"}, {"remarks", "99"}, {"barcode", "IMEI2"}}}));
         QCOMPARE(LabelData::serialSheet(boxes, true, rows, true, true),
-                 (QList<LabelValues>{{{"company", "SHOP"}, {"itemname", "PHONE"}, {"remarks", "450"}, {"barcode", "IMEI1"}},
-                                     {{"company", "SHOP"}, {"itemname", "PHONE"}, {"remarks", "12.5"}, {"barcode", "IMEI2"}}}));
+                 (QList<LabelValues>{{{"company", "SHOP"}, {"itemname", "PHONE"}, {"remarks", "450.00"}, {"barcode", "IMEI1"}},
+                                     {{"company", "SHOP"}, {"itemname", "PHONE"}, {"remarks", "12.50"}, {"barcode", "IMEI2"}}}));
         QCOMPARE(LabelData::labelFile(" ", "SerialLabel.json"), QString("SerialLabel.json"));
         QCOMPARE(LabelData::labelFile("/labels/mine.json", "SerialLabel.json"), QString("/labels/mine.json"));
     }
