@@ -225,6 +225,12 @@ QString formatMoney(double value, MoneySeparators separators)
     return formatNumber(value, moneyMask(separators));
 }
 
+double roundMoney(double value)
+{
+    const double magnitude = formatFixed(value, 2).toDouble();
+    return value < 0 && magnitude != 0 ? -magnitude : magnitude;
+}
+
 namespace {
 
 // A date and a time of day as the mask spells them. Taking the two apart

@@ -24,6 +24,9 @@ QString formatNumber(double value, const QString& mask);
 // has them. Amounts stay stored as computed; only their text is rounded.
 enum class MoneySeparators { None, Thousands };
 QString formatMoney(double value, MoneySeparators separators = MoneySeparators::None);
+// The amount as formatMoney shows it (342.825 gives 342.83), for a figure
+// worked out from one shown: the change given on a paid total.
+double roundMoney(double value);
 // The mask that shows money so through formatNumber and formatValue, for
 // columns and grids that take a mask: "0.00" or "#,##0.00".
 QString moneyMask(MoneySeparators separators);

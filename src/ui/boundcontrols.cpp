@@ -1,6 +1,7 @@
 #include "ui/boundcontrols.h"
 
 #include "dataset.h"
+#include "format.h"
 #include "typedinput.h"
 #include "ui/fieldinput.h"
 
@@ -21,6 +22,14 @@ QString shown(const Field& f)
         return QString::number(f.asDouble(), 'g', 15);
     return f.asString();
 }
+
+// Without separators, so that the text shown can be typed over as it stands.
+QString shownAsMoney(const Field& f)
+{
+    return f.isNull() ? QString() : formatMoney(f.asDouble());
+}
+
+using Shown = QString (*)(const Field&);
 
 template <class Box, class Read, class Write>
 void bind(Box* box, Dataset* ds, const QString& name, Read read, Write write)
@@ -45,18 +54,16 @@ void startEdit(Dataset* ds)
         ds->edit();
 }
 
-} // namespace
-
-void bindField(QLineEdit* box, Dataset* dataset, const QString& field)
+void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown shown)
 {
     bind(
         box, dataset, field,
-        [](QLineEdit* b, Field* f) {
+        [shown](QLineEdit* b, Field* f) {
             const QString text = f ? shown(*f) : QString();
             if (b->text() != text && !b->hasFocus())
                 b->setText(text);
         },
-        [](QLineEdit* b, Dataset* ds, const QString& name) {
+        [shown](QLineEdit* b, Dataset* ds, const QString& name) {
             // The box takes what the column takes; the field is known once open.
             auto limit = [b, ds, name] {
                 if (Field* f = ds->isActive() ? ds->findField(name) : nullptr)
@@ -76,11 +83,23 @@ void bindField(QLineEdit* box, Dataset* dataset, const QString& field)
                 f.setValue(number ? TypedInput::number(f.type(), text) : QVariant(text));
             });
             // Shows the stored value again once the user leaves the box.
-            QObject::connect(b, &QLineEdit::editingFinished, b, [b, ds, name] {
+            QObject::connect(b, &QLineEdit::editingFinished, b, [b, ds, name, shown] {
                 if (ds->isActive() && !ds->isEmpty())
                     b->setText(shown(ds->field(name)));
             });
         });
+}
+
+} // namespace
+
+void bindField(QLineEdit* box, Dataset* dataset, const QString& field)
+{
+    bindText(box, dataset, field, shown);
+}
+
+void bindMoney(QLineEdit* box, Dataset* dataset, const QString& field)
+{
+    bindText(box, dataset, field, shownAsMoney);
 }
 
 void bindField(QCheckBox* box, Dataset* dataset, const QString& field)

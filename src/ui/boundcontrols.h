@@ -16,6 +16,9 @@ class QLineEdit;
 // (the row goes into edit on the first change). Bind a control laid out in a
 // .ui file with one call after setupUi.
 void bindField(QLineEdit* box, Dataset* dataset, const QString& field);
+// The same for an amount of money: shown as money shows everywhere (two
+// decimals, halves away from zero); what is typed is stored as typed.
+void bindMoney(QLineEdit* box, Dataset* dataset, const QString& field);
 void bindField(QCheckBox* box, Dataset* dataset, const QString& field);
 
 // A choice list showing an integer field as the position of its entry (0

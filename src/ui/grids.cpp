@@ -112,16 +112,37 @@ Report gridReport(const QString& title, QTableView* view, DatasetModel* model)
     return r;
 }
 
-bool commitCellEditor(QTableView* grid, QWidget* receiver)
+namespace {
+
+// The cell editor of the grid that `receiver` is or lies in; none when it is
+// no editor of this grid.
+QWidget* cellEditor(QTableView* grid, QWidget* receiver)
 {
     if (receiver == grid || !grid->isAncestorOf(receiver))
-        return false;
+        return nullptr;
     QWidget* editor = receiver;
     while (editor && editor->parentWidget() != grid->viewport())
         editor = editor->parentWidget();
+    return editor;
+}
+
+} // namespace
+
+bool commitCellEditor(QTableView* grid, QWidget* receiver)
+{
+    QWidget* editor = cellEditor(grid, receiver);
     if (!editor)
         return false;
     emit grid->itemDelegate()->commitData(editor);
+    emit grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool dropCellEditor(QTableView* grid, QWidget* receiver)
+{
+    QWidget* editor = cellEditor(grid, receiver);
+    if (!editor)
+        return false;
     emit grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }

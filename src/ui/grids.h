@@ -54,3 +54,5 @@ Report gridReport(const QString& title, QTableView* view, DatasetModel* model);
 // row and the editor closes, so one Enter both takes the value and moves on.
 // False when it is no editor of this grid.
 bool commitCellEditor(QTableView* grid, QWidget* receiver);
+// The same, but what the editor holds is dropped: the cell keeps its value.
+bool dropCellEditor(QTableView* grid, QWidget* receiver);

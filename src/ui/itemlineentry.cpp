@@ -96,6 +96,10 @@ std::optional<bool> ItemLineEntry::keyPreview(QWidget* receiver, QKeyEvent* key)
         return false;
     }
     if (receiver == c_.lines || c_.lines->isAncestorOf(receiver)) {
+        if (const auto code = scans_.keyPress(c_.lines, c_.qtyColumn, receiver, key)) {
+            scannedIntoGrid(*code);
+            return true;
+        }
         if (enter)
             return gridEnter(receiver, key->modifiers() & Qt::ShiftModifier);
         if ((k == Qt::Key_Left || k == Qt::Key_Right) && commitCellEditor(c_.lines, receiver))
@@ -103,6 +107,23 @@ std::optional<bool> ItemLineEntry::keyPreview(QWidget* receiver, QKeyEvent* key)
         return false;
     }
     return std::nullopt;
+}
+
+void ItemLineEntry::scannedIntoGrid(const QString& code)
+{
+    if (!a_.scanned) {
+        c_.codeBox->setText(code);
+        c_.codeBox->setFocus();
+        searchBox_ = c_.codeBox;
+        filterItems();
+        return;
+    }
+    if (a_.scanned(code)) {
+        panel_->close();
+        focusQtyColumn();
+    } else {
+        c_.lines->setFocus();
+    }
 }
 
 bool ItemLineEntry::gridEnter(QWidget* receiver, bool backwards)

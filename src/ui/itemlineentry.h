@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/scanburst.h"
+
 #include <QObject>
 #include <QSize>
 #include <functional>
@@ -21,6 +23,9 @@ class QWidget;
 //  - Down in a box goes into the open list; Enter or a double click there
 //    adds the chosen item and puts the cursor on the new line's quantity;
 //    Esc closes the list and goes back to the box.
+//  - A scanner's burst in a cell (the next scan while the cursor waits in
+//    the new line's quantity) is a scan, not a quantity: the cell keeps its
+//    value and `scanned` adds the code's item.
 //  - Enter in the grid moves to the next column (Shift+Enter the previous
 //    one), wrapping to the next or previous line, and stores the line on the
 //    way; Left and Right store the line being edited.
@@ -58,6 +63,10 @@ public:
         // of `column` (a line lacking something keeps it there); not given:
         // `column`.
         std::function<int(int column)> columnOnSameLine = nullptr;
+        // Adds the item of a code scanned into the grid, as the code box's
+        // Enter does; true when a line was added. Not given: the code goes
+        // into the code box, where the user sees it and goes on from there.
+        std::function<bool(const QString& code)> scanned = nullptr;
     };
 
     ItemLineEntry(QWidget& window, const Controls& controls, Actions actions);
@@ -82,6 +91,7 @@ public:
 
 private:
     bool gridEnter(QWidget* receiver, bool backwards);
+    void scannedIntoGrid(const QString& code);
 
     QWidget& window_;
     Controls c_;
@@ -89,4 +99,5 @@ private:
     DropPanel* panel_ = nullptr;
     QTimer* searchPause_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
+    ScanBurst scans_;
 };

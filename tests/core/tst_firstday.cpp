@@ -154,6 +154,12 @@ private slots:
         for (const ColumnDef& col : db().table(s("Users")).columns)
             if (col.type == FieldType::Bool)
                 QVERIFY2(Session::hasRight(col.name), qPrintable(col.name));
+        // ...and so every right a menu entry, a button or a screen's control
+        // asks for: none of them is hidden from the first user.
+        for (const auto& row : Rights::mainWindowTable())
+            QVERIFY2(Session::hasRight(s(row.right)), row.control);
+        for (const auto& row : Rights::screenTable())
+            QVERIFY2(Session::hasRight(s(row.right)), row.control);
         QVERIFY(prompter_.texts(ScriptedPrompter::Kind::Confirm).contains(Login::noPasswordQuestion(s("Admin"))));
 
         // Every role of the default accounts names an account of its level,

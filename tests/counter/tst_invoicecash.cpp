@@ -111,6 +111,29 @@ private slots:
         QCOMPARE(pos_->Label2->text(), QStringLiteral("Open"));
     }
 
+    // The sale's money reads as on the sales screen and the printed
+    // invoice: 326.50 with 5 % VAT is 342.825, shown 342.83.
+    void moneyShowsAsEverywhere()
+    {
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("M1")},
+                                                {QStringLiteral("Arabic_Name"), QStringLiteral("ITEM M1")},
+                                                {QStringLiteral("Unit_Prince"), 60.0}, {QStringLiteral("VAT"), 5.0},
+                                                {QStringLiteral("Sales_Price"), 326.5}, {QStringLiteral("Qty"), 50.0},
+                                                {QStringLiteral("production_item"), 1}});
+        scan(QStringLiteral("M1"));
+        QCOMPARE(pos_->DBText3->text(), QStringLiteral("342.83"));
+        QCOMPARE(pos_->DBEdit13->text(), QStringLiteral("342.83"));
+        key(pos_->Edit2, Qt::Key_F2);
+        QCOMPARE(pos_->Edit3->text(), QStringLiteral("342.83"));
+        // The change is worked out on the total shown: paying it gives none.
+        for (const auto& [cash, change] : {std::pair{"350", "7.17"}, std::pair{"342.83", "0.00"}}) {
+            pos_->Edit3->selectAll();
+            type(pos_->Edit3, QString::fromLatin1(cash));
+            QCOMPARE(pos_->Edit4->text(), QString::fromLatin1(change));
+        }
+        key(pos_->Edit3, Qt::Key_Escape);
+    }
+
     // F1 refuses an empty sale; F2 does nothing on one; Esc closes the
     // payment box; an unknown barcode is named and the box emptied.
     void keysOnAnEmptySale()

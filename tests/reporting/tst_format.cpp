@@ -117,6 +117,8 @@ private slots:
         // A grid or layout column given the money masks shows the same.
         QCOMPARE(formatValue(value, moneyMask(MoneySeparators::None)), plain);
         QCOMPARE(formatValue(value, moneyMask(MoneySeparators::Thousands)), grouped);
+        // A figure worked out from a shown amount takes it as shown.
+        QCOMPARE(roundMoney(value), plain.toDouble());
     }
 
     void valuesByType_data()

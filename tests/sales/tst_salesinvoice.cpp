@@ -25,6 +25,7 @@
 #include "stocksearch.h"
 #include "testdb.h"
 #include "typing.h"
+#include "ui/scanburst.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -971,6 +972,37 @@ private slots:
         QCOMPARE(infos(), QStringList());
     }
 
+    // Two scans in a row: the second comes while the cursor waits in the
+    // first line's quantity cell, and is taken as a scan, not a quantity.
+    void windowSecondScanInTheQuantityCell()
+    {
+        const QString ean = QStringLiteral("6291000000011");
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), ean},
+                                               {QStringLiteral("Arabic_Name"), QStringLiteral("ITEM EAN")},
+                                               {QStringLiteral("Sub_Catagory_id"), 7},
+                                               {QStringLiteral("Unit_Prince"), 20.0},
+                                               {QStringLiteral("Sales_Price"), 30.0},
+                                               {QStringLiteral("VAT"), 5.0},
+                                               {QStringLiteral("Qty"), 10.0}});
+        dm().Stock.refresh();
+        TSales& w = openScreen();
+        startInvoice(w, {QStringLiteral("A1")});
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentIndex().column(), int(SalesInvoice::ColQty));
+        QTest::keyClicks(grid, ean.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
+        QTest::keyClicks(editor, ean.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(lineQty(QStringLiteral("A1")), 1.0);
+        QCOMPARE(lineQty(ean), 1.0);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->currentIndex().column(), int(SalesInvoice::ColQty));
+        QCOMPARE(infos(), QStringList());
+    }
+
     // Hostile text typed through the screen's own boxes and cells: what a
     // box refuses never arrives, what it takes is stored cut to its column,
     // and no database text ever reaches the user.
@@ -1017,9 +1049,12 @@ private slots:
             TestTyping::typeInto(editor, typed.mid(1));
             QVERIFY(!editor->text().contains(QChar(0)));
             QTest::keyClick(editor, Qt::Key_Return);
+            // A burst of keys in the quantity cell is a scanner's (of no item
+            // here): the cell keeps its quantity.
+            const bool scan = column == SalesInvoice::ColQty && typed.size() >= ScanTiming::MinLength;
             QCOMPARE(number(QStringLiteral("SELECT {%1} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?").arg(field),
                             {inv_->current()}),
-                     value < 0 ? before : value);
+                     value < 0 || scan ? before : value);
         }
 
         // The line's remarks box keeps its column's width and no NUL.

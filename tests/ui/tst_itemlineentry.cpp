@@ -3,6 +3,7 @@
 #include "ui/droppanel.h"
 #include "ui/grids.h"
 #include "ui/itemlineentry.h"
+#include "ui/scanburst.h"
 #include "ui/screen.h"
 
 #include <QApplication>
@@ -74,6 +75,12 @@ public:
                      ++stored;
                      if (lines_.state() != DatasetState::Browse)
                          lines_.post();
+                 },
+             .scanned =
+                 [this](const QString& code) {
+                     scannedCodes << code;
+                     lines_.last();  // the scanned item's line
+                     return true;
                  }});
         resize(500, 500);
     }
@@ -87,6 +94,7 @@ public:
     QTableView* list;
     ItemLineEntry* entry;
     int pressed = 0, added = 0, stored = 0;
+    QStringList scannedCodes;
 
 protected:
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override
@@ -242,6 +250,65 @@ private slots:
         QTest::keyClick(editor, Qt::Key(key));
         QCOMPARE(w_->stored, 1);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {Qty} FROM {Deman_Detail} WHERE {Barcode} = 'B2'")).toDouble(), 7.0);
+    }
+
+    // After a scan the cursor waits in the new line's quantity: a scanner's
+    // burst there is the next scan and the cell keeps its quantity, while a
+    // quick typist's quantity is a quantity.
+    void burstInTheQuantityCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("scanned");  // empty: taken as the quantity
+        QTest::addColumn<double>("qty");
+        QTest::newRow("EAN-13") << "6291000000011" << "6291000000011" << 1.0;
+        QTest::newRow("EAN-8") << "96385074" << "96385074" << 1.0;
+        QTest::newRow("a quantity") << "12" << "" << 12.0;
+        QTest::newRow("a quantity with decimals") << "2.25" << "" << 2.25;
+    }
+    void burstInTheQuantityCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, scanned);
+        QFETCH(double, qty);
+        w_->grid->setFocus();
+        w_->grid->setCurrentIndex(w_->grid->model()->index(1, ColQty));
+        QTest::keyClicks(w_->grid, typed.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != w_->grid && w_->grid->isAncestorOf(editor));
+        QTest::keyClicks(editor, typed.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(w_->scannedCodes, scanned.isEmpty() ? QStringList() : QStringList{scanned});
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT {Qty} FROM {Deman_Detail} WHERE {Barcode} = 'B2'")).toDouble(), qty);
+        if (!scanned.isEmpty()) {
+            QCOMPARE(focusName(), QStringLiteral("grid"));
+            QCOMPARE(QPoint(w_->grid->currentIndex().row(), w_->grid->currentIndex().column()), QPoint(2, ColQty));
+        }
+    }
+
+    // When keys came: a burst is every key within a few milliseconds of the
+    // one before, ended by Enter as quickly.
+    void scanTiming_data()
+    {
+        QTest::addColumn<QList<int>>("gaps");  // ms before each key, the last before Enter
+        QTest::addColumn<int>("burst");
+        QTest::newRow("a scanner") << QList<int>{0, 4, 5, 4, 6, 5, 4, 8} << 7;
+        QTest::newRow("a typist") << QList<int>{0, 120, 90, 150, 110, 100, 130, 200} << 0;
+        QTest::newRow("Enter long after the digits") << QList<int>{0, 4, 5, 4, 6, 5, 4, 400} << 0;
+        QTest::newRow("a typed key, then a scan") << QList<int>{0, 600, 4, 5, 4, 6, 5, 4} << 6;
+        QTest::newRow("at the limit") << QList<int>{0, 30, 30, 30, 30, 30, 30} << 6;
+        QTest::newRow("just past it") << QList<int>{0, 30, 30, 31, 30, 30, 30} << 3;
+    }
+    void scanTiming()
+    {
+        QFETCH(QList<int>, gaps);
+        QFETCH(int, burst);
+        ScanTiming timing;
+        qint64 ms = 1000;
+        for (int i = 0; i + 1 < gaps.size(); ++i)
+            timing.typed(ms += gaps[i]);
+        QCOMPARE(timing.enter(ms += gaps.last()), burst);
+        QCOMPARE(timing.enter(ms + 1), 0);  // each Enter starts over
     }
 
     // Esc and Enter reaching the window close nothing and press no button;

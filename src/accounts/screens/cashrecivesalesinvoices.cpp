@@ -2,6 +2,7 @@
 
 #include "accountsscreens.h"
 #include "datamodule.h"
+#include "format.h"
 #include "maintenance.h"
 #include "partyscreens.h"
 #include "screens/mainwindow.h"
@@ -25,8 +26,8 @@ void TCashReciveSalesInvoices::takeParty(qint64 account, const QString& name, do
 {
     EditAccount->setText(QString::number(account));
     EditName->setText(name);
-    EditAmount->setText(QString::number(netBalance, 'f', 2));
-    EditBalance->setText(QString::number(netBalance, 'f', 2));
+    EditAmount->setText(formatMoney(netBalance));
+    EditBalance->setText(formatMoney(netBalance));
 }
 
 void TCashReciveSalesInvoices::selectAccount()

@@ -96,9 +96,9 @@ VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
 
     // ------------------------------------------------ header
     bindField(DBDescription, &header, s("Description"));
-    bindField(DBTotal, &header, s("dr"));
+    bindMoney(DBTotal, &header, s("dr"));
     if (kind == Kind::Journal) {
-        bindField(DBCredit, &header, s("cr"));
+        bindMoney(DBCredit, &header, s("cr"));
     } else {
         bindField(DBDocNo, &header, s("DocNo"));
     }

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "format.h"
 #include "posreceipt.h"
 #include "reportwindows.h"
 #include "ruleutil.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-QString amount(double v) { return QString::number(v, 'f', 2); }
+QString amount(double v) { return formatMoney(v); }
 
 // A counter without a printer gets its receipt in the preview, to print
 // from there on another printer or keep as a PDF file.
@@ -92,8 +93,12 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     const std::pair<QLineEdit*, const char*> boxes[] = {
         {DBEdit1, "Costumer_Name"}, {DBEdit2, "totaldiscount"}, {DBEdit3, "Salestax2"}, {DBEdit4, "profit"},
         {DBEdit10, "Total_Amount"}, {DBEdit11, "discount"}, {DBEdit12, "otherdiscount"}, {DBEdit13, "Net_Amount"}};
-    for (const auto& [box, field] : boxes)
-        bindField(box, &h, QString::fromLatin1(field));
+    for (const auto& [box, field] : boxes) {
+        if (box == DBEdit1)
+            bindField(box, &h, QString::fromLatin1(field));
+        else
+            bindMoney(box, &h, QString::fromLatin1(field));
+    }
     DBEdit1->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
 
     // ------------------------------------------------ entry
@@ -436,7 +441,8 @@ void TInvoice_Cash::updateChange()
         Edit3->setText(QStringLiteral("0"));
     bool ok = false;
     const double cash = QLocale::c().toDouble(Edit3->text(), &ok);
-    Edit4->setText(ok ? amount(cash - pos_->netAmount()) : QString());
+    // Change on the total as shown, so that paying it gives none.
+    Edit4->setText(ok ? amount(cash - roundMoney(pos_->netAmount())) : QString());
 }
 
 void TInvoice_Cash::BitBtn5Click()

@@ -196,6 +196,12 @@ void TOrders::bindLists()
              [this] {
                  guarded([&] { logic_->storeLine(); });
                  refreshSide();
+             },
+         .scanned =
+             [this](const QString& code) {
+                 Quotation::Result added = Quotation::Result::Stopped;
+                 act([&] { added = logic_->addByCode(code); });
+                 return added == Quotation::Result::Done;
              }});
     connect(Edit10, &QLineEdit::textEdited, this, [this](const QString& typed) {
         guarded([&] {

@@ -18,7 +18,7 @@ TSalesman::TSalesman(QWidget* parent) : Screen(parent, Qt::Window | Qt::WindowSt
     file_ = std::make_unique<SalesmanFile>(sdata(), prompter());
     Dataset& list = file_->list();
     model_ = new DatasetModel(&list, this);
-    auto amount = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); };
+    const auto amount = moneyColumn(MoneySeparators::None);
     model_->setColumns({
         {QStringLiteral("Salesmane_id"), QStringLiteral("Code"), 50, {}, true},
         {QStringLiteral("name"), QStringLiteral("Name"), 160, {}, true},
@@ -35,8 +35,12 @@ TSalesman::TSalesman(QWidget* parent) : Screen(parent, Qt::Window | Qt::WindowSt
         {DBEdit1, "Salesmane_id"},     {DBEdit2, "name"}, {DBEdit3, "address"}, {DBEdit4, "phone"},
         {DBEdit5, "Start_balance_dr"}, {DBEdit6, "Start_balance_cr"}, {DBEdit7, "dr"}, {DBEdit8, "cr"},
         {DBEdit9, "balance"}};
-    for (const auto& [box, field] : fields)
-        bindField(box, &list, QString::fromLatin1(field));
+    for (const auto& [box, field] : fields) {
+        if (QStringLiteral("Start_balance_dr Start_balance_cr dr cr balance").split(QLatin1Char(' ')).contains(QLatin1String(field)))
+            bindMoney(box, &list, QString::fromLatin1(field));
+        else
+            bindField(box, &list, QString::fromLatin1(field));
+    }
     Edit1->hide();
 
     connect(Edit2, &QLineEdit::textChanged, this, &TSalesman::Edit2Change);

@@ -66,14 +66,18 @@ TPurchasing::TPurchasing(QWidget* parent)
     const std::pair<QLineEdit*, const char*> fields[] = {
         {DBEdit19, "Purchase_Main_Id"}, {DBEdit1, "invoiceno"},     {DBEdit20, "Suplier_Name"}, {DBEdit21, "phone"},
         {DBEdit22, "address"},          {DBEdit23, "Trn"},           {DBEdit24, "Descripton"},   {DBEdit25, "AccNo"},
-        {DBEdit26, "username"},         {DBEdit27, "Username_Edit"}, {DBEdit10, "Total_Amount"}, {DBEdit11, "discount"},
-        {DBEdit12, "salestax"},         {DBEdit13, "Roundoff"},      {DBEdit14, "Net_Amount"},   {DBEdit15, "paid"},
-        {DBEdit16, "outstanding"},      {DBEdit17, "TotalQty"},      {DBEdit18, "cost"},         {DBEdit28, "Net_Amount"},
-        {DBEdit29, "discount"},         {DBEdit30, "salestax"},      {DBEdit31, "Net_Amount"},   {DBEdit33, "outstanding"}};
+        {DBEdit26, "username"},         {DBEdit27, "Username_Edit"}, {DBEdit17, "TotalQty"}};
     for (const auto& [box, field] : fields)
         bindField(box, h, s(field));
+    const std::pair<QLineEdit*, const char*> amounts[] = {
+        {DBEdit10, "Total_Amount"}, {DBEdit11, "discount"},  {DBEdit12, "salestax"}, {DBEdit13, "Roundoff"},
+        {DBEdit14, "Net_Amount"},   {DBEdit15, "paid"},      {DBEdit16, "outstanding"}, {DBEdit18, "cost"},
+        {DBEdit28, "Net_Amount"},   {DBEdit29, "discount"},  {DBEdit30, "salestax"}, {DBEdit31, "Net_Amount"},
+        {DBEdit33, "outstanding"}};
+    for (const auto& [box, field] : amounts)
+        bindMoney(box, h, s(field));
     // The payment box shows the gross before its discount.
-    bindField(DBEdit28, h, s("Total_Amount"));
+    bindMoney(DBEdit28, h, s("Total_Amount"));
     showChoice(DBRadioGroup1, h, s("cash"));
     showChoice(DBRadioGroup2, h, s("VatType"));
 

@@ -85,7 +85,7 @@ TVA_Sales_Export::TVA_Sales_Export(QWidget* parent) : Screen(parent)
     bindField(EditId, &dm.VatSalExp_Main, s("IdRef"));
     bindField(EditFrom, &dm.VatSalExp_Main, s("DateFrom"));
     bindField(EditTo, &dm.VatSalExp_Main, s("DateTo"));
-    bindField(EditTotal, &dm.VatSalExp_Main, s("VatAmout"));
+    bindMoney(EditTotal, &dm.VatSalExp_Main, s("VatAmout"));
     entries_ = new DatasetModel(&dm.Vat_Sales_Export, this);
     entries_->setColumns({{s("Date"), s("Date"), 90, masked("dd/mm/yyyy")},
                           {s("description"), s("Description"), 200},

@@ -365,19 +365,7 @@ void TSales::bind()
     connect(ui->DBNonTaxInv, &QComboBox::activated, this, [this](int i) { act([&] { logic_->setVatType(i); }); });
 
     // ------------------------------------------------ search boxes
-    connect(ui->ItemSearch, &QLineEdit::returnPressed, this, [this] {
-        itemSearchPause_->stop();
-        act([&] {
-            const QString t = ui->ItemSearch->text();
-            if (t.isEmpty())
-                return;
-            const auto added = logic_->addByBarcode(t);
-            ui->ItemSearch->clear();
-            itemPanel_->close();
-            if (added == SalesInvoice::Result::Done)
-                focusQtyColumn();
-        });
-    });
+    connect(ui->ItemSearch, &QLineEdit::returnPressed, this, [this] { addScanned(ui->ItemSearch->text()); });
     connect(ui->Edit10, &QLineEdit::returnPressed, this, &TSales::Edit10KeyPress);
     connect(ui->LineSearch, &QLineEdit::returnPressed, this,
             [this] { act([&] { logic_->findLine(ui->LineSearch->text()); }); });
@@ -580,6 +568,10 @@ bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
         return true;  // no grid deletes a row by the keyboard
     if (const auto handled = documentKeys(receiver, key))
         return *handled;
+    if (const auto code = scans_.keyPress(ui->DBGrid1, SalesInvoice::ColQty, receiver, key)) {
+        addScanned(*code);
+        return true;
+    }
     const int k = key->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     if (enter && receiver != ui->DBGrid1 && ui->DBGrid1->isAncestorOf(receiver)) {
@@ -638,6 +630,22 @@ bool TSales::keyPreview(QWidget* receiver, QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+// A code scanned into the search box, or into the line grid while the
+// cursor waited on the last line's quantity.
+void TSales::addScanned(const QString& code)
+{
+    itemSearchPause_->stop();
+    act([&] {
+        if (code.isEmpty())
+            return;
+        const auto added = logic_->addByBarcode(code);
+        ui->ItemSearch->clear();
+        itemPanel_->close();
+        if (added == SalesInvoice::Result::Done)
+            focusQtyColumn();
+    });
 }
 
 // Keys of the line grid.

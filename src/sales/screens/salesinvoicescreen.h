@@ -3,6 +3,7 @@
 #include "invoiceprint.h"
 #include "salesinvoice.h"
 #include "ui/documentscreen.h"
+#include "ui/scanburst.h"
 
 #include <memory>
 
@@ -110,6 +111,7 @@ private:
     void showGridMenu(const QPoint& at);
     void typeAhead(QLineEdit* box, DropPanel& panel, QSize size, bool (SalesInvoice::*filter)(const QString&));
     bool linesKey(QKeyEvent* key);
+    void addScanned(const QString& code);
 
     std::unique_ptr<Ui::TSales> ui;
     std::unique_ptr<SalesInvoice> logic_;
@@ -120,6 +122,7 @@ private:
     DropPanel* accountPanel_ = nullptr;
     DropPanel* passwordBox_ = nullptr;
     QTimer* itemSearchPause_ = nullptr;
+    ScanBurst scans_;
     bool costShown_ = true;
 };
 
