@@ -723,6 +723,7 @@ private slots:
         openLogin();
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
         QCOMPARE(db().params().type, ConnectionParams::Type::Postgres);
+        prompter_.clear();  // the empty password's question, asked at each login
 
         setWorkstation({{QStringLiteral("databasetype"), 0}});
         openLogin();
@@ -730,6 +731,7 @@ private slots:
         QCOMPARE(db().params().database, QDir(folder()).filePath("Varedizov2.db"));
         QVERIFY(QFile::exists(QDir(folder()).filePath("Varedizov2.db")));
         QCOMPARE(logIn(QString()), Login::Result::LoggedIn);
+        prompter_.clear();
 
         pointAtServer();
         openLogin();
