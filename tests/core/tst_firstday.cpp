@@ -240,12 +240,12 @@ private slots:
         QVERIFY(dm().AccountsList.locate(s("Id"), customer));
         QVERIFY(sale.chooseCustomer());
         QVERIFY(sale.setPaymentKind(1));
-        QCOMPARE(sale.addByBarcode(s("6291000000011")), SalesInvoice::Added::Added);
+        QCOMPARE(sale.addByBarcode(s("6291000000011")), SalesInvoice::Result::Done);
         Dataset& sLines = dm().Sales_Details;
         sLines.edit();
         sLines.field(s("Qty")).setValue(3.0);
         QVERIFY(sLines.post());
-        const qint64 invoice = sale.currentInvoice();
+        const qint64 invoice = sale.current();
         QCOMPARE(sale.save().result, SalesPostResult::Posted);
         QVERIFY2(sale.posted(), qPrintable(said()));
 

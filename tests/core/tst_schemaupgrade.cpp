@@ -291,9 +291,9 @@ private slots:
         auto c = db.connect();
         DatabaseCreation::createBusinessDatabase(*c);
         const Dialect& d = c->dialect();
-        // The previous version: the same tables, without the unique index.
+        // Version 8: the same tables, without the unique index.
         c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(QStringLiteral("ux_Stock_Barcode"))));
-        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {Schema::business().version - 1}).finish();
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {8}).finish();
         const auto insert = [&](const QString& sql, const QVariantList& values) { c->execWrite(d.expandNames(sql), values).finish(); };
         const QString item = QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Qty}, {Qty2}, {Unit_Prince}, {Arabic_Name}, {location}, "
                                             "{lesqty}, {Lastpurchasedate}) VALUES (?, ?, ?, ?, ?, ?, 5, ?)");
@@ -354,6 +354,32 @@ private slots:
             QCOMPARE(e.kind(), DbFailure::Duplicate);
         }
         insert(QStringLiteral("INSERT INTO {Stock} ({Barcode}) VALUES (?)"), {QString()});
+    }
+
+    // A VAT return counts the expenses of posted VAT payment sessions only:
+    // a database of version 9 gains the view that reads them, and the rows
+    // it already holds are read through it.
+    void postedVatExpensesViewIsAdded()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c);
+        const Dialect& d = c->dialect();
+        c->execDirect(QStringLiteral("DROP VIEW %1").arg(c->quote(QStringLiteral("PostedVatExpenses"))));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {9}).finish();
+        const auto insert = [&](const QString& sql, const QVariantList& values) { c->execWrite(d.expandNames(sql), values).finish(); };
+        for (const auto& [posted, amount] : {std::pair{1, 5.25}, std::pair{0, 7.0}}) {
+            insert(QStringLiteral("INSERT INTO {Vat_Expen_Main} ({save1}) VALUES (?)"), {posted});
+            insert(QStringLiteral("INSERT INTO {VAT_Expencess} ({Vat_Exp_ManId}, {amount}) "
+                                  "SELECT MAX({RefID}), ? FROM {Vat_Expen_Main}"),
+                   {amount});
+        }
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {PostedVatExpenses}"))).toInt(), 1);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT SUM({amount}) FROM {PostedVatExpenses}"))).toDouble(), 5.25);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
     void newerDatabaseIsRefusedWithAMessage()
