@@ -202,7 +202,9 @@ private slots:
             QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Info), QStringList{OpenDocuments::goneMessage(shape.noun, first)});
             QVERIFY(!screen.isVisible());
         } else {
-            QVERIFY(prompter_.messages().isEmpty());
+            // Nothing but the reminder that Admin has no password.
+            QCOMPARE(prompter_.messages().size(), 1);
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Confirm), QStringList{Login::noPasswordQuestion(QStringLiteral("Admin"))});
             QVERIFY(screen.isVisible());
             QVERIFY(shape.header.isActive());
             QCOMPARE(screen.document().current(), first);

@@ -3,6 +3,7 @@
 #include "purchaseinvoice.h"
 #include "purchaseprint.h"
 #include "readback.h"
+#include "rights.h"
 #include "ruleutil.h"
 #include "testdb.h"
 
@@ -145,7 +146,8 @@ private slots:
         QTest::newRow("empty, dated after the year") << QList<Line>{} << 3 << true << 501 << false << refused
                                                      << "Cannot save empty invoice ";
         QTest::newRow("lines, dated after the year") << one << 3 << true << 501 << false << ready << "";
-        QTest::newRow("no right to save") << one << 0 << false << 501 << false << refused << "Sorry you cannot  Save Purchase Invoice";
+        QTest::newRow("no right to save") << one << 0 << false << 501 << false << refused
+                                          << Rights::refusal("Sorry you cannot  Save Purchase Invoice", "PostPurchase");
         QTest::newRow("no supplier invoice number") << one << 0 << true << 0 << false << int(PurchaseInvoice::Saved::NoInvoiceNumber)
                                                     << "Please Enter Supplier Invoice Ref #";
         QTest::newRow("a line without store") << one << 0 << true << 501 << true << refused << "Please Select Store";
