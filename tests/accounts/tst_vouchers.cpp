@@ -756,7 +756,8 @@ private slots:
                        {QStringLiteral("address1"), QStringLiteral("12 Market Street")},
                        {QStringLiteral("phone"), QStringLiteral("04 555 0100")},
                        {QStringLiteral("email"), QStringLiteral("shop@corner.test")}});
-        f->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")}});
+        // The new database's own currency names the amount in words.
+        f->exec(QStringLiteral("UPDATE {CurrencyList} SET {CurrencyName} = 'AED'"));
         dm().CurrencyList.close();
         dm().CurrencyList.open();
         const qint64 id = enter(v);
