@@ -36,7 +36,7 @@ bool haveServer() { return !qEnvironmentVariableIsEmpty("STORVANE_BENCH_PGHOST")
 
 void fill(Connection& c)
 {
-    DatabaseCreation::createBusinessDatabase(c);
+    DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
     generateDatabase(c, GeneratorSize::uniform(Rows));
 }
 

@@ -50,7 +50,7 @@ QString maintenanceDatabase()
     {
         Connection conn(QStringLiteral("maintgen"));
         conn.open(ConnectionParams::sqlite(tmp));
-        DatabaseCreation::createBusinessDatabase(conn);
+        DatabaseCreation::createBusinessDatabase(conn, StarterContent::Without);
         QSqlQuery q(conn.database());
         run(q, QStringLiteral("ATTACH DATABASE '%1' AS g").arg(source));
         run(q, QStringLiteral("BEGIN"));

@@ -141,7 +141,7 @@ void addShopRows(Connection& c)
 
 void fillShop(Connection& c)
 {
-    DatabaseCreation::createBusinessDatabase(c);
+    DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
     GeneratorSize size;
     size.items = Items;
     size.invoices = 200000 / InvoiceLines;
@@ -263,7 +263,7 @@ struct Workplace {
                 adminExec(QStringLiteral("CREATE DATABASE %1").arg(database));
                 Connection c(QStringLiteral("emptyshop"));
                 c.open(benchPgParams(database));
-                DatabaseCreation::createBusinessDatabase(c);
+                DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
                 c.close();
             }
             const ConnectionParams p = benchPgParams(database);

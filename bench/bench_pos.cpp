@@ -45,7 +45,7 @@ struct PosDb {
         DataModule& dm = sdata();
         Connections::openWorkstation(dm, dir.path());
         openBenchDatabase(dm.VaredizovADO, dir, QStringLiteral("bench_pos"), [](Connection& c) {
-            DatabaseCreation::createBusinessDatabase(c);
+            DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
             Transaction tx = c.transaction();
             execRaw(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Salesnostock}) VALUES ('Bench', TRUE)"));
             execRaw(c, QStringLiteral("INSERT INTO {Branch} ({name}) VALUES ('Shop')"));

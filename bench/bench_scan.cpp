@@ -38,7 +38,7 @@ struct ScanDb {
         Connections::openWorkstation(dm, dir.path());
         Connection& c = dm.VaredizovADO;
         c.open(ConnectionParams::sqlite(dir.filePath(QStringLiteral("Varedizov2.db"))));
-        DatabaseCreation::createBusinessDatabase(c);
+        DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
         auto run = [&c](const QString& sql, const QVariantList& params = {}) {
             c.execWrite(c.dialect().expandNames(sql), params).finish();
         };

@@ -117,7 +117,7 @@ void addItemsWithStoreRows(Connection& c, int items, qint64 store, double qty)
 BenchShop::BenchShop(const Options& options) : conn(options.connectionName)
 {
     openBenchDatabase(conn, dir, QString(options.connectionName).replace(u'-', u'_'), [&options](Connection& c) {
-        DatabaseCreation::createBusinessDatabase(c);
+        DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
         Transaction tx = c.transaction();
         QList<qint64> made;
         for (int i = 0; i < options.accounts; ++i) {

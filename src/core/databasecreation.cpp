@@ -229,7 +229,7 @@ void upgradeBusinessDatabase(Connection& c)
     tx.commit();
 }
 
-void createBusinessDatabase(Connection& c)
+void createBusinessDatabase(Connection& c, StarterContent::Choice starter)
 {
     c.catalog() = Schema::business();
     if (isCurrent(c) && !hasEmptyStartTable(c))
@@ -268,7 +268,7 @@ void createBusinessDatabase(Connection& c)
                    {QStringLiteral("en_description"), QStringLiteral("Finencial Year - %1").arg(year)},
                    {QStringLiteral("branchid"), 1}});
     }
-    if (isNew)
+    if (isNew && starter == StarterContent::With)
         StarterContent::add(c);
     tx.commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dberror.h"
+#include "startercontent.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -41,8 +42,8 @@ void runUpgradeStep(Connection& connection, int version);
 // company row, the five account categories, the default-accounts row and the
 // current calendar year as the first financial year. A database made here
 // from nothing also gets what a shop needs on its first day
-// (startercontent.h). One transaction.
-void createBusinessDatabase(Connection& connection);
+// (startercontent.h), unless `starter` says without. One transaction.
+void createBusinessDatabase(Connection& connection, StarterContent::Choice starter = StarterContent::With);
 
 // A row with every column at its empty value (0, false, empty text) unless
 // given, so that SQL comparisons such as "Save1 = 0" find it as the screens

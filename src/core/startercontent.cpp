@@ -119,9 +119,11 @@ void fillDefaultAccounts(Connection& c, const QVariantMap& roles)
 void addAdmin(Connection& c)
 {
     QVariantMap admin{{s("User_Name"), s("Admin")}, {s("Password"), QString()}};
+    // "Fix Sales Price" restricts rather than grants: its holder cannot type
+    // a price on a sale, which a shop's owner expects to do.
     for (const ColumnDef& col : c.table(s("Users")).columns)
         if (col.type == FieldType::Bool)
-            admin.insert(col.name, true);
+            admin.insert(col.name, col.name.compare(s("SalesPricesChanging"), Qt::CaseInsensitive) != 0);
     DatabaseCreation::insertRow(c, s("Users"), admin);
 }
 

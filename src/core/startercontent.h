@@ -8,8 +8,12 @@ class Connection;
 // and the main accounts new customers, suppliers, cash accounts and expense
 // heads go under, the default accounts filled with them, the counter cash
 // account, one store as the default, the currency, and the user "Admin"
-// with every right and an empty password.
+// with every right but "Fix Sales Price" and an empty password.
 namespace StarterContent {
+
+// Whether a database made from nothing gets it (tests that count rows and
+// number accounts start from the bare database).
+enum Choice { With, Without };
 
 // Adds it, inside the caller's transaction, to a database that has just been
 // made (its five account types and the empty default-accounts row exist).

@@ -618,8 +618,7 @@ private slots:
     void printedStatement()
     {
         f->setCompany({{s("Compnayname"), s("Corner Shop")}, {s("address1"), s("12 Market Street")}});
-        // The new database's own currency names the amount in words.
-        f->exec(s("UPDATE {CurrencyList} SET {CurrencyName} = 'AED'"));
+        f->insertRow(s("CurrencyList"), {{s("CurrencyName"), s("AED")}});
         f->dm().CurrencyList.close();
         f->dm().CurrencyList.open();
         const qint64 acc = handWorked();

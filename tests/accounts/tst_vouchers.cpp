@@ -756,8 +756,7 @@ private slots:
                        {QStringLiteral("address1"), QStringLiteral("12 Market Street")},
                        {QStringLiteral("phone"), QStringLiteral("04 555 0100")},
                        {QStringLiteral("email"), QStringLiteral("shop@corner.test")}});
-        // The new database's own currency names the amount in words.
-        f->exec(QStringLiteral("UPDATE {CurrencyList} SET {CurrencyName} = 'AED'"));
+        f->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")}});
         dm().CurrencyList.close();
         dm().CurrencyList.open();
         const qint64 id = enter(v);

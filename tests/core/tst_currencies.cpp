@@ -63,9 +63,6 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        // The list as a shop keeps it, without the new database's currency.
-        f_->exec(QStringLiteral("DELETE FROM {CurrencyList}"));
-        f_->dm().CurrencyList.refresh();
         f_->prompter().clear();
     }
     void cleanup() { f_.reset(); }

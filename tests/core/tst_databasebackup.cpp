@@ -121,7 +121,7 @@ private slots:
     {
         db_ = std::make_unique<TestDatabase>(backend_);
         c_ = db_->connect();
-        DatabaseCreation::createBusinessDatabase(*c_);
+        DatabaseCreation::createBusinessDatabase(*c_, StarterContent::Without);
         dir_ = std::make_unique<QTemporaryDir>();
         invoice(150, QStringLiteral("Rahim"));
         invoice(75.5, QStringLiteral("O'Neil"));

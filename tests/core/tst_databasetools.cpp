@@ -37,7 +37,7 @@ private slots:
     {
         db_ = std::make_unique<TestDatabase>(backend_);
         c_ = db_->connect();
-        DatabaseCreation::createBusinessDatabase(*c_);
+        DatabaseCreation::createBusinessDatabase(*c_, StarterContent::Without);
         for (int i = 0; i < 3; ++i)
             newInvoice();
     }

@@ -77,7 +77,7 @@ private:
         if (backend_ == u"postgres") {
             server_ = std::make_unique<TestDatabase>(backend_);
             auto c = server_->connect();
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::With);
             Connections::openWorkstation(dm(), dir_->path());
             const ConnectionParams& p = server_->params();
             Dataset& loc = dm().CompanyLoc;
@@ -149,11 +149,12 @@ private slots:
     void newDatabaseHasWhatAShopNeeds()
     {
         firstStart();
-        // One user, holding every right, with no password.
+        // One user, holding every right but "Fix Sales Price" (which would
+        // keep him from typing a price on a sale), with no password.
         QCOMPARE(sql(s("SELECT COUNT(*) FROM {Users}")).toInt(), 1);
         for (const ColumnDef& col : db().table(s("Users")).columns)
             if (col.type == FieldType::Bool)
-                QVERIFY2(Session::hasRight(col.name), qPrintable(col.name));
+                QVERIFY2(Session::hasRight(col.name) == (col.name != s("SalesPricesChanging")), qPrintable(col.name));
         // ...and so every right a menu entry, a button or a screen's control
         // asks for: none of them is hidden from the first user.
         for (const auto& row : Rights::mainWindowTable())

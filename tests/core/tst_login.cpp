@@ -213,7 +213,7 @@ private slots:
         if (backend_ == u"postgres") {
             server_ = std::make_unique<TestDatabase>(backend_);
             auto c = server_->connect();
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::With);
             pointAtServer();
         }
     }
@@ -258,6 +258,8 @@ private slots:
                 if (f->asBool())
                     granted << f->name();
             }
+        // The new database's Admin may type prices: no "Fix Sales Price".
+        every.removeAll(QStringLiteral("SalesPricesChanging"));
         const QStringList expected = usersRemoved ? Rights::adminRights() : every;
         QCOMPARE(QSet<QString>(granted.cbegin(), granted.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
         if (usersRemoved)

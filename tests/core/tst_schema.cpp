@@ -80,7 +80,7 @@ private slots:
     {
         db_ = std::make_unique<TestDatabase>(backend_);
         conn_ = db_->connect();
-        DatabaseCreation::createBusinessDatabase(*conn_);
+        DatabaseCreation::createBusinessDatabase(*conn_, StarterContent::Without);
     }
 
     void cleanup()
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(ds.post());
         QCOMPARE(ds.field("Lineno").asInt(), 6);
         // Creating again over a filled database adds nothing.
-        DatabaseCreation::createBusinessDatabase(*conn_);
+        DatabaseCreation::createBusinessDatabase(*conn_, StarterContent::Without);
         QCOMPARE(conn_->scalar("SELECT COUNT(*) FROM " + conn_->quote("Company")).toInt(), 1);
     }
 

@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!before.isEmpty());
 
         if (database == u"business")
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         else
             DatabaseCreation::createWorkstationDatabase(*c);
 
@@ -190,7 +190,7 @@ private slots:
         }
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         else
             DatabaseCreation::createWorkstationDatabase(*c);
         QCOMPARE(snapshot(*c, first), before);
@@ -264,7 +264,7 @@ private slots:
                 c->execWrite(c->dialect().expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}) VALUES (?)")), {b})
                     .finish();
         }
-        DatabaseCreation::createBusinessDatabase(*c);
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
 
         const QString find = c->dialect().expandNames(QStringLiteral("SELECT {Barcode} FROM {Stock} WHERE %1"))
                                  .arg(c->dialect().compareTextCaseInsensitive(c->quote(QStringLiteral("Barcode")),
@@ -289,7 +289,7 @@ private slots:
     {
         TestDatabase db(backend_);
         auto c = db.connect();
-        DatabaseCreation::createBusinessDatabase(*c);
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         const Dialect& d = c->dialect();
         // Version 8: the same tables, without the unique index.
         c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(QStringLiteral("ux_Stock_Barcode"))));
@@ -363,7 +363,7 @@ private slots:
     {
         TestDatabase db(backend_);
         auto c = db.connect();
-        DatabaseCreation::createBusinessDatabase(*c);
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         const Dialect& d = c->dialect();
         c->execDirect(QStringLiteral("DROP VIEW %1").arg(c->quote(QStringLiteral("PostedVatExpenses"))));
         c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {9}).finish();
@@ -386,12 +386,12 @@ private slots:
     {
         TestDatabase db(backend_);
         auto c = db.connect();
-        DatabaseCreation::createBusinessDatabase(*c);
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         c->execWrite(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c->quote(QStringLiteral("SchemaVersion")), c->quote(QStringLiteral("Version"))),
                      {Schema::business().version + 1})
             .finish();
         try {
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
             QFAIL("a newer database was opened");
         } catch (const DatabaseCreation::SchemaTooNew& e) {
             QVERIFY(e.message().contains(QStringLiteral("newer version of Storvane")));

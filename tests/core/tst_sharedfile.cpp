@@ -36,7 +36,7 @@ private slots:
         TestDatabase db(backend_);
         {
             auto c = db.connect();
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
             RuleUtil::write(*c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Qty}) VALUES ('CTR', 0)"));
         }
         Workers workers;
@@ -61,7 +61,7 @@ static int workstation(const QStringList& arguments)
     int refused = 0;
     try {
         c.open(Workers::params(arguments));
-        DatabaseCreation::createBusinessDatabase(c);
+        DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
     } catch (const DbError& e) {
         std::fprintf(stderr, "start-up: %s\n", qPrintable(e.message()));
         return Rounds + 1;

@@ -117,8 +117,7 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        // The new database's own currency (rate 1) is the first.
-        f_->exec(QStringLiteral("UPDATE {CurrencyList} SET {CurrencyName} = 'AED'"));
+        f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")}, {QStringLiteral("CurrencyRate"), 1.0}});
         f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("EUR")}, {QStringLiteral("CurrencyRate"), 4.0}});
         dm().CurrencyList.close();
         customer_ = f_->insertRow(QStringLiteral("AccountsList"),

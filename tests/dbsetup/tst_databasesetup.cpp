@@ -207,7 +207,7 @@ private slots:
             makeOnServer(p, name);
             Connection made(QStringLiteral("made"));
             made.open(p);
-            DatabaseCreation::createBusinessDatabase(made);
+            DatabaseCreation::createBusinessDatabase(made, StarterContent::Without);
             pointAtServer(name);
         }
         type({});
@@ -420,7 +420,7 @@ private slots:
         } else if (file != u"missing") {
             Connection c(QStringLiteral("shop"));
             c.open(ConnectionParams::sqlite(path));
-            DatabaseCreation::createBusinessDatabase(c);
+            DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
             c.execWrite(QStringLiteral("CREATE TABLE Notes (a TEXT, b TEXT)")).finish();
             c.execWrite(QStringLiteral("CREATE INDEX ix_Notes ON Notes (a)")).finish();
             for (int i = 0; i < 50; ++i)

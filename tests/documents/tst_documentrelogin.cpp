@@ -115,7 +115,7 @@ private slots:
         if (backend_ == u"postgres") {
             server_ = std::make_unique<TestDatabase>(backend_);
             auto c = server_->connect();
-            DatabaseCreation::createBusinessDatabase(*c);
+            DatabaseCreation::createBusinessDatabase(*c, StarterContent::With);
             pointAtServer();
         }
         logIn();

@@ -196,7 +196,7 @@ private slots:
                                                 "12/03/2026 S-Return: Hala 1 1 1 0 13",
                                                 "15/03/2026 P-Return: Nour Trading 1 2 0 2 11", "Total 6 5"};
         QTest::newRow("by store") << true
-                                  << QStringList{"Store 1 Main Store", "10/03/2026 Sales: Hala 1 1 0 3 7",
+                                  << QStringList{"Store 1 Main", "10/03/2026 Sales: Hala 1 1 0 3 7",
                                                  "12/03/2026 S-Return: Hala 1 1 1 0 8", "Store 2 Annex",
                                                  "05/03/2026 Purchase: Nour Trading 1 2 5 0 13",
                                                  "15/03/2026 P-Return: Nour Trading 1 2 0 2 11", "Total 6 5"};
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QStringList, lines);
 
         history();
-        // Store 1 is the new database's "Main Store".
+        f_->insertRow("Branch", {{"name", "Main"}});
         f_->insertRow("Branch", {{"name", "Annex"}});
         ItemMovement::rebuild(f_->db(), ws(), "AB12");
         const QDate from(2026, 3, 2), to(2026, 3, 31);

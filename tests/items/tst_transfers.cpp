@@ -320,8 +320,7 @@ private slots:
     // read-only until "Edit".
     void transferWindow()
     {
-        // Store 1 is the new database's own.
-        f_->exec("UPDATE {Branch} SET {name} = 'MAIN' WHERE {Brachid} = 1");
+        f_->insertRow("Branch", {{"Brachid", 1}, {"name", "MAIN"}});
         f_->insertRow("Branch", {{"Brachid", 2}, {"name", "BACK"}});
         f_->insertRow("Branch_stock", {{"branchid", 1}, {"Barcode", "AB12"}, {"Arabic_Name", "AB THING"}, {"Qty", 8.0}});
         DataModule& dm = f_->dm();

@@ -191,8 +191,8 @@ private slots:
         f_ = std::make_unique<CoreFixture>(backend_);
         addPostingAccounts(*f_, {"Counter", "Sales", "Advance", "Cost", "Inventory", "Vat"});
         // The first currency names the amount in words, whatever the second is.
-        // (the new database's own, renamed)
-        f_->exec(QStringLiteral("UPDATE {CurrencyList} SET {CurrencyName} = 'AED'"));
+        f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("AED")},
+                                                       {QStringLiteral("CurrencyRate"), 1.0}});
         f_->insertRow(QStringLiteral("CurrencyList"), {{QStringLiteral("CurrencyName"), QStringLiteral("USD")},
                                                        {QStringLiteral("CurrencyRate"), 3.6725}});
         dm().CurrencyList.refresh();

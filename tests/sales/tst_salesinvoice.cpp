@@ -683,7 +683,7 @@ private slots:
         QTest::newRow("item box emptied") << 0 << "" << false << 0;
         QTest::newRow("serial") << 1 << "s2" << true << 1;
         QTest::newRow("serial box emptied") << 1 << "" << false << 0;
-        QTest::newRow("account") << 2 << "customer one" << true << 1;
+        QTest::newRow("account") << 2 << "customer" << true << 1;
         QTest::newRow("account box emptied") << 2 << "" << false << 0;
     }
     void typeAheadPanels()

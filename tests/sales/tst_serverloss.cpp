@@ -110,7 +110,7 @@ private slots:
         {
             Connection c(QStringLiteral("setup"));
             c.open(server_->params());
-            DatabaseCreation::createBusinessDatabase(c);
+            DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
         }
         Connections::openWorkstation(dm(), folder());
         Dataset& loc = dm().CompanyLoc;

@@ -18,11 +18,15 @@ CoreFixture::CoreFixture(const QString& backend)
     DataModule& m = sdata();
     Connections::openWorkstation(m, workdir_.path());
     m.VaredizovADO.open(database_->params());
-    DatabaseCreation::createBusinessDatabase(m.VaredizovADO);
+    DatabaseCreation::createBusinessDatabase(m.VaredizovADO, StarterContent::Without);
 
-    // The new database's Admin, who holds every right.
-    const qint64 id = scalar(QStringLiteral("SELECT {User_Id} FROM {Users} WHERE {User_Name} = ?"), {QStringLiteral("Admin")})
-                          .toLongLong();
+    // Admin with every right.
+    const TableDef& users = m.VaredizovADO.table(QStringLiteral("Users"));
+    QVariantMap admin{{QStringLiteral("User_Name"), QStringLiteral("Admin")}, {QStringLiteral("Password"), QString()}};
+    for (const ColumnDef& c : users.columns)
+        if (c.type == FieldType::Bool)
+            admin.insert(c.name, true);
+    const qint64 id = insertRow(QStringLiteral("Users"), admin);
     Session::setUser(id, QStringLiteral("Admin 1"));
     Session::setPrompter(&prompter_);
     m.openAtLogin();
