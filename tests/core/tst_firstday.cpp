@@ -224,7 +224,7 @@ private slots:
         pHeader.edit();
         pHeader.field(s("invoiceno")).setValue(1001);
         QVERIFY(pHeader.post());
-        QVERIFY(purchase.addItem(tea));
+        QCOMPARE(purchase.addItem(tea), PurchaseInvoice::Result::Done);
         Dataset& pLines = dm().Purchases;
         pLines.edit();
         pLines.field(s("Qty")).setValue(10.0);

@@ -1,6 +1,7 @@
 #include "corefixture.h"
 #include "datamodule.h"
 #include "fieldtype.h"
+#include "rights.h"
 #include "sales_rules.h"
 #include "session.h"
 #include "testdb.h"
@@ -438,7 +439,8 @@ private slots:
         addItem(QStringLiteral("A1"), 60, 5, 100, onHand);
         const QVariant invoice = newInvoice(false);
         const QVariant id = addLine(false, {{QStringLiteral("barcode"), QStringLiteral("A1")}, {QStringLiteral("Qty"), 2}});
-        const QStringList expected = warned ? QStringList{QStringLiteral("No more quntity available in stock ")} : QStringList{};
+        const QStringList expected =
+            warned ? QStringList{Rights::refusal(QStringLiteral("No more quntity available in stock "), "Salesnostock")} : QStringList{};
         QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info), expected);
         QCOMPARE(f_->prompter().messages().size(), expected.size());
         // The line stays stored and counted either way.
