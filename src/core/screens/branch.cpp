@@ -202,6 +202,10 @@ bool showLoginDialog(TForm1& mainWindow)
     dialog.exec();
     const TBranch::Outcome outcome = dialog.outcome();
     if (outcome == TBranch::Outcome::LoggedIn) {
+        // Activated again once the dialog is gone: after the empty password's
+        // question no window would have the keys otherwise (F1 to F11).
+        mainWindow.raise();
+        mainWindow.activateWindow();
         // The password change opens over the main window once it is up.
         if (dialog.passwordWanted())
             if (const auto* command = MainMenu::registeredCommand(QStringLiteral("Passwrod1")))
