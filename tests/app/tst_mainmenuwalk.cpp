@@ -1,16 +1,20 @@
 #include "accountscommands.h"
+#include "connections.h"
 #include "corecommands.h"
-#include "corefixture.h"
 #include "countercommands.h"
+#include "databasecreation.h"
+#include "datamodule.h"
 #include "families.h"
 #include "itemcommands.h"
+#include "login.h"
 #include "mainmenu.h"
 #include "purchasingcommands.h"
 #include "reportwindows.h"
-#include "rights.h"
 #include "salescommands.h"
+#include "session.h"
 #include "screens/mainwindow.h"
 #include "screens/screens.h"
+#include "testdb.h"
 #include "vatscreens.h"
 
 #include <QAbstractButton>
@@ -20,6 +24,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -170,9 +175,9 @@ QSet<QWidget*> visibleWindows()
 
 } // namespace
 
-// The program as a user with every right sees it after the login: every
-// entry of the main menu and every toolbar button opens its screen, and
-// closing the screen leaves the main window in front.
+// The program as a new database's Admin sees it after his first login:
+// every entry of the main menu and every toolbar button opens its screen,
+// and closing the screen leaves the main window in front.
 class TestMainMenuWalk : public QObject {
     Q_OBJECT
 public:
@@ -180,7 +185,9 @@ public:
 
 private:
     QString backend_;
-    std::unique_ptr<CoreFixture> f_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TestDatabase> server_;
+    ScriptedPrompter prompter_{true};
     std::unique_ptr<TForm1> w_;
     QStringList hooks_;
 
@@ -251,7 +258,36 @@ private slots:
         registerPurchasingCommands();
         installReportWindows();
 
-        f_ = std::make_unique<CoreFixture>(backend_);
+        // The first start in an empty folder (yes to the new workstation;
+        // on a server, the database made beforehand as Provisa makes it),
+        // then the login of the user the new database starts with.
+        dir_ = std::make_unique<QTemporaryDir>();
+        destroyDataModule();
+        Session::setPrompter(&prompter_);
+        if (backend_ == u"postgres") {
+            server_ = std::make_unique<TestDatabase>(backend_);
+            DatabaseCreation::createBusinessDatabase(*server_->connect(), StarterContent::With);
+            Connections::openWorkstation(sdata(), dir_->path());
+            const ConnectionParams& p = server_->params();
+            Dataset& loc = sdata().CompanyLoc;
+            loc.edit();
+            loc.field(QStringLiteral("databasetype")).setValue(1);
+            loc.field(QStringLiteral("server"))
+                .setValue(p.host.startsWith(QLatin1Char('/')) ? p.host : QStringLiteral("%1:%2").arg(p.host).arg(p.port));
+            loc.field(QStringLiteral("database")).setValue(p.database);
+            loc.field(QStringLiteral("sqlusername")).setValue(p.user);
+            loc.field(QStringLiteral("password")).setValue(p.password);
+            QVERIFY(loc.post());
+        }
+        QVERIFY(Login::open(sdata(), dir_->path(), prompter_));
+        // A shop that uses the tax-free books and WhatsApp, so that their
+        // menus are walked too.
+        for (auto [ds, field] : {std::pair{&sdata().Company, "NTSystem"}, std::pair{&sdata().CompanyLoc, "smssystem"}}) {
+            ds->edit();
+            ds->field(QString::fromLatin1(field)).setValue(true);
+            QVERIFY(ds->post());
+        }
+        QVERIFY(sdata().Users.locate(QStringLiteral("User_Name"), QStringLiteral("Admin")));
         w_ = std::make_unique<TForm1>();
         w_->loginDialog = [this](TForm1&) {
             hooks_ << LoginHook;
@@ -259,13 +295,12 @@ private slots:
         };
         w_->backupOnClose = [] {};
         w_->terminate = [this] { hooks_ << EndHook; };
-        Rights::UserRights every;
-        for (const QString& right : Rights::adminRights())
-            every.insert(right, true);
-        for (const Rights::MainWindowControl& row : Rights::mainWindowTable())
-            every.insert(QString::fromLatin1(row.right), true);
-        w_->applyRights(every, true, true);
-        w_->showFullMenu(true);
+        prompter_.queueAnswer(false);  // no password chosen now
+        QCOMPARE(Login::login(sdata(), *w_, dir_->path(), QString(), prompter_), Login::Result::LoggedIn);
+        // The walk alone decides what happens: no connection watchdog.
+        w_->Timer1.stop();
+        w_->Timer2.stop();
+        prompter_.clear();
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
     }
@@ -276,7 +311,10 @@ private slots:
         // the next backend's walk must build its own.
         destroyScreens();
         w_.reset();
-        f_.reset();
+        Session::setPrompter(nullptr);
+        Session::setUser(0, QString());
+        destroyDataModule();
+        server_.reset();
     }
 
     void walk_data()
