@@ -6,6 +6,7 @@
 #include "possale.h"
 #include "posreceipt.h"
 #include "readback.h"
+#include "rights.h"
 #include "output.h"
 #include "salesfixture.h"
 #include "session.h"
@@ -429,7 +430,7 @@ private slots:
     {
         QTest::addColumn<QString>("why");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("no right") << "right" << QStringList{"You cannt edit Invoice"};
+        QTest::newRow("no right") << "right" << QStringList{Rights::refusal("You cannt edit Invoice", "sedit")};
         QTest::newRow("journalised") << "closed" << QStringList{"Cannot Edit POS Closed Invoice"};
         QTest::newRow("yesterday") << "date" << QStringList{"Cannot Edit Invoice for the Previous Day"};
         QTest::newRow("open sale") << "open" << QStringList{};

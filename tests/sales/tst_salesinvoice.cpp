@@ -9,6 +9,7 @@
 #include "mainmenu.h"
 #include "partyscreens.h"
 #include "readback.h"
+#include "rights.h"
 #include "salescommands.h"
 #include "salesfixture.h"
 #include "salesinvoice.h"
@@ -833,7 +834,7 @@ private slots:
         QVERIFY(!confirms().contains(QStringLiteral("Are you Sure to Save Invoice")));
         QCOMPARE(saved(id), save1);
         if (stockGone)
-            QCOMPARE(infos(), QStringList{QStringLiteral("No more quntity available in stock ")});
+            QCOMPARE(infos(), QStringList{Rights::refusal(QStringLiteral("No more quntity available in stock "), "Salesnostock")});
         if (save1 == 1 && !postedElsewhere)
             QCOMPARE(number(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'A1'")), 8.0);
         // Kept, whatever the workstation's deletion setting: its lines are the invoice.

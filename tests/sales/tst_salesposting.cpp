@@ -1,6 +1,7 @@
 #include "datamodule.h"
 #include "fieldtype.h"
 #include "maintenance.h"
+#include "rights.h"
 #include "salesfixture.h"
 #include "salesposting.h"
 #include "salesunposting.h"
@@ -186,20 +187,19 @@ private slots:
                                                               << "Please Select the Cridet Custoerm Account" << false;
         QTest::newRow("empty invoice") << Inv{} << Setup{} << "Cannot Save Empty Invoice" << false;
         QTest::newRow("empty comes before the right") << Inv{} << Setup{.postsales = false} << "Cannot Save Empty Invoice" << false;
+        // A refusal for a missing right names the right on its own line.
+        const QString noStock = Rights::refusal("No more quntity available in stock ", "Salesnostock");
         QTest::newRow("no right to post") << Inv{.lines = one} << Setup{.postsales = false}
-                                          << "Sorry you cannot  Save Sales Invoice" << false;
+                                          << Rights::refusal("Sorry you cannot  Save Sales Invoice", "Postsales") << false;
         QTest::newRow("salesman required") << Inv{.lines = one} << Setup{.salesmanMsg = true} << "Please Spacify Salesman" << false;
         QTest::newRow("line without store") << Inv{.lines = {{"A1", 1}, {"A1", 1, 100, 0, 0}}} << Setup{}
                                             << "Please Select Store " << false;
-        QTest::newRow("3 + 3 against 5") << Inv{.lines = {{"S5", 3}, {"S5", 3}}} << Setup{}
-                                         << "No more quntity available in stock " << true;
-        QTest::newRow("2 plus 1 free against 2") << Inv{.lines = {{"S2", 2, 100, 1}}} << Setup{}
-                                                 << "No more quntity available in stock " << true;
+        QTest::newRow("3 + 3 against 5") << Inv{.lines = {{"S5", 3}, {"S5", 3}}} << Setup{} << noStock << true;
+        QTest::newRow("2 plus 1 free against 2") << Inv{.lines = {{"S2", 2, 100, 1}}} << Setup{} << noStock << true;
         QTest::newRow("2 against 2") << Inv{.lines = {{"S2", 2}}} << Setup{} << "" << true;
         QTest::newRow("below cost") << Inv{.lines = {{"A1", 1}, {"A1", 1, 59}}} << Setup{}
-                                    << "There is pricess which is below cost" << true;
-        QTest::newRow("stock before price") << Inv{.lines = {{"S5", 6, 59}}} << Setup{}
-                                            << "No more quntity available in stock " << true;
+                                    << Rights::refusal("There is pricess which is below cost", "salesbelowcost") << true;
+        QTest::newRow("stock before price") << Inv{.lines = {{"S5", 6, 59}}} << Setup{} << noStock << true;
         QTest::newRow("credit limit") << Inv{.cash = 1, .customer = true, .lines = one} << Setup{.creditLimit = 100}
                                       << "Cannot sale to this customer due to Balance limetation" << true;
     }

@@ -186,7 +186,9 @@ private slots:
                      QStringList{OpenDocuments::goneMessage(QStringLiteral("Invoice"), shown)});
             QVERIFY(closed);
         } else {
-            QVERIFY(prompter_.messages().isEmpty());
+            // Nothing but the reminder that Admin has no password.
+            QCOMPARE(prompter_.messages().size(), 1);
+            QCOMPARE(prompter_.texts(ScriptedPrompter::Kind::Confirm), QStringList{Login::noPasswordQuestion(QStringLiteral("Admin"))});
             QVERIFY(!closed);
             QCOMPARE(dm().Sales_Main.currentKey().toLongLong(), shown);
             QCOMPARE(dm().Sales_Details.recordCount(), 1);
