@@ -8,6 +8,8 @@
 #include "readback.h"
 #include "workerstation.h"
 
+#include <QFont>
+#include <QHeaderView>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -320,6 +322,33 @@ private slots:
         for (const QString& l : lines)
             text += QString(l).replace(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("<today>")) + u'\n';
         compareGolden(QStringLiteral(STORVANE_ACCOUNTS_GOLDEN_DIR), QStringLiteral("cheque-register.txt"), text);
+        w.close();
+    }
+
+    // The received cheques' first and last columns stand out, and the title
+    // clicked last is bold, the one clicked before it normal again.
+    void receivedGridLook()
+    {
+        cheque(Kind::Receipt, 100, QDate(2026, 3, 20), true);
+        TCechkTans w;
+        w.setPrompter(prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QAbstractItemModel* m = w.DBGrid1->model();
+        const int last = m->columnCount() - 1;
+        QCOMPARE(m->rowCount(), 1);
+        for (int c = 0; c <= last; ++c)
+            QCOMPARE(m->index(0, c).data(Qt::BackgroundRole).value<QColor>() == QColor(Qt::yellow), c == 0 || c == last);
+        QHeaderView* titles = w.DBGrid1->horizontalHeader();
+        auto clickTitle = [titles](int c) {
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionViewportPosition(c) + 5, 5));
+        };
+        auto bold = [m](int c) { return m->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(); };
+        clickTitle(2);
+        QVERIFY(bold(2));
+        clickTitle(1);
+        QVERIFY(bold(1));
+        QVERIFY(!bold(2));
         w.close();
     }
 

@@ -11,7 +11,9 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFont>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QPointer>
 
 namespace {
@@ -20,6 +22,43 @@ QString s(const char* text)
 {
     return QString::fromLatin1(text);
 }
+
+// The received cheques' look: the first and last columns yellow, and the
+// title clicked last in bold, remembered for the whole run.
+class ReceivedLook : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::BackgroundRole && index.isValid() && (index.column() == 0 || index.column() == columnCount() - 1))
+            return QColor(Qt::yellow);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::FontRole && orientation == Qt::Horizontal && section == boldTitle()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    void titleClicked(int column)
+    {
+        boldTitle() = column;
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+private:
+    static int& boldTitle()
+    {
+        static int column = -1;
+        return column;
+    }
+};
 
 QPointer<TCechkTans> theCechkTans;
 QPointer<TCheksInfo> theCheksInfo;
@@ -44,13 +83,16 @@ TCechkTans::TCechkTans(QWidget* parent) : Screen(parent, Qt::Window | Qt::Window
     register_ = std::make_unique<Cheques::Register>(sdata());
     const auto day = masked("dd/mm/yyyy");
     const auto money = masked("#,##0.00");
-    receivedModel_ = listOf(DBGrid1, register_->received(),
-                            {{s("DateDeposit"), s("D/W Date"), 80, day},
-                             {s("TargetAccName"), s("Account Name"), 160, {}},
-                             {s("DocNo"), s("Cheque No."), 70, {}},
-                             {s("Date"), s("Date"), 80, day},
-                             {s("cr"), s("Amount Rec"), 90, money}},
-                            this);
+    receivedModel_ = new DatasetModel(&register_->received(), this);
+    receivedModel_->setColumns({{s("DateDeposit"), s("D/W Date"), 80, day},
+                                {s("TargetAccName"), s("Account Name"), 160, {}},
+                                {s("DocNo"), s("Cheque No."), 70, {}},
+                                {s("Date"), s("Date"), 80, day},
+                                {s("cr"), s("Amount Rec"), 90, money}});
+    auto* receivedLook = new ReceivedLook(this);
+    receivedLook->setSourceModel(receivedModel_);
+    setUpGrid(DBGrid1, receivedModel_, receivedLook);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, receivedLook, &ReceivedLook::titleClicked);
     issuedModel_ = listOf(DBGrid2, register_->issued(),
                           {{s("DateWithDraw"), s("D/W Date"), 80, day},
                            {s("TargetAccName"), s("Account Name"), 160, {}},
