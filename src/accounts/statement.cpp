@@ -146,43 +146,43 @@ Statement build(Connection& c, const Request& r)
         listed = s(" AND {%1} <> 0").arg(cr);
     const QVariant start = d.toDatabase(FieldType::DateTime, r.period.start());
     const QVariant end = d.toDatabase(FieldType::DateTime, r.period.end());
-    const QList<QVariantList> rows = RuleUtil::allRows(
-        c,
-        s("SELECT 0, NULL, NULL, NULL, NULL, COALESCE(SUM({%1}), 0), COALESCE(SUM({%2}), 0), NULL, 0 "
-          "FROM {Transection} WHERE {Sub_Account} = ? AND {Date} < ? "
-          "UNION ALL "
-          "SELECT 1, {Date}, {Description}, {Tran_Type}, {Refno}, {%1}, {%2}, {TRN}, {Lineno} "
-          "FROM {Transection} WHERE {Sub_Account} = ? AND {Date} >= ? AND {Date} < ?%3 "
-          "ORDER BY 1, 2, 9")
-            .arg(dr, cr, listed),
-        {r.account, start, r.account, start, end}, 9);
-
+    // Each row is taken as it is read, into its typed line: no row list
+    // of variants in between, and only the day of each date-time.
     qint64 running = signedOn(a.drcr, cents(a.dr), cents(a.cr));
-    if (!rows.isEmpty())
-        running += signedOn(a.drcr, cents(rows.first()[5]), cents(rows.first()[6]));
-    st.opening = money(running);
     qint64 debit = 0, credit = 0;
-    st.lines.reserve(rows.size());
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QVariantList& v = rows[i];
-        const qint64 lineDr = cents(v[5]), lineCr = cents(v[6]);
-        running += signedOn(a.drcr, lineDr, lineCr);
-        debit += lineDr;
-        credit += lineCr;
-        Line l;
-        l.date = toFieldValue(FieldType::DateTime, v[1]).toDateTime().date();
-        l.description = v[2].toString();
-        l.type = v[3].toString();
-        l.refno = v[4].toLongLong();
-        l.debit = money(lineDr);
-        l.credit = money(lineCr);
-        l.balance = money(running);
-        l.side = sideLabel(a.drcr, l.balance);
-        l.trn = v[7].toString();
-        if (a.isParty())
-            st.paymentLabel = paymentLabel(l.side);
-        st.lines.push_back(std::move(l));
-    }
+    st.opening = money(running);
+    bool opened = false;  // the sums before the period come first
+    c.readRows(
+        d.expandNames(s("SELECT 0, NULL, NULL, NULL, NULL, COALESCE(SUM({%1}), 0), COALESCE(SUM({%2}), 0), NULL, 0 "
+                        "FROM {Transection} WHERE {Sub_Account} = ? AND {Date} < ? "
+                        "UNION ALL "
+                        "SELECT 1, {Date}, {Description}, {Tran_Type}, {Refno}, {%1}, {%2}, {TRN}, {Lineno} "
+                        "FROM {Transection} WHERE {Sub_Account} = ? AND {Date} >= ? AND {Date} < ?%3 "
+                        "ORDER BY 1, 2, 9")
+                          .arg(dr, cr, listed)),
+        {r.account, start, r.account, start, end}, 9, [&](std::vector<QVariant>& v) {
+            const qint64 lineDr = cents(v[5]), lineCr = cents(v[6]);
+            running += signedOn(a.drcr, lineDr, lineCr);
+            if (!opened) {
+                opened = true;
+                st.opening = money(running);
+                return;
+            }
+            debit += lineDr;
+            credit += lineCr;
+            Line& l = st.lines.emplace_back();
+            l.date = toFieldValue(FieldType::Date, v[1]).toDate();
+            l.description = v[2].toString();
+            l.type = v[3].toString();
+            l.refno = v[4].toLongLong();
+            l.debit = money(lineDr);
+            l.credit = money(lineCr);
+            l.balance = money(running);
+            l.side = sideLabel(a.drcr, l.balance);
+            l.trn = v[7].toString();
+        });
+    if (a.isParty() && !st.lines.empty())
+        st.paymentLabel = paymentLabel(st.lines.back().side);
     st.debit = money(debit);
     st.credit = money(credit);
     st.balance = money(running);
@@ -315,10 +315,11 @@ ItemLines itemLines(Connection& c, const Statement& st)
                      .arg(s(src.code), s(src.lines), s(src.document), s(src.order), s(src.header), s(src.key));
         params << st.account.number << start << end;
     }
-    const QList<QVariantList> rows = RuleUtil::allRows(c, parts.join(s(" UNION ALL ")) + s(" ORDER BY 1, 2, 7"), params, 7);
-    for (const QVariantList& r : rows)
-        out[{r[0].toString(), r[1].toLongLong()}].append(
-            {r[2].toString(), RuleUtil::num(r[3]), RuleUtil::num(r[4]), RuleUtil::num(r[5])});
+    c.readRows(c.dialect().expandNames(parts.join(s(" UNION ALL ")) + s(" ORDER BY 1, 2, 7")), params, 7,
+               [&out](std::vector<QVariant>& r) {
+                   out[{r[0].toString(), r[1].toLongLong()}].append(
+                       {r[2].toString(), RuleUtil::num(r[3]), RuleUtil::num(r[4]), RuleUtil::num(r[5])});
+               });
     return out;
 }
 

@@ -69,13 +69,18 @@ Statements::Request StatementMenu::statementRequest(const ReportRequest& r) cons
 
 void StatementMenu::write(const QList<Row>& rows)
 {
+    QStringList columns;
+    for (int i = 1; i <= 11; ++i)
+        columns << col(i);
     WorkTable table(memory_, rowTable().name);
-    table.refill([&](const WorkTable::Append& append) {
+    table.refill(columns, [&](const WorkTable::AppendValues& append) {
+        QVariantList values(11);
         for (const Row& r : rows) {
-            QVariantMap values;
-            for (int i = 0; i < 11; ++i)
-                if (!r.cols.value(i).isEmpty())
-                    values.insert(col(i + 1), r.cols.value(i));
+            // An empty cell stays empty (null), as the grid's filters expect.
+            for (int i = 0; i < 11; ++i) {
+                const QString text = r.cols.value(i);
+                values[i] = text.isEmpty() ? QVariant() : QVariant(text);
+            }
             append(values);
         }
     });

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <optional>
+#include <utility>
 
 QString fieldTypeName(FieldType type)
 {
@@ -22,7 +23,7 @@ QString fieldTypeName(FieldType type)
 // "yyyy-MM-dd HH:mm:ss", as SQLite holds every stored date-time, read
 // without the general parser (a wide row holds several). Anything else,
 // an invalid day or hour included, is left to it.
-static std::optional<QDateTime> storedDateTime(const QString& text)
+static std::optional<std::pair<QDate, QTime>> storedParts(const QString& text)
 {
     if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
         || text[16] != u':')
@@ -41,7 +42,14 @@ static std::optional<QDateTime> storedDateTime(const QString& text)
     const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         return std::nullopt;
-    return QDateTime(date, QTime(hour, minute, second));
+    return std::pair{date, QTime(hour, minute, second)};
+}
+
+static std::optional<QDateTime> storedDateTime(const QString& text)
+{
+    if (const auto parts = storedParts(text))
+        return QDateTime(parts->first, parts->second);
+    return std::nullopt;
 }
 
 static QDateTime parseDateTime(const QString& text)
@@ -98,6 +106,9 @@ QVariant toFieldValue(FieldType type, const QVariant& raw)
             return raw;
         if (id == QMetaType::QDateTime)
             return QVariant(raw.toDateTime().date());
+        // The day alone: a local date-time costs a time-zone look-up per value.
+        if (const auto parts = storedParts(raw.toString()))
+            return QVariant(parts->first);
         return QVariant(parseDateTime(raw.toString()).date());
     case FieldType::DateTime:
         if (id == QMetaType::QDateTime)

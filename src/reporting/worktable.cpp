@@ -2,8 +2,12 @@
 
 #include "connection.h"
 #include "dataset.h"
+#include "fieldtype.h"
 
 #include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -31,11 +35,9 @@ WorkTable::WorkTable(Connection& connection, QString table) : conn_(connection),
     shared_ = conn_.table(table_).column(RunColumn) != nullptr;
 }
 
-void WorkTable::refill(const std::function<void(const Append& append)>& fill)
+void WorkTable::run(const std::function<void(qint64 run)>& fill)
 {
-    const TableDef& def = conn_.table(table_);
-    const Dialect& d = conn_.dialect();
-    const QString table = conn_.quote(def.name);
+    const QString table = conn_.quote(conn_.table(table_).name);
     const qint64 previous = runId_;
     const qint64 run = shared_ ? newRunId() : 0;
 
@@ -47,27 +49,97 @@ void WorkTable::refill(const std::function<void(const Append& append)>& fill)
     } else {
         conn_.execWrite(QStringLiteral("DELETE FROM %1").arg(table));
     }
-    fill([&](const QVariantMap& row) {
-        QStringList cols, marks;
-        QVariantList values;
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            const ColumnDef* c = def.column(it.key());
-            if (!c)
-                throw DbError(QStringLiteral("The work table %1 has no column %2.").arg(def.name, it.key()));
-            cols << conn_.quote(c->name);
-            marks << QStringLiteral("?");
-            values << d.toDatabase(c->type, it.value());
-        }
-        if (shared_) {
-            cols << conn_.quote(RunColumn);
-            marks << QStringLiteral("?");
-            values << run;
-        }
-        conn_.execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')),
-                        values);
-    });
+    fill(run);
     t.commit();
     runId_ = run;
+}
+
+QString WorkTable::insertText(const QStringList& columns, QList<FieldType>& types, int rows) const
+{
+    const TableDef& def = conn_.table(table_);
+    QStringList cols, marks;
+    types.clear();
+    for (const QString& name : columns) {
+        const ColumnDef* c = def.column(name);
+        if (!c)
+            throw DbError(QStringLiteral("The work table %1 has no column %2.").arg(def.name, name));
+        cols << conn_.quote(c->name);
+        marks << QStringLiteral("?");
+        types << c->type;
+    }
+    if (shared_) {
+        cols << conn_.quote(RunColumn);
+        marks << QStringLiteral("?");
+    }
+    const QString row = QStringLiteral("(%1)").arg(marks.join(u','));
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << row;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(conn_.quote(def.name), cols.join(u','), values.join(u','));
+}
+
+void WorkTable::refill(const Fill& fill)
+{
+    const Dialect& d = conn_.dialect();
+    run([&](qint64 run) {
+        // Rows mostly repeat one set of columns: its insert is made once.
+        QHash<QStringList, std::pair<QString, QList<FieldType>>> inserts;
+        fill([&](const QVariantMap& row) {
+            const QStringList columns = row.keys();
+            auto it = inserts.find(columns);
+            if (it == inserts.end()) {
+                QList<FieldType> types;
+                QString sql = insertText(columns, types, 1);
+                it = inserts.insert(columns, {std::move(sql), std::move(types)});
+            }
+            QVariantList values;
+            values.reserve(row.size() + 1);
+            qsizetype i = 0;
+            for (auto v = row.begin(); v != row.end(); ++v, ++i)
+                values << d.toDatabase(it->second.at(i), v.value());
+            if (shared_)
+                values << run;
+            conn_.execWrite(it->first, values);
+        });
+    });
+}
+
+void WorkTable::refill(const QStringList& columns, const FillValues& fill)
+{
+    const Dialect& d = conn_.dialect();
+    // Rows go in by the batch, each batch one statement: a statement's own
+    // cost, not the row's, was most of a long report's writing. A batch
+    // stays under SQLite's oldest limit of 999 parameters.
+    const int width = int(columns.size()) + (shared_ ? 1 : 0);
+    const int batch = std::max(1, 990 / std::max(1, width));
+    run([&](qint64 run) {
+        QList<FieldType> types;
+        const QString full = insertText(columns, types, batch);
+        QVariantList bound;
+        bound.reserve(qsizetype(batch) * width);
+        int pending = 0;
+        const auto flush = [&] {
+            if (pending == 0)
+                return;
+            conn_.execWrite(pending == batch ? full : insertText(columns, types, pending), bound);
+            bound.clear();
+            pending = 0;
+        };
+        fill([&](const QVariantList& values) {
+            if (values.size() != columns.size())
+                throw DbError(QStringLiteral("A row of the work table %1 has %2 values for %3 columns.")
+                                  .arg(table_)
+                                  .arg(values.size())
+                                  .arg(columns.size()));
+            for (qsizetype i = 0; i < values.size(); ++i)
+                bound << d.toDatabase(types.at(i), values.at(i));
+            if (shared_)
+                bound << run;
+            if (++pending == batch)
+                flush();
+        });
+        flush();
+    });
 }
 
 void WorkTable::select(Dataset& ds) const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
 class Connection;
 class Dataset;
+enum class FieldType;
 
 // A work table that a report empties and refills before it prints, in one
 // transaction per run, so a failure part-way leaves the last run's rows.
@@ -26,6 +29,13 @@ public:
     // from the database rolls the whole run back.
     void refill(const Fill& fill);
 
+    // The same with every row's values in the order of `columns` (a null
+    // value leaves its column empty): one statement text for all the rows,
+    // so a long report does not build and look up its insert per row.
+    using AppendValues = std::function<void(const QVariantList& values)>;
+    using FillValues = std::function<void(const AppendValues& append)>;
+    void refill(const QStringList& columns, const FillValues& fill);
+
     // Points a dataset at this run's rows (its filter; table set, not opened).
     void select(Dataset& ds) const;
 
@@ -37,4 +47,10 @@ private:
     QString table_;
     bool shared_ = false;
     qint64 runId_ = 0;
+
+    // Empties this run's rows, has `fill` write the new ones under the run
+    // key it is given, and commits.
+    void run(const std::function<void(qint64 run)>& fill);
+    // The insert of `rows` rows with these columns, and the columns' types.
+    QString insertText(const QStringList& columns, QList<FieldType>& types, int rows) const;
 };

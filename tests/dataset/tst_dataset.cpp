@@ -1047,6 +1047,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
         const QDateTime read = toFieldValue(FieldType::DateTime, text).toDateTime();
+        // A date column holding a date-time reads its day.
+        QCOMPARE(toFieldValue(FieldType::Date, text).toDate(), expected.date());
         QCOMPARE(read.isValid(), expected.isValid());
         if (expected.isValid()) {
             QCOMPARE(read, expected);

@@ -303,6 +303,43 @@ private slots:
         QCOMPARE(ws.scalar(ws.dialect().expandNames("SELECT SUM({Amount1}) FROM {GharphData}")).toDouble(), 603.0);
     }
 
+    // Rows given by column order go in by the batch: every row once, in
+    // order, around a batch's size; a row of the wrong width or a failing
+    // write keeps the last run's rows.
+    void rowsByColumnOrder_data()
+    {
+        QTest::addColumn<int>("rows");
+        for (int n : {0, 1, 246, 247, 248, 1000})  // 247 rows of four values a batch
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+
+    void rowsByColumnOrder()
+    {
+        QFETCH(int, rows);
+        Connection& ws = f_->dm().CompanyADO;
+        const auto read = [&ws](const char* sql) { return ws.scalar(ws.dialect().expandNames(QString::fromLatin1(sql))); };
+        WorkTable graph(ws, "GharphData");
+        const QStringList columns{"ID", "Name1", "Amount1", "Amount2"};
+        graph.refill(columns, [&](const WorkTable::AppendValues& append) {
+            for (int i = 1; i <= rows; ++i)
+                append({i, QString("row %1").arg(i), i * 0.5, i % 2 ? QVariant() : QVariant(i)});
+        });
+        QCOMPARE(read("SELECT COUNT(*) FROM {GharphData}").toInt(), rows);
+        QCOMPARE(read("SELECT COUNT(*) FROM {GharphData} WHERE {Name1} = 'row ' || {ID} AND {Amount1} = {ID} * 0.5").toInt(), rows);
+        QCOMPARE(read("SELECT COUNT(*) FROM {GharphData} WHERE {Amount2} IS NULL").toInt(), (rows + 1) / 2);
+
+        QVERIFY_THROWS_EXCEPTION(DbError, graph.refill(columns, [](const WorkTable::AppendValues& append) {
+            append({1, "short"});
+        }));
+        ws.failNthWrite(3);
+        QVERIFY_THROWS_EXCEPTION(DbError, graph.refill(columns, [](const WorkTable::AppendValues& append) {
+            for (int i = 1; i <= 600; ++i)
+                append({i, "x", 1.0, 1});
+        }));
+        ws.failNthWrite(0);
+        QCOMPARE(read("SELECT COUNT(*) FROM {GharphData}").toInt(), rows);
+    }
+
     void printedReports()
     {
         VatReports vat(f_->db());
