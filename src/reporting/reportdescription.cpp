@@ -5,6 +5,7 @@
 #include "listreport.h"
 
 #include <QImage>
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +27,34 @@ std::vector<ListReport::Column> tableColumns(const ReportDescription& d)
     for (const ReportColumn& c : d.columns)
         cols.push_back({c.caption, c.width, valueOf(c), c.mask, c.summed ? c.field : QString()});
     return cols;
+}
+
+// Each grouping's heading and footing; the footing repeats the summary's
+// sums of its fields, which then add up the group alone.
+void addGroups(Report& r, const ReportDescription& d)
+{
+    const double W = r.pageSizeMm().width();
+    const double h = 5.5;
+    for (const ReportGrouping& g : d.groups) {
+        ReportGroup group;
+        group.field = g.field;
+        if (g.heading)
+            group.header = {h + 1, {rpt::expr({0, 0.5, W, h}, g.heading, {.size = 9, .bold = true})}};
+        double firstSum = W;
+        for (const ReportItem& item : r.summary.items) {
+            if (item.sumField.isEmpty() || (!g.sums.isEmpty() && !g.sums.contains(item.sumField, Qt::CaseInsensitive)))
+                continue;
+            ReportItem sum = item;
+            sum.rect.moveTop(0.5);
+            group.footer.items.push_back(sum);
+            firstSum = std::min(firstSum, item.rect.left());
+        }
+        const ReportValue label = g.footing ? g.footing : [](const RenderContext&) { return QVariant(s("Total")); };
+        group.footer.items.push_back(rpt::expr({0, 0.5, std::max(30.0, firstSum - 2), h - 1}, label, ListReport::headStyle));
+        group.footer.items.push_back(rpt::line({0, 0.2}, {W, 0.2}, 0.1));
+        group.footer.height = h + 1;
+        r.groups.push_back(std::move(group));
+    }
 }
 
 QString periodLine(const ReportPeriod& p)
@@ -75,6 +104,7 @@ Report describedReport(const ReportDescription& d, Dataset& data, const ReportHe
     ListReport::titleBand(r, heading.company, d.title);
     r.titleBand = std::move(t);
     ListReport::table(r, tableColumns(d), false);
+    addGroups(r, d);
     return r;
 }
 

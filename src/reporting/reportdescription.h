@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class Connection;
@@ -49,6 +50,17 @@ struct ReportRows {
     Connection* connection = nullptr;
 };
 
+// Rows grouped where a field's value changes from one row to the next:
+// a heading line over each group and a footing line under it, with the
+// group's sums under their columns.
+struct ReportGrouping {
+    QString field;
+    ReportValue heading = {};  // null: no heading line
+    ReportValue footing = {};  // the footing's label; null: "Total"
+    // The summed columns' fields the footing shows; empty: every summed column.
+    QStringList sums = {};
+};
+
 // A report as the menus describe it: the title, the selection it was run
 // for (the kind label: "All", a customer's name ...) and its columns, led by
 // a running number; where its rows come from; what it is saved as.
@@ -58,6 +70,8 @@ struct ReportDescription {
     std::vector<ReportColumn> columns = {};
     bool lineNumbers = true;
     bool landscape = false;
+    // Outermost first; the rows' order must keep each group together.
+    std::vector<ReportGrouping> groups = {};
 
     ReportRows rows = {};
     // The workbook's sheet that "Excel" writes; empty: the kind has no workbook.

@@ -1,0 +1,463 @@
+#include "financialreports.h"
+
+#include "dataset.h"
+#include "filter.h"
+#include "format.h"
+#include "memorytable.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace FinancialReports {
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// Sums of floating amounts are kept to the cent, so a balance of nothing
+// reads 0 and not 1e-13.
+double cents(double v)
+{
+    const double r = std::round(v * 100) / 100;
+    return r == 0 ? 0 : r;
+}
+
+const QString Money = QStringLiteral("###,##.00");
+
+QString connectionName()
+{
+    static int made = 0;
+    return s("FinancialRows%1").arg(++made);
+}
+
+// The rows of the full and short forms, one per account.
+TableDef accountTable()
+{
+    TableDef t;
+    t.name = s("TblFinencial");
+    t.key = s("Lineno");
+    t.columns << ColumnDef{s("Lineno"), FieldType::Integer, 0, true};
+    for (const char* c : {"Acc1", "Acc2", "Acc3", "Acc4", "Seq", "Select"})
+        t.columns << ColumnDef{s(c), FieldType::Integer};
+    for (const char* c : {"Acc1Name", "Acc2name", "Acc3Name", "Acc4Name"})
+        t.columns << ColumnDef{s(c), FieldType::Text, 100};
+    // TNet: the period's movement on the income side, as the short profit
+    // and loss prints and sums it.
+    for (const char* c : {"FDR", "FCR", "TDR", "TCR", "BDR", "BCR", "Balance", "TNet"})
+        t.columns << ColumnDef{s(c), FieldType::Float};
+    return t;
+}
+
+// The single-column rows: a main account's balance, or for the profit and
+// loss an account's period debits and credits.
+TableDef singleTable()
+{
+    TableDef t;
+    t.name = s("SingleColumn");
+    t.key = s("Lineno");
+    t.columns << ColumnDef{s("Lineno"), FieldType::Integer, 0, true} << ColumnDef{s("Accounttype"), FieldType::Integer}
+              << ColumnDef{s("MainName"), FieldType::Text, 255} << ColumnDef{s("Description"), FieldType::Text, 255}
+              << ColumnDef{s("Balance"), FieldType::Float} << ColumnDef{s("SumOfdR"), FieldType::Float}
+              << ColumnDef{s("SumOfCR"), FieldType::Float} << ColumnDef{s("Net"), FieldType::Float};
+    return t;
+}
+
+// The result account of the current year (0: none set).
+qint64 resultAccount(Connection& c)
+{
+    return c.scalar(c.dialect().expandNames(s("SELECT {fyearcuracc} FROM {AccountsSetup} ORDER BY {ID}"))).toLongLong();
+}
+
+void setOpening(Connection& c, qint64 account, double dr, double cr, bool clearNumber)
+{
+    if (account == 0)
+        return;
+    c.execWrite(c.dialect().expandNames(clearNumber
+                                            ? s("UPDATE {Sub_Accounts} SET {DR} = ?, {CR} = ?, {Sub_Account} = 0 WHERE {Lineno} = ?")
+                                            : s("UPDATE {Sub_Accounts} SET {DR} = ?, {CR} = ? WHERE {Lineno} = ?")),
+                {dr, cr, account})
+        .finish();
+}
+
+// Every account with its ledger sums before and within the period: the
+// ledger is grouped once, by account, through its (Sub_Account, DR, CR)
+// and Date indexes, then joined to the chart.
+std::vector<AccountFigures> readAccounts(Connection& c, const ReportPeriod& period)
+{
+    const Dialect& d = c.dialect();
+    const QVariant from = d.toDatabase(FieldType::DateTime, period.start());
+    const QVariant end = d.toDatabase(FieldType::DateTime, period.end());
+    auto sum = [&](const char* column, bool before) {
+        return d.amountSumSql(s("CASE WHEN {Date} %1 ? THEN {%2} ELSE 0 END").arg(before ? s("<") : s(">="), s(column)));
+    };
+    const QString sql = d.expandNames(
+        s("SELECT a.{Lineno}, a.{Descriptoin}, a.{mainaccountytpe}, t.{AccountName}, a.{mainaccountid}, m.{Description}, "
+          "m.{seq}, a.{drcr}, a.{DR}, a.{CR}, l.odr, l.ocr, l.pdr, l.pcr FROM {Sub_Accounts} a "
+          "LEFT JOIN (SELECT {Sub_Account} AS acc, %1 AS odr, %2 AS ocr, %3 AS pdr, %4 AS pcr FROM {Transection} "
+          "WHERE {Date} < ? GROUP BY {Sub_Account}) l ON l.acc = a.{Lineno} "
+          "LEFT JOIN {MainAccount} m ON m.{Lineno} = a.{mainaccountid} "
+          "LEFT JOIN {AccountsMainCatagory} t ON t.{Lineno} = a.{mainaccountytpe} "
+          "ORDER BY a.{mainaccountytpe}, m.{seq}, a.{mainaccountid}, a.{Lineno}")
+            .arg(sum("DR", true), sum("CR", true), sum("DR", false), sum("CR", false)));
+    std::vector<AccountFigures> out;
+    c.readRows(sql, {from, from, from, from, end}, 14, [&](std::vector<QVariant>& r) {
+        AccountFigures a;
+        a.account = r[0].toLongLong();
+        a.title = r[1].toString();
+        a.type = r[2].toInt();
+        a.typeName = r[3].toString();
+        a.main = r[4].toLongLong();
+        a.mainName = r[5].toString();
+        a.seq = r[6].toInt();
+        a.drcr = r[7].toInt();
+        a.firstDr = cents(r[8].toDouble() + r[10].toDouble());
+        a.firstCr = cents(r[9].toDouble() + r[11].toDouble());
+        a.transDr = cents(r[12].toDouble());
+        a.transCr = cents(r[13].toDouble());
+        out.push_back(std::move(a));
+    });
+    return out;
+}
+
+void sumTypes(Figures& f)
+{
+    f.typeDr.fill(0);
+    f.typeCr.fill(0);
+    for (const AccountFigures& a : f.accounts)
+        if (a.type >= 1 && a.type <= 5) {
+            f.typeDr[a.type] = cents(f.typeDr[a.type] + a.balanceDr());
+            f.typeCr[a.type] = cents(f.typeCr[a.type] + a.balanceCr());
+        }
+}
+
+bool kept(Kind kind, int type)
+{
+    switch (kind) {
+    case Kind::TrialBalance: return true;
+    case Kind::BalanceSheet: return type == Assets || type == Liabilities || type == Equity;
+    case Kind::ProfitLoss: return type == Income || type == Expenses;
+    }
+    return false;
+}
+
+QString title(Kind kind)
+{
+    switch (kind) {
+    case Kind::TrialBalance: return s("Trail Balance");
+    case Kind::BalanceSheet: return s("Balance Sheet");
+    case Kind::ProfitLoss: return s("Profit & Loss");
+    }
+    return {};
+}
+
+QString caption(const char* label, double amount)
+{
+    return s(label) + formatNumber(cents(amount), s("%n"));
+}
+
+ReportValue field(const char* name)
+{
+    return rpt::value(s(name));
+}
+
+ReportValue prefixed(const char* prefix, const char* name)
+{
+    return [prefix, name](const RenderContext& c) { return QVariant(s(prefix) + c.field(s(name)).toString()); };
+}
+
+} // namespace
+
+double AccountFigures::balanceDr() const
+{
+    return std::max(0.0, cents(totalDr() - totalCr()));
+}
+
+double AccountFigures::balanceCr() const
+{
+    return std::max(0.0, cents(totalCr() - totalDr()));
+}
+
+std::optional<double> AccountFigures::balance() const
+{
+    if (drcr == 1)
+        return cents(balanceDr() - balanceCr());
+    if (drcr == 2)
+        return cents(balanceCr() - balanceDr());
+    return std::nullopt;
+}
+
+Figures compute(Connection& c, const ReportPeriod& period, Kind kind)
+{
+    Figures f;
+    Transaction tx = c.transaction();
+    const qint64 result = resultAccount(c);
+    setOpening(c, result, 0, 0, true);
+    f.accounts = readAccounts(c, period);
+    sumTypes(f);
+    if (kind == Kind::BalanceSheet && result != 0) {
+        const double dr = cents(f.typeDr[Income] + f.typeDr[Expenses]);
+        const double cr = cents(f.typeCr[Income] + f.typeCr[Expenses]);
+        setOpening(c, result, dr, cr, false);
+        // The account was read with its opening zeroed: the same figures as
+        // reading it again now.
+        for (AccountFigures& a : f.accounts)
+            if (a.account == result) {
+                a.firstDr = cents(a.firstDr + dr);
+                a.firstCr = cents(a.firstCr + cr);
+            }
+    }
+    tx.commit();
+    return f;
+}
+
+SingleColumn singleColumn(Connection& c, const Figures& f, Kind kind)
+{
+    struct Main {
+        qint64 id;
+        int type;
+        QString description, typeCaption, typeName;
+        int crdr;
+        double dr = 0, cr = 0;
+    };
+    std::vector<Main> mains;
+    c.readRows(c.dialect().expandNames(s("SELECT m.{Lineno}, m.{Accounttype}, m.{Description}, m.{Accountypename}, "
+                                         "t.{AccountName}, m.{crdr} FROM {MainAccount} m "
+                                         "LEFT JOIN {AccountsMainCatagory} t ON t.{Lineno} = m.{Accounttype} "
+                                         "ORDER BY m.{Accounttype}, ")
+                                       + (kind == Kind::BalanceSheet ? s("m.{seq}, m.{Lineno}") : s("m.{Lineno}"))),
+               {}, 6, [&](std::vector<QVariant>& r) {
+                   mains.push_back({r[0].toLongLong(), r[1].toInt(), r[2].toString(), r[3].toString(),
+                                    r[4].toString(), r[5].toInt()});
+               });
+    // A main account's figures are those of the accounts under it.
+    for (const AccountFigures& a : f.accounts)
+        for (Main& m : mains)
+            if (m.id == a.main) {
+                m.dr += a.totalDr();
+                m.cr += a.totalCr();
+            }
+    SingleColumn out;
+    for (const Main& m : mains) {
+        if (kind == Kind::BalanceSheet && !kept(kind, m.type))
+            continue;
+        const double balance = m.crdr == 1 ? cents(m.dr - m.cr) : m.crdr == 2 ? cents(m.cr - m.dr) : 0;
+        if (balance == 0)
+            continue;
+        out.lines.push_back({m.type, kind == Kind::BalanceSheet ? m.typeCaption : m.typeName, m.description, balance});
+    }
+    const auto& dr = f.typeDr;
+    const auto& cr = f.typeCr;
+    if (kind == Kind::TrialBalance) {
+        out.summary = {caption("Total Assets         ", dr[Assets] - cr[Assets]),
+                       caption("Total Liabalaites    ", cr[Liabilities] - dr[Liabilities]),
+                       caption("Total Income         ", cr[Income] + cr[Expenses]),
+                       caption("Total Expenses       ", dr[Income] + dr[Expenses]),
+                       caption("Total Equity         ", cr[Equity] - dr[Equity])};
+    } else {
+        const double l = cr[Liabilities] - dr[Liabilities];
+        const double e = cr[Equity] - dr[Equity] + f.profit();
+        out.summary = {caption("Total Assets            ", dr[Assets] - cr[Assets]),
+                       caption("Total  liabilities      ", l), caption("Tota Equity             ", e),
+                       caption(" liabilities + Equity   ", l + e)};
+    }
+    return out;
+}
+
+Menu::Menu(Connection& business) : ReportMenu(business), memory_(connectionName())
+{
+    openMemoryTable(memory_, accountTable(), {});
+}
+
+Menu::~Menu() = default;
+
+Dataset& Menu::mainAccounts()
+{
+    if (!mains_) {
+        mains_ = std::make_unique<Dataset>(&connection(), s("MainAccountList"));
+        mains_->setTableName(s("MainAccount"));
+        mains_->setReadOnly(true);
+        mains_->setOrder(s("Description"));
+    }
+    if (!mains_->isActive())
+        mains_->open();
+    return *mains_;
+}
+
+void Menu::search(const QString& typed)
+{
+    Dataset& ds = mainAccounts();
+    const QString filter = typed.isEmpty() ? QString() : FilterText::contains(s("Description"), typed);
+    ds.setFilter(filter);
+    ds.setFiltered(!filter.isEmpty());
+}
+
+void Menu::build(const ReportRequest& request)
+{
+    const Kind kind = kindOf(request.kind);
+    figures_ = compute(connection(), request.period, kind);
+    single_ = {};
+    if (formOf(request.kind) == Form::SingleColumn && kind != Kind::ProfitLoss)
+        single_ = singleColumn(connection(), figures_, kind);
+}
+
+ReportDescription Menu::describe(const ReportRequest& request)
+{
+    const Kind kind = kindOf(request.kind);
+    const Form form = formOf(request.kind);
+    ReportDescription d;
+    d.title = title(kind);
+    d.fileName = s("Finencial");
+    d.sheet = title(kind);
+    d.sheet.remove(u'&');
+    d.lineNumbers = false;
+    d.rows = {.table = accountTable().name, .order = s("Lineno"), .connection = &memory_};
+    const TableDef table = accountTable();
+
+    if (form == Form::SingleColumn) {
+        // The single-column rows sit in the same table under their own names.
+        d.rows.fill = [this, kind](const WorkTable::Append& append) {
+            if (kind == Kind::ProfitLoss) {
+                for (const AccountFigures& a : figures_.accounts)
+                    if (kept(kind, a.type) && (a.transDr != 0 || a.transCr != 0))
+                        append({{s("Acc1"), a.type}, {s("Acc1Name"), a.typeName}, {s("Acc3"), a.main},
+                                {s("Acc4"), a.account}, {s("Acc4Name"), a.title}, {s("TDR"), a.transDr},
+                                {s("TCR"), a.transCr}, {s("TNet"), cents(a.transCr - a.transDr)}});
+                return;
+            }
+            for (const MainLine& l : single_.lines)
+                append({{s("Acc1"), l.type}, {s("Acc1Name"), l.group}, {s("Acc4Name"), l.description},
+                        {s("Balance"), l.balance}});
+        };
+        d.groups = {{.field = s("Acc1"), .heading = field("Acc1Name")}};
+        if (kind == Kind::ProfitLoss)
+            d.columns = {{s("Account Title"), s("Acc4Name")},
+                         {s("Expenses"), s("TDR"), Money, true, 30},
+                         {s("Income"), s("TCR"), Money, true, 30},
+                         {s("Net"), s("TNet"), Money, true, 30}};
+        else
+            d.columns = {{s("Description"), s("Acc4Name")}, {s("Balance"), s("Balance"), Money, true, 40}};
+        return d;
+    }
+
+    const bool showZero = request.option(ShowZero);
+    const bool specific = request.option(SpecificAccount);
+    const qint64 chosen = chosen_;
+    d.rows.fill = [this, kind, showZero, specific, chosen](const WorkTable::Append& append) {
+        for (const AccountFigures& a : figures_.accounts) {
+            if (!kept(kind, a.type))
+                continue;
+            const std::optional<double> balance = a.balance();
+            if (specific && a.main != chosen)
+                continue;
+            // Amounts under a cent either way are noise of the books, not a
+            // balance; the specific account's list keeps every non-zero one.
+            if (!showZero && (!balance || (specific ? *balance == 0 : std::fabs(*balance) <= 0.99)))
+                continue;
+            QVariantMap row{{s("Acc1"), a.type},        {s("Acc1Name"), a.typeName}, {s("Acc3"), a.main},
+                            {s("Acc3Name"), a.mainName}, {s("Acc4"), a.account},      {s("Acc4Name"), a.title},
+                            {s("FDR"), a.firstDr},       {s("FCR"), a.firstCr},       {s("TDR"), a.transDr},
+                            {s("TCR"), a.transCr},       {s("BDR"), a.balanceDr()},   {s("BCR"), a.balanceCr()},
+                            {s("Seq"), a.seq},           {s("TNet"), cents(a.transCr - a.transDr)}};
+            if (balance)
+                row.insert(s("Balance"), *balance);
+            append(row);
+        }
+    };
+    const ReportGrouping byMain{.field = s("Acc3"), .heading = field("Acc3Name"), .footing = prefixed("Total of ", "Acc3Name")};
+    const ReportGrouping byType{.field = s("Acc1"), .heading = field("Acc1Name"), .footing = prefixed("Total ", "Acc1Name")};
+    if (form == Form::Short && kind == Kind::ProfitLoss) {
+        d.groups = {byType, byMain};
+        d.columns = {{s("Account #"), s("Acc4"), {}, false, 20},
+                     {s("Account Name"), s("Acc4Name")},
+                     {s("Debit"), s("TDR"), Money, true, 30},
+                     {s("Credit"), s("TCR"), Money, true, 30},
+                     {s("Balance"), s("TNet"), Money, true, 30}};
+    } else if (form == Form::Short && kind == Kind::BalanceSheet) {
+        d.groups = {byType, byMain};
+        d.columns = {{s("Account #"), s("Acc4"), {}, false, 20},
+                     {s("Account Name"), s("Acc4Name")},
+                     {s("Balance"), s("Balance"), Money, true, 36}};
+    } else {
+        // The trial balance has no short form: it prints in full.
+        d.landscape = true;
+        auto byMainBalances = byMain;
+        byMainBalances.sums = {s("BDR"), s("BCR")};
+        d.groups = {byMainBalances};
+        d.columns = {{s("Account #"), s("Acc4"), {}, false, 20}, {s("Account Name"), s("Acc4Name")}};
+        for (const char* f : {"FDR", "FCR", "TDR", "TCR", "BDR", "BCR"})
+            d.columns.push_back({f[1] == 'D' ? s("Debit") : s("Credit"), s(f), Money, true, 28});
+    }
+    return d;
+}
+
+Report Menu::report(const ReportRequest& request)
+{
+    build(request);
+    Report r = ReportMenu::report(request);
+    const Kind kind = kindOf(request.kind);
+    const Form form = formOf(request.kind);
+    const double W = r.pageSizeMm().width();
+    const TextStyle bold{.size = 9, .bold = true};
+    if (form == Form::SingleColumn) {
+        r.paper = PaperSize::Letter;
+        if (kind == Kind::ProfitLoss) {
+            const double income = [&] {
+                double sum = 0;
+                for (const AccountFigures& a : figures_.accounts)
+                    if (kept(kind, a.type))
+                        sum += a.transCr;
+                return cents(sum);
+            }();
+            const double expenses = [&] {
+                double sum = 0;
+                for (const AccountFigures& a : figures_.accounts)
+                    if (kept(kind, a.type))
+                        sum += a.transDr;
+                return cents(sum);
+            }();
+            single_.summary = {caption("Net Profit / Loss    ", income - expenses), caption("Total Expenses       ", expenses),
+                               caption("Total Income         ", income)};
+        }
+        double y = r.summary.height + 2;
+        for (const QString& line : single_.summary) {
+            r.summary.items.push_back(rpt::text({0, y, W, 5}, line, bold));
+            y += 5.5;
+        }
+        r.summary.height = y + 1;
+        return r;
+    }
+    if (form == Form::Short && kind == Kind::BalanceSheet)
+        r.titleBand.items.push_back(rpt::text({0, 28, W, 5}, QDateTime::currentDateTime().toString(s("dd/MM/yyyy hh:mm")),
+                                              {.size = 8, .align = Qt::AlignHCenter}));
+    if (form == Form::Full || kind == Kind::TrialBalance) {
+        // "Opening Balance", "Transaction" and "Balance" over their debit and credit columns.
+        const double h = 5;
+        for (ReportItem& item : r.columnHeader.items)
+            item.rect.translate(0, h);
+        const double first = W - 6 * 28;
+        const char* heads[] = {"Opening Balance", "Transaction", "Balance"};
+        for (int i = 0; i < 3; ++i)
+            r.columnHeader.items.push_back(
+                rpt::text({first + i * 56, 0, 56, h}, s(heads[i]), {.size = 8.5, .bold = true, .align = Qt::AlignHCenter}));
+        r.columnHeader.height += h;
+        // The difference of the closing sides: zero when the books balance.
+        r.summary.items.push_back(rpt::text({first, r.summary.height, 56, 5}, s("Difference"), bold));
+        r.summary.items.push_back(rpt::expr({first + 4 * 28, r.summary.height, 54.5, 5},
+                                            [](const RenderContext& c) { return QVariant(c.sum(s("BCR")) - c.sum(s("BDR"))); },
+                                            {.size = 8.5, .bold = true, .align = Qt::AlignRight, .mask = Money}));
+        r.summary.height += 6;
+    }
+    return r;
+}
+
+bool Menu::exportSheet(const ReportRequest& request, const QString& path)
+{
+    build(request);
+    return ReportMenu::exportSheet(request, path);
+}
+
+} // namespace FinancialReports
