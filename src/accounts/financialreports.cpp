@@ -1,7 +1,6 @@
 #include "financialreports.h"
 
 #include "dataset.h"
-#include "filter.h"
 #include "format.h"
 #include "memorytable.h"
 
@@ -267,33 +266,12 @@ SingleColumn singleColumn(Connection& c, const Figures& f, Kind kind)
     return out;
 }
 
-Menu::Menu(Connection& business) : ReportMenu(business), memory_(connectionName())
+Menu::Menu(Connection& business) : ReportMenu(business), memory_(connectionName()), mains_(business)
 {
     openMemoryTable(memory_, accountTable(), {});
 }
 
 Menu::~Menu() = default;
-
-Dataset& Menu::mainAccounts()
-{
-    if (!mains_) {
-        mains_ = std::make_unique<Dataset>(&connection(), s("MainAccountList"));
-        mains_->setTableName(s("MainAccount"));
-        mains_->setReadOnly(true);
-        mains_->setOrder(s("Description"));
-    }
-    if (!mains_->isActive())
-        mains_->open();
-    return *mains_;
-}
-
-void Menu::search(const QString& typed)
-{
-    Dataset& ds = mainAccounts();
-    const QString filter = typed.isEmpty() ? QString() : FilterText::contains(s("Description"), typed);
-    ds.setFilter(filter);
-    ds.setFiltered(!filter.isEmpty());
-}
 
 void Menu::build(const ReportRequest& request)
 {

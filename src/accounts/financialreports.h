@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "mainaccountlist.h"
 #include "reportmenu.h"
 
 #include <QString>
@@ -95,10 +96,8 @@ public:
     static Kind kindOf(int index) { return Kind(index / 3); }
     static Form formOf(int index) { return Form(index % 3); }
 
-    // The main accounts list (its own cursor): "Description" containing the
-    // typed text, every one when empty.
-    Dataset& mainAccounts();
-    void search(const QString& typed);
+    // The main accounts to pick the specific one from.
+    MainAccountList& mainAccounts() { return mains_; }
     // The main account "Specific Account" lists; 0 lists none.
     void choose(qint64 main) { chosen_ = main; }
     qint64 chosen() const { return chosen_; }
@@ -115,7 +114,7 @@ private:
     void build(const ReportRequest& request);
 
     Connection memory_;
-    std::unique_ptr<Dataset> mains_;
+    MainAccountList mains_;
     qint64 chosen_ = 0;
     Figures figures_;
     SingleColumn single_;

@@ -1,6 +1,8 @@
 #include "corefixture.h"
 #include "dataset.h"
 #include "financialreports.h"
+#include "financialreportscreens.h"
+#include "screens/screens.h"
 #include "output.h"
 #include "readback.h"
 
@@ -149,8 +151,37 @@ private slots:
     }
     void cleanup()
     {
+        destroyScreens();
         QLocale::setDefault(QLocale::c());
         f.reset();
+    }
+
+    // The menu entry opens on the year so far, whatever the workstation's
+    // date format (here year first); the two lists and the main-account
+    // list's pick make the request.
+    void screenFromMenu()
+    {
+        QLocale::setDefault(QLocale(s("sv_SE")));
+        TMenu_Acc_Rep& w = menuAccRep();
+        w.openFromMenu();
+        const QDate today = QDate::currentDate();
+        QCOMPARE(w.DateTimePicker1->date(), QDate(today.year(), 1, 1));
+        QCOMPARE(w.DateTimePicker2->date(), today);
+        QCOMPARE(w.windowTitle(), s("Financial Report"));
+        QCOMPARE(w.kindIndex(), Menu::kindIndex(Kind::TrialBalance, Form::Full));
+        w.Kind1->setChecked(true);
+        w.Form2->setChecked(true);
+        QCOMPARE(w.kindIndex(), Menu::kindIndex(Kind::BalanceSheet, Form::SingleColumn));
+
+        w.ButtonedEdit1->setText(s("ebto"));
+        w.ButtonedEdit1Change(s("ebto"));
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
+        w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(0, 0));
+        w.DBGrid1Click();
+        QCOMPARE(w.acc->text(), QString::number(mains[s("Debtors")]));
+        w.close();
+        QVERIFY(w.ButtonedEdit1->text().isEmpty());
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 7);
     }
 
     // Per account, March 2026 (the 1 April row is after the period):
@@ -350,15 +381,15 @@ private slots:
         QFETCH(QStringList, found);
         for (const char* name : {"O'Brien Loans", "50% Share", "a*b", "ab", "[x] Reserve"})
             main(s(name), 2, 2, 9);
-        Menu menu(db());
-        menu.search(typed);
-        Dataset& ds = menu.mainAccounts();
+        MainAccountList list(db());
+        list.search(typed);
+        Dataset& ds = list.rows();
         QStringList got;
         for (ds.first(); !ds.eof(); ds.next())
             got << ds.field(s("Description")).asString();
         QCOMPARE(got, found);
-        menu.search({});
-        QCOMPARE(menu.mainAccounts().recordCount(), 12);
+        list.search({});
+        QCOMPARE(list.rows().recordCount(), 12);
     }
 
     // The printed reports, whole, with every account shown so that each

@@ -117,6 +117,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("VATSalesExport1"), QStringLiteral("VA_Sales_Export")},
         {QStringLiteral("VatAreas1"), QStringLiteral("VatArea")},
         {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
+        {QStringLiteral("FinencialRep"), QStringLiteral("Menu_Acc_Rep")},
         {QStringLiteral("About1"), QStringLiteral("About")},
         // Toolbar buttons with a command of their own
         {QStringLiteral("BtnDayBook"), QStringLiteral("TranAccRepMenu")},
@@ -143,7 +144,7 @@ const QHash<QString, int>& expectedMissing()
         {QStringLiteral("MonthlySummary1"), 53},    {QStringLiteral("SupTran"), 52},
         {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
         {QStringLiteral("ProfitLoss1"), 49},
-        {QStringLiteral("FinencialRep"), 49},       {QStringLiteral("BTNSalesRep"), 53},
+        {QStringLiteral("BTNSalesRep"), 53},
     };
     return table;
 }

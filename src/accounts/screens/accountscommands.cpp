@@ -5,6 +5,7 @@
 #include "maintenance.h"
 #include "mainmenu.h"
 #include "chartscreen.h"
+#include "financialreportscreens.h"
 #include "partycard.h"
 #include "partyscreens.h"
 #include "ui/widgets.h"
@@ -43,6 +44,7 @@ void registerAccountsCommands()
         if (Session::hasRight(QStringLiteral("daybook")))
             dayBookScreen().showFromMainMenu();
     });
+    MainMenu::registerCommand(QStringLiteral("FinencialRep"), [] { menuAccRep().openFromMenu(); });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
     registerCashCommands();
