@@ -39,17 +39,6 @@ void write(Connection& c, const QString& sqlWithBraces, const QVariantList& para
     c.execWrite(c.dialect().expandNames(sqlWithBraces), params).finish();
 }
 
-// The DR and CR sums of the ledger rows per account, as acc, sdr and scr
-// (0 for a sum of nothing); where (empty or " WHERE ...") picks the rows.
-// Two rebuilds that sum an account's rows through different plans write
-// the same figures.
-QString ledgerSums(const Dialect& d, const QString& where = {})
-{
-    return QStringLiteral("SELECT {Sub_Account} AS acc, COALESCE(%1, 0) AS sdr, COALESCE(%2, 0) AS scr "
-                          "FROM {Transection}%3 GROUP BY {Sub_Account}")
-        .arg(d.amountSumSql(QStringLiteral("{DR}")), d.amountSumSql(QStringLiteral("{CR}")), where);
-}
-
 // Screens that show a rebuilt table read it again; a row being edited is
 // left to its screen.
 void refreshShown(DataModule& dm, const QStringList& tables)
@@ -105,7 +94,7 @@ void forgetTakenLedgerChanges(Connection& c)
 int setEveryPartyBalance(Connection& c)
 {
     const Dialect& d = c.dialect();
-    c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE {LedgerSums} AS ") + ledgerSums(d)));
+    c.execDirect(d.expandNames(QStringLiteral("CREATE TEMP TABLE {LedgerSums} AS ") + Maintenance::ledgerTotalsSql(d)));
     const int written = setPartyBalances(c, QStringLiteral("{LedgerSums}"));
     c.execDirect(d.expandNames(QStringLiteral("DROP TABLE {LedgerSums}")));
     return written;
@@ -147,7 +136,7 @@ void fillFromLedger(Connection& c, const QString& table, const QString& accountC
     write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
     const QString only = QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table);
     write(c, QStringLiteral("UPDATE {%1} SET %2 FROM (%4) s WHERE s.acc = {%1}.{%3}")
-                 .arg(table, sumSets, accountColumn, ledgerSums(c.dialect(), only)));
+                 .arg(table, sumSets, accountColumn, Maintenance::ledgerTotalsSql(c.dialect(), only)));
 }
 
 // The document lines that move stock, one row per line of a saved document
@@ -437,6 +426,13 @@ void applyTransfers(Connection& c)
 
 namespace Maintenance {
 
+QString ledgerTotalsSql(const Dialect& d, const QString& where)
+{
+    return QStringLiteral("SELECT {Sub_Account} AS acc, COALESCE(%1, 0) AS sdr, COALESCE(%2, 0) AS scr "
+                          "FROM {Transection}%3 GROUP BY {Sub_Account}")
+        .arg(d.amountSumSql(QStringLiteral("{DR}")), d.amountSumSql(QStringLiteral("{CR}")), where);
+}
+
 int rebuildPartyBalances(Connection& c)
 {
     Transaction tx = c.transaction();
@@ -474,7 +470,7 @@ int rebuildChangedPartyBalances(Connection& c)
         // many changes it expects.
         const QString list = Dialect::marks(accounts.size());
         written = setPartyBalances(c,
-                                   QStringLiteral("(%1)").arg(ledgerSums(c.dialect(),
+                                   QStringLiteral("(%1)").arg(Maintenance::ledgerTotalsSql(c.dialect(),
                                                                          QStringLiteral(" WHERE {Sub_Account} IN (%1)").arg(list))),
                                    QStringLiteral("b.{AccNo} IN (%1)").arg(list), accounts + accounts);
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 class Connection;
 class DataModule;
+class Dialect;
 
 // The running totals that the postings keep (party balances, cash account
 // totals, item and per-store quantities, paid and outstanding amounts of
@@ -11,6 +14,13 @@ class DataModule;
 // then reads the shared datasets that show those tables again. Database
 // errors are thrown (DbError) after the rollback.
 namespace Maintenance {
+
+// The ledger totals: the DR and CR sums of the ledger rows per posting
+// account, as acc, sdr and scr (0 for a sum of nothing), with names in
+// braces; `where` (empty or " WHERE ...") picks the rows. The ledger total
+// screen lists them and the rebuilds below write them, all through this one
+// statement, so they never disagree.
+QString ledgerTotalsSql(const Dialect& d, const QString& where = {});
 
 // `AccUpdate`: `dr`, `cr` and `netbalance` of every customer and supplier
 // from all its ledger rows (opening balances are not added).

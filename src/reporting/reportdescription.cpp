@@ -98,7 +98,8 @@ Report describedReport(const ReportDescription& d, Dataset& data, const ReportHe
     t.items.push_back(rpt::text({0, 7, W, 5}, heading.address, centred));
     t.items.push_back(rpt::text({0, 12, W, 5}, s("TRN # ") + heading.trn, centred));
     t.items.push_back(rpt::text({0, 19, W, 7}, d.title, {.size = 12, .bold = true, .align = Qt::AlignHCenter}));
-    t.items.push_back(rpt::text({0, 28, W / 2, 5}, periodLine(period), {.size = 9, .bold = true}));
+    if (d.periodShown)
+        t.items.push_back(rpt::text({0, 28, W / 2, 5}, periodLine(period), {.size = 9, .bold = true}));
     t.items.push_back(rpt::text({W / 2, 28, W / 2, 5}, d.kindLabel, {.size = 9, .bold = true, .align = Qt::AlignRight}));
     // The list reports' page foot, under our fuller title.
     ListReport::titleBand(r, heading.company, d.title);
@@ -114,7 +115,9 @@ SheetLayout describedSheet(const ReportDescription& d, Dataset& data, const Repo
     Report r = describedReport(d, data, heading, period);
     SheetLayout sheet;
     sheet.sheetName = sheetName;
-    sheet.heading << heading.company << d.title << periodLine(period);
+    sheet.heading << heading.company << d.title;
+    if (d.periodShown)
+        sheet.heading << periodLine(period);
     if (!d.kindLabel.isEmpty())
         sheet.heading << d.kindLabel;
     sheet.table = ReportTable::fromReport(r);

@@ -70,6 +70,8 @@ struct ReportDescription {
     std::vector<ReportColumn> columns = {};
     bool lineNumbers = true;
     bool landscape = false;
+    // False for a report over no period (totals of the whole ledger).
+    bool periodShown = true;
     // Outermost first; the rows' order must keep each group together.
     std::vector<ReportGrouping> groups = {};
 

@@ -118,6 +118,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("VatAreas1"), QStringLiteral("VatArea")},
         {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
         {QStringLiteral("FinencialRep"), QStringLiteral("Menu_Acc_Rep")},
+        {QStringLiteral("LedgherTotal1"), QStringLiteral("LedgerTotal")},
         {QStringLiteral("About1"), QStringLiteral("About")},
         // Toolbar buttons with a command of their own
         {QStringLiteral("BtnDayBook"), QStringLiteral("TranAccRepMenu")},
@@ -134,7 +135,7 @@ const QHash<QString, int>& expectedMissing()
     static const QHash<QString, int> table{
         {QStringLiteral("AreyaFile1"), 53},
         {QStringLiteral("ExpancessEntry1"), 51},    {QStringLiteral("CustSupTotal"), 51},
-        {QStringLiteral("LedgherTotal1"), 49},      {QStringLiteral("StockProgress1"), 53},
+        {QStringLiteral("StockProgress1"), 53},
         {QStringLiteral("PurchaseOrders1"), 50},    {QStringLiteral("PurchaseNT1"), 50},
         {QStringLiteral("SalesSammury1"), 53},
         {QStringLiteral("StockFlowDatewize1"), 52},

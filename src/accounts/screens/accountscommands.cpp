@@ -6,6 +6,7 @@
 #include "mainmenu.h"
 #include "chartscreen.h"
 #include "financialreportscreens.h"
+#include "ledgertotalscreen.h"
 #include "partycard.h"
 #include "partyscreens.h"
 #include "ui/widgets.h"
@@ -45,6 +46,7 @@ void registerAccountsCommands()
             dayBookScreen().showFromMainMenu();
     });
     MainMenu::registerCommand(QStringLiteral("FinencialRep"), [] { menuAccRep().openFromMenu(); });
+    MainMenu::registerCommand(QStringLiteral("LedgherTotal1"), [] { ledgerTotal().openFromMenu(); });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
     registerCashCommands();
