@@ -51,20 +51,6 @@ TableDef accountTable()
     return t;
 }
 
-// The single-column rows: a main account's balance, or for the profit and
-// loss an account's period debits and credits.
-TableDef singleTable()
-{
-    TableDef t;
-    t.name = s("SingleColumn");
-    t.key = s("Lineno");
-    t.columns << ColumnDef{s("Lineno"), FieldType::Integer, 0, true} << ColumnDef{s("Accounttype"), FieldType::Integer}
-              << ColumnDef{s("MainName"), FieldType::Text, 255} << ColumnDef{s("Description"), FieldType::Text, 255}
-              << ColumnDef{s("Balance"), FieldType::Float} << ColumnDef{s("SumOfdR"), FieldType::Float}
-              << ColumnDef{s("SumOfCR"), FieldType::Float} << ColumnDef{s("Net"), FieldType::Float};
-    return t;
-}
-
 // The result account of the current year (0: none set).
 qint64 resultAccount(Connection& c)
 {
