@@ -119,6 +119,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
         {QStringLiteral("FinencialRep"), QStringLiteral("Menu_Acc_Rep")},
         {QStringLiteral("LedgherTotal1"), QStringLiteral("LedgerTotal")},
+        {QStringLiteral("ProfitLoss1"), QStringLiteral("Profitlosss")},
         {QStringLiteral("About1"), QStringLiteral("About")},
         // Toolbar buttons with a command of their own
         {QStringLiteral("BtnDayBook"), QStringLiteral("TranAccRepMenu")},
@@ -144,7 +145,6 @@ const QHash<QString, int>& expectedMissing()
         {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},
         {QStringLiteral("MonthlySummary1"), 53},    {QStringLiteral("SupTran"), 52},
         {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
-        {QStringLiteral("ProfitLoss1"), 49},
         {QStringLiteral("BTNSalesRep"), 53},
     };
     return table;

@@ -7,6 +7,7 @@
 #include "chartscreen.h"
 #include "financialreportscreens.h"
 #include "ledgertotalscreen.h"
+#include "profitlossscreen.h"
 #include "partycard.h"
 #include "partyscreens.h"
 #include "ui/widgets.h"
@@ -47,6 +48,7 @@ void registerAccountsCommands()
     });
     MainMenu::registerCommand(QStringLiteral("FinencialRep"), [] { menuAccRep().openFromMenu(); });
     MainMenu::registerCommand(QStringLiteral("LedgherTotal1"), [] { ledgerTotal().openFromMenu(); });
+    MainMenu::registerCommand(QStringLiteral("ProfitLoss1"), [] { profitlosss().showFromMainMenu(); });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
     registerCashCommands();
