@@ -48,7 +48,7 @@ QString financialDatabase(int ledgerRows)
     {
         Connection conn(QStringLiteral("fingen"));
         conn.open(ConnectionParams::sqlite(tmp));
-        DatabaseCreation::createBusinessDatabase(conn);
+        DatabaseCreation::createBusinessDatabase(conn, StarterContent::Without);
         QSqlQuery q(conn.database());
         run(q, QStringLiteral("ATTACH DATABASE '%1' AS g").arg(source));
         run(q, QStringLiteral("BEGIN"));
