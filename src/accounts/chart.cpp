@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "datamodule.h"
+#include "filter.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
@@ -57,6 +58,30 @@ void reopen(DataModule& dm)
 {
     for (Dataset* ds : {&dm.AccountsMainCatagory, &dm.Account_Type, &dm.Main_Account, &dm.Sub_Accounts, &dm.AccountsSetup})
         reread(*ds);
+}
+
+QHash<qint64, QString> typeNames(Connection& c)
+{
+    QHash<qint64, QString> names;
+    for (const QVariantList& row :
+         RuleUtil::allRows(c, QStringLiteral("SELECT {Lineno}, {AccountName} FROM {AccountsMainCatagory}"), {}, 2))
+        names.insert(row[0].toLongLong(), row[1].toString());
+    return names;
+}
+
+void leaveNewRow(Dataset& level, int row)
+{
+    if (level.state() != DatasetState::Insert || row < 0 || row >= level.recordCount())
+        return;
+    level.post();
+    level.moveTo(row);
+}
+
+void appendGroup(DataModule& dm)
+{
+    Dataset& groups = dm.Account_Type;
+    if (groups.state() == DatasetState::Browse)
+        groups.append();
 }
 
 void storePending(DataModule& dm)
@@ -205,6 +230,41 @@ void setRole(DataModule& dm, const SetupRole& role, qint64 account)
         setup.edit();
     setup.field(QString::fromLatin1(role.column)).setValue(account);
     setup.post();
+}
+
+AccountPickers::AccountPickers(DataModule& dm)
+    : postings(&dm.VaredizovADO, QStringLiteral("SubAccountsPick")), mains(&dm.VaredizovADO, QStringLiteral("MainAccountPick")),
+      dm_(dm)
+{
+    postings.setTableName(QStringLiteral("Sub_Accounts"));
+    postings.setOrder(QStringLiteral("Lineno"));
+    postings.setReadOnly(true);
+    postings.addLookupField(QStringLiteral("MainAccName"), FieldType::Text, QStringLiteral("mainaccountid"), &dm.Main_Account1,
+                            QStringLiteral("Lineno"), QStringLiteral("Description"));
+    mains.setTableName(QStringLiteral("MainAccount"));
+    mains.setOrder(QStringLiteral("Lineno"));
+    mains.setReadOnly(true);
+}
+
+void AccountPickers::open()
+{
+    for (Dataset* ds : {&dm_.Main_Account1, &postings, &mains})
+        reread(*ds);
+}
+
+void AccountPickers::searchPostings(const QString& typed)
+{
+    postings.setFilter(typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("Descriptoin"), typed));
+    postings.setFiltered(!typed.isEmpty());
+    postings.refresh();
+}
+
+bool AccountPickers::pick(Dataset& list, const SetupRole& role)
+{
+    if (!hasRow(list))
+        return false;
+    setRole(dm_, role, list.field(QStringLiteral("Lineno")).asInteger());
+    return true;
 }
 
 } // namespace Chart

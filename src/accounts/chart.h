@@ -1,8 +1,12 @@
 #pragma once
 
+#include "dataset.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
+class Connection;
 class DataModule;
 class Prompter;
 
@@ -15,6 +19,13 @@ namespace Chart {
 
 // Every cursor the screen shows, read again.
 void reopen(DataModule& dm);
+// The account types the groups choose from, name by code.
+QHash<qint64, QString> typeNames(Connection& c);
+// A row typed in at the end of a level is stored when the user moves to
+// another row of it, which then becomes current.
+void leaveNewRow(Dataset& level, int row);
+// Insert, or Down on the last group: a new group at the end of the list.
+void appendGroup(DataModule& dm);
 // Rows the user left in edit stored: groups, main and posting accounts and
 // the default accounts.
 void storePending(DataModule& dm);
@@ -53,5 +64,26 @@ const SetupRole* roleByKey(const QString& key);
 
 // The picked account into the role's column of `AccountsSetup`, stored.
 void setRole(DataModule& dm, const SetupRole& role, qint64 account);
+
+// The default-accounts tab's two pickers, on cursors of their own that read
+// every account, so the chart's own cursors stay where they are.
+class AccountPickers {
+public:
+    explicit AccountPickers(DataModule& dm);
+
+    Dataset postings;  // `Sub_Accounts`, with the main account's name
+    Dataset mains;     // `MainAccount`
+
+    // Both read again, as accounts were added since.
+    void open();
+    // The posting accounts whose names hold the text; empty, all.
+    void searchPostings(const QString& typed);
+    // The account a list stands on into the role's column; false on an
+    // empty list.
+    bool pick(Dataset& list, const SetupRole& role);
+
+private:
+    DataModule& dm_;
+};
 
 } // namespace Chart

@@ -54,6 +54,42 @@ void tagCurrent(Dataset& ds, const QString& nameColumn, const Centre& centre)
         ds.cancel();
 }
 
+void openList(DataModule& dm)
+{
+    Dataset& centres = dm.CostCenter;
+    centres.close();
+    centres.open();
+}
+
+void searchList(DataModule& dm, const QString& typed)
+{
+    Dataset& centres = dm.CostCenter;
+    centres.setFilter(nameFilter(typed));
+    centres.setFiltered(!typed.isEmpty());
+}
+
+void addToList(DataModule& dm, const QString& name)
+{
+    const qint64 id = add(dm.VaredizovADO, name);
+    openList(dm);
+    dm.CostCenter.locate(QStringLiteral("LineNo"), id);
+}
+
+void storeListEdit(DataModule& dm)
+{
+    Dataset& centres = dm.CostCenter;
+    if (centres.state() == DatasetState::Edit && !centres.post())
+        centres.cancel();
+}
+
+std::optional<Centre> current(DataModule& dm)
+{
+    Dataset& centres = dm.CostCenter;
+    if (!centres.isActive() || centres.isEmpty())
+        return std::nullopt;
+    return Centre{centres.field(QStringLiteral("LineNo")).asInteger(), centres.field(QStringLiteral("Name1")).asString()};
+}
+
 qint64 add(Connection& c, const QString& name)
 {
     QSqlQuery& q = c.execWrite(c.dialect().expandNames(QStringLiteral("INSERT INTO {CostCenter} ({Name1}) VALUES (?)"))

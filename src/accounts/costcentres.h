@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class Connection;
 class DataModule;
@@ -24,6 +25,19 @@ qint64 add(Connection& c, const QString& name);
 // The picker's search box: names containing the typed text, matched
 // literally. Empty text: no filter.
 QString nameFilter(const QString& typed);
+
+// The file as its window shows it, on the shared `CostCenter` cursor.
+// Showing: the centres read again.
+void openList(DataModule& dm);
+// The search box: the centres whose names hold the text; empty, all.
+void searchList(DataModule& dm, const QString& typed);
+// "Add New": the centre added and read again, then current.
+void addToList(DataModule& dm, const QString& name);
+// Closing: a renamed centre stored, or its change dropped when the store
+// is refused.
+void storeListEdit(DataModule& dm);
+// The centre the list stands on; none on an empty list.
+std::optional<Centre> current(DataModule& dm);
 
 // What a pick did for a caller code.
 enum class Applied {

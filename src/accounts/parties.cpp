@@ -211,6 +211,39 @@ void showParty(Dataset& list, qint64 id)
     list.locate(QStringLiteral("Id"), id);
 }
 
+void listAll(Dataset& list)
+{
+    list.setFilter(QString());
+    list.setFiltered(false);
+    list.refresh();
+}
+
+bool removeCurrent(Dataset& list, Prompter& prompter)
+{
+    const auto party = current(list);
+    if (!party)
+        return false;
+    if (list.state() == DatasetState::Edit || list.state() == DatasetState::Insert)
+        list.cancel();
+    if (!remove(*list.connection(), party->id, prompter))
+        return false;
+    list.refresh();
+    return true;
+}
+
+void closeCard(Dataset& list)
+{
+    if (list.state() == DatasetState::Insert)
+        list.cancel();
+    listAll(list);
+}
+
+void rereadIfOpen(Dataset& list)
+{
+    if (list.isActive())
+        list.refresh();
+}
+
 bool locateNumber(Dataset& list, const QString& typed, Prompter& prompter)
 {
     bool ok = false;

@@ -67,6 +67,18 @@ std::optional<Picked> current(Dataset& list);
 // created, which the calling document then picks up).
 void showParty(Dataset& list, qint64 id);
 
+// The card's cursor, the shared party list:
+// "&New": every party listed again.
+void listAll(Dataset& list);
+// "&Delete": the current party's pending change dropped, then the party
+// removed as `remove` does and the list read again. Whether it went.
+bool removeCurrent(Dataset& list, Prompter& prompter);
+// Closing the card: a new party never stored is dropped, and the list shows
+// every party again.
+void closeCard(Dataset& list);
+// After an import: the list read again when it is open.
+void rereadIfOpen(Dataset& list);
+
 // Enter in the list's number box: the party with that account number
 // becomes current; "Wrong code Entred" when there is none, or when the text
 // is no whole number (the list then stays as it was).

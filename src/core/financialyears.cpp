@@ -287,10 +287,23 @@ bool FinancialYears::madeElsewhere(const QVariant& lastId)
                                          {lastId}, 1);
     prompter_.info(QStringLiteral("Financial year %1 has just been created on another workstation. Nothing was created.")
                        .arg(year ? year->at(0).toLongLong() : 0));
+    open();
+    return true;
+}
+
+void FinancialYears::open()
+{
+    Dataset& years = dm_.Finencialyear;
     years.close();
     years.open();
     years.last();
-    return true;
+}
+
+void FinancialYears::storePending()
+{
+    Dataset& years = dm_.Finencialyear;
+    if (RuleUtil::editing(years))
+        years.post();
 }
 
 bool FinancialYears::create(const QDate& today, const Progress& progress, const std::function<void()>& endProgram)

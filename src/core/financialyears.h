@@ -41,6 +41,11 @@ public:
     FinancialYears(const FinancialYears&) = delete;
     FinancialYears& operator=(const FinancialYears&) = delete;
 
+    // On showing: the years read again, the latest one current.
+    void open();
+    // Closing: a year row being typed is stored.
+    void storePending();
+
     // "Creat New Financila Year": the year `today` falls in when there is
     // none yet, else the year after the last. The year database is made
     // first; the new row and the closing of the last year are then written

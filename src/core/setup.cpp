@@ -3,11 +3,23 @@
 #include "databasetools.h"
 #include "datamodule.h"
 #include "prompter.h"
+#include "ruleutil.h"
 
 #include <QFile>
 #include <QSqlQuery>
 
 Setup::Setup(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
+
+bool Setup::sellsAtCounter(DataModule& dm)
+{
+    return RuleUtil::num(RuleUtil::currentValue(dm.Company, QStringLiteral("SalesScreenType"))) == 1;
+}
+
+void Setup::openFromMenu()
+{
+    if (!dm_.Company.isActive())
+        dm_.Company.open();
+}
 
 QString Setup::column(Picture picture)
 {

@@ -21,6 +21,10 @@ public:
 
     static QString column(Picture picture);
 
+    // The company sells through the point-of-sale screen (`SalesScreenType`
+    // 1): "Sales Invoice" and the sales history open that screen instead.
+    static bool sellsAtCounter(DataModule& dm);
+
     // The chosen file's bytes into the picture, the company row stored at
     // once. False (and why, said) when the file cannot be read.
     bool loadPicture(Picture picture, const QString& file);
@@ -52,6 +56,8 @@ public:
     // "Repair Database" is offered except on a server database.
     bool repairOffered();
 
+    // The menu's "Setup": the company row read when it is not yet.
+    void openFromMenu();
     void saveEmail();   // "Save" on the Email tab
     void exitClick();   // "Exit": the company row
     void formClose();   // leaving the screen: both rows

@@ -132,14 +132,6 @@ Creation createItem(DataModule& dm, Prompter& prompter, const QString& typedBarc
     return out;
 }
 
-bool addsLine(const QString& callerCode)
-{
-    // Codes compare exactly, case included.
-    static const QStringList codes{QStringLiteral("Env"), QStringLiteral("Pur"), QStringLiteral("PurNT"),
-                                   QStringLiteral("Ord"), QStringLiteral("Sal"), QStringLiteral("SalNt")};
-    return codes.contains(callerCode);
-}
-
 NewItemLine lineFor(Dataset& item, double qty)
 {
     auto text = [&item](const char* field) { return item.field(QString::fromLatin1(field)).asString(); };
@@ -163,8 +155,7 @@ NewItemLine lineFor(Dataset& item, double qty)
     return line;
 }
 
-bool save(DataModule& dm, const QString& callerCode, double qty, const LineTaker& takeLine,
-          const std::vector<Dataset*>& callerCursors)
+bool save(DataModule& dm, double qty, const LineTaker& takeLine, const std::vector<Dataset*>& callerCursors)
 {
     Dataset& item = dm.Stock;
     if (!item.isActive() || item.isEmpty())
@@ -180,7 +171,7 @@ bool save(DataModule& dm, const QString& callerCode, double qty, const LineTaker
             set(item, "Main_Catagory_id", current(dm.CatagoryT, "Main_Catagory_Id"));
             set(item, "Main_Catagory_name", current(dm.CatagoryT, "Name_Arabic"));
             item.post();
-            if (addsLine(callerCode) && takeLine)
+            if (takeLine)
                 added = takeLine(lineFor(item, qty));
         },
         touched);

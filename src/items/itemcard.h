@@ -56,19 +56,15 @@ struct Creation {
 // own `Lineno`.
 Creation createItem(DataModule& dm, Prompter& prompter, const QString& typedBarcode, const QString& name);
 
-// Caller codes that receive a line for the new item.
-bool addsLine(const QString& callerCode);
-
 // The item as a document line takes it: what the card hands to the screen
 // that opened it, which writes its own line.
 NewItemLine lineFor(Dataset& item, double qty);
 
 // "F2: Save": stores the current item with the current category, then, for
-// a caller code that takes a line, gives the item to `takeLine`, all in one
+// a document that asked for the item, gives it to `takeLine`, all in one
 // transaction. True when the caller took the line (the card then closes).
 // `callerCursors` are read again when the transaction fails.
-bool save(DataModule& dm, const QString& callerCode, double qty, const LineTaker& takeLine = {},
-          const std::vector<Dataset*>& callerCursors = {});
+bool save(DataModule& dm, double qty, const LineTaker& takeLine = {}, const std::vector<Dataset*>& callerCursors = {});
 
 // The card's hidden "Creat New Item" for the point of sale: a new item left
 // in edit, numbered `Lineno` + 100000, in the first category.

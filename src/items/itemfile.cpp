@@ -127,6 +127,14 @@ Totals allItemsTotals(DataModule& dm)
     return {v[0].toDouble(), v[1].toDouble()};
 }
 
+void openFromMenu(DataModule& dm)
+{
+    for (Dataset* ds : {&dm.Stock, &dm.StockSub}) {
+        ds->close();
+        ds->open();
+    }
+}
+
 Totals prepareShow(DataModule& dm)
 {
     reopen(dm.StockSub);

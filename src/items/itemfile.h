@@ -48,6 +48,8 @@ struct CatagoryTotals {
 // Showing the screen: the serial lists read again, the item filter removed
 // and the totals of the items in stock; the card stays on its item.
 Totals prepareShow(DataModule& dm);
+// The menu's "Item File": the items and their serials read again.
+void openFromMenu(DataModule& dm);
 // The sums of Qty and Qty x cost price over items with a quantity.
 Totals allItemsTotals(DataModule& dm);
 // Closing the screen removes the filters of the item and category lists.

@@ -5,16 +5,11 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "setup.h"
 
 #include <QLocale>
 #include <cmath>
 #include <functional>
-
-StockSearchTargets& stockSearchTargets()
-{
-    static StockSearchTargets targets;
-    return targets;
-}
 
 namespace {
 
@@ -27,13 +22,6 @@ void reopen(Dataset& ds)
 {
     ds.close();
     ds.open();
-}
-
-template <class Fn, class... Args>
-void call(const Fn& fn, Args&&... args)
-{
-    if (fn)
-        fn(std::forward<Args>(args)...);
 }
 
 // A value from another table by the key a line holds, worked out as the line
@@ -190,7 +178,6 @@ void StockSearch::refresh()
 void StockSearch::close()
 {
     ItemFilter::showAll(dm_.Stock);
-    cardItem_ = 0;
 }
 
 void StockSearch::itemCodeChanged(const QString& typed)
@@ -327,28 +314,22 @@ void StockSearch::historyByName(Dataset& list, const char* nameField, const QStr
                               + ItemFilter::exactly(s("barcode"), currentBarcode()));
 }
 
-bool StockSearch::select(const QString& callerCode)
+std::optional<PickedItem> StockSearch::picked()
+{
+    if (!hasItem())
+        return std::nullopt;
+    Dataset& item = dm_.Stock;
+    return PickedItem{item.field(s("Lineno")).asInteger(), currentBarcode(), item.field(s("Arabic_Name")).asString()};
+}
+
+std::optional<PickedItem> StockSearch::select()
 {
     Dataset& item = dm_.Stock;
     const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
     ItemFilter::showAll(item);
     if (!lineno.isNull())
         item.locate(s("Lineno"), lineno);
-    if (!hasItem())
-        return false;
-
-    bool closes = false;
-    StockSearchTargets& to = stockSearchTargets();
-    // Each code on its own, compared exactly.
-    if (callerCode == QLatin1String("pos")) {
-        call(to.counterBarcode, currentBarcode());
-        closes = true;
-    }
-    if (callerCode == QLatin1String("stock_mainitem"))
-        ItemFile::chooseMainItem(dm_, cardItem_);
-    if (callerCode == QLatin1String("stock_rep"))
-        call(to.stockReportItem, currentBarcode());
-    return closes;
+    return picked();
 }
 
 bool StockSearch::mayShowDetails(Prompter& prompter)
@@ -359,25 +340,23 @@ bool StockSearch::mayShowDetails(Prompter& prompter)
     return false;
 }
 
-bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree, QWidget* opener)
+DocumentWindow openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
 {
     if (invoice.isNull())
-        return false;
+        return DocumentWindow::None;
     Dataset& header = taxFree ? dm.Purchase_MainNT : dm.Purchase_Main;
     Dataset& lines = taxFree ? dm.PurchasesNT : dm.Purchases;
     reopenInvoice(header, lines, "Purchase_Main_Id");
     header.last();
     if (!header.locate(s("Purchase_Main_Id"), invoice))
-        return false;
-    StockSearchTargets& to = stockSearchTargets();
-    call(taxFree ? to.taxFreePurchase : to.purchaseInvoice, opener);
-    return true;
+        return DocumentWindow::None;
+    return taxFree ? DocumentWindow::TaxFreePurchase : DocumentWindow::PurchaseInvoice;
 }
 
-bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
+DocumentWindow openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
 {
     if (invoice.isNull())
-        return false;
+        return DocumentWindow::None;
     Dataset& header = taxFree ? dm.Sales_MainNT : dm.Sales_Main;
     Dataset& lines = taxFree ? dm.Sales_DetailsNT : dm.Sales_Details;
     reopenInvoice(header, lines, "Sales_Main_Id", [&] {
@@ -386,22 +365,15 @@ bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
     });
     (taxFree ? dm.StockSubSalesNT : dm.StockSubSales).open();
     if (!header.locate(s("Sales_Main_Id"), invoice))
-        return false;
-    StockSearchTargets& to = stockSearchTargets();
-    const bool counterScreen = RuleUtil::num(RuleUtil::currentValue(dm.Company, s("SalesScreenType"))) == 1;
-    if (taxFree) {
-        if (counterScreen)
-            return false;
-        call(to.taxFreeSales);
-    } else {
-        call(counterScreen ? to.counterSale : to.salesInvoice);
-    }
-    return true;
+        return DocumentWindow::None;
+    const bool counterScreen = Setup::sellsAtCounter(dm);
+    if (taxFree)
+        return counterScreen ? DocumentWindow::None : DocumentWindow::TaxFreeSales;
+    return counterScreen ? DocumentWindow::CounterSale : DocumentWindow::SalesInvoice;
 }
 
-bool StockSearch::openDocument(History list, QWidget* opener)
+DocumentWindow StockSearch::openDocument(History list)
 {
-    StockSearchTargets& to = stockSearchTargets();
     DataModule& dm = dm_;
     // The document of the chosen line; null when there is none or the user
     // may not open its screen.
@@ -413,8 +385,7 @@ bool StockSearch::openDocument(History list, QWidget* opener)
     case History::Purchase:
     case History::PurchaseNT: {
         const bool taxFree = list == History::PurchaseNT;
-        return openPurchaseInvoice(dm, chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID"), taxFree,
-                                   opener);
+        return openPurchaseInvoice(dm, chosen("Purchase", taxFree ? PurListNT : Purlist, "Purchase_Main_ID"), taxFree);
     }
     case History::Sales:
     case History::SalesNT: {
@@ -424,13 +395,12 @@ bool StockSearch::openDocument(History list, QWidget* opener)
     case History::Orders: {
         const QVariant order = chosen("Orders", Orderslist, "Demand_Main_ID");
         if (order.isNull())
-            return false;
+            return DocumentWindow::None;
         reopen(dm.Orders_Main);
         reopen(dm.Orders_Details);
         dm.Orders_Main.locate(s("Demand_id"), order);
-        call(to.orders);
-        return true;
+        return DocumentWindow::Quotation;
     }
     }
-    return false;
+    return DocumentWindow::None;
 }

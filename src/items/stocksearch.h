@@ -3,40 +3,34 @@
 #include "dataset.h"
 
 #include <QString>
-#include <functional>
+#include <optional>
 
 class DataModule;
 class Prompter;
-class QWidget;
 
-// Screens that the item search opens or writes into but that other parts of
-// the program build. Each entry does nothing until that screen sets it; the
-// data it needs (the document's header and lines, the chosen barcode) is
-// current on the data module's datasets or passed in when it is called.
-// A screen that is not kept on top itself gets the window it was asked from
-// (`opener`, may be null), so that it comes up in front of the item search,
-// which is.
-struct StockSearchTargets {
-    std::function<void(QWidget* opener)> purchaseInvoice;  // TPurchasing, on `Purchase_Main`'s current invoice
-    std::function<void(QWidget* opener)> taxFreePurchase;  // TPurchasingNt, on `Purchase_MainNT`
-    std::function<void()> salesInvoice;         // TSales, "C-Price" checked, on `Sales_Main`
-    std::function<void()> counterSale;          // TInvoice_Cash, modally, on `Sales_Main`
-    std::function<void()> taxFreeSales;         // TSalesNt, "C-Price" checked, on `Sales_MainNT`
-    std::function<void()> orders;               // TOrders, modally, on `Orders_Main`
-    // "pos": the point-of-sale barcode box `Edit2` gets the barcode, its add
-    // button `SpeedButton1` is pressed and the box takes the focus.
-    std::function<void(const QString& barcode)> counterBarcode;
-    // "stock_rep": the stock report menu's item box `Edit1`.
-    std::function<void(const QString& barcode)> stockReportItem;
-    // "Item Flow": the movement screen for the item, both dates today.
-    std::function<void(const QString& barcode, const QString& name, QWidget* opener)> itemFlow;
+// An item picked in the item search, handed to the screen that asked for it.
+struct PickedItem {
+    qint64 lineno = 0;  // the item's key in `Stock`
+    QString barcode;
+    QString name;  // Arabic_Name
 };
-StockSearchTargets& stockSearchTargets();
+
+// The window that shows a document the item search has made current; other
+// parts of the program build these windows.
+enum class DocumentWindow {
+    None,             // not found, or not for this user
+    PurchaseInvoice,  // TPurchasing, on `Purchase_Main`'s current invoice
+    TaxFreePurchase,  // TPurchasingNt, on `Purchase_MainNT`
+    SalesInvoice,     // TSales, "C-Price" checked, on `Sales_Main`
+    TaxFreeSales,     // TSalesNt, "C-Price" checked, on `Sales_MainNT`
+    CounterSale,      // TInvoice_Cash, modally, on `Sales_Main`
+    Quotation,        // TOrders, on `Orders_Main`
+};
 
 // Makes the invoice current (headers and lines read again without filters)
-// and shows its screen through the targets above; false when it is not found.
-bool openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false, QWidget* opener = nullptr);
-bool openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
+// and says which window shows it; None when it is not found.
+DocumentWindow openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
+DocumentWindow openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
 
 // The item search and picker: the shared `Stock` filtered by its boxes, and
 // the current item's purchase, sales, return and open-order history and its
@@ -64,7 +58,7 @@ public:
     void show();
     // "Refresh": everything read again, back on the same item.
     void refresh();
-    // Closing: the caller code goes and the item list shows every item.
+    // Closing: the item list shows every item.
     void close();
 
     // The item list's boxes; an empty box shows every item.
@@ -81,18 +75,19 @@ public:
     void supplierChanged(const QString& typed);
     void customerChanged(const QString& typed);
 
-    // The caller code's write-back; true when the window closes.
-    bool select(const QString& callerCode);
-    // The item file card that asked for a main item ("stock_mainitem").
-    void rememberCardItem(qint64 lineno) { cardItem_ = lineno; }
+    // The current item of the list, as it is.
+    std::optional<PickedItem> picked();
+    // "Select": the item list shows every item again, back on the chosen
+    // item, which is handed back; none when the list is empty.
+    std::optional<PickedItem> select();
 
     // "Details": true when the user may open the item file on the item.
     bool mayShowDetails(Prompter& prompter);
 
-    // Double-click on a history line: its document's screen, in front of
-    // `opener`, only for a user with the right that shows that screen's menu
-    // entry. True when shown.
-    bool openDocument(History list, QWidget* opener = nullptr);
+    // Double-click on a history line: its document made current, for a user
+    // with the right that shows that screen's menu entry; the window that
+    // shows it.
+    DocumentWindow openDocument(History list);
 
 private:
     void historiesContaining(const QString& barcode);
@@ -106,5 +101,4 @@ private:
     void orders(const QString& filter);
 
     DataModule& dm_;
-    qint64 cardItem_ = 0;
 };

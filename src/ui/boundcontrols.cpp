@@ -2,6 +2,8 @@
 
 #include "dataset.h"
 #include "format.h"
+#include "prompter.h"
+#include "session.h"
 #include "typedinput.h"
 #include "ui/fieldinput.h"
 
@@ -11,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +57,39 @@ void startEdit(Dataset* ds)
     if (ds->state() == DatasetState::Browse && !ds->isEmpty())
         ds->edit();
 }
+
+// A choice written into the row, the row going into edit first; a refusal
+// is told and the row stays as it was.
+template <class Fn>
+void writeChoice(Dataset* ds, Fn write)
+{
+    ::guarded(Session::prompter(), [&] {
+        if (!ds->isActive() || ds->isEmpty())
+            return;
+        startEdit(ds);
+        if (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)
+            write();
+    });
+}
+
+// A drop-down of choices by key on the entry of `key`; the first entry
+// ("no choice") for a key it does not hold.
+void showKey(QComboBox* box, const QVariant& key)
+{
+    const QSignalBlocker quiet(box);
+    const int at = key.isNull() ? -1 : box->findData(key.toLongLong());
+    box->setCurrentIndex(at < 0 ? (box->count() ? 0 : -1) : at);
+}
+
+// What a bound drop-down does to show its field again once its entries change.
+class LookupShow : public QObject {
+public:
+    LookupShow(QComboBox* box, std::function<void()> show) : QObject(box), show(std::move(show))
+    {
+        setObjectName(QStringLiteral("LookupShow"));
+    }
+    std::function<void()> show;
+};
 
 void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown shown)
 {
@@ -147,6 +184,65 @@ void showChoice(QButtonGroup* buttons, Dataset* dataset, const QString& field)
             group->setExclusive(true);
         },
         [](QButtonGroup*, Dataset*, const QString&) {});
+}
+
+void bindLookup(QComboBox* box, Dataset* dataset, const QString& keyField, const QString& nameField)
+{
+    bind(
+        box, dataset, keyField,
+        [](QComboBox* b, Field* f) { showKey(b, f ? f->value() : QVariant()); },
+        [keyField, nameField](QComboBox* b, Dataset* ds, const QString&) {
+            new LookupShow(b, [b, ds, keyField] {
+                showKey(b, ds->isActive() && !ds->isEmpty() ? ds->field(keyField).value() : QVariant());
+            });
+            QObject::connect(b, &QComboBox::activated, b, [b, ds, keyField, nameField] {
+                // Read before the row goes into edit, which shows the stored choice again.
+                const QVariant key = b->currentData();
+                const QString name = b->currentText();
+                writeChoice(ds, [&] {
+                    ds->field(keyField).setValue(key.isValid() ? key : QVariant());
+                    if (!nameField.isEmpty())
+                        ds->field(nameField).setValue(key.isValid() ? QVariant(name) : QVariant());
+                });
+            });
+        });
+}
+
+void setChoices(QComboBox* box, const QList<std::pair<qint64, QString>>& choices)
+{
+    const QVariant kept = box->currentData();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItem(QString());
+    for (const auto& [key, name] : choices)
+        box->addItem(name, key);
+    if (auto* bound = box->findChild<LookupShow*>(QStringLiteral("LookupShow"), Qt::FindDirectChildrenOnly)) {
+        bound->show();
+        return;
+    }
+    const int at = kept.isValid() ? box->findData(kept) : -1;
+    box->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void bindRadios(QButtonGroup* group, Dataset* dataset, const QString& field)
+{
+    auto show = [group, dataset, field] {
+        const bool live = dataset->isActive() && !dataset->isEmpty();
+        const QVariant v = live ? dataset->field(field).value() : QVariant();
+        QAbstractButton* on = v.isNull() ? nullptr : group->button(v.toInt());
+        // Exclusive buttons cannot all be unchecked.
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons())
+            b->setChecked(b == on);
+        group->setExclusive(true);
+    };
+    QObject::connect(dataset, &Dataset::reset, group, show);
+    QObject::connect(dataset, &Dataset::currentChanged, group, show);
+    QObject::connect(dataset, &Dataset::rowChanged, group, show);
+    QObject::connect(group, &QButtonGroup::idClicked, group, [dataset, field](int id) {
+        writeChoice(dataset, [&] { dataset->field(field).setValue(id); });
+    });
+    show();
 }
 
 DBImage::DBImage(QWidget* parent) : QWidget(parent)

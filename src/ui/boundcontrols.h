@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <utility>
 
 class Dataset;
 class QButtonGroup;
@@ -29,6 +32,20 @@ void showChoice(QComboBox* box, Dataset* dataset, const QString& field);
 // The same for radio buttons: the button whose id is the field's value is
 // checked, none while the dataset is closed or the value has no button.
 void showChoice(QButtonGroup* buttons, Dataset* dataset, const QString& field);
+
+// A drop-down of choices by key (each entry's data; the first entry, "no
+// choice", has none) showing a key field of the current row and following
+// it. A choice the user makes is written into the row: the key, and the
+// entry's text into `nameField` when one is given (null for no choice).
+void bindLookup(QComboBox* box, Dataset* dataset, const QString& keyField, const QString& nameField = {});
+// The entries of such a drop-down: an empty one first, then each (key,
+// name). A bound box shows its field's choice again; another keeps the
+// entry chosen when it is still in the list.
+void setChoices(QComboBox* box, const QList<std::pair<qint64, QString>>& choices);
+
+// Radio buttons showing an integer field as the button of that id in the
+// group (none for another value); a click writes the button's id.
+void bindRadios(QButtonGroup* group, Dataset* dataset, const QString& field);
 
 // A picture stretched over the whole control, taken from a picture column of
 // a dataset's current row and following it; empty while the dataset is closed.

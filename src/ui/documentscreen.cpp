@@ -125,10 +125,11 @@ bool DocumentScreen::eventFilter(QObject* watched, QEvent* event)
     return Screen::eventFilter(watched, event);
 }
 
-void DocumentScreen::showFromMainMenu()
+Screen::MenuOpening DocumentScreen::fromMainMenu()
 {
+    // A document that cannot be read again is still shown, as it stands.
     guarded([&] { doc_->openFromMainMenu(); });
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void DocumentScreen::showDocument(qint64 document)

@@ -38,8 +38,6 @@ struct LineGridLook {
 class DocumentScreen : public Screen {
     Q_OBJECT
 public:
-    // The main menu's entry: the documents read again, at the last one.
-    virtual void showFromMainMenu();
     // One document shown by its number (the statements' and day book's rows).
     void showDocument(qint64 document);
     // Where "Print" sends the document: as the layout says (the preview)
@@ -60,6 +58,8 @@ protected:
     // The window shows `document`: it follows its header and lines, and
     // OpenDocuments finds it again after a re-login while it is shown.
     void attach(Document& document, Follow follow = Follow::AtOnce);
+    // The main menu's entry: the documents read again, at the last one.
+    MenuOpening fromMainMenu() override;
     // Lines typed from the keyboard. The item list is the document's
     // `itemChoices`; actions not given filter it, add the chosen item and
     // store the line through the document.

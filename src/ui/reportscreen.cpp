@@ -96,11 +96,11 @@ void ReportScreen::showOpeningPeriod()
         controls_.to->setDate(period.to);
 }
 
-void ReportScreen::openFromMenu()
+Screen::MenuOpening ReportScreen::fromMainMenu()
 {
     showOpeningPeriod();
     showPicks();
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 int ReportScreen::kindIndex() const

@@ -44,10 +44,6 @@ public:
 
     ~ReportScreen() override;
 
-    // The main menu's entry: the menu's first period, the picks as they
-    // stand, the window in front.
-    void openFromMenu();
-
     // What the controls say now.
     ReportRequest request(ReportRequest::Output output = ReportRequest::Output::Paper) const;
     // The kind chosen: the place of the checked radio button in `kinds`.
@@ -68,6 +64,9 @@ public:
 
 protected:
     explicit ReportScreen(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // The main menu's entry: the menu's first period, the picks as they
+    // stand.
+    MenuOpening fromMainMenu() override;
 
     // Connects the controls. `menu` makes the logic on its first use (the
     // business database is open by then).

@@ -2,6 +2,7 @@
 
 #include "ui/fieldinput.h"
 #include "ui/screenrights.h"
+#include "ui/widgets.h"
 #include "session.h"
 
 #include <QChildEvent>
@@ -99,6 +100,26 @@ void Screen::setPrompter(Prompter& prompter)
 Prompter& Screen::prompter()
 {
     return *voice_;
+}
+
+void Screen::showFromMainMenu()
+{
+    MenuOpening how = MenuOpening::Refused;
+    if (!guarded([&] { how = fromMainMenu(); }) || how == MenuOpening::Refused)
+        return;
+    ownByMainWindow(*this);
+    keepInFrontOfOnTopWindows(*this);
+    if (how == MenuOpening::Modal)
+        exec();
+    else
+        bringUp(*this);
+}
+
+void Screen::setVisible(bool visible)
+{
+    if (visible)
+        ownByMainWindow(*this);
+    QDialog::setVisible(visible);
 }
 
 void Screen::applyRights()

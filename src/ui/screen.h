@@ -23,11 +23,22 @@ class QKeyEvent;
 //     prompter(); printing, previews and exports go under it too, so a
 //     report that fails is shown like a refusal. Keys the window answers
 //     itself go in keyPreview().
+//  5. The main window's menu, toolbar and keys open it with
+//     showFromMainMenu(); what it does first goes in fromMainMenu().
+// While the main window is shown it owns every screen that is shown, so a
+// click on it never puts an open screen behind it.
 class Screen : public QDialog {
     Q_OBJECT
 public:
     explicit Screen(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~Screen() override;
+
+    // The one way the main window opens a screen: fromMainMenu() first, then
+    // the screen in front of every window, also of those that stay on top,
+    // as long as it is shown.
+    void showFromMainMenu();
+
+    void setVisible(bool visible) override;
 
     // Messages go to the session's prompter (message boxes over this window)
     // unless one is given here (tests give a recording one).
@@ -42,6 +53,12 @@ public:
     virtual void rightsChanged();
 
 protected:
+    // How the main menu shows the screen, and what it does first (its lists
+    // read again, its last document); a refusal thrown here is shown and
+    // the screen stays closed.
+    enum class MenuOpening { Modeless, Modal, Refused };
+    virtual MenuOpening fromMainMenu() { return MenuOpening::Modeless; }
+
     // Runs a handler with this window owning every message it raises; a
     // database refusal, or a report that cannot be printed or written, is
     // shown and the window stays as it was. False when it was refused.

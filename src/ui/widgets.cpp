@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -26,6 +27,79 @@ void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode)
 {
     callerBox.setText(callerCode);
     bringUp(list);
+}
+
+namespace {
+
+QPointer<QWidget>& theMainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// Whether the window stays on top as it was built, before the screens that
+// open it made it stay on top too.
+const char* const OwnOnTop = "storvaneOwnOnTop";
+
+bool ownOnTop(QWidget& window)
+{
+    const QVariant own = window.property(OwnOnTop);
+    if (own.isValid())
+        return own.toBool();
+    const bool onTop = window.windowFlags() & Qt::WindowStaysOnTopHint;
+    window.setProperty(OwnOnTop, onTop);
+    return onTop;
+}
+
+void setOnTop(QWidget& window, bool onTop)
+{
+    if (bool(window.windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // Changing a window's flags hides it.
+    const bool shown = window.isVisible();
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown)
+        window.show();
+}
+
+bool onTopWindowShown(const QWidget& besides)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &besides && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void setMainWindow(QWidget* window)
+{
+    theMainWindow() = window;
+}
+
+QWidget* mainWindow()
+{
+    return theMainWindow();
+}
+
+void ownByMainWindow(QWidget& window)
+{
+    QWidget* main = theMainWindow();
+    if (!main || &window == main || !main->isVisible() || !window.isWindow() || window.parentWidget())
+        return;
+    // Window managers keep only dialog-type windows above their owner (X11
+    // writes WM_TRANSIENT_FOR for them alone): a plain window becomes one,
+    // keeping its title bar buttons.
+    Qt::WindowFlags flags = window.windowFlags();
+    if ((flags & Qt::WindowType_Mask) == Qt::Window)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    window.setParent(main, flags);
+}
+
+void keepInFrontOfOnTopWindows(QWidget& window)
+{
+    setOnTop(window, ownOnTop(window) || onTopWindowShown(window));
 }
 
 namespace {
@@ -70,12 +144,9 @@ void keepOver(QWidget& window, QWidget& owner)
 {
     // Among windows kept on top the one raised last is in front; a window
     // that is not kept on top would stay behind the owner.
-    if ((owner.window()->windowFlags() & Qt::WindowStaysOnTopHint) && !(window.windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const bool shown = window.isVisible();
-        window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        if (shown)
-            window.show();
-    }
+    ownOnTop(window);
+    if (owner.window()->windowFlags() & Qt::WindowStaysOnTopHint)
+        setOnTop(window, true);
 }
 
 void bringUpOver(QWidget& window, QWidget& owner)

@@ -22,6 +22,19 @@ bool isEnter(int key);
 
 // Brings a list window to the front with the caller's code in its hidden box.
 void openPicker(QWidget& list, QLineEdit& callerBox, const QString& callerCode);
+
+// The main window, set once by it. While it is shown it owns every screen
+// that is shown, so that a screen stays in front of it.
+void setMainWindow(QWidget* window);
+QWidget* mainWindow();
+// Makes the main window the owner of a window that has none, keeping its
+// hints (a plain window becomes a dialog-type one, which is what keeps it
+// in front); nothing while the main window is hidden or gone.
+void ownByMainWindow(QWidget& window);
+// A window the main window opens comes up in front of the windows that stay
+// on top (the sales screens, the point of sale) while one of them is shown:
+// it stays on top itself. Opened when none is shown, it is as it was built.
+void keepInFrontOfOnTopWindows(QWidget& window);
 // Shows a window in front. Opened while a modal screen runs, it is modal
 // itself until it is hidden, so that it takes input above that screen.
 void bringUp(QWidget& window);

@@ -101,7 +101,7 @@ private slots:
         w.PageControl1->setCurrentWidget(w.TabSheet2);
 
         QTest::mouseClick(w.BtnInventoryAcc, Qt::LeftButton);
-        QCOMPARE(w.Edit1->text(), QStringLiteral("Inventory"));
+        QCOMPARE(w.pickerRole(), QStringLiteral("Inventory"));
         QVERIFY(w.Panel1->isVisible() && !w.Panel2->isVisible());
         QTest::keyClicks(w.Edit2, QStringLiteral("n'b"));
         QTest::keyClick(w.Edit2, Qt::Key_Return);
@@ -114,10 +114,10 @@ private slots:
         QCOMPARE(w.DBInventoryAcc->text(), QString::number(stock));
         QCOMPARE(setup("InventoryAcc").toLongLong(), stock);
         QVERIFY(!w.Panel1->isVisible());
-        QVERIFY(w.Edit1->text().isEmpty());
+        QVERIFY(w.pickerRole().isEmpty());
 
         QTest::mouseClick(w.BtnCustAcc, Qt::LeftButton);
-        QCOMPARE(w.Edit1->text(), QStringLiteral("CusAcc"));
+        QCOMPARE(w.pickerRole(), QStringLiteral("CusAcc"));
         QVERIFY(w.Panel2->isVisible());
         QTest::keyClick(w.DBGrid5, Qt::Key_Escape);
         QVERIFY(w.isVisible());

@@ -132,8 +132,8 @@ private slots:
     {
         TAccountsList2& w = list();
         std::optional<Parties::Picked> got;
-        w.pickFor(QStringLiteral("CRS"), [&](const Parties::Picked& p) { got = p; });
-        QCOMPARE(w.Edit4->text(), QStringLiteral("CRS"));
+        QWidget caller;
+        w.pickFor(caller, [&](const Parties::Picked& p) { got = p; });
         QVERIFY(f->dm().AccountsList.locate(QStringLiteral("AccNo"), 12));
         w.DBGrid1->setFocus();
         QTest::keyClick(w.DBGrid1, Qt::Key_Return);
@@ -142,7 +142,6 @@ private slots:
         QCOMPARE(got->name, QStringLiteral("O'Brien Trading"));
         QCOMPARE(got->netBalance, 250.0);
         QCOMPARE(got->kind, Parties::Customer);
-        QVERIFY(w.Edit4->text().isEmpty());
         QVERIFY(!w.isVisible());
 
         got.reset();
@@ -152,7 +151,7 @@ private slots:
         QVERIFY(w.isVisible());
 
         // Closed without a pick, the caller gets nothing later.
-        w.pickFor(QStringLiteral("CRS"), [&](const Parties::Picked& p) { got = p; });
+        w.pickFor(caller, [&](const Parties::Picked& p) { got = p; });
         w.close();
         w.show();
         w.DBGrid1DblClick();

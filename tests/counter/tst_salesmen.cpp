@@ -107,23 +107,22 @@ private slots:
                  QStringLiteral("Omar"));
     }
 
-    // A double click hands the salesman to the caller of the code word and
-    // closes; without a code word it only closes, the salesman current.
+    // A double click hands the salesman to the caller and closes; opened
+    // from the menu it only closes, the salesman current.
     void picker_data()
     {
-        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("caller");
         QTest::addColumn<bool>("callerTakes");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("sales invoice") << "salman" << true << true << true;
-        QTest::newRow("sales return") << "salmansr" << true << true << true;
-        QTest::newRow("caller has no document: stays open") << "salmansr" << false << true << false;
-        QTest::newRow("no code word: nothing written") << "" << true << false << true;
+        QTest::newRow("a document's salesman") << true << true << true << true;
+        QTest::newRow("caller has no document: stays open") << true << false << true << false;
+        QTest::newRow("from the menu: nothing written") << false << true << false << true;
     }
 
     void picker()
     {
-        QFETCH(QString, code);
+        QFETCH(bool, caller);
         QFETCH(bool, callerTakes);
         QFETCH(bool, taken);
         QFETCH(bool, closed);
@@ -132,11 +131,14 @@ private slots:
         TSalesman& screen = salesman();
         screen.setPrompter(f_->prompter());
         std::optional<SalesmanChoice> got;
-        screen.pickFor(code, [&](const SalesmanChoice& c) {
-            got = c;
-            return callerTakes;
-        });
-        screen.show();
+        QWidget opener;
+        if (caller)
+            screen.pickFor(opener, [&](const SalesmanChoice& c) {
+                got = c;
+                return callerTakes;
+            });
+        else
+            screen.showFromMainMenu();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QVERIFY(locate(QStringLiteral("Omar")));
         screen.DBGrid1DblClick();
@@ -146,7 +148,6 @@ private slots:
             QCOMPARE(got->name, QStringLiteral("Omar"));
         }
         QCOMPARE(screen.isVisible(), !closed);
-        QCOMPARE(screen.Edit1->text().isEmpty(), closed);
         QCOMPARE(f_->dm().Salesmanefile.field(QStringLiteral("name")).asString(), QStringLiteral("Omar"));
         screen.hide();
     }

@@ -170,22 +170,16 @@ private slots:
                  QString(50, QLatin1Char('V')));
     }
 
-    // "F2: Save" by the caller code of the card: the caller gets the new
-    // item as a line, and the opening stock document writes it.
+    // "F2: Save" for a document that asked for the item: it gets the new
+    // item as a line, and the opening stock document writes it; without a
+    // taker (the point of sale, the item file) the item is saved alone.
     void lineForCaller_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("takes");  // the caller is handed a line
-        QTest::newRow("sales invoice") << QStringLiteral("Sal") << true;
-        QTest::newRow("tax-free sales") << QStringLiteral("SalNt") << true;
-        QTest::newRow("purchase invoice") << QStringLiteral("Pur") << true;
-        QTest::newRow("tax-free purchase") << QStringLiteral("PurNT") << true;
-        QTest::newRow("quotation") << QStringLiteral("Ord") << true;
+        QTest::newRow("a document's line") << QStringLiteral("Sal") << true;
         QTest::newRow("opening stock") << QStringLiteral("Env") << true;
-        QTest::newRow("purchase order: item only") << QStringLiteral("PO") << false;
-        QTest::newRow("point of sale: item only") << QStringLiteral("POS") << false;
-        QTest::newRow("no caller") << QString() << false;
-        QTest::newRow("code compared exactly") << QStringLiteral("sal") << false;
+        QTest::newRow("item only") << QString() << false;
     }
     void lineForCaller()
     {
@@ -215,7 +209,7 @@ private slots:
             handed = line;
             return code == QLatin1String("Env") ? OpeningStock::addNewItem(dm(), line) : true;
         };
-        QCOMPARE(ItemCard::save(dm(), code, 3, take, {&dm().Enventory_Detaisl}), takes);
+        QCOMPARE(ItemCard::save(dm(), 3, takes ? take : LineTaker(), {&dm().Enventory_Detaisl}), takes);
         // Saving sets the current category and keeps the item's entries.
         QCOMPARE(itemValue(made.lineno, QStringLiteral("Main_Catagory_id")).toLongLong(), paint_);
         QCOMPARE(itemValue(made.lineno, QStringLiteral("Unit_Prince")).toDouble(), 4.0);
@@ -256,7 +250,7 @@ private slots:
         QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
         const LineTaker take = [this](const NewItemLine& line) { return OpeningStock::addNewItem(dm(), line); };
         dm().VaredizovADO.failNthWrite(2);  // the line, after the item
-        QVERIFY_THROWS_EXCEPTION(DbError, ItemCard::save(dm(), QStringLiteral("Env"), 1, take, {&dm().Enventory_Detaisl}));
+        QVERIFY_THROWS_EXCEPTION(DbError, ItemCard::save(dm(), 1, take, {&dm().Enventory_Detaisl}));
         dm().VaredizovADO.failNthWrite(0);
         QVERIFY(itemValue(existing_, QStringLiteral("Main_Catagory_id")).toLongLong() != paint_);
         QCOMPARE(count(QStringLiteral("Enventorydetails")), 0);
@@ -269,7 +263,7 @@ private slots:
     {
         QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), existing_));
         QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), paint_));
-        QVERIFY(!ItemCard::save(dm(), QString(), 0));
+        QVERIFY(!ItemCard::save(dm(), 0));
         QCOMPARE(itemValue(existing_, QStringLiteral("Main_Catagory_id")).toLongLong(), paint_);
         QCOMPARE(itemValue(existing_, QStringLiteral("Main_Catagory_name")).toString(), QStringLiteral("Paint"));
     }
@@ -287,7 +281,7 @@ private slots:
         QCOMPARE(item.field(QStringLiteral("Main_Catagory_name")).asString(), QStringLiteral("Catagory 1"));
         QCOMPARE(item.field(QStringLiteral("VAT")).asDouble(), 5.0);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {Name_Arabic} FROM {Main_Catagory}")).toString(), QStringLiteral("Catagory 1"));
-        QVERIFY(!ItemCard::save(dm(), QStringLiteral("POS"), 0));
+        QVERIFY(!ItemCard::save(dm(), 0));
         QCOMPARE(itemValue(id, QStringLiteral("Barcode")).toString(), QString::number(id + 100000));
         QCOMPARE(itemValue(id, QStringLiteral("Main_Catagory_id")), f_->scalar(QStringLiteral("SELECT {Main_Catagory_Id} FROM {Main_Catagory}")));
         QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);

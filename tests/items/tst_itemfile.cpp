@@ -13,6 +13,7 @@
 #include "stocksearch.h"
 #include "testdb.h"
 #include "typing.h"
+#include "ui/windowrequests.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -39,6 +40,8 @@ public:
 
 private:
     QString backend_;
+    // Who opened the item search.
+    enum class Caller { Menu, Closing, StayingOpen, Card };
     std::unique_ptr<CoreFixture> f_;
     std::unique_ptr<StockSearch> search_;
 
@@ -99,12 +102,12 @@ private slots:
         item(QStringLiteral("Q_1"), QStringLiteral("PLAIN \\ PIN"), 30, {{QStringLiteral("Qty"), 2.0}});
         reopen(dm().Stock);
         search_ = std::make_unique<StockSearch>(dm());
-        stockSearchTargets() = {};
+        WindowRequests::forget<ShowDocument>();
     }
 
     void cleanup()
     {
-        stockSearchTargets() = {};
+        WindowRequests::forget<ShowDocument>();
         search_.reset();
         destroyItemScreens();
         f_.reset();
@@ -199,50 +202,60 @@ private slots:
         QCOMPARE(barcodes(dm().Stock), shown);
     }
 
-    // "Select" by the caller code: what each writes back, and whether the
-    // search closes. The item list shows every item afterwards.
+    // "Select" hands the item to the screen that asked for it, which writes
+    // it into its own document; the search closes unless told to stay open.
+    // The item list shows every item afterwards.
     void select_data()
     {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("counter");   // barcode the point of sale got
-        QTest::addColumn<QString>("report");    // barcode the stock report menu got
-        QTest::addColumn<bool>("mainItem");     // the card item got the chosen item's code
+        QTest::addColumn<int>("caller");  // Caller
+        QTest::addColumn<QStringList>("handed");  // barcodes the caller got, at each of two "Select"s
+        QTest::addColumn<bool>("mainItem");  // the card item got the chosen item's code
         QTest::addColumn<bool>("closes");
-        QTest::newRow("point of sale") << QStringLiteral("pos") << QStringLiteral("ZZ9") << QString() << false << true;
-        QTest::newRow("item file card") << QStringLiteral("stock_mainitem") << QString() << QString() << true << false;
-        QTest::newRow("stock report") << QStringLiteral("stock_rep") << QString() << QStringLiteral("ZZ9") << false << false;
-        QTest::newRow("plain enquiry") << QString() << QString() << QString() << false << false;
-        QTest::newRow("left by closing") << QStringLiteral(" ") << QString() << QString() << false << false;
-        QTest::newRow("letter case counts") << QStringLiteral("POS") << QString() << QString() << false << false;
-        QTest::newRow("length counts") << QStringLiteral("pos ") << QString() << QString() << false << false;
-        QTest::newRow("unknown code") << QStringLiteral("Sal") << QString() << QString() << false << false;
+        const QStringList zz9{QStringLiteral("ZZ9")};
+        QTest::newRow("point of sale") << int(Caller::Closing) << zz9 << false << true;
+        QTest::newRow("item file card") << int(Caller::Card) << QStringList() << true << false;
+        QTest::newRow("picker that stays open") << int(Caller::StayingOpen) << (zz9 + zz9) << false << false;
+        QTest::newRow("plain enquiry") << int(Caller::Menu) << QStringList() << false << false;
     }
     void select()
     {
-        QFETCH(QString, code);
-        QFETCH(QString, counter);
-        QFETCH(QString, report);
+        QFETCH(int, caller);
+        QFETCH(QStringList, handed);
         QFETCH(bool, mainItem);
         QFETCH(bool, closes);
-        QString gotCounter, gotReport;
-        stockSearchTargets().counterBarcode = [&](const QString& b) { gotCounter = b; };
-        stockSearchTargets().stockReportItem = [&](const QString& b) { gotReport = b; };
         const qint64 card = f_->scalar(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = 'AB12'")).toLongLong();
-        search_->rememberCardItem(card);
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        QWidget opener;
+        QStringList got;
+        const ItemTaker record = [&](const PickedItem& item) { got << item.barcode; };
+        using After = TStock_Search::AfterPick;
+        switch (Caller(caller)) {
+        case Caller::Menu: w.showFromMainMenu(); break;
+        case Caller::Closing: w.pickFor(opener, record); break;
+        case Caller::StayingOpen: w.pickFor(opener, record, After::StayOpen); break;
+        case Caller::Card:
+            w.pickFor(opener, [&](const PickedItem&) { ItemFile::chooseMainItem(dm(), card); }, After::StayOpen);
+            break;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-        search_->nameChanged(QStringLiteral("washer"));
-        QCOMPARE(search_->select(code), closes);
-        QCOMPARE(gotCounter, counter);
-        QCOMPARE(gotReport, report);
+        w.search().nameChanged(QStringLiteral("washer"));
+        w.BitBtn1Click();
+        QCOMPARE(w.isVisible(), !closes);
         QVERIFY(!dm().Stock.filtered());
         QCOMPARE(dm().Stock.recordCount(), 4);
         QCOMPARE(stock(card, QStringLiteral("Maib_Code")).toLongLong(), mainItem ? 21 : 0);
         // The card's item is current after its pick, the chosen item otherwise.
         QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), mainItem ? QStringLiteral("AB12") : QStringLiteral("ZZ9"));
-        // A second "Select" with the code still there repeats the write-back.
-        gotCounter.clear();
-        search_->select(code);
-        QCOMPARE(gotCounter, mainItem ? QString() : counter);
+        // A second "Select" hands the item again only while the caller's
+        // search stays open.
+        if (w.isVisible()) {
+            QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("ZZ9")));
+            w.BitBtn1Click();
+        }
+        QCOMPARE(got, handed);
+        w.close();
     }
 
     // Delete Item: only an item with nothing in stock, taxed or tax-free;
@@ -780,21 +793,21 @@ private slots:
         using H = StockSearch::History;
         const H which = H(list);
         f_->setRight(right, granted);
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        StockSearch& search = w.search();
         QStringList opened;
         // The purchase screen is not kept on top: it needs the window it is
         // opened from to come up in front of it.
-        QWidget opener;
-        auto purchase = [&](const char* name) {
-            return [&, name](QWidget* from) {
-                opened << QString::fromLatin1(name) + (from == &opener ? QString() : QStringLiteral(" without its opener"));
-            };
-        };
-        StockSearchTargets& to = stockSearchTargets();
-        to.purchaseInvoice = purchase("purchase");
-        to.taxFreePurchase = purchase("purchaseNT");
-        to.salesInvoice = [&] { opened << QStringLiteral("sales"); };
-        to.counterSale = [&] { opened << QStringLiteral("counter"); };
-        to.orders = [&] { opened << QStringLiteral("orders"); };
+        WindowRequests::answer<ShowDocument>([&](const ShowDocument& r) {
+            const QString name = r.window == DocumentWindow::PurchaseInvoice   ? QStringLiteral("purchase")
+                                 : r.window == DocumentWindow::TaxFreePurchase ? QStringLiteral("purchaseNT")
+                                 : r.window == DocumentWindow::SalesInvoice    ? QStringLiteral("sales")
+                                 : r.window == DocumentWindow::CounterSale     ? QStringLiteral("counter")
+                                 : r.window == DocumentWindow::Quotation       ? QStringLiteral("orders")
+                                                                               : QStringLiteral("other");
+            opened << name + (r.opener == &w ? QString() : QStringLiteral(" without its opener"));
+        });
 
         // Two documents of each kind; the history line belongs to the first.
         qint64 first = 0;
@@ -817,19 +830,19 @@ private slots:
         case H::SalesNT: f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), first}, {QStringLiteral("barcode"), QStringLiteral("AB12")}}); break;
         case H::Orders: f_->insertRow(QStringLiteral("Deman_Detail"), {{QStringLiteral("Demand_Main_ID"), first}, {QStringLiteral("Barcode"), QStringLiteral("AB12")}}); break;
         }
-        search_->show();
+        search.show();
         QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
-        search_->itemClicked();
-        Dataset& lines = which == H::Purchase ? search_->Purlist
-                         : which == H::PurchaseNT ? search_->PurListNT
-                         : which == H::Orders ? search_->Orderslist : search_->SalesList;
+        search.itemClicked();
+        Dataset& lines = which == H::Purchase ? search.Purlist
+                         : which == H::PurchaseNT ? search.PurListNT
+                         : which == H::Orders ? search.Orderslist : search.SalesList;
         QCOMPARE(lines.recordCount(), 1);
         if (which == H::Orders)
             QCOMPARE(lines.field(QStringLiteral("Costumer_Name")).asString(), QStringLiteral("Ali"));
         else
             QCOMPARE(lines.field(QStringLiteral("Save1")).asInt(), 1);
 
-        QCOMPARE(search_->openDocument(which, &opener), granted);
+        w.openDocument(list);
         const QString expected = which == H::Purchase ? QStringLiteral("purchase")
                                  : which == H::PurchaseNT ? QStringLiteral("purchaseNT")
                                  : which == H::Orders ? QStringLiteral("orders") : QStringLiteral("sales");
@@ -850,12 +863,8 @@ private slots:
         f_->setCompany({{QStringLiteral("SalesScreenType"), 1}});
         const qint64 id = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Save1"), 1}});
         f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), id}, {QStringLiteral("barcode"), QStringLiteral("AB12")}});
-        QStringList opened;
-        stockSearchTargets().salesInvoice = [&] { opened << QStringLiteral("sales"); };
-        stockSearchTargets().counterSale = [&] { opened << QStringLiteral("counter"); };
         search_->show();
-        QVERIFY(search_->openDocument(StockSearch::History::Sales));
-        QCOMPARE(opened, QStringList{QStringLiteral("counter")});
+        QCOMPARE(search_->openDocument(StockSearch::History::Sales), DocumentWindow::CounterSale);
         QCOMPARE(dm().Sales_Main.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
     }
 
@@ -885,11 +894,10 @@ private slots:
                                                        {QStringLiteral("Costumer_Name"), QStringLiteral("Cash Customer")}});
         f_->setRight(QStringLiteral("stock"), false);
         QString report;
-        stockSearchTargets().stockReportItem = [&](const QString& b) { report = b; };
         TStock_Search& w = stock_Search();
         w.setPrompter(f_->prompter());
-        w.Edit2->setText(QStringLiteral("stock_rep"));
-        w.show();
+        QWidget opener;
+        w.pickFor(opener, [&](const PickedItem& item) { report = item.barcode; }, TStock_Search::AfterPick::StayOpen);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         QTest::keyClicks(w.Edit4, QStringLiteral("zz9'"));
@@ -925,7 +933,12 @@ private slots:
         QVERIFY(!dm().Stock.filtered());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
-        QCOMPARE(w.Edit2->text(), QStringLiteral(" "));
+        // Closed, the search forgets its caller.
+        report.clear();
+        w.show();
+        w.BitBtn1Click();
+        QVERIFY(report.isEmpty());
+        w.close();
     }
 
     // Hostile text typed through the item card's name and barcode boxes and

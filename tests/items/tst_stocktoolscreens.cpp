@@ -129,7 +129,7 @@ private slots:
         CoreFixture::store(f_->dm().Stock, {{"Barcode", "AB12"}, {"Sub_Catagory_Name", "Cable"}}, "Lineno");
         TItems_Flow& w = items_Flow();
         w.setPrompter(f_->prompter());
-        w.openFor();
+        w.showFromMainMenu();
         QCOMPARE(w.DateTimePicker1->date(), QDate::currentDate());
         QTest::keyClicks(w.Edit1, "ab12");
         QCOMPARE(w.Edit2->text(), QString("Cable"));
@@ -148,7 +148,8 @@ private slots:
                                            {"date", QDateTime(QDate(2026, 3, day), QTime(10, 0))}});
         TItems_Flow& w = items_Flow();
         w.setPrompter(f_->prompter());
-        w.openFor(" ab12 ", "Cable");
+        QWidget opener;
+        w.openFor(" ab12 ", "Cable", opener);
         w.DateTimePicker1->setDate(QDate(2026, 3, 1));
         w.DateTimePicker2->setDate(QDate(2026, 3, 10));
         windows_.watched = &w;
@@ -173,7 +174,7 @@ private slots:
                                            {"date", QDateTime(QDate(2026, l.month, 15), QTime(10, 0))}});
         TItemsfastmoving& w = itemsfastmoving();
         w.setPrompter(f_->prompter());
-        w.openFromMenu();
+        w.showFromMainMenu();
         QCOMPARE(w.DateTimePicker2->date(), QDate::currentDate());
         w.DateTimePicker1->setDate(QDate(2026, 3, 1));
         w.DateTimePicker2->setDate(QDate(2026, 3, 31));

@@ -53,7 +53,7 @@ private slots:
         QDir::setCurrent(work.path());
         TVAT_Rep_Menu& w = vatRepMenu();
         w.setPrompter(f_->prompter());
-        w.openFromMenu();
+        w.showFromMainMenu();
         QCOMPARE(w.DateTimePicker1->date(), QDate::currentDate());
         QCOMPARE(w.DateTimePicker2->date(), QDate::currentDate());
         QTest::mouseClick(w.Button2, Qt::LeftButton);
@@ -73,7 +73,7 @@ private slots:
     {
         TVAT_Rep_Menu& w = vatRepMenu();
         w.setPrompter(f_->prompter());
-        w.openFromMenu();
+        w.showFromMainMenu();
         w.Kind8->setChecked(true);
         QCOMPARE(w.kindIndex(), 8);
         QTest::mouseClick(w.Button1, Qt::LeftButton);
@@ -101,7 +101,7 @@ private slots:
             void print(const Report&, const QString&) override {}
         } previews;
         ReportWindows::install(&previews);
-        w.openFromMenu();
+        w.showFromMainMenu();
         w.Kind2->setChecked(true);
         QTest::mouseClick(w.Button1, Qt::LeftButton);
         w.Kind6->setChecked(true);
@@ -122,7 +122,7 @@ private slots:
     {
         TVA_Sales_Export& w = vaSalesExport();
         w.setPrompter(f_->prompter());
-        w.openFromMenu();
+        w.showFromMainMenu();
         QTest::mouseClick(w.BtnNew, Qt::LeftButton);
         QCOMPARE(w.EditId->text(), QString("1"));
         QTest::mouseClick(w.BtnAdd, Qt::LeftButton);

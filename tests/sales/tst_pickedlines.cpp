@@ -119,22 +119,20 @@ private slots:
     // tax-free book's rules clear the rate the line was given.
     void newItemLine_data()
     {
-        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("table");
         QTest::addColumn<double>("vat");
-        QTest::newRow("sales invoice") << QStringLiteral("Sal") << QStringLiteral("Sales_Detial") << 5.0;
-        QTest::newRow("tax-free sales") << QStringLiteral("SalNt") << QStringLiteral("Sales_DetialNT") << 0.0;
+        QTest::newRow("sales invoice") << QStringLiteral("Sales_Detial") << 5.0;
+        QTest::newRow("tax-free sales") << QStringLiteral("Sales_DetialNT") << 0.0;
     }
     void newItemLine()
     {
-        QFETCH(QString, code);
         QFETCH(QString, table);
         QFETCH(double, vat);
         const auto made = ItemCard::createItem(dm(), f_->prompter(), QStringLiteral("n1"), QStringLiteral("nut"));
         QCOMPARE(made.result, ItemCard::Creation::Result::Created);
         QVERIFY(dm().CatagoryT.locate(QStringLiteral("Main_Catagory_Id"), tools_));
         const LineTaker take = [&](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm(), bookOf(table), item); };
-        QVERIFY(ItemCard::save(dm(), code, 3, take));
+        QVERIFY(ItemCard::save(dm(), 3, take));
 
         for (const QString& t : {QStringLiteral("Sales_Detial"), QStringLiteral("Sales_DetialNT")})
             QCOMPARE(count(t), t == table ? 2 : 1);
@@ -158,21 +156,21 @@ private slots:
         const auto made = ItemCard::createItem(dm(), f_->prompter(), QStringLiteral("n2"), QStringLiteral("bolt"));
         QCOMPARE(made.result, ItemCard::Creation::Result::Created);
         const LineTaker take = [this](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm(), SalesBook::Taxed, item); };
-        QVERIFY(!ItemCard::save(dm(), QStringLiteral("Sal"), 1, take));
+        QVERIFY(!ItemCard::save(dm(), 1, take));
         QCOMPARE(count(QStringLiteral("Sales_Detial")), 0);
     }
 
-    // As a user does it from a sales invoice: the card holds "Sal" and the
-    // quantity, the quick dialog makes the item and F2 adds the line.
+    // As a user does it from a sales invoice: the card takes the invoice's
+    // lines and the quantity, the quick dialog makes the item and F2 adds
+    // the line.
     void quickDialogAddsSalesLine()
     {
         f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("AB12")},
                                                {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("WIDGET")}});
         reopen(dm().Stock);
         TAdditme& card = additme();
-        card.takeLinesFor(
-            QStringLiteral("Sal"), [this](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm(), SalesBook::Taxed, item); },
-            {&dm().Sales_Details});
+        card.takeLinesFor([this](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm(), SalesBook::Taxed, item); },
+                          {&dm().Sales_Details});
         TFrmAddItem& dialog = frmAddItem();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -196,7 +194,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("Sales_Detial")), 2);
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {Qty} FROM {Sales_Detial} WHERE {barcode} = 'W5'")).toDouble(), 2.0);
         QCOMPARE(card.EdQty->text(), QStringLiteral("0"));
-        QCOMPARE(card.Edit1->text(), QString());
+        QVERIFY(!card.takesLines());
     }
 
 };

@@ -24,6 +24,7 @@
 #include "screens/storescreens.h"
 #include "session.h"
 #include "stocksearch.h"
+#include "ui/windowrequests.h"
 #include "testdb.h"
 #include "typing.h"
 #include "ui/scanburst.h"
@@ -1421,7 +1422,7 @@ private slots:
         child<QPushButton>(w, "BitBtn4")->click();
         TFrmAddItem& dialog = frmAddItem();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(additme().Edit1->text(), QStringLiteral("Sal"));
+        QVERIFY(additme().takesLines());
         additme().EdQty->setText(QStringLiteral("2"));
         dialog.Edit1->setText(QStringLiteral("n9"));
         dialog.Edit2->setText(QStringLiteral("nut"));
@@ -1487,10 +1488,11 @@ private slots:
         w.showFromMainMenu();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int searches = 0;
-        const std::function<void()> before = salesSearchWindow();
-        salesSearchWindow() = [&searches] { ++searches; };
+        const auto before = WindowRequests::answersTo<ShowSalesSearch>();
+        WindowRequests::forget<ShowSalesSearch>();
+        WindowRequests::answer<ShowSalesSearch>([&searches](const ShowSalesSearch&) { ++searches; });
         child<QPushButton>(w, "Button6")->click();
-        salesSearchWindow() = before;
+        WindowRequests::answersTo<ShowSalesSearch>() = before;
         QCOMPARE(searches, 1);
 
         child<QLineEdit>(w, "Edit10")->setText(QStringLiteral("SN-404"));
@@ -1634,7 +1636,7 @@ private slots:
         child<QCheckBox>(w, "ChkSales")->setChecked(false);
         search.search().barcodeEnter(QStringLiteral("A1"));
         QVERIFY(search.search().SalesList.locate(QStringLiteral("Sales_Main_Id"), first));
-        QVERIFY(search.search().openDocument(StockSearch::History::Sales));
+        search.openDocument(int(StockSearch::History::Sales));
         QVERIFY(w.isVisible());
         QCOMPARE(inv_->current(), first);
         QVERIFY(child<QCheckBox>(w, "ChkSales")->isChecked());

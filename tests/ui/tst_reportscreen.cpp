@@ -162,7 +162,7 @@ private slots:
     // controls make the request; a pick made in its list shows on return.
     void controlsMakeTheRequest()
     {
-        w_->openFromMenu();
+        w_->showFromMainMenu();
         QCOMPARE(w_->from->date(), QDate::currentDate());
         QCOMPARE(w_->to->date(), QDate::currentDate());
         QCOMPARE(w_->customerName->text(), QString("Ann"));
@@ -187,7 +187,7 @@ private slots:
     // work table's rows of this run only, its progress on the bar.
     void previewAndPrint()
     {
-        w_->openFromMenu();
+        w_->showFromMainMenu();
         w_->from->setDate(QDate(2026, 3, 1));
         w_->to->setDate(QDate(2026, 3, 5));
         QTest::mouseClick(w_->preview, Qt::LeftButton);
@@ -216,7 +216,7 @@ private slots:
     // nothing is previewed, and the last run's rows stay whole.
     void failedRunShowsAndKeepsLastRows()
     {
-        w_->openFromMenu();
+        w_->showFromMainMenu();
         w_->from->setDate(QDate(2026, 3, 1));
         w_->to->setDate(QDate(2026, 3, 31));
         w_->worked->setChecked(true);
@@ -269,7 +269,7 @@ private slots:
             return answer.isEmpty() ? QString() : dir.filePath(answer);
         });
         f_->prompter().queueAnswer(replace);
-        w_->openFromMenu();
+        w_->showFromMainMenu();
         w_->from->setDate(QDate(2026, 3, 1));
         w_->to->setDate(QDate(2026, 3, 31));
         QTest::mouseClick(suffix == "pdf" ? w_->pdf : w_->excel, Qt::LeftButton);

@@ -10,7 +10,6 @@
 #include "profitlossscreen.h"
 #include "partycard.h"
 #include "partyscreens.h"
-#include "ui/widgets.h"
 #include "voucherlist.h"
 #include "voucherscreen.h"
 #include "screens.h"
@@ -28,8 +27,8 @@ void registerAccountsCommands()
         form1().runRoutine(Maintenance::updatePartyBalances);
         accountsList2().showFromMainMenu();
     });
-    MainMenu::registerCommand(QStringLiteral("ChartofAccount1"), [] { bringUp(accounts()); });
-    MainMenu::registerCommand(QStringLiteral("ImportAcclist1"), [] { bringUp(importAccList()); });
+    MainMenu::registerCommand(QStringLiteral("ChartofAccount1"), [] { accounts().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("ImportAcclist1"), [] { importAccList().showFromMainMenu(); });
     using Vouchers::Kind;
     MainMenu::registerCommand(QStringLiteral("CashRecive1"), [] { voucherScreen(Kind::Receipt).showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("CashPaid1"), [] { voucherScreen(Kind::Payment).showFromMainMenu(); });

@@ -34,12 +34,7 @@ void TCashReciveSalesInvoices::selectAccount()
 {
     // The list shows balances: they are rebuilt from the ledger first.
     form1().runRoutine(Maintenance::updatePartyBalances, true);
-    QPointer<TCashReciveSalesInvoices> self(this);
-    accountsList2().pickFor(QStringLiteral("CRS"), [self](const Parties::Picked& p) {
-        if (self)
-            self->takeParty(p.accNo, p.name, p.netBalance);
-    });
-    bringUp(accountsList2());
+    pickParty(*this, [this](const Parties::Picked& p) { takeParty(p.accNo, p.name, p.netBalance); });
 }
 
 void TCashReciveSalesInvoices::post()

@@ -11,8 +11,6 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
-#include "filter.h"
-#include "ruleutil.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -58,10 +56,10 @@ constexpr auto Typing = QAbstractItemView::AnyKeyPressed | QAbstractItemView::Ed
 
 } // namespace
 
-TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
+TAccounts::TAccounts(QWidget* parent)
+    : Screen(parent, Qt::Window), pickers_(std::make_unique<Chart::AccountPickers>(sdata()))
 {
     setupUi(this);
-    Edit1->hide();
     refuseNul(Edit2);
     DataModule& dm = sdata();
 
@@ -84,24 +82,13 @@ TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
     setUpGrid(DBGrid3, postings_);
     setNameEditable(false);
 
-    // The pickers read every account on cursors of their own.
-    postingPicker_ = new Dataset(&dm.VaredizovADO, QStringLiteral("SubAccountsPick"), this);
-    postingPicker_->setTableName(QStringLiteral("Sub_Accounts"));
-    postingPicker_->setOrder(QStringLiteral("Lineno"));
-    postingPicker_->setReadOnly(true);
-    postingPicker_->addLookupField(QStringLiteral("MainAccName"), FieldType::Text, QStringLiteral("mainaccountid"),
-                                   &dm.Main_Account1, QStringLiteral("Lineno"), QStringLiteral("Description"));
-    auto* postingList = new DatasetModel(postingPicker_, this);
+    auto* postingList = new DatasetModel(&pickers_->postings, this);
     postingList->setColumns({{QStringLiteral("Lineno"), QStringLiteral("Lineno"), 60, {}, true},
                              {QStringLiteral("Descriptoin"), QStringLiteral("Account Name"), 220, {}, true},
                              {QStringLiteral("MainAccName"), QStringLiteral("Accout Title"), 140, {}, true}});
     setUpGrid(DBGrid4, postingList);
 
-    mainPicker_ = new Dataset(&dm.VaredizovADO, QStringLiteral("MainAccountPick"), this);
-    mainPicker_->setTableName(QStringLiteral("MainAccount"));
-    mainPicker_->setOrder(QStringLiteral("Lineno"));
-    mainPicker_->setReadOnly(true);
-    auto* mainList = new DatasetModel(mainPicker_, this);
+    auto* mainList = new DatasetModel(&pickers_->mains, this);
     mainList->setColumns({{QStringLiteral("Lineno"), QStringLiteral("Lineno"), 60, {}, true},
                           {QStringLiteral("Description"), QStringLiteral("Account Name"), 240, {}, true}});
     setUpGrid(DBGrid5, mainList);
@@ -112,12 +99,12 @@ TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
                                                        {DBGrid3, &dm.Sub_Accounts}};
     for (const auto& [grid, ds] : levels)
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, ds = ds](const QModelIndex& now) { leaveRow(*ds, now.row()); });
+                [this, ds = ds](const QModelIndex& now) { guarded([&] { Chart::leaveNewRow(*ds, now.row()); }); });
 
     panel1_ = new DropPanel(Panel1);
     panel2_ = new DropPanel(Panel2);
-    panel1_->onFocusClose = [this] { Edit1->clear(); };
-    panel2_->onFocusClose = [this] { Edit1->clear(); };
+    panel1_->onFocusClose = [this] { role_ = nullptr; };
+    panel2_->onFocusClose = [this] { role_ = nullptr; };
 
     for (const Chart::SetupRole& role : Chart::setupRoles()) {
         const QString column = QString::fromLatin1(role.column);
@@ -149,16 +136,6 @@ TAccounts::TAccounts(QWidget* parent) : Screen(parent, Qt::Window)
 
 TAccounts::~TAccounts() = default;
 
-void TAccounts::leaveRow(Dataset& ds, int row)
-{
-    if (ds.state() != DatasetState::Insert || row < 0 || row >= ds.recordCount())
-        return;
-    guarded([&] {
-        ds.post();
-        ds.moveTo(row);
-    });
-}
-
 void TAccounts::setNameEditable(bool on)
 {
     postings_->setColumns({{QStringLiteral("Lineno"), QStringLiteral("Acc No"), 60, {}, true},
@@ -174,16 +151,8 @@ void TAccounts::showEvent(QShowEvent* event)
     guarded([this] {
         DataModule& dm = sdata();
         Chart::reopen(dm);
-        typeNames_.clear();
-        for (const QVariantList& row : RuleUtil::allRows(dm.VaredizovADO,
-                                                         QStringLiteral("SELECT {Lineno}, {AccountName} FROM {AccountsMainCatagory}"), {}, 2))
-            typeNames_.insert(row[0].toLongLong(), row[1].toString());
-        for (Dataset* ds : {&dm.Main_Account1, postingPicker_, mainPicker_}) {
-            if (ds->isActive())
-                ds->refresh();
-            else
-                ds->open();
-        }
+        typeNames_ = Chart::typeNames(dm.VaredizovADO);
+        pickers_->open();
     });
     DBGrid1->setFocus();
 }
@@ -237,17 +206,9 @@ void TAccounts::showPicker(const QString& key)
     if (!role)
         return;
     hidePickers();
-    const bool ok = guarded([this] {
-        for (Dataset* ds : {postingPicker_, mainPicker_}) {
-            if (ds->isActive())
-                ds->refresh();
-            else
-                ds->open();
-        }
-    });
-    if (!ok)
+    if (!guarded([this] { pickers_->open(); }))
         return;
-    Edit1->setText(key);
+    role_ = role;
     QWidget* box = findChild<QLineEdit*>(QStringLiteral("DB") + QString::fromLatin1(role->column));
     if (role->mainAccount) {
         panel2_->dropUnder(Panel2->size(), box);
@@ -261,37 +222,30 @@ void TAccounts::showPicker(const QString& key)
 void TAccounts::Edit2Change()
 {
     searchPause_->stop();
-    guarded([this] {
-        const QString typed = Edit2->text();
-        postingPicker_->setFilter(typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("Descriptoin"), typed));
-        postingPicker_->setFiltered(!typed.isEmpty());
-        postingPicker_->refresh();
-    });
+    guarded([this] { pickers_->searchPostings(Edit2->text()); });
 }
 
-void TAccounts::pick(Dataset& picker)
+void TAccounts::pick(Dataset& list)
 {
-    const Chart::SetupRole* role = Chart::roleByKey(Edit1->text());
-    if (!role || !picker.isActive() || picker.isEmpty())
+    if (!role_ || list.isEmpty())
         return;
-    const qint64 account = picker.field(QStringLiteral("Lineno")).asInteger();
-    guarded([&] { Chart::setRole(sdata(), *role, account); });
+    guarded([&] { pickers_->pick(list, *role_); });
     hidePickers();
 }
 
 void TAccounts::DBGrid4DblClick()
 {
-    pick(*postingPicker_);
+    pick(pickers_->postings);
 }
 
 void TAccounts::DBGrid5DblClick()
 {
-    pick(*mainPicker_);
+    pick(pickers_->mains);
 }
 
 void TAccounts::hidePickers()
 {
-    Edit1->clear();
+    role_ = nullptr;
     panel1_->close();
     panel2_->close();
 }
@@ -328,11 +282,7 @@ bool TAccounts::keyPreview(QWidget* receiver, QKeyEvent* key)
     if (receiver == DBGrid1
         && (k == Qt::Key_Insert
             || (k == Qt::Key_Down && DBGrid1->currentIndex().row() == sdata().Account_Type.recordCount() - 1))) {
-        guarded([] {
-            Dataset& groups = sdata().Account_Type;
-            if (groups.state() == DatasetState::Browse)
-                groups.append();
-        });
+        guarded([] { Chart::appendGroup(sdata()); });
         DBGrid1->setCurrentIndex(groups_->index(groups_->rowCount() - 1, 0));
         return true;
     }

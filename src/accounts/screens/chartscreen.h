@@ -1,9 +1,11 @@
 #pragma once
 
+#include "chart.h"
 #include "ui/screen.h"
 #include "ui_chartofaccounts.h"
 
-class Dataset;
+#include <memory>
+
 class DatasetModel;
 class DropPanel;
 class QTimer;
@@ -20,8 +22,8 @@ public:
     // Controls, from chartofaccounts.ui: DBGrid1 groups, DBGrid2 main
     // accounts, DBGrid3 posting accounts, BitBtn1 "Edit", BitBtn2 "Delete",
     // Button1 ":::", Button2 "Update Account Type", BitBtn3 "&Close"; on the
-    // setup tab a box DB<column> and a button Btn<column> per role, Edit1
-    // (hidden) the picker key, BitBtn4 "Import Accounts List from Excle";
+    // setup tab a box DB<column> and a button Btn<column> per role,
+    // BitBtn4 "Import Accounts List from Excle";
     // Panel1 the posting-account picker (Edit2 its search, DBGrid4), Panel2
     // the main-account picker (DBGrid5).
 
@@ -33,8 +35,10 @@ public:
     void Button2Click();     // "Update Account Type"
     void BitBtn3Click();     // "&Close"
     void BitBtn4Click();     // the accounts import
-    // The button beside a role: its picker, with the role's key in Edit1.
+    // The button beside a role: its picker, for that role.
     void showPicker(const QString& key);
+    // The key of the role a picker is open for; empty when none is.
+    QString pickerRole() const { return role_ ? QString::fromLatin1(role_->key) : QString(); }
     void Edit2Change();      // the posting-account picker's search
     void DBGrid4DblClick();  // posting account picked
     void DBGrid5DblClick();  // main account picked
@@ -46,14 +50,13 @@ protected:
 
 private:
     void setNameEditable(bool on);
-    void leaveRow(Dataset& ds, int row);
-    void pick(Dataset& picker);
+    void pick(Dataset& list);
     void hidePickers();
     DatasetModel* groups_ = nullptr;
     DatasetModel* mains_ = nullptr;
     DatasetModel* postings_ = nullptr;
-    Dataset* postingPicker_ = nullptr;
-    Dataset* mainPicker_ = nullptr;
+    std::unique_ptr<Chart::AccountPickers> pickers_;
+    const Chart::SetupRole* role_ = nullptr;  // the role a picker is open for
     DropPanel* panel1_ = nullptr;
     DropPanel* panel2_ = nullptr;
     QTimer* searchPause_ = nullptr;

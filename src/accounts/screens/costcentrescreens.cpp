@@ -62,52 +62,34 @@ void TConstCenter::pickFor(const QString& callerCode, CostCentreTaker take)
     take_ = std::move(take);
 }
 
-void TConstCenter::showFromMainMenu()
+Screen::MenuOpening TConstCenter::fromMainMenu()
 {
     pickFor(QString());
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void TConstCenter::showEvent(QShowEvent* event)
 {
     Screen::showEvent(event);
-    guarded([] {
-        Dataset& centres = sdata().CostCenter;
-        centres.close();
-        centres.open();
-    });
+    guarded([] { CostCentres::openList(sdata()); });
     Edit1->setFocus();
 }
 
 void TConstCenter::closeEvent(QCloseEvent* event)
 {
-    guarded([] {
-        Dataset& centres = sdata().CostCenter;
-        if (centres.state() == DatasetState::Edit && !centres.post())
-            centres.cancel();
-    });
+    guarded([] { CostCentres::storeListEdit(sdata()); });
     nameEditable(false);
     Screen::closeEvent(event);
 }
 
 void TConstCenter::Edit1Change()
 {
-    guarded([&] {
-        Dataset& centres = sdata().CostCenter;
-        centres.setFilter(CostCentres::nameFilter(Edit1->text()));
-        centres.setFiltered(!Edit1->text().isEmpty());
-    });
+    guarded([&] { CostCentres::searchList(sdata(), Edit1->text()); });
 }
 
 void TConstCenter::BitBtn1Click()
 {
-    guarded([&] {
-        const qint64 id = CostCentres::add(sdata().VaredizovADO, Edit2->text());
-        Dataset& centres = sdata().CostCenter;
-        centres.close();
-        centres.open();
-        centres.locate(s("LineNo"), id);
-    });
+    guarded([&] { CostCentres::addToList(sdata(), Edit2->text()); });
     Edit2->clear();
 }
 
@@ -117,17 +99,9 @@ void TConstCenter::BitBtn2Click()
     DBGrid1->setFocus();
 }
 
-std::optional<CostCentres::Centre> TConstCenter::current() const
-{
-    Dataset& centres = sdata().CostCenter;
-    if (!centres.isActive() || centres.isEmpty())
-        return std::nullopt;
-    return CostCentres::Centre{centres.field(s("LineNo")).asInteger(), centres.field(s("Name1")).asString()};
-}
-
 void TConstCenter::DBGrid1DblClick()
 {
-    const auto chosen = current();
+    const auto chosen = CostCentres::current(sdata());
     const QString code = Edit3->text();
     if (!chosen || code.isEmpty())
         return;

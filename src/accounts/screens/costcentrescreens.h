@@ -32,8 +32,6 @@ public:
     // that writes its own record, what it does with the pick (without one
     // the centre goes where the code names, CostCentres::apply).
     void pickFor(const QString& callerCode, CostCentreTaker take = nullptr);
-    // The main menu's "Cost Center": no caller, the file only.
-    void showFromMainMenu();
 
     void Edit1Change();
     void BitBtn1Click();  // "Add New"
@@ -41,13 +39,14 @@ public:
     void DBGrid1DblClick();
 
 protected:
+    // The main menu's "Cost Center": no caller, the file only.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 
 private:
     void nameEditable(bool on);
-    std::optional<CostCentres::Centre> current() const;
     DatasetModel* model_ = nullptr;
     CostCentreTaker take_;
 };

@@ -26,12 +26,6 @@ bool editing(const Dataset& ds)
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
 }
 
-void startEdit(Dataset& ds)
-{
-    if (ds.isActive() && !ds.isEmpty() && ds.state() == DatasetState::Browse)
-        ds.edit();
-}
-
 } // namespace
 
 // ------------------------------------------------------------- TAccountsList
@@ -48,23 +42,23 @@ TAccountsList::TAccountsList(QWidget* parent) : Screen(parent, Qt::Window)
     };
     for (const auto& [box, field] : boxes)
         bindField(box, &list, QString::fromLatin1(field));
-    bindChoice(DBLookupComboBox1, QStringLiteral("areyaid"), QStringLiteral("areyaname"));
-    bindChoice(DBLookupComboBox2, QStringLiteral("CurrencyID"), QStringLiteral("CurrencyName"));
-    bindChoice(DBLookupComboBox3, QStringLiteral("salesmanid"), QStringLiteral("salesmanname"));
-    bindChoice(DBLookupComboBox4, QStringLiteral("AreaTax"), QString());
+    bindLookup(DBLookupComboBox1, &list, QStringLiteral("areyaid"), QStringLiteral("areyaname"));
+    bindLookup(DBLookupComboBox2, &list, QStringLiteral("CurrencyID"), QStringLiteral("CurrencyName"));
+    bindLookup(DBLookupComboBox3, &list, QStringLiteral("salesmanid"), QStringLiteral("salesmanname"));
+    bindLookup(DBLookupComboBox4, &list, QStringLiteral("AreaTax"));
 
     auto* kinds = new QButtonGroup(this);
     kinds->addButton(DBRadioGroup1_1, 1);
     kinds->addButton(DBRadioGroup1_2, 2);
-    bindRadios(kinds, QStringLiteral("AccTpey"));
+    bindRadios(kinds, &list, QStringLiteral("AccTpey"));
     auto* payments = new QButtonGroup(this);
     payments->addButton(DBRadioGroup2_0, 0);
     payments->addButton(DBRadioGroup2_1, 1);
-    bindRadios(payments, QStringLiteral("PaymentType"));
+    bindRadios(payments, &list, QStringLiteral("PaymentType"));
     auto* prices = new QButtonGroup(this);
     for (int id = 0; id <= 6; ++id)
         prices->addButton(findChild<QRadioButton*>(QStringLiteral("DBRadioGroup3_%1").arg(id)), id);
-    bindRadios(prices, QStringLiteral("pricetype"));
+    bindRadios(prices, &list, QStringLiteral("pricetype"));
 
     GroupBox1->setEnabled(false);
     DBEdit1->installEventFilter(this);
@@ -88,60 +82,6 @@ TAccountsList::TAccountsList(QWidget* parent) : Screen(parent, Qt::Window)
 
 TAccountsList::~TAccountsList() = default;
 
-// A drop-down showing the party's choice by its key; a choice is written
-// into the row (key and, where the row keeps it, the name).
-void TAccountsList::bindChoice(QComboBox* box, const QString& idField, const QString& nameField)
-{
-    Dataset* list = &parties();
-    auto show = [box, list, idField] {
-        const QVariant id = list->isActive() && !list->isEmpty() ? list->field(idField).value() : QVariant();
-        const QSignalBlocker quiet(box);
-        const int at = id.isNull() ? -1 : box->findData(id.toLongLong());
-        box->setCurrentIndex(at < 0 ? 0 : at);
-    };
-    connect(list, &Dataset::currentChanged, box, show);
-    connect(list, &Dataset::reset, box, show);
-    connect(list, &Dataset::rowChanged, box, show);
-    shows_.push_back(show);
-    connect(box, &QComboBox::activated, this, [this, box, list, idField, nameField] {
-        // Read before the row goes into edit, which shows the stored choice again.
-        const QVariant id = box->currentData();
-        const QString name = box->currentText();
-        guarded([&] {
-            startEdit(*list);
-            if (!editing(*list))
-                return;
-            list->field(idField).setValue(id.isValid() ? id : QVariant());
-            if (!nameField.isEmpty())
-                list->field(nameField).setValue(id.isValid() ? QVariant(name) : QVariant());
-        });
-    });
-}
-
-void TAccountsList::bindRadios(QButtonGroup* group, const QString& field)
-{
-    Dataset* list = &parties();
-    auto show = [group, list, field] {
-        const QVariant v = list->isActive() && !list->isEmpty() ? list->field(field).value() : QVariant();
-        QAbstractButton* b = v.isNull() ? nullptr : group->button(v.toInt());
-        group->setExclusive(false);
-        for (QAbstractButton* other : group->buttons())
-            other->setChecked(other == b);
-        group->setExclusive(true);
-    };
-    connect(list, &Dataset::currentChanged, group, show);
-    connect(list, &Dataset::reset, group, show);
-    connect(list, &Dataset::rowChanged, group, show);
-    shows_.push_back(show);
-    connect(group, &QButtonGroup::idClicked, this, [this, list, field](int id) {
-        guarded([&] {
-            startEdit(*list);
-            if (editing(*list))
-                list->field(field).setValue(id);
-        });
-    });
-}
-
 void TAccountsList::fillLists()
 {
     guarded([this] {
@@ -151,9 +91,6 @@ void TAccountsList::fillLists()
         fillChoices(DBLookupComboBox3, Parties::salesmen(c));
         fillChoices(DBLookupComboBox4, Parties::vatAreas(c));
     });
-    // The party's choices shown again in the lists just filled.
-    for (const auto& show : shows_)
-        show();
 }
 
 void TAccountsList::showEvent(QShowEvent* event)
@@ -178,27 +115,14 @@ void TAccountsList::Timer1Timer()
 void TAccountsList::BitBtn1Click()
 {
     timer_->stop();
-    guarded([] {
-        Dataset& list = parties();
-        list.setFilter(QString());
-        list.setFiltered(false);
-        list.refresh();
-    });
+    guarded([] { Parties::listAll(parties()); });
     addNewParty(Parties::NoKind);
     timer_->start();
 }
 
 void TAccountsList::BitBtn2Click()
 {
-    const auto party = Parties::current(parties());
-    if (!party)
-        return;
-    guarded([&] {
-        if (editing(parties()))
-            parties().cancel();
-        if (Parties::remove(sdata().VaredizovADO, party->id, prompter()))
-            parties().refresh();
-    });
+    guarded([&] { Parties::removeCurrent(parties(), prompter()); });
 }
 
 void TAccountsList::BitBtn3Click()
@@ -255,15 +179,7 @@ bool TAccountsList::keyPreview(QWidget* receiver, QKeyEvent* key)
 void TAccountsList::closeEvent(QCloseEvent* event)
 {
     timer_->stop();
-    guarded([] {
-        Dataset& list = parties();
-        // A new party never stored is dropped; the list shows every party again.
-        if (list.state() == DatasetState::Insert)
-            list.cancel();
-        list.setFilter(QString());
-        list.setFiltered(false);
-        list.refresh();
-    });
+    guarded([] { Parties::closeCard(parties()); });
     GroupBox1->setEnabled(false);
     DBEdit1->setReadOnly(true);
     Screen::closeEvent(event);
@@ -289,15 +205,11 @@ void TImportAccList::BitBtn1Click()
     guarded([&] {
         imported = Parties::importSheet(sdata().VaredizovADO, QDir(folder).filePath(QStringLiteral("Accounts List.xls")),
                                         kind, prompter());
+        if (imported > 0)
+            Parties::rereadIfOpen(parties());
     });
-    if (imported > 0) {
-        guarded([] {
-            Dataset& list = parties();
-            if (list.isActive())
-                list.refresh();
-        });
+    if (imported > 0)
         close();
-    }
 }
 
 void TImportAccList::BitBtn2Click()

@@ -4,11 +4,6 @@
 #include "ui_importacclist.h"
 #include "ui_partycard.h"
 
-#include <functional>
-#include <vector>
-
-class QButtonGroup;
-class QComboBox;
 class QTimer;
 
 // "Transactional Accounts": the party card on the current row of the shared
@@ -49,11 +44,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void bindChoice(QComboBox* box, const QString& idField, const QString& nameField);
-    void bindRadios(QButtonGroup* group, const QString& field);
     void fillLists();
     QTimer* timer_ = nullptr;
-    std::vector<std::function<void()>> shows_;  // each bound control shows the party again
 };
 
 // "Import Accounts ": customers or suppliers from "Accounts List.xls".

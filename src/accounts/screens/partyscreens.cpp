@@ -2,6 +2,7 @@
 
 #include "accountsscreens.h"
 #include "partycard.h"
+#include "ui/boundcontrols.h"
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
@@ -19,7 +20,6 @@
 TAccountsList2::TAccountsList2(QWidget* parent) : Screen(parent, Qt::Window)
 {
     setupUi(this);
-    Edit4->hide();
     for (QLineEdit* box : {Edit1, Edit2, Edit3})
         refuseNul(box);
 
@@ -50,17 +50,22 @@ TAccountsList2::TAccountsList2(QWidget* parent) : Screen(parent, Qt::Window)
 
 TAccountsList2::~TAccountsList2() = default;
 
-void TAccountsList2::pickFor(const QString& callerCode, PartyTaker take)
+void TAccountsList2::pickFor(QWidget& opener, PartyTaker take)
 {
     take_ = std::move(take);
-    openPicker(*this, *Edit4, callerCode);
+    opener_ = &opener;
+    bringUpOver(*this, opener);
 }
 
-void TAccountsList2::showFromMainMenu()
+void pickParty(QWidget& opener, PartyTaker take)
+{
+    accountsList2().pickFor(opener, std::move(take));
+}
+
+Screen::MenuOpening TAccountsList2::fromMainMenu()
 {
     take_ = {};
-    Edit4->clear();
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void TAccountsList2::showEvent(QShowEvent* event)
@@ -120,16 +125,16 @@ void TAccountsList2::Edit3KeyPress()
 
 void TAccountsList2::DBGrid1DblClick()
 {
-    if (Edit4->text().isEmpty() || !take_)
+    if (!take_)
         return;
     const auto picked = Parties::current(sdata().AccountsList);
     if (!picked)
         return;
-    PartyTaker take = std::move(take_);
-    take_ = {};
-    Edit4->clear();
+    PartyTaker take = std::exchange(take_, nullptr);
+    const QPointer<QWidget> opener = opener_;
     close();
-    guarded([&] { take(*picked); });
+    if (opener)
+        guarded([&] { take(*picked); });
 }
 
 void TAccountsList2::BitBtn1Click()
@@ -158,7 +163,6 @@ void TAccountsList2::closeEvent(QCloseEvent* event)
 {
     // Closed without a pick: the caller gets nothing.
     take_ = {};
-    Edit4->clear();
     Screen::closeEvent(event);
 }
 
@@ -191,14 +195,10 @@ bool TAccountsList2::keyPreview(QWidget* receiver, QKeyEvent* key)
 
 void fillChoices(QComboBox* box, const QList<Parties::Choice>& choices)
 {
-    const QVariant kept = box->currentData();
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItem(QString());
+    QList<std::pair<qint64, QString>> entries;
     for (const Parties::Choice& c : choices)
-        box->addItem(c.name, c.id.toLongLong());
-    const int at = kept.isValid() ? box->findData(kept) : -1;
-    box->setCurrentIndex(at < 0 ? 0 : at);
+        entries.append({c.id.toLongLong(), c.name});
+    setChoices(box, entries);
 }
 
 TAccount_Add::TAccount_Add(QWidget* parent) : Screen(parent)

@@ -5,6 +5,7 @@
 #include "ui_newparty.h"
 #include "ui_partylist.h"
 
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -21,12 +22,11 @@ using PartyTaker = std::function<void(const Parties::Picked&)>;
 // picker of other screens.
 //
 // Picking a party from another screen:
-//     accountsList2().pickFor(QStringLiteral("CRS"), [this](const Parties::Picked& p) { ... });
-// shows the list; a double click (or Enter) on a party hands it to the
-// taker, clears the caller code and closes the list. The receipt voucher's
-// allocation uses the code "CRS" and takes `netBalance` as both amount and
-// balance. Shown without a caller code (the main menu), a double click does
-// nothing. Press the party-balance recompute first where balances matter.
+//     pickParty(*this, [this](const Parties::Picked& p) { ... });
+// shows the list in front of that screen; a double click (or Enter) on a
+// party hands it to the taker and closes the list. Opened from the main
+// menu, a double click does nothing. Run the party-balance recompute first
+// where balances matter.
 class TAccountsList2 : public Screen, public Ui::TAccountsList2 {
     Q_OBJECT
 public:
@@ -35,12 +35,10 @@ public:
 
     // Controls, from partylist.ui: Edit1 the name search, Edit2 the mobile
     // search, Edit3 the account number (Enter finds it), DBGrid1 the parties,
-    // Edit4 (hidden) the caller code, BitBtn1 "Add New Account", BitBtn2
-    // "Details", BitBtn3 "Close".
+    // BitBtn1 "Add New Account", BitBtn2 "Details", BitBtn3 "Close".
 
-    void pickFor(const QString& callerCode, PartyTaker take);
-    // The main menu's entry: every party, no caller.
-    void showFromMainMenu();
+    // The list in front of `opener`, whose screen takes the party picked.
+    void pickFor(QWidget& opener, PartyTaker take);
 
     void Edit1Change();  // the name search, once typing pauses
     void Edit2Change();  // the mobile search, once typing pauses
@@ -57,6 +55,8 @@ public:
     void flushSearch();
 
 protected:
+    // The main menu's entry: every party, for no caller.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
@@ -67,7 +67,11 @@ private:
     QTimer* pause_ = nullptr;
     QLineEdit* pending_ = nullptr;  // the search box waiting for its pause
     PartyTaker take_;
+    QPointer<QWidget> opener_;  // a taker whose screen is gone is not called
 };
+
+// The party list as the party picker of `opener`'s document.
+void pickParty(QWidget& opener, PartyTaker take);
 
 // "Add New Account": a new customer or supplier with its posting account.
 // Shown modally by the party list and card and by the document screens.
@@ -109,8 +113,8 @@ private:
     std::optional<qint64> created_;
 };
 
-// A drop-down of choices by key, an empty entry first; the entry chosen
-// stays chosen when it is still in the list.
+// A drop-down of choices by key, an empty entry first (ui/boundcontrols.h,
+// setChoices).
 void fillChoices(QComboBox* box, const QList<Parties::Choice>& choices);
 
 // The new-party dialog, modal, with the kind preset.

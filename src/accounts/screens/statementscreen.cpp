@@ -86,7 +86,7 @@ ReportPeriod TfrmTrasection_Details::openingPeriod() const
     return Statements::preset(0, QDate::currentDate());
 }
 
-void TfrmTrasection_Details::showFromMainMenu()
+Screen::MenuOpening TfrmTrasection_Details::fromMainMenu()
 {
     guarded([&] {
         Statements::StatementMenu& m = statement();
@@ -113,8 +113,8 @@ void TfrmTrasection_Details::showFromMainMenu()
     GroupBox1->hide();
     Peroide->setCurrentIndex(0);
     showTotals();
-    openFromMenu();
     ButtonedEdit1->setFocus();
+    return ReportScreen::fromMainMenu();
 }
 
 void TfrmTrasection_Details::searchAccounts()

@@ -22,9 +22,6 @@ public:
     explicit TfrmTrasection_Details(QWidget* parent = nullptr);
     ~TfrmTrasection_Details() override;
 
-    // The main window's command: rows emptied, no account, this month.
-    void showFromMainMenu();
-
     void searchAccounts();  // the account search box, while typing
     void chooseAccount();   // the account list's double click or Enter
     void refresh();         // "Refresh"
@@ -33,6 +30,8 @@ public:
     void exitScreen();      // "Exit"
 
 protected:
+    // The main window's command: rows emptied, no account, this month.
+    MenuOpening fromMainMenu() override;
     ReportPeriod openingPeriod() const override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 

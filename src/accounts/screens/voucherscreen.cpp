@@ -14,6 +14,7 @@
 #include "ui/droppanel.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
+#include "ui/windowrequests.h"
 #include "voucherprint.h"
 
 #include <QApplication>
@@ -33,18 +34,6 @@ QString s(const char* text)
 const int SearchPauseMs = 250;
 
 } // namespace
-
-InvoicePicker& salesInvoicePicker()
-{
-    static InvoicePicker picker;
-    return picker;
-}
-
-InvoicePicker& purchaseInvoicePicker()
-{
-    static InvoicePicker picker;
-    return picker;
-}
 
 VoucherScreen::VoucherScreen(Kind kind, QWidget* parent)
     : DocumentScreen(parent, Qt::Window), kind_(kind), voucher_(std::make_unique<Voucher>(sdata(), kind, prompter())),
@@ -259,8 +248,9 @@ void VoucherScreen::followState()
     BtnAll->setEnabled(any && !posted);
     BtnPrintFull->setEnabled(posted);
     AccountSearch->setEnabled(any && !posted);
-    const InvoicePicker& picker = kind_ == Kind::Payment ? purchaseInvoicePicker() : salesInvoicePicker();
-    BtnInvoices->setEnabled(any && !posted && bool(picker));
+    const bool picker = kind_ == Kind::Payment ? WindowRequests::answered<PickPurchaseInvoices>()
+                                               : WindowRequests::answered<PickSalesInvoices>();
+    BtnInvoices->setEnabled(any && !posted && picker);
     BtnSequential->setEnabled(any && !posted);
     if (kind_ == Kind::Receipt)
         BtnClearPdc->setVisible(cheque && h.field(s("PDCClear")).asInteger() != 1);
@@ -379,17 +369,19 @@ void VoucherScreen::pickInvoices()
 {
     if (voucher_->posted())
         return;
-    const InvoicePicker& picker = kind_ == Kind::Payment ? purchaseInvoicePicker() : salesInvoicePicker();
-    if (!picker || !guarded([&] { voucher_->storePending(); }))
+    if (!guarded([&] { voucher_->storePending(); }))
         return;
-    const QString code = kind_ == Kind::Receipt ? s("RV") : kind_ == Kind::Payment ? s("PV") : s("JV");
     QPointer<VoucherScreen> self(this);
-    picker(code, [self](const PickedInvoice& picked) {
+    auto take = [self](const PickedInvoice& picked) {
         bool added = false;
         if (self)
             self->act([&] { added = self->voucher_->addInvoice(picked); });
         return added;
-    });
+    };
+    if (kind_ == Kind::Payment)
+        WindowRequests::ask(PickPurchaseInvoices{this, take});
+    else
+        WindowRequests::ask(PickSalesInvoices{this, kind_, take});
 }
 
 void VoucherScreen::receiveSequentially()

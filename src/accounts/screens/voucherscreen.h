@@ -11,15 +11,20 @@ class DatasetModel;
 class DropPanel;
 class QTimer;
 
-// The invoice pickers of the vouchers: the sales summary in mode "RV" or
-// "JV", the purchase invoice list in mode "PV". Each shows its list for the
-// caller's code word and hands a picked invoice to `take` (false keeps the
-// picker open). Unset until those screens exist: the voucher's button that
-// opens one stays disabled.
-using InvoicePicker =
-    std::function<void(const QString& callerCode, std::function<bool(const Vouchers::PickedInvoice& picked)> take)>;
-InvoicePicker& salesInvoicePicker();
-InvoicePicker& purchaseInvoicePicker();
+// The invoice pickers of the vouchers, asked for through WindowRequests:
+// the sales summary for a receipt or journal voucher, the purchase invoice
+// list for a payment. A picked invoice goes to `take` (false keeps the picker
+// open). Until those screens exist nothing answers, and the voucher's button
+// that opens one stays disabled.
+struct PickSalesInvoices {
+    QWidget* opener = nullptr;
+    Vouchers::Kind kind = Vouchers::Kind::Receipt;
+    std::function<bool(const Vouchers::PickedInvoice& picked)> take;
+};
+struct PickPurchaseInvoices {
+    QWidget* opener = nullptr;
+    std::function<bool(const Vouchers::PickedInvoice& picked)> take;
+};
 
 // The receipt, payment and journal voucher screen: one window for the three,
 // told apart by its kind (captions, columns and buttons the kind has).

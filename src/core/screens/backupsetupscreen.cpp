@@ -4,6 +4,7 @@
 #include "mainmenu.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
+#include "session.h"
 #include "ui/boundcontrols.h"
 #include "ui/progress.h"
 
@@ -48,6 +49,11 @@ TBackupsetup::TBackupsetup(QWidget* parent) : Screen(parent), logic_(sdata(), pr
 }
 
 TBackupsetup::~TBackupsetup() = default;
+
+Screen::MenuOpening TBackupsetup::fromMainMenu()
+{
+    return Session::hasRight(QStringLiteral("backup")) ? MenuOpening::Modeless : MenuOpening::Refused;
+}
 
 void TBackupsetup::showEvent(QShowEvent* event)
 {

@@ -26,6 +26,8 @@ public:
     std::function<void()> endProgram;
 
 protected:
+    // Only with the "backup" right.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

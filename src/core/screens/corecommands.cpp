@@ -26,28 +26,12 @@ void registerCoreCommands()
                               [] { form1().runRoutine(Maintenance::reallocateCreditInvoicePayments); });
     MainMenu::registerCommand(QStringLiteral("UpdateStockandStoresw1"),
                               [] { form1().runRoutine(Maintenance::rebuildStockAndStores); });
-    MainMenu::registerCommand(QStringLiteral("CurrencyFile1"), [] { currencyFile().show(); });
-    MainMenu::registerCommand(QStringLiteral("setup11"), [] {
-        if (!sdata().Company.isActive())
-            sdata().Company.open();
-        setupScreen().show();
-        setupScreen().raise();
-    });
-    MainMenu::registerCommand(QStringLiteral("SendWhatsApp1"), [] {
-        smsSend().show();
-        smsSend().raise();
-    });
-    MainMenu::registerCommand(QStringLiteral("Users1"), [] { users().show(); });
-    MainMenu::registerCommand(QStringLiteral("Passwrod1"), [] { passchange().show(); });
-    MainMenu::registerCommand(QStringLiteral("About1"), [] { about().exec(); });
-    MainMenu::registerCommand(QStringLiteral("backup"), [] {
-        if (!Session::hasRight(QStringLiteral("backup")))
-            return;
-        backupsetup().show();
-        backupsetup().raise();
-    });
-    MainMenu::registerCommand(QStringLiteral("FinencialYear1"), [] {
-        finencialyear().show();
-        finencialyear().raise();
-    });
+    MainMenu::registerCommand(QStringLiteral("CurrencyFile1"), [] { currencyFile().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("setup11"), [] { setupScreen().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("SendWhatsApp1"), [] { smsSend().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("Users1"), [] { users().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("Passwrod1"), [] { passchange().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("About1"), [] { about().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("backup"), [] { backupsetup().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("FinencialYear1"), [] { finencialyear().showFromMainMenu(); });
 }

@@ -3,7 +3,6 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "mainmenu.h"
-#include "ruleutil.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
 #include "ui/grids.h"
@@ -40,20 +39,13 @@ TFinencialyear::~TFinencialyear() = default;
 void TFinencialyear::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The latest year becomes the current one.
-    guarded([&] {
-        Dataset& years = sdata().Finencialyear;
-        years.close();
-        years.open();
-        years.last();
-    });
+    guarded([&] { logic_.open(); });
     centreOnMainWindow(*this);
 }
 
 void TFinencialyear::closeEvent(QCloseEvent* event)
 {
-    Dataset& years = sdata().Finencialyear;
-    if (RuleUtil::editing(years) && !guarded([&] { years.post(); })) {
+    if (!guarded([&] { logic_.storePending(); })) {
         event->ignore();
         return;
     }

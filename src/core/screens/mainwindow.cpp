@@ -12,6 +12,7 @@
 #include "ui/screen.h"
 #include "session.h"
 #include "watchdog.h"
+#include "ui/widgets.h"
 
 #include <QAction>
 #include <QPointer>
@@ -122,6 +123,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Storvane"));
+    // Every screen shown while this window is shown is owned by it.
+    setMainWindow(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 
     loginDialog = showLoginDialog;

@@ -5,6 +5,7 @@
 #include "screens/backupsetupscreen.h"
 #include "screens/settingsscreens.h"
 #include "datamodule.h"
+#include "ui/windowrequests.h"
 #include "ui/boundcontrols.h"
 
 #include <QCloseEvent>
@@ -135,11 +136,15 @@ void TSetup::bind()
     connect(BtnCreatSQLDatabase, &QPushButton::clicked, this, [this] { guarded([&] { logic_.createServerDatabase(); }); });
     connect(BtnRepair, &QPushButton::clicked, this, [this] { guarded([&] { logic_.repairDatabase(); }); });
     connect(BtnRemoveAllData, &QPushButton::clicked, this, [] { backupsetup().BtnRemoveDataClick(); });
-    connect(BtnSalesacc, &QPushButton::clicked, this, [this] {
-        if (salesJournalRebuild())
-            guarded([&] { salesJournalRebuild()(prompter()); });
-    });
+    connect(BtnSalesacc, &QPushButton::clicked, this,
+            [this] { guarded([&] { WindowRequests::ask(RebuildSalesJournal{&prompter()}); }); });
     connect(BtnExit, &QPushButton::clicked, this, &TSetup::BtnExitClick);
+}
+
+Screen::MenuOpening TSetup::fromMainMenu()
+{
+    logic_.openFromMenu();
+    return MenuOpening::Modeless;
 }
 
 void TSetup::showEvent(QShowEvent* event)
@@ -211,12 +216,6 @@ void TSetup::chooseLabelFile(const QString& column)
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), QStringLiteral("*.json"));
     guarded([&] { logic_.chooseLabelFile(column, file); });
-}
-
-std::function<void(Prompter&)>& TSetup::salesJournalRebuild()
-{
-    static std::function<void(Prompter&)> rebuild;
-    return rebuild;
 }
 
 void TSetup::BtnResetAllRefClick()

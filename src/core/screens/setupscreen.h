@@ -11,6 +11,12 @@ class QComboBox;
 // "Setup": the company profile and this workstation's settings, each box
 // bound to a column of the company row or of the workstation row. Left
 // through "Exit"; both rows are stored when it closes.
+// The Properties tab's sales journal rebuild, asked for through
+// WindowRequests: the core knows no sales invoices, the sales screens answer.
+struct RebuildSalesJournal {
+    Prompter* prompter = nullptr;
+};
+
 class TSetup : public Screen, public Ui::TSetup {
     Q_OBJECT
 public:
@@ -24,11 +30,10 @@ public:
     void BtnResetAllRefClick();
     void BtnRefResetClick();
 
-    // The Properties tab's sales journal rebuild; the sales screens give it
-    // at start-up (the core knows no sales invoices).
-    static std::function<void(Prompter&)>& salesJournalRebuild();
 
 protected:
+    // The company row read first when it is not yet.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -141,6 +141,11 @@ void TPasschange::BitBtn2Click()
 
 // Shown modally from the menu and the login, over the sales screens that
 // stay on top.
+Screen::MenuOpening TAbout::fromMainMenu()
+{
+    return MenuOpening::Modal;
+}
+
 TAbout::TAbout(QWidget* parent) : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);

@@ -61,6 +61,8 @@ public:
     QUrl whatsAppLink() const;
 
 protected:
+    // From the menu it runs modally.
+    MenuOpening fromMainMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 };

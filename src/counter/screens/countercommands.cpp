@@ -9,33 +9,18 @@
 #include "salesscreens.h"
 #include "screens/invoicecash.h"
 #include "screens/salesearch.h"
+#include "screens/stocksearchscreen.h"
 #include "counterscreens.h"
 #include "screens/salesmanscreen.h"
-#include "stocksearch.h"
 #include "screens/salesreturnscreen.h"
 #include "screens/ordersscreen.h"
+#include "ui/widgets.h"
+#include "ui/windowrequests.h"
 
 void registerCounterCommands()
 {
-    MainMenu::registerCommand(QStringLiteral("SalesMan1"), [] {
-        salesman().pickFor(QString(), nullptr);
-        salesman().show();
-        salesman().raise();
-    });
-    // Shown from the sales screens, the point of sale and the Sales menu.
-    salesSearchWindow() = [] {
-        TSale_search& search = sale_search();
-        search.show();
-        search.raise();
-    };
-    MainMenu::registerCommand(QStringLiteral("SalesInvoicesReport1"), [] { salesSearchWindow()(); });
-    pointOfSale() = [] { invoice_Cash().showFromMainMenu(); };
-    stockSearchTargets().counterSale = [] { invoice_Cash().showOnCurrentSale(); };
-    stockSearchTargets().counterBarcode = [](const QString& barcode) {
-        TInvoice_Cash& pos = invoice_Cash();
-        pos.Edit2->setText(barcode);
-        pos.SpeedButton1Click();
-    };
+    MainMenu::registerCommand(QStringLiteral("SalesMan1"), [] { salesman().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("SalesInvoicesReport1"), [] { sale_search().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("ClosingPOSInvoices1"), [] {
         Prompter& prompter = Session::prompter();
         guarded(prompter, [&prompter] { PosClosing::closeThisWorkstation(sdata(), prompter); });
@@ -43,17 +28,22 @@ void registerCounterCommands()
     MainMenu::registerCommand(QStringLiteral("SalesReturn1"), [] { salesReturnScreen().showFromMainMenu(); });
     DocumentOpeners::add(QStringLiteral("SR"), [](qint64 number) { salesReturnScreen().showDocument(number); });
     MainMenu::registerCommand(QStringLiteral("SalesOrders1"), [] { orders().showFromMainMenu(); });
-    stockSearchTargets().orders = [] {
-        TOrders& screen = orders();
-        screen.show();
-        screen.raise();
-    };
-    quotationImport() = [](SalesBook book, qint64 invoice, std::function<void()> imported) {
-        orders().pickFor(book, invoice, std::move(imported));
-    };
-    salesmanPicker() = [](const QString& callerCode, std::function<bool(qint64)> take) {
-        salesman().pickFor(callerCode, [take](const SalesmanChoice& chosen) { return take(chosen.id); });
-        salesman().show();
-        salesman().raise();
-    };
+
+    // Asked for by the sales invoices and the item search.
+    WindowRequests::answer<ShowPointOfSale>([](const ShowPointOfSale&) { invoice_Cash().showFromMainMenu(); });
+    WindowRequests::answer<ShowSalesSearch>([](const ShowSalesSearch&) { sale_search().showFromMainMenu(); });
+    WindowRequests::answer<ImportQuotation>(
+        [](const ImportQuotation& r) { orders().pickFor(r.book, r.invoice, r.imported); });
+    WindowRequests::answer<PickSalesman>([](const PickSalesman& r) {
+        salesman().pickFor(*r.opener, [take = r.take](const SalesmanChoice& chosen) { return take(chosen.id); });
+    });
+    WindowRequests::answer<ShowDocument>([](const ShowDocument& r) {
+        if (r.window == DocumentWindow::CounterSale)
+            invoice_Cash().showOnCurrentSale();
+        else if (r.window == DocumentWindow::Quotation)
+            bringUp(orders());
+        else
+            return false;
+        return true;
+    });
 }

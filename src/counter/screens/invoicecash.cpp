@@ -12,6 +12,8 @@
 #include "itemscreens.h"
 #include "partyscreens.h"
 #include "salesscreens.h"
+#include "counterscreens.h"
+#include "screens/salesearch.h"
 #include "screens/itemcardscreens.h"
 #include "screens/itemfilescreen.h"
 #include "screens/salesmanscreen.h"
@@ -149,11 +151,10 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     connect(BitBtn6, &QPushButton::clicked, this, [this] {
         if (!pos_->editable())
             return;
-        accountsList2().pickFor(QStringLiteral("CRS"), [this](const Parties::Picked& party) {
+        pickParty(*this, [this](const Parties::Picked& party) {
             act([&] { pos_->chooseCustomer(party.id); });
             backToBarcode();
         });
-        bringUpOver(accountsList2(), *this);
     });
     connect(BitBtn14, &QPushButton::clicked, this, [this] {
         if (!pos_->editable())
@@ -180,22 +181,19 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     });
     connect(BitBtn12, &QPushButton::clicked, this, &QWidget::close);
     connect(BitBtn7, &QPushButton::clicked, this, [this] {
-        // The item search in caller mode "pos", opened as the main window's
-        // "Stock Enquiry" opens it; its choice comes back to the barcode box.
-        TStock_Search& search = stock_Search();
-        search.search().openFromMenu();
-        search.Edit2->setText(QStringLiteral("pos"));
-        bringUpOver(search, *this);
+        // The item picked is added as if scanned, and the search closes.
+        pickItem(*this, [this](const PickedItem& item) {
+            Edit2->setText(item.barcode);
+            SpeedButton1Click();
+        });
     });
     connect(BitBtn9, &QPushButton::clicked, this, [this] {
-        if (salesSearchWindow())
-            salesSearchWindow()();
+        sale_search().showFromMainMenu();
         refresh();
     });
     connect(BitBtn11, &QPushButton::clicked, this, [this] {
-        // The card adds no line for this caller: the cashier scans the item after.
-        additme().takeLinesFor(QStringLiteral("POS"), nullptr);
-        bringUpOver(frmAddItem(), *this);
+        // The card adds no line here: the cashier scans the item after.
+        newItemFor(*this, nullptr);
     });
     connect(BitBtn13, &QPushButton::clicked, this, [this] { TouchKeyboard1->setVisible(!TouchKeyboard1->isVisible()); });
     connect(Edit3, &QLineEdit::textEdited, this, &TInvoice_Cash::updateChange);
@@ -270,11 +268,11 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
 
 TInvoice_Cash::~TInvoice_Cash() = default;
 
-void TInvoice_Cash::showFromMainMenu()
+Screen::MenuOpening TInvoice_Cash::fromMainMenu()
 {
     guarded([&] { pos_->openFromMainMenu(); });
-    showMaximized();
-    exec();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return MenuOpening::Modal;
 }
 
 void TInvoice_Cash::showOnCurrentSale()

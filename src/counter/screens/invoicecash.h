@@ -39,9 +39,6 @@ public:
     // (DBEdit10-13, Edit3 "Cash", Edit4 "Return ", BitBtn5 "Save/Print",
     // BitBtn16 "Cancel"); TouchKeyboard1 the on-screen keypad.
 
-    // Shown from the main menu: this workstation's sales at the latest,
-    // maximized and modal.
-    void showFromMainMenu() override;
     // Shown by the sales search, the summary or the day book: on the sale
     // current in `Sales_Main`.
     void showOnCurrentSale();
@@ -63,6 +60,9 @@ public:
     std::function<void()> reprintReceipt;
 
 protected:
+    // Shown from the main menu: this workstation's sales at the latest,
+    // maximized and modal.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;

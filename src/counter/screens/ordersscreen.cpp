@@ -389,11 +389,11 @@ void TOrders::storeHeaderBox(QLineEdit* box, const QString& field)
 
 // ------------------------------------------------------------ showing
 
-void TOrders::showFromMainMenu()
+Screen::MenuOpening TOrders::fromMainMenu()
 {
     importFor_.reset();
     RadioRemaining->setChecked(true);
-    DocumentScreen::showFromMainMenu();
+    return DocumentScreen::fromMainMenu();
 }
 
 void TOrders::pickFor(SalesBook book, qint64 invoice, std::function<void()> imported)
@@ -490,19 +490,15 @@ void TOrders::showCustomers()
 {
     if (!logic_->current())
         return;
-    TAccountsList2& list = accountsList2();
-    list.pickFor(QStringLiteral("Ord"), [this](const Parties::Picked& picked) {
-        act([&] { logic_->chooseCustomer(picked.id); });
-    });
-    bringUpOver(list, *this);
+    pickParty(*this, [this](const Parties::Picked& picked) { act([&] { logic_->chooseCustomer(picked.id); }); });
 }
 
 void TOrders::createItem()
 {
     if (!logic_->current())
         return;
-    additme().takeLinesFor(
-        QStringLiteral("Ord"),
+    newItemFor(
+        *this,
         [this](const NewItemLine& item) {
             bool taken = false;
             guarded([&] { taken = logic_->addNewItem(item); });
@@ -511,21 +507,11 @@ void TOrders::createItem()
             return taken;
         },
         {&sdata().Orders_Details});
-    bringUpOver(frmAddItem(), *this);
 }
 
 void TOrders::stockSearch()
 {
-    // The main window's "Stock Enquiry" opens the search as the menu does.
-    if (auto* enquiry = qobject_cast<QAbstractButton*>(form1().control(QStringLiteral("BTNStocSearch"))))
-        enquiry->click();
-    TStock_Search& search = stock_Search();
-    if (!search.isVisible())
-        return;  // the user may not open it
-    const QString barcode = currentValue(sdata().Orders_Details, QStringLiteral("Barcode")).toString();
-    search.Edit4->setText(barcode);
-    guarded([&] { search.search().barcodeChanged(barcode, search.CheckBox1->isChecked()); });
-    search.raise();
+    stockEnquiryFor(currentValue(sdata().Orders_Details, QStringLiteral("Barcode")).toString());
 }
 
 // ------------------------------------------------------------ printing

@@ -24,9 +24,6 @@ public:
     explicit TOrders(QWidget* parent = nullptr);
     ~TOrders() override;
 
-    // The main menu's "Quotations" and the toolbar's "Customer Orders": the
-    // open quotations, at the last one.
-    void showFromMainMenu() override;
     // "Import  Quotation" of an invoice screen: the open quotations listed;
     // a double click adds the chosen one to that book's invoice.
     void pickFor(SalesBook book, qint64 invoice, std::function<void()> imported);
@@ -48,6 +45,9 @@ public:
     // "SALES INVOICE", SalesInvoiceNT, BitBtn1 "E&xit".
 
 protected:
+    // The main menu's "Quotations" and the toolbar's "Customer Orders": the
+    // open quotations, at the last one.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;

@@ -6,6 +6,7 @@
 #include "screens.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -59,10 +60,16 @@ TSalesman::TSalesman(QWidget* parent) : Screen(parent, Qt::Window | Qt::WindowSt
 
 TSalesman::~TSalesman() = default;
 
-void TSalesman::pickFor(const QString& callerCode, SalesmanTaker take)
+Screen::MenuOpening TSalesman::fromMainMenu()
 {
-    Edit1->setText(callerCode);
+    take_ = nullptr;
+    return MenuOpening::Modeless;
+}
+
+void TSalesman::pickFor(QWidget& opener, SalesmanTaker take)
+{
     take_ = std::move(take);
+    bringUpOver(*this, opener);
 }
 
 void TSalesman::followState()
@@ -120,10 +127,8 @@ void TSalesman::DBGrid1DblClick()
         const auto chosen = file_->current();
         if (!chosen)
             return;
-        const QString code = Edit1->text();
-        if (!code.isEmpty() && take_ && !take_(*chosen))
+        if (take_ && !take_(*chosen))
             return;
-        Edit1->clear();
         take_ = nullptr;
         close();
     });

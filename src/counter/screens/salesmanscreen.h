@@ -9,21 +9,20 @@
 
 class DatasetModel;
 
-// "Salesman": the salesman file, and the salesman picker of the documents
-// whose caller code stands in the hidden `Edit1` ("salman" the sales
-// invoices, "salmansr" the sales returns). Without a code word a double
-// click only closes it, the chosen salesman current for the report menus.
+// "Salesman": the salesman file, and the salesman picker of the sales
+// invoices and returns. Opened from the menu, a double click only closes
+// it, the chosen salesman current for the report menus.
 class TSalesman : public Screen, public Ui::TSalesman {
     Q_OBJECT
 public:
     explicit TSalesman(QWidget* parent = nullptr);
     ~TSalesman() override;
 
-    // Before showing it as a picker: the caller's code and what it writes
+    // The list in front of `opener`, whose screen writes the salesman picked
     // into its own document.
-    void pickFor(const QString& callerCode, SalesmanTaker take);
+    void pickFor(QWidget& opener, SalesmanTaker take);
 
-    // Controls, from salesman.ui: Edit1 (hidden: the caller code), Edit2 the
+    // Controls, from salesman.ui: Edit1 (hidden, unused), Edit2 the
     // name search, DBGrid1 the list, DBEdit1-9 the details ("Code", "Name",
     // "Address", "Phone", opening and transaction "Debit"/"Credit",
     // "Balance"), BitBtn1 "&New", BitBtn2 "&Delete", BitBtn3 "Save",
@@ -39,6 +38,8 @@ public:
     SalesmanFile& file() { return *file_; }
 
 protected:
+    // The list alone, for no caller.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;

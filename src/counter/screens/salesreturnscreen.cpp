@@ -188,24 +188,18 @@ void TSales_Return::showCustomers()
 {
     if (!logic_->editable())
         return;
-    TAccountsList2& list = accountsList2();
-    list.pickFor(QStringLiteral("SR"), [this](const Parties::Picked& picked) {
-        act([&] { logic_->chooseCustomer(picked.id); });
-    });
-    bringUpOver(list, *this);
+    pickParty(*this, [this](const Parties::Picked& picked) { act([&] { logic_->chooseCustomer(picked.id); }); });
 }
 
 void TSales_Return::showSalesmanPicker()
 {
     if (!logic_->editable())
         return;
-    TSalesman& picker = salesman();
-    picker.pickFor(QStringLiteral("salmansr"), [this](const SalesmanChoice& chosen) {
+    salesman().pickFor(*this, [this](const SalesmanChoice& chosen) {
         bool taken = false;
         act([&] { taken = logic_->setSalesman(chosen.id, chosen.name); });
         return taken;
     });
-    bringUpOver(picker, *this);
 }
 
 // "SR": the centre goes on the return's current line.

@@ -132,13 +132,11 @@ TEnventory::TEnventory(QWidget* parent)
 
 TEnventory::~TEnventory() = default;
 
-void TEnventory::showFromMainMenu()
+Screen::MenuOpening TEnventory::fromMainMenu()
 {
     guarded([&] { logic_->openFromMainMenu(); });
     // Without the right the documents are read again and nothing opens.
-    if (!Session::hasRight(s("Enventory")))
-        return;
-    bringUp(*this);
+    return Session::hasRight(s("Enventory")) ? MenuOpening::Modeless : MenuOpening::Refused;
 }
 
 void TEnventory::showEvent(QShowEvent* event)
@@ -302,12 +300,7 @@ void TEnventory::BitBtn7Click()
     DBGrid2->hide();
     DataModule& dm = sdata();
     act([this] { logic_->readyForNewItem(); });
-    additme().takeLinesFor(
-        s("Env"), [&dm](const NewItemLine& item) { return OpeningStock::addNewItem(dm, item); }, {&dm.Enventory_Detaisl});
-    TFrmAddItem& dialog = frmAddItem();
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    newItemFor(*this, [&dm](const NewItemLine& item) { return OpeningStock::addNewItem(dm, item); }, {&dm.Enventory_Detaisl});
 }
 
 void TEnventory::BitBtn8Click()

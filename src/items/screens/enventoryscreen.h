@@ -31,10 +31,6 @@ public:
     // List", BitBtn6 "Update Stock", BitBtn7 "&Create Item", BitBtn8
     // "Import", BitBtn9 "Export".
 
-    // The main window's "Opening Stock/Adjustment": the documents read again
-    // at the last one, then shown to a user with the right.
-    void showFromMainMenu() override;
-
     void SpeedButton1Click();  // the store
     void SpeedButton2Click();  // adds the item of the "Barcode" box
     void DBGrid2Pick();        // the list's item into the box, then added
@@ -57,6 +53,9 @@ public:
     void setSerialFolder(const QString& folder) { serialFolder_ = folder; }
 
 protected:
+    // The main window's "Opening Stock/Adjustment": the documents read again
+    // at the last one, then shown.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;

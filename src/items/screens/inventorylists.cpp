@@ -51,6 +51,11 @@ void TSearch_enventory::showEvent(QShowEvent* event)
     Edit1->setFocus();
 }
 
+Screen::MenuOpening TFrmInventoryTotal::fromMainMenu()
+{
+    return MenuOpening::Modal;
+}
+
 TFrmInventoryTotal::TFrmInventoryTotal(QWidget* parent) : Screen(parent)
 {
     setupUi(this);

@@ -39,6 +39,10 @@ public:
     // and Edit2 the totals of "Qty" and "Amount", BitBtn2 "Exit".
     void BitBtn1Click();
 
+protected:
+    // From the menu it runs modally.
+    MenuOpening fromMainMenu() override;
+
 private:
     QStandardItemModel* rows_ = nullptr;
 };

@@ -47,7 +47,6 @@ TFrmAddItem::TFrmAddItem(QWidget* parent)
     : Screen(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
-    s->hide();
     Creat->hide();
     watchKeys(this, {Edit1, Edit2, Edit3, Edit4, Edit5});
     setStyleIcons({{BitBtn1, QStyle::SP_DialogSaveButton},
@@ -116,8 +115,6 @@ void TFrmAddItem::BitBtn2Click()
 {
     if (!CreatClick())
         return;
-    if (s->text() == QLatin1String("Stock"))
-        s->clear();
     TAdditme& card = additme();
     bringUp(card);
     card.DBEdit7->setFocus();
@@ -183,7 +180,6 @@ bool TFrmAddItem::eventFilter(QObject* watched, QEvent* event)
 TAdditme::TAdditme(QWidget* parent) : Screen(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
-    Edit1->hide();
     Button1->hide();
     setStyleIcons({{BtnSave, QStyle::SP_DialogSaveButton}, {BitBtn2, QStyle::SP_DialogCloseButton}});
     Dataset* item = &sdata().Stock;
@@ -255,27 +251,29 @@ void TAdditme::showEvent(QShowEvent* event)
     fillUnits();
 }
 
-void TAdditme::takeLinesFor(const QString& callerCode, LineTaker take, std::vector<Dataset*> cursors)
+void TAdditme::takeLinesFor(LineTaker take, std::vector<Dataset*> cursors)
 {
-    Edit1->setText(callerCode);
     take_ = std::move(take);
     callerCursors_ = std::move(cursors);
+}
+
+void newItemFor(QWidget& opener, LineTaker take, std::vector<Dataset*> cursors)
+{
+    additme().takeLinesFor(std::move(take), std::move(cursors));
+    bringUpOver(frmAddItem(), opener);
 }
 
 void TAdditme::BtnSaveClick()
 {
     Prompter& prompter = Session::prompter();
     bool added = false;
-    const QString code = Edit1->text();
     guarded(prompter, [&] {
         const double qty = TypedInput::number(FieldType::Float, EdQty->text()).toDouble();
-        added = ItemCard::save(sdata(), code, qty, take_, callerCursors_);
+        added = ItemCard::save(sdata(), qty, take_, callerCursors_);
     });
     EdQty->setText(QStringLiteral("0"));
     if (!added)
         return;  // the item alone: the card stays open
-    if (code == QLatin1String("Pur") || code == QLatin1String("PurNT"))
-        Edit1->clear();
     close();
 }
 
@@ -317,7 +315,6 @@ void TAdditme::DBLookupComboBox1CloseUp(int index)
 
 void TAdditme::closeEvent(QCloseEvent* event)
 {
-    Edit1->clear();
     take_ = nullptr;
     callerCursors_.clear();
     event->accept();

@@ -20,8 +20,7 @@ public:
     explicit TFrmAddItem(QWidget* parent = nullptr);
     ~TFrmAddItem() override;
 
-    // Controls, from frmadditem.ui: s (hidden: "Stock" when the item file
-    // asked), Edit1 Barcode ("Leav Blank for Auto Code"), Edit2 Item Name,
+    // Controls, from frmadditem.ui: Edit1 Barcode ("Leav Blank for Auto Code"), Edit2 Item Name,
     // Edit3-5 Catagory, Manfacture, VAT % (read-only), SpeedButton1-2 the
     // ":::" beside Catagory and Manfacture, BitBtn1 "F2: Creat && Exit",
     // BitBtn2 "F3: Creat && Enter More Details", BitBtn3 "Esc:Exit", Creat
@@ -41,23 +40,24 @@ protected:
 };
 
 // The item card "Add New Item": the current item's details; "F2: Save"
-// stores it and adds a line for it to the document named by `Edit1`.
+// stores it and, for a document that asked for the item, adds its line.
 class TAdditme : public Screen, public Ui::TAdditme {
     Q_OBJECT
 public:
     explicit TAdditme(QWidget* parent = nullptr);
     ~TAdditme() override;
 
-    // Controls, from additme.ui: Edit1 (hidden: the caller code), DBEdit1-16
+    // Controls, from additme.ui: DBEdit1-16
     // the item's fields, DBCheckBox1-2 "Add to Item Name", DBLookupComboBox1
     // the unit, EdQty, Label1 the current category, SpeedButton1-3 beside
     // "&Catagory", Manufacture and Unit, BtnSave "F2: Save", BitBtn2
     // "F12:  E&xit", Button1 (hidden: "Creat New Item").
 
-    // Before showing it for a document: the caller's code and how the
-    // document takes the new item's line (`cursors`: the document's
-    // datasets, read again when saving fails).
-    void takeLinesFor(const QString& callerCode, LineTaker take, std::vector<Dataset*> cursors = {});
+    // Before showing it for a document: how the document takes the new
+    // item's line (`cursors`: the document's datasets, read again when
+    // saving fails). No taker: the item alone.
+    void takeLinesFor(LineTaker take, std::vector<Dataset*> cursors = {});
+    bool takesLines() const { return bool(take_); }
 
     void BtnSaveClick();
     void Button1Click();
@@ -81,6 +81,11 @@ private:
     LineTaker take_;
     std::vector<Dataset*> callerCursors_;
 };
+
+// A new item for `opener`'s document: the quick dialog in front of it, then
+// the card, whose "F2: Save" hands the item's line to `take` in the same
+// transaction. A null `take` makes the item alone.
+void newItemFor(QWidget& opener, LineTaker take, std::vector<Dataset*> cursors = {});
 
 // The substitutes window "Substiture" of the current item.
 class TFrmSub : public Screen, public Ui::TFrmSub {

@@ -224,6 +224,13 @@ TItems::TItems(QWidget* parent)
 
 TItems::~TItems() = default;
 
+Screen::MenuOpening TItems::fromMainMenu()
+{
+    // Without the right the items are read again and nothing opens.
+    ItemFile::openFromMenu(sdata());
+    return Session::hasRight(s("stock")) ? MenuOpening::Modal : MenuOpening::Refused;
+}
+
 void TItems::applyVisibility()
 {
     DataModule& dm = sdata();
@@ -326,9 +333,7 @@ void TItems::BtnCancelClick()
 
 void TItems::BtnAddItemClick()
 {
-    TFrmAddItem& dialog = frmAddItem();
-    dialog.s->setText(s("Stock"));
-    bringUp(dialog);
+    bringUp(frmAddItem());
 }
 
 void TItems::SpeedButton1Click()
@@ -353,9 +358,11 @@ void TItems::MainItemClick()
     const QVariant lineno = RuleUtil::currentValue(sdata().Stock, s("Lineno"));
     if (lineno.isNull())
         return;
-    TStock_Search& search = stock_Search();
-    search.search().rememberCardItem(lineno.toLongLong());
-    openPicker(search, *search.Edit2, s("stock_mainitem"));
+    // Each pick makes the picked item this card's main item; the search
+    // stays open.
+    stock_Search().pickFor(
+        *this, [card = lineno.toLongLong()](const PickedItem&) { ItemFile::chooseMainItem(sdata(), card); },
+        TStock_Search::AfterPick::StayOpen);
 }
 
 void TItems::BtnTransferClick()

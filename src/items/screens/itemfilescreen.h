@@ -69,6 +69,9 @@ public:
     void BtnManPrintClick(bool details);
 
 protected:
+    // The menu's "Item File": the items read again, shown modally only with
+    // the right to them.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

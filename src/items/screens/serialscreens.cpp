@@ -14,6 +14,7 @@
 #include "stocksearch.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
+#include "screens/stocksearchscreen.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -171,9 +172,11 @@ void TSerialImeiSearch::countSerials()
     Label10->setText(s("Total Count ") + QString::number(ss.isActive() ? lists_->serials().recordCount() : 0));
 }
 
-void TSerialImeiSearch::showFromMainMenu()
+Screen::MenuOpening TSerialImeiSearch::fromMainMenu()
 {
-    bringUp(*this);
+    if (isVisible())
+        guarded([this] { lists_->open(); });
+    return MenuOpening::Modeless;
 }
 
 void TSerialImeiSearch::showEvent(QShowEvent* event)
@@ -256,14 +259,18 @@ void TSerialImeiSearch::BitBtn2Click()
 {
     if (PurchaseNo->text().isEmpty() || !Session::hasRight(s("Purchase")))
         return;
-    guarded([&] { openPurchaseInvoice(sdata(), PurchaseNo->text().toLongLong(), false, this); });
+    DocumentWindow window = DocumentWindow::None;
+    guarded([&] { window = openPurchaseInvoice(sdata(), PurchaseNo->text().toLongLong()); });
+    showDocumentWindow(window, *this);
 }
 
 void TSerialImeiSearch::BitBtn3Click()
 {
     if (SalesNo->text().isEmpty() || !Session::hasRight(s("Sales")))
         return;
-    guarded([&] { openSalesInvoice(sdata(), SalesNo->text().toLongLong(), saleTaxFree_); });
+    DocumentWindow window = DocumentWindow::None;
+    guarded([&] { window = openSalesInvoice(sdata(), SalesNo->text().toLongLong(), saleTaxFree_); });
+    showDocumentWindow(window, *this);
 }
 
 void TSerialImeiSearch::BitBtn4Click()

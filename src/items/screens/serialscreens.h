@@ -52,7 +52,6 @@ public:
     // BitBtn6 "Print List", SpeedButton1 printing the items, DBGrid3 every
     // document the number passed through, BitBtn7 "Exit".
 
-    void showFromMainMenu();
     void BitBtn1Click();  // "Retrive"
     // The enquiry on a number another screen holds, as if typed into
     // "IMEI/Serial" and retrieved; an empty number only shows the lists.
@@ -64,6 +63,8 @@ public:
     void BitBtn6Click();  // "Print List"
 
 protected:
+    // Chosen again while shown: the lists are read again, as showing reads them.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;

@@ -10,12 +10,15 @@
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
+#include "ui/windowrequests.h"
 #include "screens/itemcardscreens.h"
 #include "screens/itemfilescreen.h"
 #include "screens/mainwindow.h"
 #include "screens.h"
 #include "session.h"
 #include "stocksearch.h"
+#include "stocktools.h"
+#include "screens/stocktoolscreens.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -71,7 +74,6 @@ TStock_Search::TStock_Search(QWidget* parent)
     : Screen(parent, Qt::Window | Qt::WindowStaysOnTopHint), search_(std::make_unique<StockSearch>(sdata()))
 {
     setupUi(this);
-    Edit2->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, DBGrid1})
         w->installEventFilter(this);
     Edit6->setValidator(new QDoubleValidator(this));
@@ -201,6 +203,14 @@ TStock_Search::TStock_Search(QWidget* parent)
 
 TStock_Search::~TStock_Search() = default;
 
+Screen::MenuOpening TStock_Search::fromMainMenu()
+{
+    if (isMinimized())
+        showMaximized();
+    guarded([this] { search_->openFromMenu(); });
+    return MenuOpening::Modeless;
+}
+
 void TStock_Search::showItem()
 {
     Dataset& item = sdata().Stock;
@@ -239,16 +249,29 @@ void TStock_Search::showEvent(QShowEvent* event)
 
 void TStock_Search::closeEvent(QCloseEvent* event)
 {
-    Edit2->setText(s(" "));
+    take_ = nullptr;
     guarded(prompter(), [this] { search_->close(); });
     event->accept();
 }
 
+void TStock_Search::pickFor(QWidget& opener, ItemTaker take, AfterPick after)
+{
+    guarded(prompter(), [this] { search_->openFromMenu(); });
+    take_ = std::move(take);
+    after_ = after;
+    bringUpOver(*this, opener);
+}
+
 void TStock_Search::BitBtn1Click()
 {
-    bool closes = false;
-    guarded(prompter(), [&] { closes = search_->select(Edit2->text()); });
-    if (closes)
+    std::optional<PickedItem> item;
+    guarded(prompter(), [&] { item = search_->select(); });
+    if (!item || !take_)
+        return;
+    // Kept: closing forgets the taker.
+    const ItemTaker take = take_;
+    guarded(prompter(), [&] { take(*item); });
+    if (after_ == AfterPick::Close)
         close();
 }
 
@@ -266,10 +289,8 @@ void TStock_Search::BitBtn5Click()
 
 void TStock_Search::BitBtn3Click()
 {
-    Dataset& item = sdata().Stock;
-    const auto& flow = stockSearchTargets().itemFlow;
-    if (flow && item.isActive() && !item.isEmpty())
-        flow(item.field(s("Barcode")).asString(), item.field(s("Arabic_Name")).asString(), this);
+    if (const auto item = search_->picked())
+        items_Flow().openFor(item->barcode, item->name, *this);
 }
 
 void TStock_Search::BitBtn4Click()
@@ -284,7 +305,15 @@ void TStock_Search::SpeedButton1Click()
 
 void TStock_Search::openDocument(int list)
 {
-    guarded(prompter(), [&] { search_->openDocument(StockSearch::History(list), this); });
+    DocumentWindow window = DocumentWindow::None;
+    guarded(prompter(), [&] { window = search_->openDocument(StockSearch::History(list)); });
+    showDocumentWindow(window, *this);
+}
+
+void showDocumentWindow(DocumentWindow window, QWidget& opener)
+{
+    if (window != DocumentWindow::None)
+        WindowRequests::ask(ShowDocument{window, &opener});
 }
 
 void TStock_Search::printGrid(const QString& title, QTableView* view)
@@ -337,13 +366,17 @@ bool TStock_Search::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void pickItem(QWidget& opener, ItemTaker take)
+{
+    stock_Search().pickFor(opener, std::move(take));
+}
+
 TStock_Search* stockEnquiryFor(const QString& barcode)
 {
-    if (auto* enquiry = qobject_cast<QAbstractButton*>(form1().control(s("BTNStocSearch"))))
-        enquiry->click();
-    TStock_Search& search = stock_Search();
-    if (!search.isVisible())
+    if (!form1().usable(s("BTNStocSearch")))
         return nullptr;
+    TStock_Search& search = stock_Search();
+    search.showFromMainMenu();
     search.Edit4->setText(barcode);
     // As typing it would: the item list follows the barcode.
     ::guarded(search.prompter(), [&] { search.search().barcodeChanged(barcode, search.CheckBox1->isChecked()); });

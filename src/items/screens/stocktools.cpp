@@ -6,9 +6,7 @@
 #include "datamodule.h"
 #include "screens.h"
 #include "session.h"
-#include "stocksearch.h"
 #include "screens/stocktoolscreens.h"
-#include "ui/widgets.h"
 
 #include <QPointer>
 
@@ -32,16 +30,12 @@ TOrderFromFile& orderFromFile() { return screenOnFirstUse(theOrderFromFile); }
 
 void registerStockToolCommands()
 {
-    MainMenu::registerCommand(QStringLiteral("itemflow"), [] { items_Flow().openFor(); });
-    MainMenu::registerCommand(QStringLiteral("StockLesQty1"), [] { bringUp(lesQty()); });
-    MainMenu::registerCommand(QStringLiteral("FastSalesItems1"), [] { itemsfastmoving().openFromMenu(); });
-    MainMenu::registerCommand(QStringLiteral("PriceChanging1"), [] {
-        // Without the right to the item file the entry does nothing.
-        if (Session::hasRight(QStringLiteral("stock")))
-            bringUp(priceUpdate());
-    });
-    MainMenu::registerCommand(QStringLiteral("UpdateProfit1"), [] { updateprofit().openFromMenu(); });
-    MainMenu::registerCommand(QStringLiteral("ImportItems1"), [] { orderFromFile().showFor(QStringLiteral("Additems")); });
+    MainMenu::registerCommand(QStringLiteral("itemflow"), [] { items_Flow().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("StockLesQty1"), [] { lesQty().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("FastSalesItems1"), [] { itemsfastmoving().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("PriceChanging1"), [] { priceUpdate().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("UpdateProfit1"), [] { updateprofit().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("ImportItems1"), [] { orderFromFile().showFromMainMenu(); });
     // Straight to the preview: the lists read their own rows, so no screen's
     // item cursor moves.
     MainMenu::registerCommand(QStringLiteral("StockListAgeWize1"), [] {
@@ -63,9 +57,6 @@ void registerStockToolCommands()
             previewReport(lists.serialStock());
         });
     });
-    stockSearchTargets().itemFlow = [](const QString& barcode, const QString& name, QWidget* opener) {
-        items_Flow().openFor(barcode, name, opener);
-    };
 }
 
 void destroyStockToolScreens()

@@ -9,6 +9,7 @@
 #include "output.h"
 #include "pricechange.h"
 #include "profitupdate.h"
+#include "session.h"
 #include "ui/progress.h"
 #include "ui/widgets.h"
 
@@ -52,15 +53,23 @@ ItemFlowCard& TItems_Flow::card()
     return static_cast<ItemFlowCard&>(menu());
 }
 
-void TItems_Flow::openFor(const QString& barcode, const QString& name, QWidget* opener)
+void TItems_Flow::openFor(const QString& barcode, const QString& name, QWidget& opener)
+{
+    showItem(barcode, name);
+    bringUpOver(*this, opener);
+}
+
+Screen::MenuOpening TItems_Flow::fromMainMenu()
+{
+    showItem({}, {});
+    return MenuOpening::Modeless;
+}
+
+void TItems_Flow::showItem(const QString& barcode, const QString& name)
 {
     showOpeningPeriod();
     Edit1->setText(barcode);
     Edit2->setText(name);
-    if (opener)
-        bringUpOver(*this, *opener);
-    else
-        bringUp(*this);
     Edit1->setFocus();
 }
 
@@ -214,6 +223,11 @@ TPriceUpdate::TPriceUpdate(QWidget* parent) : Screen(parent)
 
 TPriceUpdate::~TPriceUpdate() = default;
 
+Screen::MenuOpening TPriceUpdate::fromMainMenu()
+{
+    return Session::hasRight(QStringLiteral("stock")) ? MenuOpening::Modeless : MenuOpening::Refused;
+}
+
 void TPriceUpdate::showEvent(QShowEvent* event)
 {
     Screen::showEvent(event);
@@ -259,11 +273,11 @@ TUpdateprofit::TUpdateprofit(QWidget* parent) : Screen(parent)
 
 TUpdateprofit::~TUpdateprofit() = default;
 
-void TUpdateprofit::openFromMenu()
+Screen::MenuOpening TUpdateprofit::fromMainMenu()
 {
     DateTimePicker1->setDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate());
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void TUpdateprofit::BitBtn1Click()
@@ -298,6 +312,13 @@ void TOrderFromFile::showFor(const QString& callerCode, const QVariant& document
     Edit2->setText(callerCode);
     document_ = document;
     bringUp(*this);
+}
+
+Screen::MenuOpening TOrderFromFile::fromMainMenu()
+{
+    Edit2->setText(QStringLiteral("Additems"));
+    document_ = QVariant();
+    return MenuOpening::Modeless;
 }
 
 void TOrderFromFile::SpeedButton1Click()

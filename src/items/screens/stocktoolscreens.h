@@ -25,19 +25,21 @@ public:
     // DateTimePicker1 "From", DateTimePicker2 "To", CheckBox1 "Grouping",
     // BitBtn1 "Print", BitBtn2 "Exit".
 
-    // Both dates today; the item given (empty from the main menu).
-    // In front of `opener` when one is given.
-    void openFor(const QString& barcode = {}, const QString& name = {}, QWidget* opener = nullptr);
+    // Both dates today, on the item given, in front of `opener`.
+    void openFor(const QString& barcode, const QString& name, QWidget& opener);
     void Edit1Change();
 
 protected:
     // The card's preview stands alone: this window hides meanwhile.
     void preview(const Report& report) override;
+    // No item yet, both dates today.
+    MenuOpening fromMainMenu() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ItemFlowCard& card();
+    void showItem(const QString& barcode, const QString& name);
 };
 
 // "LesQty": the items below their reorder level. The purchase order screen
@@ -101,6 +103,8 @@ public:
     void BitBtn1Click();
 
 protected:
+    // Only with the right to the item file.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -117,8 +121,11 @@ public:
     // Controls, from updateprofit.ui: DateTimePicker1 "From",
     // DateTimePicker2 "To", BitBtn1 "Update", BitBtn2 "Exit".
 
-    void openFromMenu();  // both dates today
     void BitBtn1Click();
+
+protected:
+    // Both dates today.
+    MenuOpening fromMainMenu() override;
 };
 
 // "Import from Excel": items, then the caller's document lines, from the
@@ -143,6 +150,10 @@ public:
 
     // The file dialog; tests replace it. Empty when cancelled.
     std::function<QString(QWidget* parent)> chooseFile;
+
+protected:
+    // "Import Items": new items from a workbook, for no document.
+    MenuOpening fromMainMenu() override;
 
 private:
     QVariant document_;

@@ -103,6 +103,11 @@ TBranchfile::TBranchfile(QWidget* parent) : Screen(parent)
 
 TBranchfile::~TBranchfile() = default;
 
+Screen::MenuOpening TBranchfile::fromMainMenu()
+{
+    return MenuOpening::Modal;
+}
+
 void TBranchfile::setNameEditable(bool on)
 {
     stores_->setColumns({{QStringLiteral("Brachid"), QStringLiteral("Code"), 60, {}, true},

@@ -49,6 +49,8 @@ public:
     void DBGrid2TitleClick(int column);
 
 protected:
+    // Modal; showing reads its lists again.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override { close(); }

@@ -103,10 +103,10 @@ TTransferitems::~TTransferitems()
     DBDateTimePicker1->disconnect(this);
 }
 
-void TTransferitems::showFromMainMenu()
+Screen::MenuOpening TTransferitems::fromMainMenu()
 {
-    guarded([&] { logic_->openFromMainMenu(); });
-    exec();
+    DocumentScreen::fromMainMenu();
+    return MenuOpening::Modal;
 }
 
 void TTransferitems::showEvent(QShowEvent* event)

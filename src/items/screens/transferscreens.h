@@ -30,10 +30,6 @@ public:
     // "Add New Transfer", BitBtn2 "Delete", BitBtn3 "Save", BitBtn4 "Print",
     // BitBtn5 "Exit", BitBtn6 "Edit".
 
-    // The main window's "Transfer Items": the transfers read again at the
-    // last one, shown modally.
-    void showFromMainMenu() override;
-
     void addChosenLine();  // the list's current row as a line
     void BitBtn1Click();
     void BitBtn2Click();
@@ -42,6 +38,9 @@ public:
     void BitBtn6Click();
 
 protected:
+    // The main window's "Transfer Items": the transfers read again at the
+    // last one, shown modally.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
     // The header's boxes, the item list and what may be pressed.

@@ -262,11 +262,7 @@ void TPruchase_Return::showSuppliers()
 {
     if (!logic_->editable())
         return;
-    TAccountsList2& list = accountsList2();
-    list.pickFor(QStringLiteral("PurRet"), [this](const Parties::Picked& picked) {
-        act([&] { logic_->chooseSupplier(picked.id); });
-    });
-    bringUp(list);
+    pickParty(*this, [this](const Parties::Picked& picked) { act([&] { logic_->chooseSupplier(picked.id); }); });
 }
 
 void TPruchase_Return::showCostCentres()

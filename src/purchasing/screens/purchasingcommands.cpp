@@ -6,10 +6,10 @@
 #include "costcentrescreens.h"
 #include "screens/purchasereturnscreen.h"
 #include "screens/purchasingscreen.h"
-#include "stocksearch.h"
+#include "screens/stocksearchscreen.h"
 #include "datamodule.h"
 #include "ui/drilldown.h"
-#include "ui/widgets.h"
+#include "ui/windowrequests.h"
 
 void registerPurchasingCommands()
 {
@@ -20,10 +20,12 @@ void registerPurchasingCommands()
     DocumentOpeners::add(QStringLiteral("PR"), [](qint64 number) { purchaseReturnScreen().showDocument(number); });
     // A purchase line of the item search or the serial enquiry: the invoice
     // has been made current.
-    stockSearchTargets().purchaseInvoice = [](QWidget* opener) { purchasing().showInvoice(opener); };
-    supplierPicker() = [](std::function<void(qint64)> take) {
-        accountsList2().pickFor(QStringLiteral("Pur"), [take](const Parties::Picked& party) { take(party.id); });
-    };
+    WindowRequests::answer<ShowDocument>([](const ShowDocument& r) {
+        if (r.window != DocumentWindow::PurchaseInvoice)
+            return false;
+        purchasing().showInvoice(r.opener);
+        return true;
+    });
     MainMenu::registerCommand(QStringLiteral("CostCenter1"), [] { constCenter().showFromMainMenu(); });
-    MainMenu::registerCommand(QStringLiteral("CostCenterReport1"), [] { bringUp(costCenterRep()); });
+    MainMenu::registerCommand(QStringLiteral("CostCenterReport1"), [] { costCenterRep().showFromMainMenu(); });
 }

@@ -8,6 +8,7 @@
 #include "ruleutil.h"
 #include "screens.h"
 #include "costcentrescreens.h"
+#include "partyscreens.h"
 #include "screens/itemcardscreens.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
@@ -48,12 +49,6 @@ QPointer<TPurchasing> thePurchasing;
 TPurchasing& purchasing()
 {
     return screenOnFirstUse(thePurchasing);
-}
-
-std::function<void(std::function<void(qint64)>)>& supplierPicker()
-{
-    static std::function<void(std::function<void(qint64)>)> picker;
-    return picker;
 }
 
 TPurchasing::TPurchasing(QWidget* parent)
@@ -296,7 +291,7 @@ void TPurchasing::BtnStockClick()
 {
     storeLine();
     if (TStock_Search* search = stockEnquiryFor(RuleUtil::currentValue(sdata().Purchases, s("barcode")).toString()))
-        search->BitBtn5Click();
+        guarded([&] { search->search().refresh(); });
 }
 
 // The import adds its lines to this invoice only, and only while it is open.
@@ -322,10 +317,10 @@ void TPurchasing::BitBtn11Click()
 
 void TPurchasing::BitBtn15Click()
 {
-    if (!logic_->current() || logic_->posted() || !supplierPicker())
+    if (!logic_->current() || logic_->posted())
         return;
-    supplierPicker()([this](qint64 party) {
-        act([&] { logic_->pickSupplier(party); });
+    pickParty(*this, [this](const Parties::Picked& party) {
+        act([&] { logic_->pickSupplier(party.id); });
         Edit3->clear();
         Edit3->setFocus();
     });
@@ -339,12 +334,9 @@ void TPurchasing::BitBtn12Click()
 void TPurchasing::BitBtn13Click()
 {
     DataModule& dm = sdata();
-    additme().takeLinesFor(
-        s("Pur"), [this](const NewItemLine& item) { return logic_->addNewItem(item.lineno, item.vat) == Document::Result::Done; }, {&dm.Purchases});
-    TFrmAddItem& dialog = frmAddItem();
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    newItemFor(
+        *this, [this](const NewItemLine& item) { return logic_->addNewItem(item.lineno, item.vat) == Document::Result::Done; },
+        {&dm.Purchases});
 }
 
 void TPurchasing::BitBtn10Click()

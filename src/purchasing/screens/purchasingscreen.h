@@ -80,7 +80,3 @@ private:
 
 // The purchase invoice screen, created on first use and kept to the end.
 TPurchasing& purchasing();
-
-// Where F3 finds its supplier: the party list's picker, set by the books'
-// screens; it calls back with the chosen party's `AccountsList.Id`.
-std::function<void(std::function<void(qint64 partyId)>)>& supplierPicker();

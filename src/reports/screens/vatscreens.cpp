@@ -34,9 +34,9 @@ TVatArea& vatArea() { return screenOnFirstUse(theVatArea); }
 
 void registerReportCommands()
 {
-    MainMenu::registerCommand(s("VATReport1"), [] { vatRepMenu().openFromMenu(); });
-    MainMenu::registerCommand(s("VATSalesExport1"), [] { vaSalesExport().openFromMenu(); });
-    MainMenu::registerCommand(s("VatAreas1"), [] { vatArea().openFromMenu(); });
+    MainMenu::registerCommand(s("VATReport1"), [] { vatRepMenu().showFromMainMenu(); });
+    MainMenu::registerCommand(s("VATSalesExport1"), [] { vaSalesExport().showFromMainMenu(); });
+    MainMenu::registerCommand(s("VatAreas1"), [] { vatArea().showFromMainMenu(); });
 }
 
 void destroyReportScreens()
@@ -109,10 +109,10 @@ TVA_Sales_Export::TVA_Sales_Export(QWidget* parent) : Screen(parent)
 
 TVA_Sales_Export::~TVA_Sales_Export() = default;
 
-void TVA_Sales_Export::openFromMenu()
+Screen::MenuOpening TVA_Sales_Export::fromMainMenu()
 {
     guarded([] { VatSalesExport::open(sdata()); });
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void TVA_Sales_Export::BtnNewClick()
@@ -162,14 +162,14 @@ TVatArea::TVatArea(QWidget* parent) : Screen(parent, Qt::Window)
 
 TVatArea::~TVatArea() = default;
 
-void TVatArea::openFromMenu()
+Screen::MenuOpening TVatArea::fromMainMenu()
 {
     // Chosen again while a row is being typed: the row is stored before
     // the list is read again, or kept on the screen when it cannot be.
     if (DBGrid1->storePending())
         guarded([] { ListRows::reopen(sdata().AreaVat); });
-    bringUp(*this);
     DBGrid1->setFocus();
+    return MenuOpening::Modeless;
 }
 
 void TVatArea::BitBtn1Click()

@@ -38,11 +38,11 @@ public:
     // the periods, BtnNew "Creat New Session", BtnAdd "Add Entry", BtnExit
     // "Exit".
 
-    void openFromMenu();
     void BtnNewClick();
     void BtnAddClick();
 
 protected:
+    MenuOpening fromMainMenu() override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 
 private:
@@ -61,7 +61,6 @@ public:
     // Controls, from vatarea.ui: Label1 "VAT Areas", DBGrid1 the areas,
     // BitBtn1 "Edit", BitBtn2 "&Exit".
 
-    void openFromMenu();
     void BitBtn1Click();
 
     // Esc belongs to the grid, which drops the row's changes; the window
@@ -69,6 +68,7 @@ public:
     void reject() override {}
 
 protected:
+    MenuOpening fromMainMenu() override;
     void closeEvent(QCloseEvent* event) override;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/fieldinput.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
+#include "ui/windowrequests.h"
 
 #include "costcentrescreens.h"
 #include "datamodule.h"
@@ -477,13 +478,13 @@ void TSales::applyState()
     ui->DBNonTaxInv->setEnabled(open);
     ui->BitBtn4->setEnabled(open);
     ui->BitBtn6->setEnabled(open);
-    ui->BitBtn18->setEnabled(open && bool(quotationImport()));
+    ui->BitBtn18->setEnabled(open && WindowRequests::answered<ImportQuotation>());
     ui->Button5->setEnabled(posted);
 }
 
 // ------------------------------------------------------------ showing, closing
 
-void TSales::showFromMainMenu()
+Screen::MenuOpening TSales::fromMainMenu()
 {
     guarded([&] {
         const InvoicePrintOptions defaults = salesInvoicePrintDefaults(sdata());
@@ -491,7 +492,7 @@ void TSales::showFromMainMenu()
         ui->CheckBox4->setChecked(defaults.preview);
         ui->ChkSales->setChecked(true);
     });
-    DocumentScreen::showFromMainMenu();
+    return DocumentScreen::fromMainMenu();
 }
 
 void TSales::showEvent(QShowEvent* event)
@@ -925,10 +926,9 @@ void TSales::BitBtn4Click()
         return;
     DataModule& dm = sdata();
     const SalesBook book = logic_->book();
-    additme().takeLinesFor(
-        taxFree() ? QStringLiteral("SalNt") : QStringLiteral("Sal"),
-        [&dm, book](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, book, item); }, {&books().lines});
-    bringUpOver(frmAddItem(), *this);
+    newItemFor(
+        *this, [&dm, book](const NewItemLine& item) { return SalesPickedLines::addNewItem(dm, book, item); },
+        {&books().lines});
 }
 
 void TSales::Button3Click()
@@ -1059,17 +1059,16 @@ void TSales::BitBtn21Click()
 // The quotation picked is added to the invoice shown, which must still be open.
 void TSales::BitBtn18Click()
 {
-    if (!quotationImport() || !logic_->editable())
+    if (!logic_->editable())
         return;
     const qint64 invoice = logic_->current();
-    quotationImport()(logic_->book(), invoice, [this, invoice] {
+    WindowRequests::ask(ImportQuotation{logic_->book(), invoice, [this, invoice] {
         act([&] { logic_->standOn(invoice); });
-    });
+    }});
 }
 void TSales::Button6Click()
 {
-    if (salesSearchWindow())
-        salesSearchWindow()();
+    WindowRequests::ask(ShowSalesSearch{});
 }
 // Both invoice screens open the picker as "Sal"; each writes the centre
 // into its own book's current line, so a pick made on the tax-free screen
@@ -1089,14 +1088,12 @@ void TSales::showCostCenterPicker()
 // salesman picked on the tax-free screen never lands on a taxed invoice.
 void TSales::showSalesmanPicker()
 {
-    if (!salesmanPicker())
-        return;
-    salesmanPicker()(QStringLiteral("salman"), [this](qint64 salesmanId) {
+    WindowRequests::ask(PickSalesman{this, [this](qint64 salesmanId) {
         bool taken = false;
         act([&] { taken = logic_->setSalesman(salesmanId); });
         refresh();
         return taken;
-    });
+    }});
 }
 // The main menu's serial enquiry, on the number typed into the serial box,
 // in front of this screen (which stays on top).

@@ -27,9 +27,6 @@ public:
 
     SalesInvoice& logic() { return *logic_; }
 
-    // The main window's "Sales Invoice" command: this workstation's invoices
-    // at the last one, the print switches from the workstation, then shown.
-    void showFromMainMenu() override;
     // Screens that open an invoice (the item search's sales history) make it
     // current on `Sales_Main` first; it is shown with the cost prices.
     void showInvoice();
@@ -84,6 +81,9 @@ public:
     static constexpr int ItemSearchPauseMs = 50;
 
 protected:
+    // The main window's "Sales Invoice" command: this workstation's invoices
+    // at the last one, the print switches from the workstation, then shown.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -7,25 +7,34 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
 class TSales;
 class TSalesNt;
 
-// The salesman picker, set by the program that has the salesman screen:
-// shows it for the caller's code word and what a pick writes (a salesman
-// number into the caller's own invoice; false keeps the picker open).
-using SalesmanPicker = std::function<void(const QString& callerCode, std::function<bool(qint64 salesmanId)> take)>;
-SalesmanPicker& salesmanPicker();
+// Windows of the counter screens that the sales invoices ask for through
+// WindowRequests; the counter screens answer them.
 
-// The sales search window and the point-of-sale screen, set by the program
-// that has them: the search shown, and the point of sale from the menu.
-std::function<void()>& salesSearchWindow();
-std::function<void()>& pointOfSale();
+// The sales search.
+struct ShowSalesSearch {};
 
-// The open quotations as the picker of "Import  Quotation", set by the
-// program that has the quotation screen: a quotation picked there is added
-// to the book's open invoice, then `imported` lets the invoice screen show it.
-using QuotationImport = std::function<void(SalesBook book, qint64 invoice, std::function<void()> imported)>;
-QuotationImport& quotationImport();
+// The point of sale, from the menu, for a company that sells through it.
+struct ShowPointOfSale {};
+
+// The salesman list as the picker of `opener`: a pick is written into the
+// caller's own invoice (false keeps the picker open).
+struct PickSalesman {
+    QWidget* opener = nullptr;
+    std::function<bool(qint64 salesmanId)> take;
+};
+
+// The open quotations as the picker of "Import  Quotation": a quotation
+// picked there is added to the book's open invoice, then `imported` lets the
+// invoice screen show it.
+struct ImportQuotation {
+    SalesBook book = SalesBook::Taxed;
+    qint64 invoice = 0;
+    std::function<void()> imported;
+};
 
 TSales& sales();
 TSalesNt& salesNt();
