@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dataset.h"
+#include "latin1.h"
 #include "memorytable.h"
 #include "output.h"
 #include "report.h"
@@ -9,11 +10,6 @@
 namespace CostCentres {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // The printed columns, as the screen's grid shows them: caption, report
 // column (0 = col1 ... 12 = cOL13), width in millimetres (0: what is left).

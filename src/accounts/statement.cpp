@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include "latin1.h"
 #include "connection.h"
 #include "fieldtype.h"
 #include "filter.h"
@@ -11,11 +12,6 @@
 namespace Statements {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Amounts are summed in cents: float noise must not turn a settled
 // account into "0.00 DR" or keep it from reading as zero.

@@ -1,5 +1,6 @@
 #include "statementreport.h"
 
+#include "latin1.h"
 #include "currencies.h"
 #include "datamodule.h"
 #include "emailsender.h"
@@ -22,11 +23,6 @@
 namespace Statements {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString col(int n)
 {

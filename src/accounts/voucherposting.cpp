@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "dialect.h"
 #include "fieldtype.h"
+#include "latin1.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -19,11 +20,6 @@ namespace {
 
 using RuleUtil::num;
 using Ledger::Side;
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // A refusal found inside the transaction, shown once it is rolled back.
 struct Refusal {

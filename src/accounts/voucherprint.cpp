@@ -4,17 +4,13 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "format.h"
+#include "latin1.h"
 #include "output.h"
 #include "ruleutil.h"
 
 namespace Vouchers {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 const TextStyle plain{.size = 9};
 const TextStyle bold{.size = 9, .bold = true};

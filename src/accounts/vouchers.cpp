@@ -6,6 +6,7 @@
 #include "dberror.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "latin1.h"
 #include "postedguard.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -15,11 +16,6 @@
 namespace Vouchers {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 Policy receiptPolicy()
 {

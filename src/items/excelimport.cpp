@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "item_rules.h"
+#include "latin1.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "xlsreader.h"
@@ -15,11 +16,6 @@
 #include <optional>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 using RuleUtil::currentValue;
 

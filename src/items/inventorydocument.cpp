@@ -6,19 +6,11 @@
 #include "filter.h"
 #include "itemfile.h"
 #include "fieldtype.h"
+#include "latin1.h"
 #include "openingstock.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "writtentogether.h"
-
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 DocumentShape InventoryDocument::shapeOf(DataModule& dm)
 {

@@ -3,6 +3,7 @@
 #include "categories.h"
 #include "datamodule.h"
 #include "format.h"
+#include "latin1.h"
 #include "listreport.h"
 #include "output.h"
 #include "prompter.h"
@@ -58,11 +59,6 @@ void showNothing(Dataset& ds)
 } // namespace ItemFilter
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Money's masks (format.h): with thousands separators, or plain.
 QString money()

@@ -4,17 +4,13 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "latin1.h"
 #include "listreport.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // One kind of document that moves stock, read as rows of: date, quantity,
 // document number, store, item code, barcode, name of the other party.

@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dberror.h"
 #include "fieldtype.h"
+#include "latin1.h"
 #include "listreport.h"
 #include "output.h"
 #include "prompter.h"
@@ -15,11 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Writes the fields into the current row and stores it; false when there is none.
 bool writeLine(Dataset& line, const QList<std::pair<QString, QVariant>>& values)

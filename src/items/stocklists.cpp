@@ -4,17 +4,13 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "latin1.h"
 #include "listreport.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // A plain list: the shop's name and the heading, the columns, no totals.
 void list(Report& r, const QString& company, const QString& heading, std::vector<ListReport::Column> cols)

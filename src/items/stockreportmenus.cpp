@@ -1,15 +1,11 @@
 #include "stockreportmenus.h"
 
+#include "latin1.h"
 #include "filter.h"
 #include "itemmovement.h"
 #include "stocklists.h"
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString companyOf(Connection& business)
 {

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "itemfile.h"
+#include "latin1.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -12,11 +13,6 @@
 #include <functional>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 void reopen(Dataset& ds)
 {

@@ -2,17 +2,13 @@
 
 #include "categories.h"
 #include "datamodule.h"
+#include "latin1.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // A key is never null: the filter of a list that has nothing to show.
 const QString NoRows = QStringLiteral("Lineno = null");

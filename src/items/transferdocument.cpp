@@ -6,21 +6,13 @@
 #include "fieldtype.h"
 #include "filter.h"
 #include "itemfile.h"
+#include "latin1.h"
 #include "listreport.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "transfers.h"
 
 #include <QDate>
-
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 DocumentShape TransferDocument::shapeOf(DataModule& dm)
 {

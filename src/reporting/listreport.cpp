@@ -1,16 +1,9 @@
 #include "listreport.h"
 
+#include "latin1.h"
+
 #include <QDate>
 #include <algorithm>
-
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 namespace ListReport {
 

@@ -2,17 +2,13 @@
 
 #include "connection.h"
 #include "dataset.h"
+#include "latin1.h"
 #include "listreport.h"
 
 #include <QImage>
 #include <algorithm>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 ReportValue valueOf(const ReportColumn& c)
 {

@@ -2,17 +2,13 @@
 
 #include "connection.h"
 #include "format.h"
+#include "latin1.h"
 #include "output.h"
 #include "posteddocuments.h"
 
 #include <QDir>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Money as everywhere: the document lists without separators, the
 // summary with them.

@@ -1,15 +1,11 @@
 #include "vatsalesexport.h"
 
 #include "datamodule.h"
+#include "latin1.h"
 
 #include <QDate>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 void reopen(Dataset& ds)
 {

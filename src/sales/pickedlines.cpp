@@ -2,16 +2,8 @@
 
 #include "datamodule.h"
 #include "dataset.h"
+#include "latin1.h"
 #include "ruleutil.h"
-
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 namespace SalesPickedLines {
 

@@ -1,6 +1,7 @@
 #include "ui/reportscreen.h"
 
 #include "datamodule.h"
+#include "latin1.h"
 #include "output.h"
 #include "ui/progress.h"
 #include "ui/widgets.h"
@@ -19,11 +20,6 @@
 #include <QUrl>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString fileDialog(QWidget* parent, const QString& suggested, const QString& suffix)
 {

@@ -3,6 +3,7 @@
 #include "costcentreprint.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "ruleutil.h"
 #include "screens.h"
 #include "ui/grids.h"
@@ -14,11 +15,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TConstCenter> theConstCenter;
 QPointer<TCostCenterRep> theCostCenterRep;

@@ -1,5 +1,6 @@
 #include "statementscreen.h"
 
+#include "latin1.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "emailsender.h"
@@ -13,11 +14,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TfrmTrasection_Details> theStatement;
 

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "dataset.h"
+#include "latin1.h"
 #include "screens.h"
 #include "voucherscreen.h"
 #include "ui/grids.h"
@@ -10,15 +11,6 @@
 #include <QPointer>
 
 using namespace Vouchers;
-
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 VoucherList::VoucherList(Kind kind, QWidget* parent) : Screen(parent, Qt::Window), kind_(kind)
 {

@@ -6,6 +6,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "report.h"
 #include "screens.h"
 #include "cashrecivesalesinvoices.h"
@@ -25,11 +26,6 @@
 using namespace Vouchers;
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 const int SearchPauseMs = 250;
 

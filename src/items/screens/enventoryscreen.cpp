@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "itemscreens.h"
+#include "latin1.h"
 #include "openingstock.h"
 #include "output.h"
 #include "ruleutil.h"
@@ -26,11 +27,6 @@
 #include <QTimer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Line grid columns, in order.
 enum Col { ColPartNo, ColName, ColStock, ColQty, ColCost, ColSales, ColLocation, ColVAT, ColCount };

@@ -2,17 +2,13 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "ui/grids.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString plain(const QVariant& v)
 {

@@ -5,6 +5,7 @@
 #include "itemcard.h"
 #include "itemfile.h"
 #include "itemscreens.h"
+#include "latin1.h"
 #include "output.h"
 #include "categories.h"
 #include "rights.h"
@@ -46,11 +47,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString plainNumber(double v)
 {

@@ -7,6 +7,7 @@
 #include "itemfile.h"
 #include "itemscreens.h"
 #include "labels.h"
+#include "latin1.h"
 #include "output.h"
 #include "reportwindows.h"
 #include "ruleutil.h"
@@ -22,11 +23,6 @@
 #include <QStandardItemModel>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString workstationText(const char* field)
 {
@@ -303,10 +299,6 @@ void TSerialImeiSearch::BitBtn6Click()
 }
 
 // ------------------------------------------------------------ item labels and barcode change
-
-namespace {
-
-} // namespace
 
 TBarcodelabels::TBarcodelabels(QWidget* parent)
     : Screen(parent, Qt::Window), list_(std::make_unique<Dataset>(&sdata().VaredizovADO, s("BarcodeLabelItems")))

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "format.h"
 #include "itemscreens.h"
+#include "latin1.h"
 #include "output.h"
 #include "rights.h"
 #include "ruleutil.h"
@@ -39,11 +40,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Lines of documents not posted are painted red.
 PaintedModel::Painter unposted(Dataset* lines)

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "excelimport.h"
+#include "latin1.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
 #include "itemmovement.h"
@@ -20,11 +21,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 std::function<QString(const QVariant&)> twoDecimals()
 {

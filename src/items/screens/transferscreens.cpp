@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "output.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -14,11 +15,6 @@
 #include <QKeyEvent>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString plain(const QVariant& v)
 {

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "itemscreens.h"
+#include "latin1.h"
 #include "purchaseprint.h"
 #include "ruleutil.h"
 #include "screens.h"
@@ -24,11 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Line grid columns, in order; "Price" to "Sale Price" need `pprice`.
 enum Col { ColBarcode, ColName, ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColStore, ColLocation, ColCost, ColCount };

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "listrows.h"
 #include "mainmenu.h"
 #include "screens/screens.h"
@@ -16,11 +17,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TVAT_Rep_Menu> theVatRepMenu;
 QPointer<TVA_Sales_Export> theVaSalesExport;
