@@ -131,12 +131,12 @@ void Setup::saveEmail()
     store(dm_.CompanyLoc);
 }
 
-void Setup::exitClick()
+void Setup::storeCompany()
 {
     store(dm_.Company);
 }
 
-void Setup::formClose()
+void Setup::storeBoth()
 {
     store(dm_.Company);
     store(dm_.CompanyLoc);

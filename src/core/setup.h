@@ -58,9 +58,9 @@ public:
 
     // The menu's "Setup": the company row read when it is not yet.
     void openFromMenu();
-    void saveEmail();   // "Save" on the Email tab
-    void exitClick();   // "Exit": the company row
-    void formClose();   // leaving the screen: both rows
+    void saveEmail();     // "Save" on the Email tab
+    void storeCompany();  // "Exit": the company row
+    void storeBoth();     // leaving the screen: both rows
 
 private:
     static void store(Dataset& row);

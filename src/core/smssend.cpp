@@ -31,7 +31,7 @@ SmsSend::SmsSend(DataModule& dm, Prompter& prompter)
     list_.setFiltered(true);
 }
 
-void SmsSend::FormShow()
+void SmsSend::open()
 {
     Maintenance::updatePartyBalances(dm_);
     list_.setFilter(Customers);
@@ -42,13 +42,13 @@ void SmsSend::FormShow()
         list_.open();
 }
 
-void SmsSend::Edit2Change(const QString& text)
+void SmsSend::searchName(const QString& text)
 {
     list_.setFilter(text.isEmpty() ? Customers
                                    : Customers + QStringLiteral(" and AccountName  like ") + quotedPattern(text));
 }
 
-void SmsSend::Edit1Change(const QString& text)
+void SmsSend::searchPhone(const QString& text)
 {
     list_.setFilter(text.isEmpty() ? Customers : Customers + QStringLiteral(" and Phone  like ") + quotedPattern(text));
 }
@@ -89,7 +89,7 @@ void SmsSend::forEachListed(const std::function<void()>& row)
     list_.enableControls();
 }
 
-void SmsSend::btnSmsClick(const QString& memo)
+void SmsSend::announceToAll(const QString& memo)
 {
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Send SMS to All Cusotmers ")))
         return;
@@ -108,7 +108,7 @@ void SmsSend::btnSmsClick(const QString& memo)
     prompter_.info(QStringLiteral("Finish SMS Sending"));
 }
 
-void SmsSend::Button1Click(const QString& memo)
+void SmsSend::announceToSelected(const QString& memo)
 {
     if (!list_.isActive() || list_.isEmpty())
         return;
@@ -123,7 +123,7 @@ void SmsSend::Button1Click(const QString& memo)
     WhatsAppOutbox::queueText(dm_, number, text, 1);
 }
 
-void SmsSend::Button2Click()
+void SmsSend::balanceToAll()
 {
     if (!prompter_.confirm(QStringLiteral("Are you Sure to Send Balances SMS to All Cusotmers ")))
         return;
@@ -140,7 +140,7 @@ void SmsSend::Button2Click()
     prompter_.info(QStringLiteral("Finish SMS Sending"));
 }
 
-void SmsSend::Button3Click()
+void SmsSend::balanceToSelected()
 {
     if (!list_.isActive() || list_.isEmpty())
         return;
@@ -158,7 +158,7 @@ void SmsSend::Button3Click()
     prompter_.info(QStringLiteral("SMS has beend Send"));
 }
 
-void SmsSend::Button4Click(const QString& file)
+void SmsSend::fileToAll(const QString& file)
 {
     if (file.isEmpty()) {
         prompter_.info(QStringLiteral("Please select file to be send"));
@@ -175,7 +175,7 @@ void SmsSend::Button4Click(const QString& file)
     prompter_.info(QStringLiteral("Finish File  Sending"));
 }
 
-void SmsSend::Button5Click(const QString& file)
+void SmsSend::fileToSelected(const QString& file)
 {
     if (file.isEmpty()) {
         prompter_.info(QStringLiteral("Please select file to be send"));
@@ -194,7 +194,7 @@ void SmsSend::Button5Click(const QString& file)
     prompter_.info(QStringLiteral("Finish File Sending"));
 }
 
-void SmsSend::Button6Click(const QString& file, const QString& number)
+void SmsSend::fileToNumber(const QString& file, const QString& number)
 {
     if (file.isEmpty() || number.trimmed().isEmpty())
         return;

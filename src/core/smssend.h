@@ -20,19 +20,19 @@ public:
     Dataset& customers() { return list_; }
 
     // Showing the screen: balances brought up to date, all customers listed.
-    void FormShow();
+    void open();
     // The name search (Edit2) and the phone search (Edit1); empty text lists
     // all customers again.
-    void Edit2Change(const QString& text);
-    void Edit1Change(const QString& text);
+    void searchName(const QString& text);
+    void searchPhone(const QString& text);
 
-    void btnSmsClick(const QString& memo);    // "SMS to All": announcement
-    void Button1Click(const QString& memo);   // "SMS to Selected": announcement
-    void Button2Click();                      // "SMS to All": balance
-    void Button3Click();                      // "SMS to Selected": balance
-    void Button4Click(const QString& file);   // "File to All"
-    void Button5Click(const QString& file);   // "File to Selected"
-    void Button6Click(const QString& file, const QString& number);  // "File to Number"
+    void announceToAll(const QString& memo);       // "SMS to All": announcement
+    void announceToSelected(const QString& memo);  // "SMS to Selected": announcement
+    void balanceToAll();                           // "SMS to All": balance
+    void balanceToSelected();                      // "SMS to Selected": balance
+    void fileToAll(const QString& file);           // "File to All"
+    void fileToSelected(const QString& file);      // "File to Selected"
+    void fileToNumber(const QString& file, const QString& number);  // "File to Number"
 
 private:
     QString companyName();

@@ -206,7 +206,7 @@ qint64 QuotationSend::quotation()
     return dm_.Orders_Main.field(QStringLiteral("Demand_id")).asInteger();
 }
 
-bool QuotationSend::BTNPDF1Click(bool printItemCode)
+bool QuotationSend::writePdf(bool printItemCode)
 {
     if (!current())
         return false;
@@ -230,7 +230,7 @@ bool QuotationSend::BTNPDF1Click(bool printItemCode)
             report = TOrderLeaderHead::QuickRep2(p.src, true);
         else
             report = TOrder_recipt::QuickRep2(p.src);
-        savePdf(report, path);
+        ::savePdf(report, path);
     } catch (const ReportError& e) {
         prompter_.error(e.message());
         return false;
@@ -238,19 +238,19 @@ bool QuotationSend::BTNPDF1Click(bool printItemCode)
     return true;
 }
 
-bool QuotationSend::BtnPDFClick(bool printItemCode)
+bool QuotationSend::savePdf(bool printItemCode)
 {
-    if (!BTNPDF1Click(printItemCode))
+    if (!writePdf(printItemCode))
         return false;
     prompter_.info(QStringLiteral("PDF File has been save to your Documents Folder"));
     return true;
 }
 
-bool QuotationSend::BitBtn25Click(bool printItemCode, EmailSender& sender)
+bool QuotationSend::email(bool printItemCode, EmailSender& sender)
 {
     // Emptied first, so the mail never goes to whoever was mailed last.
     sender.Emailto.clear();
-    if (!BTNPDF1Click(printItemCode))
+    if (!writePdf(printItemCode))
         return false;
     Connection& c = dm_.VaredizovADO;
     const QString address =
@@ -270,7 +270,7 @@ bool QuotationSend::BitBtn25Click(bool printItemCode, EmailSender& sender)
     return sender.BtnSendEmail(dm_, prompter_);
 }
 
-bool QuotationSend::BitBtn13Click(bool printItemCode)
+bool QuotationSend::queueWhatsApp(bool printItemCode)
 {
     if (!current() || !prompter_.confirm(QStringLiteral("Send to Customer WhatsApp ")))
         return false;
@@ -280,13 +280,13 @@ bool QuotationSend::BitBtn13Click(bool printItemCode)
         return false;
     }
     // Only a file written now is queued.
-    if (!BTNPDF1Click(printItemCode))
+    if (!writePdf(printItemCode))
         return false;
     WhatsAppOutbox::queueFile(dm_, number, pdfPath(quotation()), std::nullopt);
     return true;
 }
 
-QString QuotationSend::BitBtn12Click()
+QString QuotationSend::workbook()
 {
     if (!current())
         return {};

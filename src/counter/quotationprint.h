@@ -64,19 +64,19 @@ public:
     // The PDF written afresh by `SalesInvoiceType`: 0 and 2 the quotation,
     // 1 the letter head with the title picture, 6 the A5 form. False (and
     // why, said) when no form applies or the file could not be written.
-    bool BTNPDF1Click(bool printItemCode);
+    bool writePdf(bool printItemCode);
     // "PDF File": "PDF File has been save to your Documents Folder" once the
     // file is written. The screen hides the box either way.
-    bool BtnPDFClick(bool printItemCode);
+    bool savePdf(bool printItemCode);
     // "Email": the PDF to the customer's e-mail address; a cash quotation,
     // or a customer without an address, gets "No e-mail address" and no mail.
-    bool BitBtn25Click(bool printItemCode, EmailSender& sender);
+    bool email(bool printItemCode, EmailSender& sender);
     // "Send": after "Send to Customer WhatsApp " is confirmed, the PDF queued
     // in the WhatsApp outbox for the quotation's WhatsApp number.
-    bool BitBtn13Click(bool printItemCode);
+    bool queueWhatsApp(bool printItemCode);
     // "Excel": the quotation's lines as a workbook; its path to be opened,
     // empty when it could not be written (why, said).
-    QString BitBtn12Click();
+    QString workbook();
 
 private:
     bool current();

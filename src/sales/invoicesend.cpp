@@ -77,12 +77,12 @@ bool SalesInvoiceSend::postedOrSay(const QString& refusal)
     return false;
 }
 
-bool SalesInvoiceSend::BitBtn22Click()
+bool SalesInvoiceSend::maySend()
 {
     return postedOrSay(QStringLiteral("Sales Invoice Not Save"));
 }
 
-bool SalesInvoiceSend::BTNPDF1Click(const InvoicePrintOptions& options)
+bool SalesInvoiceSend::writePdf(const InvoicePrintOptions& options)
 {
     const QString path = pdfPath(invoice());
     if (!removeEarlierFile(path, prompter_))
@@ -97,18 +97,18 @@ bool SalesInvoiceSend::BTNPDF1Click(const InvoicePrintOptions& options)
     return true;
 }
 
-bool SalesInvoiceSend::BtnPDFClick(const InvoicePrintOptions& options)
+bool SalesInvoiceSend::savePdf(const InvoicePrintOptions& options)
 {
-    if (!postedOrSay(NotSaved) || !BTNPDF1Click(options))
+    if (!postedOrSay(NotSaved) || !writePdf(options))
         return false;
     prompter_.info(QStringLiteral("PDF Files has been save to your Documents Folder"));
     return true;
 }
 
-QString SalesInvoiceSend::BtrnPDFPrintClick(const InvoicePrintOptions& options, bool& closePanel)
+QString SalesInvoiceSend::pdfToPrint(const InvoicePrintOptions& options, bool& closePanel)
 {
     closePanel = false;
-    if (!BtnPDFClick(options))
+    if (!savePdf(options))
         return {};
     closePanel = true;
     const QString path = pdfPath(invoice());
@@ -119,9 +119,9 @@ QString SalesInvoiceSend::BtrnPDFPrintClick(const InvoicePrintOptions& options, 
     return path;
 }
 
-bool SalesInvoiceSend::BitBtn14Click(const InvoicePrintOptions& options, EmailSender& sender)
+bool SalesInvoiceSend::email(const InvoicePrintOptions& options, EmailSender& sender)
 {
-    if (!postedOrSay(NotSaved) || !BTNPDF1Click(options))
+    if (!postedOrSay(NotSaved) || !writePdf(options))
         return false;
     // A cash invoice has no customer row: the field is emptied, so the mail
     // never goes to whoever was mailed last.
@@ -137,7 +137,7 @@ bool SalesInvoiceSend::BitBtn14Click(const InvoicePrintOptions& options, EmailSe
     return sender.BtnSendEmail(dm_, prompter_);
 }
 
-bool SalesInvoiceSend::Button10Click(const InvoicePrintOptions& options)
+bool SalesInvoiceSend::queueWhatsApp(const InvoicePrintOptions& options)
 {
     if (!prompter_.confirm(QStringLiteral("Send to Customer WhatsApp ")))
         return false;
@@ -147,7 +147,7 @@ bool SalesInvoiceSend::Button10Click(const InvoicePrintOptions& options)
         return false;
     }
     // Only a file that was written now is queued.
-    if (!BTNPDF1Click(options))
+    if (!writePdf(options))
         return false;
     WhatsAppOutbox::queueFile(dm_, number, pdfPath(invoice()), std::nullopt);
     prompter_.info(QStringLiteral("Sended to WhatsApp Getway"));
@@ -181,7 +181,7 @@ void eachLine(Dataset& lines, Fn fn)
 
 } // namespace
 
-QString SalesInvoiceSend::BitBtn7Click()
+QString SalesInvoiceSend::invoiceWorkbook()
 {
     if (!postedOrSay(NotSaved))
         return {};
@@ -219,7 +219,7 @@ QString SalesInvoiceSend::BitBtn7Click()
     return save(sheet, path);
 }
 
-QString SalesInvoiceSend::BitBtn21Click()
+QString SalesInvoiceSend::packingListWorkbook()
 {
     if (!postedOrSay(NotSaved))
         return {};

@@ -27,23 +27,23 @@ public:
     static QString workbookPath(qint64 invoice, bool packingList);
 
     // "Send Invoice": true when the panel may open (a posted invoice).
-    bool BitBtn22Click();
+    bool maySend();
     // Writes the invoice's PDF afresh in the workstation's layout; false
     // (and the reason shown) when it could not be written.
-    bool BTNPDF1Click(const InvoicePrintOptions& options);
+    bool writePdf(const InvoicePrintOptions& options);
     // "PDF File": true when written (the panel closes).
-    bool BtnPDFClick(const InvoicePrintOptions& options);
+    bool savePdf(const InvoicePrintOptions& options);
     // "PDF Print": the file to open in the PDF viewer; empty when refused or
     // not written. `closePanel` tells whether the panel closes.
-    QString BtrnPDFPrintClick(const InvoicePrintOptions& options, bool& closePanel);
+    QString pdfToPrint(const InvoicePrintOptions& options, bool& closePanel);
     // "Email": the PDF to the customer through the e-mail sender.
-    bool BitBtn14Click(const InvoicePrintOptions& options, EmailSender& sender);
+    bool email(const InvoicePrintOptions& options, EmailSender& sender);
     // "WhatsApp": true when queued (the panel closes).
-    bool Button10Click(const InvoicePrintOptions& options);
+    bool queueWhatsApp(const InvoicePrintOptions& options);
     // "Sales Invioce to Excel" and "Packing list to Excel": the workbook
     // written, to be shown; empty when refused or not written.
-    QString BitBtn7Click();
-    QString BitBtn21Click();
+    QString invoiceWorkbook();
+    QString packingListWorkbook();
 
 private:
     bool posted();

@@ -112,8 +112,8 @@ void TestWhatsApp::select(const QString& name)
 
 void TestWhatsApp::announcementThenBalancesReachCustomersWithNumbers()
 {
-    sms_->btnSmsClick(QStringLiteral("Eid sale: 20% off"));
-    sms_->Button2Click();
+    sms_->announceToAll(QStringLiteral("Eid sale: 20% off"));
+    sms_->balanceToAll();
 
     const QString tail = CR + QStringLiteral(" Thanks") + CR + QStringLiteral(" Velmora Trading");
     auto announcement = [](const QString& name) {
@@ -145,8 +145,8 @@ void TestWhatsApp::announcementThenBalancesReachCustomersWithNumbers()
 
 void TestWhatsApp::phoneSearchKeepsToCustomers()
 {
-    sms_->Edit1Change(QStringLiteral("04 3300"));
-    sms_->Button4Click(QStringLiteral("/home/shop/Documents/Price list.pdf"));
+    sms_->searchPhone(QStringLiteral("04 3300"));
+    sms_->fileToAll(QStringLiteral("/home/shop/Documents/Price list.pdf"));
     const QString file = QStringLiteral("/home/shop/Documents/Price list.pdf");
     // Amal, Coral, O'Neil: customers with a number and a balance; the
     // supplier's phone matches too but he is no customer.
@@ -159,11 +159,11 @@ void TestWhatsApp::phoneSearchKeepsToCustomers()
 void TestWhatsApp::nameSearchTakesQuotes()
 {
     Dataset& list = sms_->customers();
-    sms_->Edit2Change(QStringLiteral("O'N"));
+    sms_->searchName(QStringLiteral("O'N"));
     list.open();
     QCOMPARE(list.recordCount(), 1);
     QCOMPARE(list.field(QStringLiteral("AccountName")).asString(), QStringLiteral("O'Neil Garage"));
-    sms_->Edit2Change(QString());
+    sms_->searchName(QString());
     QCOMPARE(list.recordCount(), 5);
 }
 
@@ -212,13 +212,13 @@ void TestWhatsApp::selectedCustomer()
 
     select(customer);
     if (action == u"announce")
-        sms_->Button1Click(QStringLiteral("New stock"));
+        sms_->announceToSelected(QStringLiteral("New stock"));
     else if (action == u"balance")
-        sms_->Button3Click();
+        sms_->balanceToSelected();
     else if (action == u"file")
-        sms_->Button5Click(file);
+        sms_->fileToSelected(file);
     else
-        sms_->Button6Click(file, number);
+        sms_->fileToNumber(file, number);
 
     QStringList texts;
     for (const auto& m : f_->prompter().messages())
@@ -236,12 +236,12 @@ void TestWhatsApp::selectedCustomer()
 void TestWhatsApp::cancelledQueuesNothing()
 {
     f_->prompter().setDefaultAnswer(false);
-    sms_->btnSmsClick(QStringLiteral("x"));
-    sms_->Button2Click();
-    sms_->Button4Click(QStringLiteral("/tmp/a.pdf"));
+    sms_->announceToAll(QStringLiteral("x"));
+    sms_->balanceToAll();
+    sms_->fileToAll(QStringLiteral("/tmp/a.pdf"));
     select(QStringLiteral("Coral Mart"));
-    sms_->Button3Click();
-    sms_->Button5Click(QStringLiteral("/tmp/a.pdf"));
+    sms_->balanceToSelected();
+    sms_->fileToSelected(QStringLiteral("/tmp/a.pdf"));
     QVERIFY(outbox().isEmpty());
     QVERIFY(f_->prompter().texts(ScriptedPrompter::Kind::Info).isEmpty());
 }
@@ -251,7 +251,7 @@ void TestWhatsApp::failurePartWayQueuesNothing()
     Connection& w = f_->dm().CompanyADO;
     const int failures = failEveryWrite(w, {QStringLiteral("WhatsAppSend")}, [&] {
         try {
-            sms_->Button2Click();
+            sms_->balanceToAll();
             return false;
         } catch (const DbError&) {
             return true;
@@ -265,8 +265,8 @@ void TestWhatsApp::showingBringsBalancesUpToDate()
 {
     // No ledger rows: every balance is 0 once brought up to date, so the
     // balance messages go to nobody.
-    sms_->FormShow();
-    sms_->Button2Click();
+    sms_->open();
+    sms_->balanceToAll();
     QVERIFY(outbox().isEmpty());
     QCOMPARE(sms_->customers().recordCount(), 5);
 }

@@ -345,7 +345,7 @@ private slots:
         ini.write("[Orders]\nPrintType=1\n");
         ini.close();
         QuotationSend send(dm(), prompter());
-        const bool written = send.BtnPDFClick(true);
+        const bool written = send.savePdf(true);
         ini.remove();
         QCOMPARE(written, !golden.isEmpty());
         const QStringList notices = prompter().texts(ScriptedPrompter::Kind::Info);
@@ -368,10 +368,10 @@ private slots:
         QuotationSend send(dm(), prompter());
         EmailSender sender;
         sender.Emailto = QStringLiteral("earlier@customer.example");
-        QVERIFY(!send.BitBtn25Click(true, sender));
+        QVERIFY(!send.email(true, sender));
         QVERIFY(sender.Emailto.isEmpty() && sender.Attachment.isEmpty());
         prompter().queueAnswer(true);
-        QVERIFY(!send.BitBtn13Click(true));
+        QVERIFY(!send.queueWhatsApp(true));
         QVERIFY(outbox().isEmpty());
     }
 
@@ -401,7 +401,7 @@ private slots:
         const qint64 named = quotation();
         QuotationSend send(dm(), prompter());
         EmailSender sender;
-        QVERIFY(send.BitBtn25Click(true, sender));
+        QVERIFY(send.email(true, sender));
         const QString title = QStringLiteral("Quotation # %1").arg(named);
         QTRY_COMPARE(handedOver(), (QStringList{"--subject", title, "--body", title, "--attach",
                                                 QuotationSend::pdfPath(named), "a@customer.example"}));
@@ -411,7 +411,7 @@ private slots:
         // program; here it is set again as a caller would leave it.
         sender.Emailto = QStringLiteral("a@customer.example");
         const qint64 cash = quotation(false);
-        QVERIFY(!send.BitBtn25Click(true, sender));
+        QVERIFY(!send.email(true, sender));
         qputenv("PATH", path);
         QVERIFY(sender.Emailto.isEmpty());
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{QStringLiteral("No e-mail address")});
@@ -456,7 +456,7 @@ private slots:
         }
         prompter().queueAnswer(answer);
         QuotationSend send(dm(), prompter());
-        QCOMPARE(send.BitBtn13Click(true), queued);
+        QCOMPARE(send.queueWhatsApp(true), queued);
         QStringList texts;
         for (const auto& m : prompter().messages())
             texts << m.text;
@@ -472,7 +472,7 @@ private slots:
         documents();
         const qint64 id = quotation();
         QuotationSend send(dm(), prompter());
-        const QString path = send.BitBtn12Click();
+        const QString path = send.workbook();
         QCOMPARE(path, QuotationSend::workbookPath(id));
         const QList<QStringList> cells = workbookCells(path);
         QVERIFY(cells.size() >= 10);

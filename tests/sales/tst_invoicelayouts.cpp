@@ -573,7 +573,7 @@ private slots:
             stale.write("stale");
         }
         SalesInvoiceSend send(dm(), f_->prompter());
-        QVERIFY(send.BtnPDFClick({}));
+        QVERIFY(send.savePdf({}));
         QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
                  QStringList{QStringLiteral("PDF Files has been save to your Documents Folder")});
         compareGolden(goldenDir(), golden, pdfText(pdf));
@@ -587,13 +587,13 @@ private slots:
         SalesInvoiceSend send(dm(), f_->prompter());
         EmailSender sender;
         bool closePanel = true;
-        QVERIFY(!send.BitBtn22Click());
-        QVERIFY(!send.BtnPDFClick({}));
-        QVERIFY(send.BtrnPDFPrintClick({}, closePanel).isEmpty());
+        QVERIFY(!send.maySend());
+        QVERIFY(!send.savePdf({}));
+        QVERIFY(send.pdfToPrint({}, closePanel).isEmpty());
         QVERIFY(!closePanel);
-        QVERIFY(!send.BitBtn14Click({}, sender));
-        QVERIFY(send.BitBtn7Click().isEmpty());
-        QVERIFY(send.BitBtn21Click().isEmpty());
+        QVERIFY(!send.email({}, sender));
+        QVERIFY(send.invoiceWorkbook().isEmpty());
+        QVERIFY(send.packingListWorkbook().isEmpty());
         const QString notSaved = QStringLiteral("Invoice not Save");
         QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Info),
                  (QStringList{QStringLiteral("Sales Invoice Not Save"), notSaved, notSaved, notSaved, notSaved, notSaved}));
@@ -652,7 +652,7 @@ private slots:
             QVERIFY(QDir().mkpath(pdf + QStringLiteral("/in the way")));
         f_->prompter().queueAnswer(answer);
         SalesInvoiceSend send(dm(), f_->prompter());
-        QCOMPARE(send.Button10Click({}), queued);
+        QCOMPARE(send.queueWhatsApp({}), queued);
 
         QStringList texts;
         for (const auto& m : f_->prompter().messages())
@@ -686,7 +686,7 @@ private slots:
         dm().Sales_Main.refresh();
         SalesInvoiceSend send(dm(), f_->prompter());
         EmailSender sender;
-        QVERIFY(!send.BitBtn14Click({}, sender));
+        QVERIFY(!send.email({}, sender));
         QCOMPARE(sender.Emailto, QStringLiteral("a@customer.example"));
         QCOMPARE(sender.Subject, QStringLiteral("Sales Invoice # %1").arg(first));
         QCOMPARE(sender.Body, QStringLiteral("Sales Invoice # %1").arg(first));
@@ -696,7 +696,7 @@ private slots:
         f_->prompter().clear();
         const qint64 cash = posted(shopping());
         QVERIFY(cash != first);
-        QVERIFY(!send.BitBtn14Click({}, sender));
+        QVERIFY(!send.email({}, sender));
         qputenv("PATH", path);
         QVERIFY(sender.Emailto.isEmpty());
         QCOMPARE(sender.Attachment, SalesInvoiceSend::pdfPath(cash));
@@ -726,9 +726,9 @@ private slots:
                  {QStringLiteral("Coral Mart"), id});
         dm().Sales_Main.refresh();
         SalesInvoiceSend send(dm(), f_->prompter());
-        const QString invoice = send.BitBtn7Click();
+        const QString invoice = send.invoiceWorkbook();
         QCOMPARE(invoice, documents() + QStringLiteral("/Sales Invoice # 1.xlsx"));
-        const QString packing = send.BitBtn21Click();
+        const QString packing = send.packingListWorkbook();
         QCOMPARE(packing, documents() + QStringLiteral("/Packing List # 1.xlsx"));
         QCOMPARE(f_->prompter().messages().size(), 0);
 

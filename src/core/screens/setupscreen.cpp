@@ -240,14 +240,14 @@ void TSetup::BtnSaveClick()
 
 void TSetup::BtnExitClick()
 {
-    if (guarded([&] { logic_.exitClick(); }))
+    if (guarded([&] { logic_.storeCompany(); }))
         close();
 }
 
 void TSetup::closeEvent(QCloseEvent* event)
 {
     // A row the database refuses keeps the screen open with the user's edit.
-    if (!guarded([&] { logic_.formClose(); })) {
+    if (!guarded([&] { logic_.storeBoth(); })) {
         event->ignore();
         return;
     }

@@ -25,18 +25,18 @@ TSMSSend::TSMSSend(QWidget* parent)
                        {QStringLiteral("netbalance"), QStringLiteral("Net Balance"), 100, money, true}});
     setUpGrid(DBGrid1, model);
 
-    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) { guarded([&] { logic_.Edit2Change(t); }); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { guarded([&] { logic_.Edit1Change(t); }); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) { guarded([&] { logic_.searchName(t); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { guarded([&] { logic_.searchPhone(t); }); });
     connect(btnSms, &QPushButton::clicked, this,
-            [this] { guarded([&] { logic_.btnSmsClick(MemMessage->toPlainText()); }); });
+            [this] { guarded([&] { logic_.announceToAll(MemMessage->toPlainText()); }); });
     connect(Button1, &QPushButton::clicked, this,
-            [this] { guarded([&] { logic_.Button1Click(MemMessage->toPlainText()); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded([&] { logic_.Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { guarded([&] { logic_.Button3Click(); }); });
-    connect(Button4, &QPushButton::clicked, this, [this] { guarded([&] { logic_.Button4Click(Edit3->text()); }); });
-    connect(Button5, &QPushButton::clicked, this, [this] { guarded([&] { logic_.Button5Click(Edit3->text()); }); });
+            [this] { guarded([&] { logic_.announceToSelected(MemMessage->toPlainText()); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([&] { logic_.balanceToAll(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { guarded([&] { logic_.balanceToSelected(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { guarded([&] { logic_.fileToAll(Edit3->text()); }); });
+    connect(Button5, &QPushButton::clicked, this, [this] { guarded([&] { logic_.fileToSelected(Edit3->text()); }); });
     connect(Button6, &QPushButton::clicked, this,
-            [this] { guarded([&] { logic_.Button6Click(Edit3->text(), Ednum->text().trimmed()); }); });
+            [this] { guarded([&] { logic_.fileToNumber(Edit3->text(), Ednum->text().trimmed()); }); });
     connect(BtnFileSelect, &QPushButton::clicked, this, &TSMSSend::BtnFileSelectClick);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -47,7 +47,7 @@ void TSMSSend::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Edit3->clear();
-    guarded([&] { logic_.FormShow(); });
+    guarded([&] { logic_.open(); });
     centreOnMainWindow(*this);
 }
 

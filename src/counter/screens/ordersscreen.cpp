@@ -302,14 +302,14 @@ void TOrders::bindButtons()
         guarded([&] { printQuotationDeliveryNote(sdata(), CheckBox1->isChecked(), InvoiceOutput::Preview, {}, this); });
     });
     on(BtnPDF, [this] {
-        guarded([&] { QuotationSend(sdata(), prompter()).BtnPDFClick(CheckBox1->isChecked()); });
+        guarded([&] { QuotationSend(sdata(), prompter()).savePdf(CheckBox1->isChecked()); });
         sendPanel_->close();
     });
-    on(BitBtn25, [this] { guarded([&] { QuotationSend(sdata(), prompter()).BitBtn25Click(CheckBox1->isChecked(), emailSender()); }); });
-    on(BitBtn13, [this] { guarded([&] { QuotationSend(sdata(), prompter()).BitBtn13Click(CheckBox1->isChecked()); }); });
+    on(BitBtn25, [this] { guarded([&] { QuotationSend(sdata(), prompter()).email(CheckBox1->isChecked(), emailSender()); }); });
+    on(BitBtn13, [this] { guarded([&] { QuotationSend(sdata(), prompter()).queueWhatsApp(CheckBox1->isChecked()); }); });
     on(BitBtn12, [this] {
         QString file;
-        guarded([&] { file = QuotationSend(sdata(), prompter()).BitBtn12Click(); });
+        guarded([&] { file = QuotationSend(sdata(), prompter()).workbook(); });
         if (!file.isEmpty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     });

@@ -993,7 +993,7 @@ void TSales::BitBtn22Click()
         return;
     }
     bool open = false;
-    act([&] { open = SalesInvoiceSend(sdata(), prompter()).BitBtn22Click(); });
+    act([&] { open = SalesInvoiceSend(sdata(), prompter()).maySend(); });
     if (!open)
         return;
     // Just above the button.
@@ -1012,7 +1012,7 @@ void TSales::SpeedButton1Click()
 void TSales::BtnPDFClick()
 {
     bool written = false;
-    act([&] { written = SalesInvoiceSend(sdata(), prompter()).BtnPDFClick(printOptions()); });
+    act([&] { written = SalesInvoiceSend(sdata(), prompter()).savePdf(printOptions()); });
     if (written)
         ui->GBoxSend->hide();
 }
@@ -1021,7 +1021,7 @@ void TSales::BtrnPDFPrintClick()
 {
     QString file;
     bool closePanel = false;
-    act([&] { file = SalesInvoiceSend(sdata(), prompter()).BtrnPDFPrintClick(printOptions(), closePanel); });
+    act([&] { file = SalesInvoiceSend(sdata(), prompter()).pdfToPrint(printOptions(), closePanel); });
     if (closePanel)
         ui->GBoxSend->hide();
     openFile(file);
@@ -1030,14 +1030,14 @@ void TSales::BtrnPDFPrintClick()
 void TSales::BitBtn14Click()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    act([&] { SalesInvoiceSend(sdata(), prompter()).BitBtn14Click(printOptions(), emailSender()); });
+    act([&] { SalesInvoiceSend(sdata(), prompter()).email(printOptions(), emailSender()); });
     QApplication::restoreOverrideCursor();
 }
 
 void TSales::Button10Click()
 {
     bool queued = false;
-    act([&] { queued = SalesInvoiceSend(sdata(), prompter()).Button10Click(printOptions()); });
+    act([&] { queued = SalesInvoiceSend(sdata(), prompter()).queueWhatsApp(printOptions()); });
     if (queued)
         ui->GBoxSend->hide();
 }
@@ -1045,14 +1045,14 @@ void TSales::Button10Click()
 void TSales::BitBtn7Click()
 {
     QString file;
-    act([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn7Click(); });
+    act([&] { file = SalesInvoiceSend(sdata(), prompter()).invoiceWorkbook(); });
     openFile(file);
 }
 
 void TSales::BitBtn21Click()
 {
     QString file;
-    act([&] { file = SalesInvoiceSend(sdata(), prompter()).BitBtn21Click(); });
+    act([&] { file = SalesInvoiceSend(sdata(), prompter()).packingListWorkbook(); });
     openFile(file);
 }
 
