@@ -11,6 +11,16 @@ void reopen(Dataset& list)
     list.open();
 }
 
+void showOnly(Dataset& list, const QString& filter)
+{
+    list.setFilter(filter);
+    list.setFiltered(!filter.isEmpty());
+    if (list.isActive())
+        list.refresh();
+    else
+        list.open();
+}
+
 bool storePending(Dataset& list, Prompter& prompter)
 {
     if (!list.isActive() || (list.state() != DatasetState::Edit && list.state() != DatasetState::Insert))

@@ -9,6 +9,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "listrows.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -85,16 +86,7 @@ void TAccountsList2::showEvent(QShowEvent* event)
 
 void TAccountsList2::search(const QString& filter)
 {
-    guarded([&filter] {
-        Dataset& list = sdata().AccountsList;
-        // Each search replaces the one before it.
-        list.setFilter(filter);
-        list.setFiltered(!filter.isEmpty());
-        if (list.isActive())
-            list.refresh();
-        else
-            list.open();
-    });
+    guarded([&filter] { ListRows::showOnly(sdata().AccountsList, filter); });
 }
 
 void TAccountsList2::flushSearch()
