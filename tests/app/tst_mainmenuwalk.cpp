@@ -1,21 +1,14 @@
-#include "accountscommands.h"
 #include "connections.h"
-#include "corecommands.h"
-#include "countercommands.h"
 #include "databasecreation.h"
 #include "datamodule.h"
-#include "families.h"
-#include "itemcommands.h"
 #include "login.h"
 #include "mainmenu.h"
-#include "purchasingcommands.h"
 #include "reportwindows.h"
-#include "salescommands.h"
 #include "session.h"
 #include "screens/mainwindow.h"
 #include "screens/screens.h"
+#include "storvanescreens.h"
 #include "testdb.h"
-#include "vatscreens.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -250,14 +243,7 @@ private slots:
     {
         qInfo("backend: %s", qPrintable(backend_));
         // As the program does at start-up, before the main window is built.
-        DocumentFamilies::registerRules();
-        registerCoreCommands();
-        registerItemCommands();
-        registerSalesCommands();
-        registerCounterCommands();
-        registerAccountsCommands();
-        registerReportCommands();
-        registerPurchasingCommands();
+        registerStorvaneScreens();
         installReportWindows();
 
         // The first start in an empty folder (yes to the new workstation;

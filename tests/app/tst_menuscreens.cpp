@@ -1,18 +1,11 @@
-#include "accountscommands.h"
-#include "corecommands.h"
 #include "corefixture.h"
-#include "countercommands.h"
-#include "families.h"
-#include "itemcommands.h"
 #include "mainmenu.h"
-#include "purchasingcommands.h"
-#include "salescommands.h"
 #include "salesscreens.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
 #include "screens/salesinvoicescreen.h"
+#include "storvanescreens.h"
 #include "ui/screen.h"
-#include "vatscreens.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -92,14 +85,7 @@ private:
 private slots:
     void initTestCase()
     {
-        DocumentFamilies::registerRules();
-        registerCoreCommands();
-        registerItemCommands();
-        registerSalesCommands();
-        registerCounterCommands();
-        registerAccountsCommands();
-        registerReportCommands();
-        registerPurchasingCommands();
+        registerStorvaneScreens();
     }
 
     void init() { f_ = std::make_unique<CoreFixture>(backend_); }
