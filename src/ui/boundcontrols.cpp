@@ -226,23 +226,10 @@ void setChoices(QComboBox* box, const QList<std::pair<qint64, QString>>& choices
 
 void bindRadios(QButtonGroup* group, Dataset* dataset, const QString& field)
 {
-    auto show = [group, dataset, field] {
-        const bool live = dataset->isActive() && !dataset->isEmpty();
-        const QVariant v = live ? dataset->field(field).value() : QVariant();
-        QAbstractButton* on = v.isNull() ? nullptr : group->button(v.toInt());
-        // Exclusive buttons cannot all be unchecked.
-        group->setExclusive(false);
-        for (QAbstractButton* b : group->buttons())
-            b->setChecked(b == on);
-        group->setExclusive(true);
-    };
-    QObject::connect(dataset, &Dataset::reset, group, show);
-    QObject::connect(dataset, &Dataset::currentChanged, group, show);
-    QObject::connect(dataset, &Dataset::rowChanged, group, show);
+    showChoice(group, dataset, field);
     QObject::connect(group, &QButtonGroup::idClicked, group, [dataset, field](int id) {
         writeChoice(dataset, [&] { dataset->field(field).setValue(id); });
     });
-    show();
 }
 
 DBImage::DBImage(QWidget* parent) : QWidget(parent)
