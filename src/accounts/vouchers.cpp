@@ -7,6 +7,7 @@
 #include "fieldtype.h"
 #include "filter.h"
 #include "latin1.h"
+#include "listrows.h"
 #include "postedguard.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -538,6 +539,27 @@ QString searchFilter(ListSearch box, const QString& typed)
         break;
     }
     return FilterText::contains(s("TargetAccName"), typed);
+}
+
+void openList(DataModule& dm, Kind kind)
+{
+    Dataset& h = headerOf(dm, kind);
+    storePending(dm, kind);
+    h.close();
+    h.setFilter(QString());
+    h.setFiltered(false);
+    h.open();
+    h.last();
+}
+
+void showPeriod(DataModule& dm, Kind kind, const QDate& from, const QDate& to)
+{
+    ListRows::showOnly(headerOf(dm, kind), periodFilter(from, to));
+}
+
+void showSearch(DataModule& dm, Kind kind, ListSearch box, const QString& typed)
+{
+    ListRows::showOnly(headerOf(dm, kind), searchFilter(box, typed));
 }
 
 // ------------------------------------------------------------ receiving over open invoices

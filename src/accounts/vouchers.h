@@ -200,6 +200,14 @@ QString periodFilter(const QDate& from, const QDate& to);
 enum class ListSearch { Description, DocNo, PaidTo };
 QString searchFilter(ListSearch box, const QString& typed);
 
+// The list opened: what the voucher screen holds is stored, then the
+// vouchers read again without a search, on the last one.
+void openList(DataModule& dm, Kind kind);
+// The list narrowed to the period, or to one search box's text (an empty
+// box shows every voucher); each replaces the one before it.
+void showPeriod(DataModule& dm, Kind kind, const QDate& from, const QDate& to);
+void showSearch(DataModule& dm, Kind kind, ListSearch box, const QString& typed);
+
 // --------------------------------------------------------------- receiving over open invoices
 
 struct OpenInvoice {

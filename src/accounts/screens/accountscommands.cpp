@@ -32,8 +32,8 @@ void registerAccountsCommands()
     using Vouchers::Kind;
     MainMenu::registerCommand(QStringLiteral("CashRecive1"), [] { voucherScreen(Kind::Receipt).showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("CashPaid1"), [] { voucherScreen(Kind::Payment).showFromMainMenu(); });
-    MainMenu::registerCommand(QStringLiteral("ReceiptVoucherList1"), [] { voucherList(Kind::Receipt).showList(); });
-    MainMenu::registerCommand(QStringLiteral("PaymentVoucherList1"), [] { voucherList(Kind::Payment).showList(); });
+    MainMenu::registerCommand(QStringLiteral("ReceiptVoucherList1"), [] { voucherList(Kind::Receipt).showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("PaymentVoucherList1"), [] { voucherList(Kind::Payment).showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("JVEntry1"), [] { voucherScreen(Kind::Journal).showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("StatementofAccounts1"), [] {
         if (Session::hasRight(QStringLiteral("soa")))

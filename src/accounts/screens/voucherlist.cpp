@@ -6,6 +6,7 @@
 #include "screens.h"
 #include "voucherscreen.h"
 #include "ui/grids.h"
+#include "ui/widgets.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -40,43 +41,34 @@ VoucherList::VoucherList(Kind kind, QWidget* parent) : Screen(parent, Qt::Window
 
 void VoucherList::showList()
 {
+    readAgain();
+    bringUp(*this);
+}
+
+Screen::MenuOpening VoucherList::fromMainMenu()
+{
+    readAgain();
+    return MenuOpening::Modeless;
+}
+
+void VoucherList::readAgain()
+{
     {
         const QSignalBlocker from(DateFrom), to(DateTo);
         DateFrom->setDate(QDate::currentDate());
         DateTo->setDate(QDate::currentDate());
     }
-    guarded([&] {
-        Dataset& h = headerOf(sdata(), kind_);
-        storePending(sdata(), kind_);
-        h.close();
-        h.setFilter(QString());
-        h.setFiltered(false);
-        h.open();
-        h.last();
-    });
-    show();
-    raise();
-    activateWindow();
+    guarded([&] { openList(sdata(), kind_); });
 }
 
 void VoucherList::periodChanged()
 {
-    guarded([&] {
-        Dataset& h = headerOf(sdata(), kind_);
-        h.setFilter(periodFilter(DateFrom->date(), DateTo->date()));
-        h.setFiltered(true);
-        h.refresh();
-    });
+    guarded([&] { showPeriod(sdata(), kind_, DateFrom->date(), DateTo->date()); });
 }
 
 void VoucherList::search(ListSearch box, const QString& typed)
 {
-    guarded([&] {
-        Dataset& h = headerOf(sdata(), kind_);
-        h.setFilter(searchFilter(box, typed));
-        h.setFiltered(!typed.isEmpty());
-        h.refresh();
-    });
+    guarded([&] { showSearch(sdata(), kind_, box, typed); });
 }
 
 void VoucherList::locate()

@@ -23,9 +23,13 @@ public:
     void openVoucher();
 
 protected:
+    // The main menu's entry: as "List" does, without a voucher screen.
+    MenuOpening fromMainMenu() override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 
 private:
+    void readAgain();
+
     Vouchers::Kind kind_;
 };
 
