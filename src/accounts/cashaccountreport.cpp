@@ -4,18 +4,10 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "format.h"
+#include "latin1.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
-
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 CashAccountReport::CashAccountReport(DataModule& dm) : ReportMenu(dm.VaredizovADO), dm_(dm)
 {

@@ -8,6 +8,7 @@
 #include "dialect.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "latin1.h"
 #include "ledger.h"
 #include "maintenance.h"
 #include "postingaccounts.h"
@@ -21,11 +22,6 @@
 namespace CashAccounts {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // The position columns in the order of ChequePositions.
 const char* const positionColumns[] = {"datetop", "Datelet", "accnametop", "accnameleft",

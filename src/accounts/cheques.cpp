@@ -7,6 +7,7 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "latin1.h"
 #include "maintenance.h"
 #include "output.h"
 #include "ruleutil.h"
@@ -18,11 +19,6 @@
 namespace Cheques {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 std::unique_ptr<Dataset> ownList(DataModule& dm, const char* name, const char* table, const char* order)
 {

@@ -5,6 +5,7 @@
 #include "chequescreens.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "mainmenu.h"
 #include "maintenance.h"
 #include "output.h"
@@ -18,11 +19,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TCashAccount> theCashAccount;
 QPointer<TCashtransfer> theCashtransfer;
@@ -75,11 +71,11 @@ TCashAccount::TCashAccount(QWidget* parent) : Screen(parent, Qt::Window)
 
 TCashAccount::~TCashAccount() = default;
 
-void TCashAccount::showFromMainMenu()
+Screen::MenuOpening TCashAccount::fromMainMenu()
 {
     guarded([] { CashAccounts::openWithTotals(sdata()); });
-    bringUp(*this);
     Edit4->setFocus();
+    return MenuOpening::Modeless;
 }
 
 void TCashAccount::Image2Click()
@@ -118,11 +114,6 @@ TCashtransfer::TCashtransfer(QWidget* parent) : Screen(parent, Qt::Window)
 }
 
 TCashtransfer::~TCashtransfer() = default;
-
-void TCashtransfer::showFromMainMenu()
-{
-    bringUp(*this);
-}
 
 void TCashtransfer::showEvent(QShowEvent* event)
 {
@@ -165,11 +156,6 @@ TCash_Accounts_Menu::TCash_Accounts_Menu(QWidget* parent) : ReportScreen(parent,
 }
 
 TCash_Accounts_Menu::~TCash_Accounts_Menu() = default;
-
-void TCash_Accounts_Menu::showFromMainMenu()
-{
-    openFromMenu();
-}
 
 void TCash_Accounts_Menu::showEvent(QShowEvent* event)
 {

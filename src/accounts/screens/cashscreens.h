@@ -16,14 +16,13 @@ public:
     explicit TCashAccount(QWidget* parent = nullptr);
     ~TCashAccount() override;
 
-    // The main menu's "Cash Accounts": totals rebuilt from the ledger first.
-    void showFromMainMenu();
-
     void Image2Click();       // add the account typed in Edit4
     void SearchBox1Change();  // the search box
     void BitBtn5Click();      // "Defualt"
 
 protected:
+    // The main menu's "Cash Accounts": totals rebuilt from the ledger first.
+    MenuOpening fromMainMenu() override;
     void closeEvent(QCloseEvent* event) override;
 };
 
@@ -34,7 +33,6 @@ public:
     explicit TCashtransfer(QWidget* parent = nullptr);
     ~TCashtransfer() override;
 
-    void showFromMainMenu();
     void BitBtn1Click();  // "Save"
 
 protected:
@@ -49,8 +47,6 @@ public:
     explicit TCash_Accounts_Menu(QWidget* parent = nullptr);
     ~TCash_Accounts_Menu() override;
 
-    // Reports "Cash Account": the accounts read again, both days today.
-    void showFromMainMenu();
     // Reports "Cash Accounts Summary": totals rebuilt, "Cash Account Total"
     // previewed without the menu.
     void previewTotals();

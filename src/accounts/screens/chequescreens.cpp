@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "output.h"
 #include "screens.h"
 #include "ui/grids.h"
@@ -17,11 +18,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // The received cheques' look: the first and last columns yellow, and the
 // title clicked last in bold, remembered for the whole run.
@@ -128,10 +124,10 @@ TCechkTans::TCechkTans(QWidget* parent) : Screen(parent, Qt::Window | Qt::Window
 
 TCechkTans::~TCechkTans() = default;
 
-void TCechkTans::showFromMainMenu()
+Screen::MenuOpening TCechkTans::fromMainMenu()
 {
     centreOnMainWindow(*this);
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void TCechkTans::showEvent(QShowEvent* event)
@@ -240,10 +236,10 @@ TCheksInfo::TCheksInfo(QWidget* parent) : Screen(parent, Qt::Window | Qt::Window
 
 TCheksInfo::~TCheksInfo() = default;
 
-void TCheksInfo::showFromMainMenu()
+Screen::MenuOpening TCheksInfo::fromMainMenu()
 {
     centreOnMainWindow(*this);
-    bringUp(*this);
+    return MenuOpening::Modeless;
 }
 
 void TCheksInfo::showEvent(QShowEvent* event)

@@ -18,9 +18,6 @@ public:
     explicit TCechkTans(QWidget* parent = nullptr);
     ~TCechkTans() override;
 
-    // The menu's "PDC", the toolbar's "PD Cheques" and the login.
-    void showFromMainMenu();
-
     Cheques::Register& chequeRegister() { return *register_; }
 
     void BitBtn8Click();   // "Clear", received cheque
@@ -30,6 +27,8 @@ public:
     void setPrintFile(const QString& path) { printFile_ = path; }
 
 protected:
+    // The menu's "PDC", the toolbar's "PD Cheques" and the login.
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -52,12 +51,12 @@ public:
     explicit TCheksInfo(QWidget* parent = nullptr);
     ~TCheksInfo() override;
 
-    void showFromMainMenu();
     void Button1Click();  // the amounts for the horizon chosen
 
     Cheques::DueCheques& due() { return *due_; }
 
 protected:
+    MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
 
 private:
