@@ -13,6 +13,7 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "generator.h"
+#include "latin1.h"
 #include "ruleutil.h"
 #include "statement.h"
 #include "statementreport.h"
@@ -34,11 +35,6 @@ struct Shop {
     std::unique_ptr<CoreFixture> f;
     qint64 customer = 0;
 };
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // Two years of rows, one day after another: every second row of the
 // customer's a sales invoice, the others receipts.

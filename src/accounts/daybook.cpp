@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
+#include "latin1.h"
 #include "ruleutil.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace DayBook {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 qint64 cents(const QVariant& v)
 {

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "datasetmodel.h"
 #include "daybook.h"
+#include "latin1.h"
 #include "screens/screens.h"
 #include "ui/drilldown.h"
 #include "ui/grids.h"
@@ -12,11 +13,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TTranAccRepMenu> theDayBook;
 
@@ -69,7 +65,7 @@ DayBook::DayBookMenu& TTranAccRepMenu::dayBook()
     return static_cast<DayBook::DayBookMenu&>(menu());
 }
 
-void TTranAccRepMenu::showFromMainMenu()
+Screen::MenuOpening TTranAccRepMenu::fromMainMenu()
 {
     QList<DayBook::User> users;
     guarded([&] { users = DayBook::users(sdata().VaredizovADO); });
@@ -80,8 +76,9 @@ void TTranAccRepMenu::showFromMainMenu()
     DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(chosen)));
     Chksales->setChecked(true);
     ChkCash->setChecked(true);
-    openFromMenu();
+    const MenuOpening opening = ReportScreen::fromMainMenu();
     refresh();
+    return opening;
 }
 
 void TTranAccRepMenu::refresh()

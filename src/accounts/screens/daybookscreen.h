@@ -17,13 +17,13 @@ public:
     explicit TTranAccRepMenu(QWidget* parent = nullptr);
     ~TTranAccRepMenu() override;
 
-    // The main window's "Day Book": "Sales" and "Cash" ticked, today, built.
-    void showFromMainMenu();
     void refresh();  // "Refresh"
     void searchRows(QLineEdit* box);
     void openRow();
 
 protected:
+    // The main window's "Day Book": "Sales" and "Cash" ticked, today, built.
+    MenuOpening fromMainMenu() override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
 

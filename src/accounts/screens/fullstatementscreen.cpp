@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "screens/screens.h"
 #include "statementreport.h"
 #include "ui/grids.h"
@@ -11,11 +12,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TStatmentFull> theFullStatement;
 
@@ -55,7 +51,7 @@ ReportPeriod TStatmentFull::openingPeriod() const
     return {today.addDays(-30), today};
 }
 
-void TStatmentFull::showFromMainMenu()
+Screen::MenuOpening TStatmentFull::fromMainMenu()
 {
     guarded([&] {
         Statements::FullStatementMenu& m = statement();
@@ -77,8 +73,9 @@ void TStatmentFull::showFromMainMenu()
     Edit3->clear();
     Panel1->hide();
     showTotals();
-    openFromMenu();
+    const MenuOpening opening = ReportScreen::fromMainMenu();
     Label3->setFocus();
+    return opening;
 }
 
 void TStatmentFull::showParties()

@@ -18,9 +18,6 @@ public:
     explicit TStatmentFull(QWidget* parent = nullptr);
     ~TStatmentFull() override;
 
-    // The main window's "Full Statment": the last 30 days, no party.
-    void showFromMainMenu();
-
     void showParties();   // "Costumer:"
     void searchParties(); // the party search box, while typing
     void chooseParty();   // the party list's double click or Enter
@@ -28,6 +25,8 @@ public:
     void sendWhatsApp();  // "WhatsApp"
 
 protected:
+    // The main window's "Full Statment": the last 30 days, no party.
+    MenuOpening fromMainMenu() override;
     ReportPeriod openingPeriod() const override;
     void closeEvent(QCloseEvent* event) override;
     bool keyPreview(QWidget* receiver, QKeyEvent* key) override;
