@@ -1,5 +1,6 @@
 #include "corefixture.h"
 #include "mainmenu.h"
+#include "reportwindows.h"
 #include "salesscreens.h"
 #include "screens.h"
 #include "screens/mainwindow.h"
@@ -45,8 +46,11 @@ private:
         modal.setInterval(20);
         connect(&modal, &QTimer::timeout, this, [&] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-                opened << d;
-                checked_[d] = seen(*d);
+                // A report's preview is no screen of the menu's; it is only closed.
+                if (qobject_cast<Screen*>(d)) {
+                    opened << d;
+                    checked_[d] = seen(*d);
+                }
                 d->done(QDialog::Rejected);
             }
         });
@@ -86,6 +90,7 @@ private slots:
     void initTestCase()
     {
         registerStorvaneScreens();
+        installReportWindows();
     }
 
     void init() { f_ = std::make_unique<CoreFixture>(backend_); }
