@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "databasecreation.h"
+#include "latin1.h"
 #include "postingaccounts.h"
 #include "ruleutil.h"
 
@@ -57,11 +58,6 @@ const std::vector<Group>& chart()
            {{"Previous Year Profit and Loss", "fyearoldacc"}, {"Current Year Profit and Loss", "fyearcuracc"}}}}},
     };
     return groups;
-}
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
 }
 
 // The chart's rows, each taking its type's name and side as the chart
