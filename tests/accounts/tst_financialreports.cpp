@@ -163,7 +163,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(s("sv_SE")));
         TMenu_Acc_Rep& w = menuAccRep();
-        w.openFromMenu();
+        w.showFromMainMenu();
         const QDate today = QDate::currentDate();
         QCOMPARE(w.DateTimePicker1->date(), QDate(today.year(), 1, 1));
         QCOMPARE(w.DateTimePicker2->date(), today);

@@ -168,7 +168,7 @@ private slots:
         f->setCompany({{s("Compnayname"), s("Corner Shop")}});
         f->insertRow(s("Areafile"), {{s("ID"), 7}, {s("Areaname"), s("North")}});
         TLedgerTotal& w = ledgerTotal();
-        w.openFromMenu();
+        w.showFromMainMenu();
         QCOMPARE(w.windowTitle(), s("LedgerTotal"));
         w.Search->setText(s("ebt"));
         w.SearchChange(s("ebt"));

@@ -45,8 +45,8 @@ void registerAccountsCommands()
         if (Session::hasRight(QStringLiteral("daybook")))
             dayBookScreen().showFromMainMenu();
     });
-    MainMenu::registerCommand(QStringLiteral("FinencialRep"), [] { menuAccRep().openFromMenu(); });
-    MainMenu::registerCommand(QStringLiteral("LedgherTotal1"), [] { ledgerTotal().openFromMenu(); });
+    MainMenu::registerCommand(QStringLiteral("FinencialRep"), [] { menuAccRep().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("LedgherTotal1"), [] { ledgerTotal().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("ProfitLoss1"), [] { profitlosss().showFromMainMenu(); });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });

@@ -32,11 +32,11 @@ IncomeSummary::Menu& TProfitlosss::summary()
     return static_cast<IncomeSummary::Menu&>(menu());
 }
 
-void TProfitlosss::showFromMainMenu()
+Screen::MenuOpening TProfitlosss::fromMainMenu()
 {
     showOpeningPeriod();
     OkClick();
-    exec();
+    return MenuOpening::Modal;
 }
 
 void TProfitlosss::OkClick()

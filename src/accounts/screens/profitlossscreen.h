@@ -22,9 +22,11 @@ public:
     // SalCredit, SalTotal, PurCash, PurCredit, PurTotal, CashOB, CashRec,
     // CashPaid, CashNet), BitBtn2 "Print", BitBtn1 "Exit".
 
-    // The main menu's "Summary": today's figures, shown modally.
-    void showFromMainMenu();
     void OkClick();
+
+protected:
+    // The main menu's "Summary": today's figures, shown modally.
+    MenuOpening fromMainMenu() override;
 
 private:
     IncomeSummary::Menu& summary();
