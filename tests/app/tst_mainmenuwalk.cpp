@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "login.h"
 #include "mainmenu.h"
+#include "prompter.h"
 #include "reportwindows.h"
 #include "session.h"
 #include "screens/mainwindow.h"
