@@ -57,6 +57,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("JVEntry1"), QStringLiteral("Voucher|JV-Entry")},
         {QStringLiteral("StatementofAccounts1"), QStringLiteral("frmTrasection_Details")},
         {QStringLiteral("FullStatment1"), QStringLiteral("StatmentFull")},
+        {QStringLiteral("ExpancessEntry1"), QStringLiteral("Expancessentry")},
         {QStringLiteral("CostCenter1"), QStringLiteral("ConstCenter")},
         {QStringLiteral("UpdateProfit1"), QStringLiteral("Updateprofit")},
         {QStringLiteral("UpdateSupCustTotal1"), Routine},
@@ -129,7 +130,7 @@ const QHash<QString, int>& expectedMissing()
 {
     static const QHash<QString, int> table{
         {QStringLiteral("AreyaFile1"), 53},
-        {QStringLiteral("ExpancessEntry1"), 51},    {QStringLiteral("CustSupTotal"), 51},
+        {QStringLiteral("CustSupTotal"), 51},
         {QStringLiteral("StockProgress1"), 53},
         {QStringLiteral("PurchaseOrders1"), 50},    {QStringLiteral("PurchaseNT1"), 50},
         {QStringLiteral("SalesSammury1"), 53},

@@ -16,6 +16,7 @@
 #include "session.h"
 #include "statementscreen.h"
 #include "daybookscreen.h"
+#include "expensescreens.h"
 #include "fullstatementscreen.h"
 #include "ui/drilldown.h"
 #include "screens/mainwindow.h"
@@ -51,4 +52,5 @@ void registerAccountsCommands()
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
     registerCashCommands();
+    registerExpenseCommands();
 }
