@@ -382,6 +382,29 @@ private slots:
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
+    // A VAT payment session names the account it was paid from: a database
+    // of version 10 gains the column, and its sessions stay as they were,
+    // without one.
+    void vatSessionsGainTheirPaidFromAccount()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        const Dialect& d = c->dialect();
+        c->execDirect(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                          .arg(c->quote(QStringLiteral("Vat_Expen_Main")), c->quote(QStringLiteral("PaidFrom"))));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {10}).finish();
+        c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Vat_Expen_Main} ({save1}, {VatAmount}) VALUES (1, 12.5)"))).finish();
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {Vat_Expen_Main} WHERE {save1} = 1 AND "
+                                                        "{VatAmount} = 12.5 AND {PaidFrom} IS NULL")))
+                     .toInt(),
+                 1);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
+    }
+
     void newerDatabaseIsRefusedWithAMessage()
     {
         TestDatabase db(backend_);
