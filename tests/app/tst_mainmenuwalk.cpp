@@ -58,6 +58,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("StatementofAccounts1"), QStringLiteral("frmTrasection_Details")},
         {QStringLiteral("FullStatment1"), QStringLiteral("StatmentFull")},
         {QStringLiteral("ExpancessEntry1"), QStringLiteral("Expancessentry")},
+        {QStringLiteral("VATPaymentsExpencess1"), QStringLiteral("VAT_Payment")},
         {QStringLiteral("CostCenter1"), QStringLiteral("ConstCenter")},
         {QStringLiteral("UpdateProfit1"), QStringLiteral("Updateprofit")},
         {QStringLiteral("UpdateSupCustTotal1"), Routine},

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "postedguard.h"
+#include "vatpayments.h"
 #include "ruleutil.h"
 #include "session.h"
 #include "vouchers.h"
@@ -282,6 +283,9 @@ void registerLedgerRules(DataModule& dm)
     PostedGuard::guard(dm.CashIssuDetails, payment, link);
     PostedGuard::guard(dm.Daily_Trasection_Main, journal, QStringLiteral("lineno"));
     PostedGuard::guard(dm.Daily_Transection, journal, link);
+    const PostedDocument vatSession = VatPayments::postedDocument();
+    PostedGuard::guard(dm.Vat_Exp_Main, vatSession, QStringLiteral("RefID"));
+    PostedGuard::guard(dm.VAT_Expences, vatSession, QStringLiteral("Vat_Exp_ManId"));
 
     dm.Cashaccounts.onBeforePost(CashaccountsBeforePost);
     dm.AccountsList.onCalcFields(AccountsListCalcFields);
