@@ -99,7 +99,8 @@ QList<Entry> buildFullMenu()
         .item("SalesInvoicesReport1", "Sales Invoice Search")
         .item("SalesReturn1", "Sales Return")
         .item("FastSalesItems1", "Fast Sales Items")
-        .item("ClosingPOSInvoices1", "Closing POS Invoices");
+        .item("ClosingPOSInvoices1", "Closing POS Invoices")
+        .item("POSCashReport1", "POS Cash Report");
     b.menu("MenuNT", "Non Tax")
         .item("PurchaseNT1", "Purchase NT")
         .item("SalesNt1", "Sales NT")
@@ -112,6 +113,7 @@ QList<Entry> buildFullMenu()
         .item("PaymentVoucherList1", "Payment Voucher List")
         .item("ChecksTransaction1", "PDC")
         .item("ChecksWithDraw1", "Checks to be WithDraw")
+        .item("UsertoUserTransfer1", "User to User Transfer")
         .item("cash1", "Cash Deposi to Bank", true);
     b.menu("Reports1", "Reports");
     b.menu("Stock1", "Stock", "Reports1")
@@ -132,7 +134,8 @@ QList<Entry> buildFullMenu()
     b.menu("transrep", "Transaction", "Reports1", true)
         .item("SupTran", "Suppliers Total")
         .item("CustStatment", "Customers- Total")
-        .item("CashAccount1", "Cash Account");
+        .item("CashAccount1", "Cash Account")
+        .item("Cash3", "Cash");
     b.current = QStringLiteral("Reports1");
     b.item("CostCenterReport1", "Cost Center Report")
         .item("TransferReports1", "Transfer Reports")

@@ -101,6 +101,9 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("ChecksTransaction1"), QStringLiteral("CechkTans")},
         {QStringLiteral("ChecksWithDraw1"), QStringLiteral("CheksInfo")},
         {QStringLiteral("cash1"), QStringLiteral("Cashtransfer")},
+        {QStringLiteral("UsertoUserTransfer1"), QStringLiteral("Usertousercash")},
+        {QStringLiteral("POSCashReport1"), QStringLiteral("Cash_Report_Menu")},
+        {QStringLiteral("Cash3"), QStringLiteral("Cash_Report_Menu")},
         // Reports
         {QStringLiteral("StockListAgeWize1"), QStringLiteral("preview: Stock Report")},
         {QStringLiteral("StockLesQty1"), QStringLiteral("LesQty")},

@@ -11,6 +11,7 @@
 #include "screens/salesearch.h"
 #include "screens/stocksearchscreen.h"
 #include "counterscreens.h"
+#include "screens/drawerscreens.h"
 #include "screens/salesmanscreen.h"
 #include "screens/salesreturnscreen.h"
 #include "screens/ordersscreen.h"
@@ -28,6 +29,7 @@ void registerCounterCommands()
     MainMenu::registerCommand(QStringLiteral("SalesReturn1"), [] { salesReturnScreen().showFromMainMenu(); });
     DocumentOpeners::add(QStringLiteral("SR"), [](qint64 number) { salesReturnScreen().showDocument(number); });
     MainMenu::registerCommand(QStringLiteral("SalesOrders1"), [] { orders().showFromMainMenu(); });
+    registerDrawerCommands();
 
     // Asked for by the sales invoices and the item search.
     WindowRequests::answer<ShowPointOfSale>([](const ShowPointOfSale&) { invoice_Cash().showFromMainMenu(); });
