@@ -10,6 +10,7 @@
 #include "ui/grids.h"
 #include "vatpayments.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -173,6 +174,9 @@ void TVAT_Payment::refresh()
         box->setEnabled(any && !posted);
     }
     PaidFrom->setEnabled(any && !posted);
+    DBGrid1->setEditTriggers(posted ? QAbstractItemView::NoEditTriggers
+                                    : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                          | QAbstractItemView::EditKeyPressed);
     lines_->setColumns({{s("date"), s("Date"), 100, masked("dd/mm/yyyy"), posted},
                         {s("docref"), s("Ref No"), 100, {}, posted},
                         {s("supliername"), s("Supplier Name"), 180, {}, posted},
@@ -207,6 +211,7 @@ void TVAT_Payment::Button3Click()
     const qint64 id = session();
     if (id <= 0)
         return;
+    commitCellEditor(DBGrid1, QApplication::focusWidget());
     guarded([&] {
         VatPayments::storeLine(sdata());
         VatPayments::post(sdata().VaredizovADO, id, VatPayments::currentYear(sdata()), prompter());
@@ -230,10 +235,11 @@ void TVAT_Payment::Button7Click()
 // Enter in the grid stores the line being typed.
 bool TVAT_Payment::keyPreview(QWidget* receiver, QKeyEvent* key)
 {
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && DBGrid1->isAncestorOf(receiver)
-        && !DBGrid1->isPersistentEditorOpen(DBGrid1->currentIndex())) {
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (receiver == DBGrid1 || DBGrid1->isAncestorOf(receiver))) {
+        commitCellEditor(DBGrid1, receiver);
         guarded([] { VatPayments::storeLine(sdata()); });
-        return false;
+        return true;
     }
     return Screen::keyPreview(receiver, key);
 }

@@ -76,8 +76,11 @@ void TUsertousercash::showChosen(bool shown)
 void TUsertousercash::Label1Click()
 {
     guarded([] {
+        // Users added since on other workstations are offered too.
         Dataset& users = sdata().Users;
-        if (!users.isActive())
+        if (users.isActive())
+            users.refresh();
+        else
             users.open();
     });
     showChosen(false);
