@@ -47,6 +47,12 @@ TableDef rowTable()
 
 } // namespace
 
+QString pendingChequesSql()
+{
+    return s("SELECT {ACCNO} AS acc, SUM(COALESCE({AmountRec}, 0) + COALESCE({AmountPaid}, 0)) AS pdc "
+             "FROM {CheckTranDetails} WHERE {Save1} = 0 GROUP BY {ACCNO}");
+}
+
 std::optional<double> Line::balance() const
 {
     if (drcr == 1)
@@ -68,9 +74,8 @@ Totals build(Connection& c, qint64 mainAccount, std::optional<qint64> area)
     const QString sql = d.expandNames(
         s("SELECT t.acc, a.{Descriptoin}, a.{drcr}, t.sdr, t.scr, COALESCE(p.pdc, 0) FROM (%1) t "
           "LEFT JOIN {Sub_Accounts} a ON a.{Lineno} = t.acc "
-          "LEFT JOIN (SELECT {ACCNO} AS acc, SUM(COALESCE({AmountRec}, 0) + COALESCE({AmountPaid}, 0)) AS pdc "
-          "FROM {CheckTranDetails} WHERE {Save1} = 0 GROUP BY {ACCNO}) p ON p.acc = t.acc ORDER BY t.acc")
-            .arg(Maintenance::ledgerTotalsSql(d, where)));
+          "LEFT JOIN (%2) p ON p.acc = t.acc ORDER BY t.acc")
+            .arg(Maintenance::ledgerTotalsSql(d, where), pendingChequesSql()));
     Totals out;
     c.readRows(sql, params, 6, [&](std::vector<QVariant>& r) {
         Line l{r[0].toLongLong(), r[1].toString(), r[2].toInt(), cents(r[3].toDouble()), cents(r[4].toDouble()),

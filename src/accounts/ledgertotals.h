@@ -33,6 +33,10 @@ struct Totals {
 // ledger rows, by number; with an area, only that area's rows. One read.
 Totals build(Connection& c, qint64 mainAccount, std::optional<qint64> area = std::nullopt);
 
+// Pending cheques per account: a sub-query of (acc, pdc), the sum of the
+// amounts of every cheque not yet finished (`CheckTranDetails.Save1` 0).
+QString pendingChequesSql();
+
 // The areas of "By Area": (ID, Areaname) by name.
 std::vector<std::pair<qint64, QString>> areas(Connection& c);
 

@@ -118,6 +118,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
         {QStringLiteral("FinencialRep"), QStringLiteral("Menu_Acc_Rep")},
         {QStringLiteral("LedgherTotal1"), QStringLiteral("LedgerTotal")},
+        {QStringLiteral("CustSupTotal"), QStringLiteral("CustSupList")},
         {QStringLiteral("ProfitLoss1"), QStringLiteral("Profitlosss")},
         {QStringLiteral("About1"), QStringLiteral("About")},
         // Toolbar buttons with a command of their own
@@ -134,7 +135,6 @@ const QHash<QString, int>& expectedMissing()
 {
     static const QHash<QString, int> table{
         {QStringLiteral("AreyaFile1"), 53},
-        {QStringLiteral("CustSupTotal"), 51},
         {QStringLiteral("StockProgress1"), 53},
         {QStringLiteral("PurchaseOrders1"), 50},    {QStringLiteral("PurchaseNT1"), 50},
         {QStringLiteral("SalesSammury1"), 53},

@@ -17,6 +17,7 @@
 #include "statementscreen.h"
 #include "daybookscreen.h"
 #include "expensescreens.h"
+#include "partybalancescreen.h"
 #include "fullstatementscreen.h"
 #include "ui/drilldown.h"
 #include "screens/mainwindow.h"
@@ -48,6 +49,7 @@ void registerAccountsCommands()
     });
     MainMenu::registerCommand(QStringLiteral("FinencialRep"), [] { menuAccRep().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("LedgherTotal1"), [] { ledgerTotal().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("CustSupTotal"), [] { custSupList().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("ProfitLoss1"), [] { profitlosss().showFromMainMenu(); });
     for (const auto& [code, kind] : {std::pair{"RV", Kind::Receipt}, {"PV", Kind::Payment}, {"JV", Kind::Journal}})
         DocumentOpeners::add(QString::fromLatin1(code), [kind](qint64 number) { voucherScreen(kind).showVoucher(number); });
