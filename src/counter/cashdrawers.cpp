@@ -79,7 +79,7 @@ std::pair<QString, QString> CashDrawerReport::selection(const ReportRequest& req
 {
     if (request.option(1)) {
         const qint64 station = RuleUtil::currentValue(dm_.CompanyLoc, s("POSName")).toLongLong();
-        return {s("computer_id = %1").arg(station), QString()};
+        return {s("computer_id = %1").arg(station), who_};
     }
     if (request.option(0)) {
         const QVariant name = connection().scalar(connection().dialect().expandNames(s("SELECT {User_Name} FROM {Users} WHERE {User_Id} = ?")),
@@ -111,6 +111,7 @@ ReportDescription CashDrawerReport::describe(const ReportRequest& request)
 {
     const QString money = s("##,###,###.##");
     const auto [condition, who] = selection(request);
+    who_ = who;
     const double opening = openingBalance(request);
     const ReportValue running = [opening](const RenderContext& ctx) {
         return opening + ctx.sum(s("DR")) - ctx.sum(s("CR"));
@@ -131,4 +132,18 @@ ReportDescription CashDrawerReport::describe(const ReportRequest& request)
                         {s("Balance"), {}, money, false, 30, running},
                         {s("POS"), s("computer_id"), {}, false, 14}},
             .rows = {.table = s("Cash_Transection"), .filter = filter, .order = s("Date")}};
+}
+
+Report CashDrawerReport::report(const ReportRequest& request)
+{
+    Report r = ReportMenu::report(request);
+    const double W = r.pageSizeMm().width();
+    const double y = r.summary.height, h = 5;
+    const TextStyle bold{.size = 8.5, .bold = true};
+    r.summary.items.push_back(rpt::text({0, y, 40, h}, s("Date Transaction"), bold));
+    r.summary.items.push_back(rpt::expr({W - 90, y, 30, h},
+                                        [](const RenderContext& c) { return QVariant(c.sum(s("DR")) - c.sum(s("CR"))); },
+                                        {.size = 8.5, .bold = true, .align = Qt::AlignRight, .mask = s("##,###,###.##")}));
+    r.summary.height = y + h + 1;
+    return r;
 }

@@ -45,6 +45,9 @@ public:
     void chooseUser(qint64 user) { user_ = user; }
 
     ReportDescription describe(const ReportRequest& request) override;
+    // The layout with the period's own movement ("Date Transaction") under
+    // the totals.
+    Report report(const ReportRequest& request) override;
 
     // The rows before `from` under the same choice: the opening balance.
     double openingBalance(const ReportRequest& request);
@@ -54,4 +57,5 @@ private:
     std::pair<QString, QString> selection(const ReportRequest& request);
     DataModule& dm_;
     qint64 user_ = 0;
+    QString who_;  // the user label; "This Computer" leaves the last run's
 };

@@ -157,7 +157,7 @@ private slots:
         for (const char* l : {"en_US", "en_GB", "de_DE", "C"}) {
             QTest::addRow("all users, %s", l)
                 << QString::fromLatin1(l) << false << false
-                << QStringList{"All Users", "Balance: 150.00", "sale13 R-sale13 40 190 2", "other13 R-other13 5 195 1", "Total 45"}
+                << QStringList{"All Users", "Balance: 150.00", "sale13 R-sale13 40 190 2", "other13 R-other13 5 195 1", "Total 45", "Date Transaction 45"}
                 << QStringList{"after", "before"};
         }
         QTest::newRow("by user") << "en_GB" << true << false
@@ -202,6 +202,8 @@ private slots:
         const QString text = reportText(r);
         QVERIFY2(text.contains(s("Balance: 50.00")), qPrintable(text));
         QVERIFY2(!text.contains(s("old")), qPrintable(text));
+        // Zero totals print empty, as every amount of the kit's layouts does.
+        QVERIFY2(text.contains(s("Total\nDate Transaction\n")), qPrintable(text));
     }
 
     void reportByUserWithoutAUser()
