@@ -4,12 +4,14 @@
 #include "mainmenu.h"
 #include "partyscreens.h"
 #include "costcentrescreens.h"
+#include "screens/purchaselistscreen.h"
 #include "screens/purchasereturnscreen.h"
 #include "screens/purchasingscreen.h"
 #include "screens/stocksearchscreen.h"
 #include "datamodule.h"
 #include "ui/drilldown.h"
 #include "ui/windowrequests.h"
+#include "voucherscreen.h"
 
 void registerPurchasingCommands()
 {
@@ -26,6 +28,9 @@ void registerPurchasingCommands()
         purchasing().showInvoice(r.opener);
         return true;
     });
+    // The payment voucher's "Payment in Purchase Invoice".
+    WindowRequests::answer<PickPurchaseInvoices>(
+        [](const PickPurchaseInvoices& r) { purchaseList().pickFor(r.take, r.opener); });
     MainMenu::registerCommand(QStringLiteral("CostCenter1"), [] { constCenter().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("CostCenterReport1"), [] { costCenterRep().showFromMainMenu(); });
 }

@@ -1,5 +1,7 @@
 #include "screens/purchasingscreen.h"
 
+#include "screens/purchaselistscreen.h"
+
 #include "costcentres.h"
 #include "datamodule.h"
 #include "datasetmodel.h"
@@ -156,8 +158,7 @@ TPurchasing::TPurchasing(QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TPurchasing::BitBtn1Click);
     connect(BtnStock, &QPushButton::clicked, this, &TPurchasing::BtnStockClick);
     connect(BitBtn18, &QPushButton::clicked, this, &TPurchasing::BitBtn18Click);
-    // The purchase invoice list is a screen this program does not have yet.
-    BitBtn25->setEnabled(false);
+    connect(BitBtn25, &QPushButton::clicked, this, [this] { purchaseList().browse(this); });
 }
 
 TPurchasing::~TPurchasing() = default;
