@@ -124,6 +124,7 @@ const DatasetSpec datasetSpecs[] = {
     {"PO_MAIN", "PurchaseOrderMain", 'B', "PO_MAINS", "", false, "", "", ""},
     {"Purchase_MainNT", "Purchase_MainNT", 'B', "Purchase_MainNTS", "Purchase_Main_Id", true, "", "", ""},
     {"PurchasesNT", "Purchase_DetialNT", 'B', "PurchasesNTS", "", true, "Purchase_MainNT", "Purchase_Main_ID", "Purchase_Main_Id"},
+    {"StockSubPurchaseNT", "StockSubPurchase", 'B', "StockSubPurchaseNTS", "", false, "PurchasesNT", "PurchaseDetailID", "Lineno"},
     {"Purchases1NT", "Purchase_DetialNT", 'B', "", "", true, "", "", ""},
     {"Sales_DetailsNT", "Sales_DetialNT", 'B', "Sales_DetailsNTS", "", false, "Sales_MainNT", "Sales_Main_Id", "Sales_Main_Id"},
     {"Sales_MainNT", "Sales_MainNT", 'B', "Sales_MainNTS", "Sales_Main_Id", true, "", "", ""},

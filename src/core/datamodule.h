@@ -112,6 +112,7 @@
     X(PO_MAIN) \
     X(Purchase_MainNT) \
     X(PurchasesNT) \
+    X(StockSubPurchaseNT) \
     X(Purchases1NT) \
     X(Sales_DetailsNT) \
     X(Sales_MainNT) \

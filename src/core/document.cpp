@@ -198,7 +198,10 @@ bool Document::storeValues(Dataset& ds, std::initializer_list<std::pair<const ch
 // this document's.
 QString Document::ownSerials() const
 {
-    return s_.serialOwner.isEmpty() ? QString() : QStringLiteral(" AND {%1} = ?").arg(s_.serialOwner);
+    QString rows = s_.serialOwner.isEmpty() ? QString() : QStringLiteral(" AND {%1} = ?").arg(s_.serialOwner);
+    if (!s_.serialRows.isEmpty())
+        rows += QStringLiteral(" AND ") + s_.serialRows;
+    return rows;
 }
 
 QVariantList Document::ownSerialsParams(QVariantList params) const

@@ -26,6 +26,7 @@ struct DocumentShape {
     QString noun = {};           // the document in messages ("Sales Return")
     QString station = {};        // the header's filter to this workstation's documents; empty: all
     QString serialOwner = {};    // the serials' column naming their header, when they carry one
+    QString serialRows = {};     // which rows of a serial table that two books share are this book's
 };
 
 // What every document screen does alike to the document it shows: the

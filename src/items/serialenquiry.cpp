@@ -30,12 +30,17 @@ Trace retrieve(Connection& c, const QString& number)
     Trace t;
     const QString n = number.trimmed();
     if (const auto bought = RuleUtil::firstRow(
-            c, QStringLiteral("SELECT {PurchaseMainId}, {CostPrice} FROM {StockSubPurchase} WHERE %1 ORDER BY {Lineno} DESC")
+            c, QStringLiteral("SELECT {PurchaseMainId}, {CostPrice}, {TaxFree} FROM {StockSubPurchase} WHERE %1 "
+                              "ORDER BY {Lineno} DESC")
                    .arg(matchNumber(c, QStringLiteral("productid"))),
-            {n}, 2)) {
+            {n}, 3)) {
         t.cost = bought->at(1);
+        // The row's book says whose invoice its number is.
+        const bool taxFree = bought->at(2).toInt() == 1;
+        t.purchaseTaxFree = taxFree;
         if (const auto h = RuleUtil::firstRow(c, QStringLiteral("SELECT {Purchase_Main_Id}, {Suplier_Name}, {Date} "
-                                                                "FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"),
+                                                                "FROM {%1} WHERE {Purchase_Main_Id} = ?")
+                                                     .arg(taxFree ? QStringLiteral("Purchase_MainNT") : QStringLiteral("Purchase_Main")),
                                               {bought->at(0)}, 3)) {
             t.purchase = h->at(0);
             t.supplier = h->at(1).toString();
@@ -81,7 +86,11 @@ QList<Passage> passages(Connection& c, const QString& number)
     };
     static const Source sources[] = {
         {"Opening Stock", "StockSubInventory", "InventoryMainId", "Enventorymain", "Enverntoryid", nullptr, nullptr},
-        {"Purchase", "StockSubPurchase", "PurchaseMainId", "Purchase_Main", "Purchase_Main_Id", "Suplier_Name", nullptr},
+        // The two purchase books share one serial table too.
+        {"Purchase", "StockSubPurchase", "PurchaseMainId", "Purchase_Main", "Purchase_Main_Id", "Suplier_Name",
+         "COALESCE(x.{TaxFree}, 0) <> 1"},
+        {"Purchase NT", "StockSubPurchase", "PurchaseMainId", "Purchase_MainNT", "Purchase_Main_Id", "Suplier_Name",
+         "x.{TaxFree} = 1"},
         {"Purchase Return", "StockSubPReturn", "PRMainId", "Purchase_Main_Return", "Purchase_Main_Return_Id", "Suplier_Name",
          nullptr},
         // The two sales books share one serial table; older rows are taxed.

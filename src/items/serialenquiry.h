@@ -17,6 +17,7 @@ namespace SerialEnquiry {
 // it out; a side the number never passed leaves its fields null.
 struct Trace {
     QVariant purchase;  // Purchase_Main_Id
+    bool purchaseTaxFree = false;  // the purchase is an invoice of the tax-free book
     QString supplier;
     QDateTime purchaseDate;
     QVariant cost;      // the purchased serial's CostPrice

@@ -43,22 +43,25 @@ std::optional<double> typedNumber(const QString& typed)
 
 } // namespace
 
-DocumentShape PurchaseInvoice::shapeOf(DataModule& dm)
+DocumentShape PurchaseInvoice::shapeOf(DataModule& dm, const PurchaseBooks::Book& book)
 {
-    return {.header = dm.Purchase_Main,
-            .lines = dm.Purchases,
-            .serials = &dm.StockSubPurchase,
+    const PurchaseBooks::Datasets sets = PurchaseBooks::datasetsOf(dm, book);
+    return {.header = sets.header,
+            .lines = sets.lines,
+            .serials = &sets.serials,
             .key = QStringLiteral("Purchase_Main_Id"),
             .lineKey = QStringLiteral("Lineno"),
             .lineLink = QStringLiteral("Purchase_Main_ID"),
             .serialLink = QStringLiteral("PurchaseDetailID"),
             .postedFlag = QStringLiteral("Save1"),
-            .noun = QStringLiteral("Purchase Invoice"),
-            .serialOwner = QStringLiteral("PurchaseMainId")};
+            .noun = book.taxFree ? QStringLiteral("Purchase NT") : QStringLiteral("Purchase Invoice"),
+            .serialOwner = QStringLiteral("PurchaseMainId"),
+            .serialRows = PurchaseBooks::ownSerials(book)};
 }
 
-PurchaseInvoice::PurchaseInvoice(DataModule& dm, Prompter& prompter)
-    : Document(prompter, shapeOf(dm)), accountChoices(&dm.VaredizovADO, QStringLiteral("PurchaseAccountChoices")), dm_(dm)
+PurchaseInvoice::PurchaseInvoice(DataModule& dm, Prompter& prompter, const PurchaseBooks::Book& book)
+    : Document(prompter, shapeOf(dm, book)), accountChoices(&dm.VaredizovADO, QStringLiteral("PurchaseAccountChoices")),
+      dm_(dm), book_(book)
 {
     accountChoices.setTableName(QStringLiteral("Sub_Accounts"));
     accountChoices.setOrder(QStringLiteral("Lineno"));
@@ -246,14 +249,14 @@ bool PurchaseInvoice::duplicateFound()
     Connection& c = db();
     const qint64 supplier = f(header(), "Supler_id").asInteger();
     const auto count = RuleUtil::firstRow(
-        c, QStringLiteral("SELECT COUNT(*) FROM {Purchase_Main} WHERE COALESCE({Supler_id}, 0) = ? AND {invoiceno} = ?"),
+        c, PurchaseBooks::named(book_, QStringLiteral("SELECT COUNT(*) FROM {H} WHERE COALESCE({Supler_id}, 0) = ? AND {invoiceno} = ?")),
         {supplier, number}, 1);
     // Any other invoice with the number is reported, however many there are.
     if (!count || count->at(0).toLongLong() < 2)
         return false;
     prompter_.info(QStringLiteral("Invoice Allrady found"));
     const auto first = RuleUtil::firstRow(
-        c, QStringLiteral("SELECT MIN({Purchase_Main_Id}) FROM {Purchase_Main} WHERE {invoiceno} = ?"), {number}, 1);
+        c, PurchaseBooks::named(book_, QStringLiteral("SELECT MIN({Purchase_Main_Id}) FROM {H} WHERE {invoiceno} = ?")), {number}, 1);
     if (first && !first->at(0).isNull())
         standOn(first->at(0).toLongLong());
     return true;
@@ -423,9 +426,10 @@ bool PurchaseInvoice::addSerial(const QString& typed)
     const qint64 invoice = current();
     // A number may come back on another invoice, never twice on this one.
     const auto already = RuleUtil::firstRow(
-        c, QStringLiteral("SELECT s.{Lineno} FROM {StockSubPurchase} s JOIN {Purchase_Detial} l ON l.{Lineno} = s.{PurchaseDetailID} "
-                          "WHERE l.{Purchase_Main_ID} = ? AND %1")
-               .arg(c.dialect().compareTextCaseInsensitive(QStringLiteral("s.{productid}"), QStringLiteral("="), QStringLiteral("?"))),
+        c, PurchaseBooks::named(book_, QStringLiteral("SELECT s.{Lineno} FROM {StockSubPurchase} s JOIN {L} l ON l.{Lineno} = s.{PurchaseDetailID} "
+                                                      "WHERE l.{Purchase_Main_ID} = ? AND %1 AND %2"))
+               .arg(c.dialect().compareTextCaseInsensitive(QStringLiteral("s.{productid}"), QStringLiteral("="), QStringLiteral("?")),
+                    PurchaseBooks::ownSerials(book_, QStringLiteral("s"))),
         {invoice, number}, 1);
     if (already) {
         prompter_.info(QStringLiteral("Allrady inserted"));
@@ -439,6 +443,7 @@ bool PurchaseInvoice::addSerial(const QString& typed)
         set(numbers, "PurchaseDetailID", f(l, "Lineno").value());
         set(numbers, "CostCenterID", f(header(), "CostCenterID").value());
         set(numbers, "CostCEnterName", f(header(), "CostCEnterName").value());
+        set(numbers, "TaxFree", PurchaseBooks::serialMark(book_));
         if (!numbers.post()) {
             numbers.cancel();
             return false;
@@ -489,8 +494,8 @@ void PurchaseInvoice::totalsAfterDeleting()
 {
     const qint64 invoice = current();
     const auto sums = RuleUtil::firstRow(db(),
-                                         QStringLiteral("SELECT SUM({T_Prince}), SUM({discountamount}) FROM {Purchase_Detial} "
-                                                        "WHERE {Purchase_Main_ID} = ?"),
+                                         PurchaseBooks::named(book_, QStringLiteral("SELECT SUM({T_Prince}), SUM({discountamount}) FROM {L} "
+                                                                                    "WHERE {Purchase_Main_ID} = ?")),
                                          {invoice}, 2);
     const double gross = sums ? num(sums->at(0)) : 0.0;
     const double discount = sums ? num(sums->at(1)) : 0.0;
@@ -652,14 +657,15 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
         const double landed = f(h, "cost").asDouble();
         const double gross = f(h, "Total_Amount").asDouble();
         const auto rows = RuleUtil::allRows(
-            c, QStringLiteral("SELECT {Lineno}, {barcode}, {Sub_Catagory_Name}, {Net_Amount}, {Qty}, {Unit_Prince} "
-                              "FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ? ORDER BY {Lineno}"),
+            c, PurchaseBooks::named(book_, QStringLiteral("SELECT {Lineno}, {barcode}, {Sub_Catagory_Name}, {Net_Amount}, {Qty}, {Unit_Prince} "
+                                                          "FROM {L} WHERE {Purchase_Main_ID} = ? ORDER BY {Lineno}")),
             {invoice}, 6);
+        const QString own = QStringLiteral(" AND ") + PurchaseBooks::ownSerials(book_);
         for (const QVariantList& r : rows) {
             if (r[1].toString().trimmed().isEmpty() && r[2].toString().trimmed().isEmpty()) {
-                RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubPurchase} WHERE {PurchaseDetailID} = ? AND {PurchaseMainId} = ?"),
+                RuleUtil::write(c, QStringLiteral("DELETE FROM {StockSubPurchase} WHERE {PurchaseDetailID} = ? AND {PurchaseMainId} = ?") + own,
                                 {r[0], invoice});
-                RuleUtil::write(c, QStringLiteral("DELETE FROM {Purchase_Detial} WHERE {Lineno} = ?"), {r[0]});
+                RuleUtil::write(c, PurchaseBooks::named(book_, QStringLiteral("DELETE FROM {L} WHERE {Lineno} = ?")), {r[0]});
                 continue;
             }
             const double net = num(r[3]), qty = num(r[4]);
@@ -667,9 +673,9 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
             if (landed != 0 && net != 0 && qty != 0 && gross != 0)
                 cost = (net * landed / gross) / qty;
             cost += num(r[5]);
-            RuleUtil::write(c, QStringLiteral("UPDATE {Purchase_Detial} SET {costprice} = ? WHERE {Lineno} = ?"), {cost, r[0]});
+            RuleUtil::write(c, PurchaseBooks::named(book_, QStringLiteral("UPDATE {L} SET {costprice} = ? WHERE {Lineno} = ?")), {cost, r[0]});
             RuleUtil::write(c, QStringLiteral("UPDATE {StockSubPurchase} SET {CostPrice} = ? WHERE {PurchaseDetailID} = ? "
-                                              "AND {PurchaseMainId} = ?"),
+                                              "AND {PurchaseMainId} = ?") + own,
                             {cost, r[0], invoice});
         }
     });
@@ -683,7 +689,7 @@ PurchasePostResult PurchaseInvoice::post()
     if (invoice == 0)
         return PurchasePostResult::Stopped;
     storeHeader();
-    const PurchasePostResult result = PurchasePosting(db(), prompter_).post(invoice);
+    const PurchasePostResult result = PurchasePosting(db(), prompter_, book_).post(invoice);
     showPosted(invoice);
     return result;
 }
@@ -693,7 +699,7 @@ PurchasePostResult PurchaseInvoice::reopen()
     const qint64 invoice = current();
     if (invoice == 0)
         return PurchasePostResult::Stopped;
-    const PurchasePostResult result = PurchasePosting(db(), prompter_).reopen(invoice);
+    const PurchasePostResult result = PurchasePosting(db(), prompter_, book_).reopen(invoice);
     showPosted(invoice);
     return result;
 }

@@ -11,16 +11,20 @@
 class DataModule;
 class Prompter;
 
-// The purchase invoice as its screen works it: the current invoice of the
-// data module's `Purchase_Main`, its lines `Purchases` and the serial numbers
-// of the current line `StockSubPurchase`. Every change refuses a posted
+// The purchase invoice as its screen works it, in either book: the current
+// invoice of the data module's `Purchase_Main` (`Purchase_MainNT`), its
+// lines `Purchases` (`PurchasesNT`) and the serial numbers of the current
+// line `StockSubPurchase` (`StockSubPurchaseNT`). Every change refuses a posted
 // invoice without a message (the data layer's guard refuses it again in the
 // database); messages go through the prompter; a database error goes on to
 // the caller, the datasets back on the invoice as stored.
 class PurchaseInvoice : public Document {
 public:
-    PurchaseInvoice(DataModule& dm, Prompter& prompter);
-    static DocumentShape shapeOf(DataModule& dm);
+    PurchaseInvoice(DataModule& dm, Prompter& prompter,
+                    const PurchaseBooks::Book& book = PurchaseBooks::bookOf(PurchaseBook::Taxed));
+    static DocumentShape shapeOf(DataModule& dm,
+                                 const PurchaseBooks::Book& book = PurchaseBooks::bookOf(PurchaseBook::Taxed));
+    const PurchaseBooks::Book& book() const { return book_; }
 
     // The drop-down lists of the item search box (the document's
     // `itemChoices`, by name or barcode) and the expense box, each on a
@@ -108,6 +112,7 @@ public:
 
 private:
     DataModule& dm_;
+    PurchaseBooks::Book book_;
 
     Result addItemLine(qint64 item, std::optional<double> itemVat);
     void showPosted(qint64 invoice);

@@ -39,18 +39,22 @@ std::optional<QVariantList> storeRow(Connection& c, qint64 store, const QString&
                               {store, barcode}, 1);
 }
 
-bool isPosted(Connection& c, qint64 invoice)
+using PurchaseBooks::Book;
+using PurchaseBooks::named;
+
+bool isPosted(Connection& c, const Book& b, qint64 invoice)
 {
-    const auto h = RuleUtil::firstRow(c, QStringLiteral("SELECT {Save1} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"),
+    const auto h = RuleUtil::firstRow(c, named(b, QStringLiteral("SELECT {Save1} FROM {H} WHERE {Purchase_Main_Id} = ?")),
                                       {invoice}, 1);
     return h && h->at(0).toLongLong() == 1;
 }
 
-CommitCheck::Words words(qint64 invoice, bool posting)
+CommitCheck::Words words(const Book& b, qint64 invoice, bool posting)
 {
+    const QString name = (b.taxFree ? QStringLiteral("tax-free purchase invoice %1") : QStringLiteral("purchase invoice %1")).arg(invoice);
     if (posting)
-        return {QStringLiteral("purchase invoice %1").arg(invoice), QStringLiteral("posted"), QStringLiteral("Post it again.")};
-    return {QStringLiteral("purchase invoice %1").arg(invoice), QStringLiteral("opened for editing"),
+        return {name, QStringLiteral("posted"), QStringLiteral("Post it again.")};
+    return {name, QStringLiteral("opened for editing"),
             QStringLiteral("Open it for editing again.")};
 }
 
@@ -64,12 +68,12 @@ struct Header {
     double net = 0, paid = 0, tax = 0, foreign = 0;
 };
 
-Header readHeader(Connection& c, qint64 invoice)
+Header readHeader(Connection& c, const Book& b, qint64 invoice)
 {
     const auto h = RuleUtil::firstRow(
-        c, QStringLiteral("SELECT {Date}, {Trn}, {AccNo}, {CostCenterID}, {CostCEnterName}, {Supler_id}, {Suplier_Name}, "
-                          "{invoiceno}, {cash}, {Net_Amount}, {paid}, {salestax}, {ForgenAmount} FROM {Purchase_Main} "
-                          "WHERE {Purchase_Main_Id} = ?"),
+        c, named(b, QStringLiteral("SELECT {Date}, {Trn}, {AccNo}, {CostCenterID}, {CostCEnterName}, {Supler_id}, {Suplier_Name}, "
+                                   "{invoiceno}, {cash}, {Net_Amount}, {paid}, {salestax}, {ForgenAmount} FROM {H} "
+                                   "WHERE {Purchase_Main_Id} = ?")),
         {invoice}, 13);
     if (!h)
         throw DbError(QStringLiteral("Purchase invoice %1 does not exist.").arg(invoice));
@@ -85,7 +89,8 @@ Header readHeader(Connection& c, qint64 invoice)
     out.cash = h->at(8).toInt();
     out.net = num(h->at(9));
     out.paid = num(h->at(10));
-    out.tax = num(h->at(11));
+    // The tax-free book carries no VAT.
+    out.tax = b.taxFree ? 0.0 : num(h->at(11));
     out.foreign = num(h->at(12));
     return out;
 }
@@ -99,13 +104,13 @@ struct Line {
     qint64 store = 0;
 };
 
-std::vector<Line> readLines(Connection& c, qint64 invoice)
+std::vector<Line> readLines(Connection& c, const Book& b, qint64 invoice)
 {
     const auto rows = RuleUtil::allRows(
-        c, QStringLiteral("SELECT {Lineno}, {AccountType}, {barcode}, {Sub_Catagory_Name}, {Location}, {batchno}, "
+        c, named(b, QStringLiteral("SELECT {Lineno}, {AccountType}, {barcode}, {Sub_Catagory_Name}, {Location}, {batchno}, "
                           "{Sub_Catagory_id}, {Main_Catagory_id}, {Main_Catagory_Name}, {menufacturer_id}, {menufacturer_name}, "
                           "{units_id}, {sale_price}, {wholesaleprice}, {dateexpiry}, {VAT}, {Qty}, {freeqty}, {costprice}, "
-                          "{Net_Amount}, {storeId} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ? ORDER BY {Lineno}"),
+                          "{Net_Amount}, {storeId} FROM {L} WHERE {Purchase_Main_ID} = ? ORDER BY {Lineno}")),
         {invoice}, 21);
     std::vector<Line> out;
     for (const QVariantList& r : rows) {
@@ -136,20 +141,21 @@ std::vector<Line> readLines(Connection& c, qint64 invoice)
     return out;
 }
 
-// The invoice's own serial numbers (the tax-free book keeps its numbers in
-// the same table), in the order entered.
+// The invoice's own serial numbers (both books keep their numbers in the
+// same table), in the order entered.
 struct Serial {
     QString number;
     qint64 line = 0;
     double cost = 0;
 };
 
-std::vector<Serial> readSerials(Connection& c, qint64 invoice)
+std::vector<Serial> readSerials(Connection& c, const Book& b, qint64 invoice)
 {
     const auto rows = RuleUtil::allRows(
-        c, QStringLiteral("SELECT {productid}, {PurchaseDetailID}, {CostPrice} FROM {StockSubPurchase} WHERE {PurchaseMainId} = ? "
-                          "AND {PurchaseDetailID} IN (SELECT {Lineno} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ?) "
-                          "ORDER BY {Lineno}"),
+        c, named(b, QStringLiteral("SELECT {productid}, {PurchaseDetailID}, {CostPrice} FROM {StockSubPurchase} WHERE {PurchaseMainId} = ? "
+                                   "AND {PurchaseDetailID} IN (SELECT {Lineno} FROM {L} WHERE {Purchase_Main_ID} = ?) AND %1 "
+                                   "ORDER BY {Lineno}")
+                        .arg(PurchaseBooks::ownSerials(b))),
         {invoice, invoice}, 3);
     std::vector<Serial> out;
     for (const QVariantList& r : rows)
@@ -160,7 +166,7 @@ std::vector<Serial> readSerials(Connection& c, qint64 invoice)
 // The writes of one posting, inside its transaction.
 class Poster {
 public:
-    Poster(Connection& c, qint64 invoice) : c_(c), invoice_(invoice) {}
+    Poster(Connection& c, const Book& b, qint64 invoice) : c_(c), b_(b), invoice_(invoice) {}
 
     void run()
     {
@@ -168,15 +174,17 @@ public:
                                                 {}, 2);
         const bool average = company && toFieldValue(FieldType::Bool, company->at(0)).toBool();
         const bool stores = company && toFieldValue(FieldType::Bool, company->at(1)).toBool();
-        const Header h = readHeader(c_, invoice_);
+        const Header h = readHeader(c_, b_, invoice_);
         // Every default account the rows need, before anything is written.
-        const qint64 inventory = Ledger::requireDefault(c_, Ledger::Roles::Inventory);
+        // The tax-free book writes no inventory row.
+        const qint64 inventory = b_.taxFree ? 0 : Ledger::requireDefault(c_, Ledger::Roles::Inventory);
         const qint64 counterCash = h.cash == 0 ? Ledger::requireDefault(c_, Ledger::Roles::CounterCash) : 0;
         const qint64 vatAccount = h.tax > 0 ? Ledger::requireDefault(c_, Ledger::Roles::VatInput) : 0;
-        const QString invoiceText = QStringLiteral("Purchase Invoice # ") + h.invoiceNo;
+        const QString invoiceText = (b_.taxFree ? QStringLiteral("Purchase Invoice NT # ") : QStringLiteral("Purchase Invoice # "))
+                                    + h.invoiceNo;
 
-        const std::vector<Line> lines = readLines(c_, invoice_);
-        const auto serials = readSerials(c_, invoice_);
+        const std::vector<Line> lines = readLines(c_, b_, invoice_);
+        const auto serials = readSerials(c_, b_, invoice_);
 
         // Expense lines book in line order; goods come in item by item in key
         // order (each item's lines in line order, which is what its average
@@ -216,6 +224,7 @@ public:
             r.name = l->name;
             r.code = l->code;
             r.location = l->location;
+            r.qtyColumn = b_.stockQty;
             r.newItem = {{QStringLiteral("Main_Catagory_id"), l->categoryId},
                          {QStringLiteral("Sub_Catagory_id"), l->code},
                          {QStringLiteral("Main_Catagory_name"), l->categoryName},
@@ -251,9 +260,13 @@ public:
                 PurchaseStock::serialIntoStock(c_, {l->barcode, s.number, l->name, h.supplierName, h.date, h.supplierId, s.cost});
 
         if (h.cash == 1)
-            journal(h.accNo, Ledger::Side::Credit, h.net, invoiceText, h, true, h.foreign);
+            journal(h.accNo, Ledger::Side::Credit, h.net,
+                    b_.taxFree ? QStringLiteral("Purchase NT # ") + h.invoiceNo : invoiceText, h, true, h.foreign);
         else
             journal(counterCash, Ledger::Side::Credit, h.paid, h.supplierName + QLatin1Char(' ') + h.invoiceNo, h, true);
+        // The tax-free book is one-sided on purpose: no inventory, no VAT.
+        if (b_.taxFree)
+            return;
         journal(inventory, Ledger::Side::Debit, h.net - h.tax - expenses, h.supplierName, h);
         if (h.tax > 0)
             journal(vatAccount, Ledger::Side::Debit, h.tax, h.supplierName, h);
@@ -261,13 +274,14 @@ public:
 
 private:
     Connection& c_;
+    const Book& b_;
     qint64 invoice_;
     Ledger::Writer ledger_{c_};
 
     void journal(const QVariant& account, Ledger::Side side, double amount, const QString& description, const Header& h,
                  bool costCentre = false, const QVariant& foreign = {})
     {
-        Ledger::Entry e{h.date, account, side, amount, description, QStringLiteral("PI"), invoice_, h.trn};
+        Ledger::Entry e{h.date, account, side, amount, description, b_.tranType, invoice_, h.trn};
         if (costCentre) {
             e.costCentreId = h.costCentreId;
             e.costCentreName = h.costCentreName;
@@ -277,13 +291,13 @@ private:
     }
 };
 
-void reopenWrites(Connection& c, qint64 invoice)
+void reopenWrites(Connection& c, const Book& b, qint64 invoice)
 {
     const auto company = RuleUtil::firstRow(c, QStringLiteral("SELECT {stores} FROM {Company} ORDER BY {lineno}"), {}, 1);
     const bool stores = company && toFieldValue(FieldType::Bool, company->at(0)).toBool();
-    const Header h = readHeader(c, invoice);
-    const std::vector<Line> lines = readLines(c, invoice);
-    const auto serials = readSerials(c, invoice);
+    const Header h = readHeader(c, b, invoice);
+    const std::vector<Line> lines = readLines(c, b, invoice);
+    const auto serials = readSerials(c, b, invoice);
 
     std::vector<std::pair<qint64, const Line*>> items;
     for (const Line& l : lines) {
@@ -297,7 +311,7 @@ void reopenWrites(Connection& c, qint64 invoice)
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, l] : items)
-        PurchaseStock::giveBack(c, l->barcode, key < 0 ? 0.0 : l->qty, key < 0 ? 0.0 : l->freeQty, l->store, stores);
+        PurchaseStock::giveBack(c, l->barcode, key < 0 ? 0.0 : l->qty, key < 0 ? 0.0 : l->freeQty, l->store, stores, b.stockQty);
     for (const Serial& s : serials) {
         const auto line = std::find_if(lines.begin(), lines.end(), [id = s.line](const Line& l) { return l.id == id; });
         if (line != lines.end())
@@ -305,7 +319,7 @@ void reopenWrites(Connection& c, qint64 invoice)
     }
     if (h.supplierId != 0)
         PurchaseStock::addToSupplier(c, h.supplierId, -h.paid, -h.net);
-    Ledger::removeDocument(c, QStringLiteral("PI"), invoice);
+    Ledger::removeDocument(c, b.tranType, invoice);
 }
 
 } // namespace
@@ -316,11 +330,19 @@ namespace PurchaseStock {
 
 namespace {
 
+// {Q}: the quantity column of the book moving the goods.
+QString withQty(QString sql, const QString& qtyColumn)
+{
+    return sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(qtyColumn));
+}
+
 // The receipt's item made; false when another workstation made an item of
 // its barcode first.
 bool newItem(Connection& c, const Receipt& r)
 {
-    QStringList columns{QStringLiteral("Barcode"), QStringLiteral("Qty"), QStringLiteral("Unit_Prince"),
+    // The free quantity counts in either book's quantity, as it does on an
+    // item already in the file.
+    QStringList columns{QStringLiteral("Barcode"), r.qtyColumn, QStringLiteral("Unit_Prince"),
                         QStringLiteral("wholesaleprice"), QStringLiteral("model"), QStringLiteral("expirydate"),
                         QStringLiteral("VAT")};
     QVariantList params{r.barcode.toUpper().trimmed(), r.qty + r.freeQty, r.landedCost, db(c, FieldType::Float, r.wholesale),
@@ -365,8 +387,8 @@ double receive(Connection& c, const Receipt& r, bool average, bool stores)
         QString costSql = QStringLiteral("?");
         QVariantList params;
         if (average) {
-            costSql = QStringLiteral("CASE WHEN COALESCE({Qty}, 0) > 0 AND COALESCE({Qty}, 0) + ? > 0 "
-                                     "THEN (COALESCE({Unit_Prince}, 0) * {Qty} + ?) / ({Qty} + ?) ELSE ? END");
+            costSql = QStringLiteral("CASE WHEN COALESCE({Q}, 0) > 0 AND COALESCE({Q}, 0) + ? > 0 "
+                                     "THEN (COALESCE({Unit_Prince}, 0) * {Q} + ?) / ({Q} + ?) ELSE ? END");
             params << r.qty << r.qty * r.landedCost << r.qty << r.landedCost;
         } else {
             params << r.landedCost;
@@ -375,9 +397,10 @@ double receive(Connection& c, const Receipt& r, bool average, bool stores)
                << db(c, FieldType::DateTime, r.purchaseDate) << db(c, FieldType::Text, r.batch) << db(c, FieldType::Float, r.vat)
                << key;
         RuleUtil::write(c,
-                        QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = %1, {Qty} = COALESCE({Qty}, 0) + ?, {wholesaleprice} = ?, "
-                                       "{expirydate} = ?, {Lastpurchasedate} = ?, {model} = ?, {VAT} = ? WHERE {Lineno} = ?")
-                            .arg(costSql),
+                        withQty(QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = %1, {Q} = COALESCE({Q}, 0) + ?, {wholesaleprice} = ?, "
+                                               "{expirydate} = ?, {Lastpurchasedate} = ?, {model} = ?, {VAT} = ? WHERE {Lineno} = ?")
+                                    .arg(costSql),
+                                r.qtyColumn),
                         params);
         const auto stored = RuleUtil::firstRow(c, QStringLiteral("SELECT {Unit_Prince} FROM {Stock} WHERE {Lineno} = ?"), {key}, 1);
         cost = stored ? num(stored->at(0)) : r.landedCost;
@@ -387,13 +410,15 @@ double receive(Connection& c, const Receipt& r, bool average, bool stores)
         // Free goods enter the item, not the store.
         if (const auto row = storeRow(c, r.store, r.barcode)) {
             RuleUtil::write(c,
-                            QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) + ?, {Lastsalesdate} = ?, "
-                                           "{Unit_Prince} = ? WHERE {Lineno} = ?"),
+                            withQty(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) + ?, {Lastsalesdate} = ?, "
+                                                   "{Unit_Prince} = ? WHERE {Lineno} = ?"),
+                                    r.qtyColumn),
                             {r.qty, today(c), cost, row->at(0)});
         } else {
             RuleUtil::write(c,
-                            QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {Qty}, {branchid}, "
-                                           "{Lastsalesdate}, {location}, {Unit_Prince}) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                            withQty(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {Q}, {branchid}, "
+                                                   "{Lastsalesdate}, {location}, {Unit_Prince}) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                    r.qtyColumn),
                             {db(c, FieldType::Integer, r.code), r.barcode.toUpper().trimmed(),
                              db(c, FieldType::Text, r.name.toString().toUpper().trimmed()), r.qty, r.store, today(c),
                              db(c, FieldType::Text, r.location), cost});
@@ -402,15 +427,18 @@ double receive(Connection& c, const Receipt& r, bool average, bool stores)
     return cost;
 }
 
-void giveBack(Connection& c, const QString& barcode, double qty, double freeQty, qint64 store, bool stores)
+void giveBack(Connection& c, const QString& barcode, double qty, double freeQty, qint64 store, bool stores,
+              const QString& qtyColumn)
 {
     if (const auto item = RuleUtil::itemByBarcode(c, barcode, {QStringLiteral("Lineno")}))
-        RuleUtil::write(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - ? WHERE {Lineno} = ?"),
+        RuleUtil::write(c, withQty(QStringLiteral("UPDATE {Stock} SET {Q} = COALESCE({Q}, 0) - ? WHERE {Lineno} = ?"), qtyColumn),
                         {qty + freeQty, item->at(0)});
     if (!stores)
         return;
     if (const auto row = storeRow(c, store, barcode))
-        RuleUtil::write(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) - ?, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
+        RuleUtil::write(c,
+                        withQty(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
+                                qtyColumn),
                         {qty, today(c), row->at(0)});
 }
 
@@ -457,7 +485,10 @@ void addToSupplier(Connection& c, qint64 partyId, double dr, double cr)
 
 // ------------------------------------------------------------ post and reopen
 
-PurchasePosting::PurchasePosting(Connection& connection, Prompter& prompter) : c_(connection), prompter_(prompter) {}
+PurchasePosting::PurchasePosting(Connection& connection, Prompter& prompter, const PurchaseBooks::Book& book)
+    : c_(connection), prompter_(prompter), book_(book)
+{
+}
 
 PurchasePostResult PurchasePosting::post(qint64 invoice)
 {
@@ -465,28 +496,31 @@ PurchasePostResult PurchasePosting::post(qint64 invoice)
         Transaction tx = c_.transaction();
         // Taking the invoice is the first write: of two workstations posting
         // it at once, the second finds it posted and writes nothing.
-        if (RuleUtil::write(c_, QStringLiteral("UPDATE {Purchase_Main} SET {Save1} = 1 WHERE {Purchase_Main_Id} = ? AND "
-                                               "COALESCE({Save1}, 0) <> 1"),
+        // A tax-free invoice is marked printed while it is posted.
+        if (RuleUtil::write(c_, named(book_, QStringLiteral("UPDATE {H} SET {Save1} = 1%1 WHERE {Purchase_Main_Id} = ? AND "
+                                                            "COALESCE({Save1}, 0) <> 1")
+                                                 .arg(book_.taxFree ? QStringLiteral(", {print} = 1") : QString())),
                             {invoice})
             == 0)
             return false;
-        Poster(c_, invoice).run();
+        Poster(c_, book_, invoice).run();
         tx.commit();
         return true;
     };
-    const auto posted = [invoice](Connection& c) { return isPosted(c, invoice); };
-    return CommitCheck::run(c_, prompter_, words(invoice, true), posted, write).as(PurchasePostResult::Done);
+    const auto posted = [this, invoice](Connection& c) { return isPosted(c, book_, invoice); };
+    return CommitCheck::run(c_, prompter_, words(book_, invoice, true), posted, write).as(PurchasePostResult::Done);
 }
 
 PurchasePostResult PurchasePosting::reopen(qint64 invoice)
 {
     try {
-        const auto h = RuleUtil::firstRow(c_, QStringLiteral("SELECT {print}, {Save1}, {AccNo} FROM {Purchase_Main} "
-                                                             "WHERE {Purchase_Main_Id} = ?"),
+        const auto h = RuleUtil::firstRow(c_, named(book_, QStringLiteral("SELECT {print}, {Save1}, {AccNo} FROM {H} "
+                                                                          "WHERE {Purchase_Main_Id} = ?")),
                                           {invoice}, 3);
         if (!h)
             return PurchasePostResult::Stopped;
-        if (h->at(0).toLongLong() == 1) {
+        // Only a taxed invoice is closed for good by its mark.
+        if (!book_.taxFree && h->at(0).toLongLong() == 1) {
             prompter_.info(QStringLiteral("Invoice Closed Permenent cannot be Edit"));
             return PurchasePostResult::Refused;
         }
@@ -507,15 +541,17 @@ PurchasePostResult PurchasePosting::reopen(qint64 invoice)
         Transaction tx = c_.transaction();
         // The flag again, inside the transaction: reopened by another
         // workstation meanwhile, or closed for good, nothing is taken back.
-        if (RuleUtil::write(c_, QStringLiteral("UPDATE {Purchase_Main} SET {Save1} = 0, {Userid_Edit} = ?, {Username_Edit} = ? "
-                                               "WHERE {Purchase_Main_Id} = ? AND {Save1} = 1 AND COALESCE({print}, 0) <> 1"),
-                            {Session::userId(), Session::userName().left(50), invoice})
-            == 0)
+        const QString sql = book_.taxFree
+                                ? QStringLiteral("UPDATE {H} SET {Save1} = 0, {print} = 0, {Userid_Edit} = ?, {Username_Edit} = ? "
+                                                 "WHERE {Purchase_Main_Id} = ? AND {Save1} = 1")
+                                : QStringLiteral("UPDATE {H} SET {Save1} = 0, {Userid_Edit} = ?, {Username_Edit} = ? "
+                                                 "WHERE {Purchase_Main_Id} = ? AND {Save1} = 1 AND COALESCE({print}, 0) <> 1");
+        if (RuleUtil::write(c_, named(book_, sql), {Session::userId(), Session::userName().left(50), invoice}) == 0)
             return false;
-        reopenWrites(c_, invoice);
+        reopenWrites(c_, book_, invoice);
         tx.commit();
         return true;
     };
-    const auto open = [invoice](Connection& c) { return !isPosted(c, invoice); };
-    return CommitCheck::run(c_, prompter_, words(invoice, false), open, write).as(PurchasePostResult::Done);
+    const auto open = [this, invoice](Connection& c) { return !isPosted(c, book_, invoice); };
+    return CommitCheck::run(c_, prompter_, words(book_, invoice, false), open, write).as(PurchasePostResult::Done);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "purchasebook.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -25,7 +27,8 @@ enum class PurchasePostResult {
 // purchases of one item at once each average against the other's quantity.
 class PurchasePosting {
 public:
-    PurchasePosting(Connection& connection, Prompter& prompter);
+    PurchasePosting(Connection& connection, Prompter& prompter,
+                    const PurchaseBooks::Book& book = PurchaseBooks::bookOf(PurchaseBook::Taxed));
 
     PurchasePostResult post(qint64 invoice);
     // Asks "Are you sure to Edit this Invoice" first.
@@ -34,6 +37,7 @@ public:
 private:
     Connection& c_;
     Prompter& prompter_;
+    PurchaseBooks::Book book_;
 };
 
 // The stock steps of a purchase, on a connection whose transaction is open,
@@ -51,6 +55,7 @@ struct Receipt {
     QVariantMap newItem;  // Stock columns of an item the file lacks
     QVariant wholesale, expiry, batch, vat, purchaseDate;
     QVariant name, code, location;  // for a new store row
+    QString qtyColumn = QStringLiteral("Qty");  // the book's quantity of the item and the store
 };
 
 // Adds the goods to the item (the cost averaged when `average`, else the
@@ -60,7 +65,8 @@ double receive(Connection& c, const Receipt& r, bool average, bool stores);
 
 // Takes a line's goods back off the item and, when `stores`, its store row
 // (a row that no longer exists is skipped). The item's cost stays.
-void giveBack(Connection& c, const QString& barcode, double qty, double freeQty, qint64 store, bool stores);
+void giveBack(Connection& c, const QString& barcode, double qty, double freeQty, qint64 store, bool stores,
+              const QString& qtyColumn = QStringLiteral("Qty"));
 
 // Serial numbers: into the store's list, into stock with where they came
 // from, and out of both again (only a row of that item and number; none is

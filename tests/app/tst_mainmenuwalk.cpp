@@ -82,6 +82,7 @@ const QHash<QString, QString>& opens()
         // Purchase
         {QStringLiteral("Purchase"), QStringLiteral("Purchasing")},
         {QStringLiteral("PurchaseReturn1"), QStringLiteral("Pruchase_Return")},
+        {QStringLiteral("PurchaseNT1"), QStringLiteral("PurchasingNt|Purchase NT")},
         // Sales
         {QStringLiteral("SalesOrders1"), QStringLiteral("Orders")},
         {QStringLiteral("sale1"), QStringLiteral("Sales")},
@@ -136,7 +137,7 @@ const QHash<QString, int>& expectedMissing()
     static const QHash<QString, int> table{
         {QStringLiteral("AreyaFile1"), 53},
         {QStringLiteral("StockProgress1"), 53},
-        {QStringLiteral("PurchaseOrders1"), 50},    {QStringLiteral("PurchaseNT1"), 50},
+        {QStringLiteral("PurchaseOrders1"), 50},
         {QStringLiteral("SalesSammury1"), 53},
         {QStringLiteral("StockFlowDatewize1"), 52},
         {QStringLiteral("rep_purchase"), 52},       {QStringLiteral("rep_pur_ret"), 52},

@@ -163,13 +163,15 @@ private slots:
         }
         QCOMPARE(c->scalar(QStringLiteral("SELECT %1 FROM %2").arg(c->quote(QStringLiteral("Version")), c->quote(QStringLiteral("SchemaVersion")))).toInt(),
                  now.version);
-        // Serial numbers sold before the two sales books were told apart stay
-        // unmarked, which reads as the taxed book.
+        // Serial numbers sold or bought before the two sales books, and the
+        // two purchase books, were told apart stay unmarked, which reads as
+        // the taxed book.
         if (database == u"business")
-            QCOMPARE(c->scalar(c->dialect().expandNames(
-                                   QStringLiteral("SELECT COUNT(*) FROM {StockSubSales} WHERE {TaxFree} IS NULL")))
-                         .toInt(),
-                     2);
+            for (const char* table : {"StockSubSales", "StockSubPurchase"})
+                QCOMPARE(c->scalar(c->dialect().expandNames(
+                                       QStringLiteral("SELECT COUNT(*) FROM {%1} WHERE COALESCE({TaxFree}, 0) <> 1").arg(QLatin1String(table))))
+                             .toInt(),
+                         2);
         if (database == u"business") {
             // Balances an old program kept count as changed, so F1 brings them up to date.
             const Dialect& d = c->dialect();

@@ -2,6 +2,8 @@
 #include "datamodule.h"
 #include "fieldtype.h"
 #include "purchaseposting.h"
+#include "ruleutil.h"
+#include "serialenquiry.h"
 #include "session.h"
 #include "testdb.h"
 #include "workerstation.h"
@@ -66,14 +68,17 @@ private:
                                                 {QStringLiteral("Sales_Price"), 9.0}});
     }
 
+    static PurchaseBooks::Book taxed() { return PurchaseBooks::bookOf(PurchaseBook::Taxed); }
+    static PurchaseBooks::Book taxFree() { return PurchaseBooks::bookOf(PurchaseBook::TaxFree); }
+
     // The invoice as F2 leaves it: net = Σ line nets + tax, paid for cash.
-    qint64 enter(const PInv& inv, int invoiceNo = 77)
+    qint64 enter(const PInv& inv, int invoiceNo = 77, const PurchaseBooks::Book& book = taxed())
     {
         double net = inv.tax;
         for (const PLn& l : inv.lines)
             net += l.net != 0 ? l.net : l.qty * l.cost;
         const qint64 id = f_->insertRow(
-            QStringLiteral("Purchase_Main"),
+            book.header,
             {{QStringLiteral("Date"), QDateTime(QDate(2026, 3, 14), QTime(0, 0))}, {QStringLiteral("invoiceno"), invoiceNo},
              {QStringLiteral("Supler_id"), inv.supplier ? supplier_ : 0},
              {QStringLiteral("Suplier_Name"), inv.supplier ? QStringLiteral("Supplier One") : QStringLiteral("Cash Purchase")},
@@ -81,12 +86,12 @@ private:
              {QStringLiteral("cash"), inv.cash}, {QStringLiteral("Net_Amount"), net}, {QStringLiteral("salestax"), inv.tax},
              {QStringLiteral("paid"), inv.cash == 0 ? net : 0.0}, {QStringLiteral("outstanding"), inv.cash == 0 ? 0.0 : net},
              {QStringLiteral("ForgenAmount"), inv.foreign}, {QStringLiteral("CostCenterID"), 4},
-             {QStringLiteral("CostCEnterName"), QStringLiteral("Site B")}, {QStringLiteral("Save1"), 0}});
+             {QStringLiteral("CostCEnterName"), QStringLiteral("Site B")}, {QStringLiteral("Save1"), 0}, {QStringLiteral("print"), 0}});
         for (const PLn& l : inv.lines) {
             const bool expense = l.barcode == u"EXP";
             const double lineNet = l.net != 0 ? l.net : l.qty * l.cost;
             const qint64 line = f_->insertRow(
-                QStringLiteral("Purchase_Detial"),
+                book.lines,
                 {{QStringLiteral("Purchase_Main_ID"), id},
                  {QStringLiteral("AccountType"), expense ? 1 : 0},
                  {QStringLiteral("barcode"), expense ? QString::number(acc_["Freight"]) : l.barcode},
@@ -100,7 +105,7 @@ private:
                 f_->insertRow(QStringLiteral("StockSubPurchase"),
                               {{QStringLiteral("barcode"), l.barcode}, {QStringLiteral("productid"), s},
                                {QStringLiteral("PurchaseMainId"), id}, {QStringLiteral("PurchaseDetailID"), line},
-                               {QStringLiteral("CostPrice"), l.cost}});
+                               {QStringLiteral("CostPrice"), l.cost}, {QStringLiteral("TaxFree"), PurchaseBooks::serialMark(book)}});
         }
         return id;
     }
@@ -111,18 +116,24 @@ private:
         return t.isEmpty() ? QString() : t.last();
     }
 
-    PurchasePostResult post(qint64 invoice) { return PurchasePosting(db(), f_->prompter()).post(invoice); }
-    PurchasePostResult reopen(qint64 invoice) { return PurchasePosting(db(), f_->prompter()).reopen(invoice); }
+    PurchasePostResult post(qint64 invoice, const PurchaseBooks::Book& book = taxed())
+    {
+        return PurchasePosting(db(), f_->prompter(), book).post(invoice);
+    }
+    PurchasePostResult reopen(qint64 invoice, const PurchaseBooks::Book& book = taxed())
+    {
+        return PurchasePosting(db(), f_->prompter(), book).reopen(invoice);
+    }
 
-    QStringList journal(qint64 invoice)
+    QStringList journal(qint64 invoice, const QString& tranType = QStringLiteral("PI"))
     {
         QHash<qint64, QString> role;
         for (auto it = acc_.cbegin(); it != acc_.cend(); ++it)
             role.insert(it.value(), it.key());
         QSqlQuery& q = db().exec(db().dialect().expandNames(QStringLiteral(
                                      "SELECT {Sub_Account}, {DR}, {CR}, {Description}, {CostCenterID}, {crf} FROM {Transection} "
-                                     "WHERE {Refno} = ? AND {Tran_Type} = 'PI' ORDER BY {Lineno}")),
-                                 {invoice});
+                                     "WHERE {Refno} = ? AND {Tran_Type} = ? ORDER BY {Lineno}")),
+                                 {invoice, tranType});
         QStringList rows;
         while (q.next()) {
             const bool debit = !q.value(1).isNull();
@@ -152,7 +163,8 @@ private:
     static QStringList postingTables()
     {
         return {QStringLiteral("Stock"), QStringLiteral("Branch_stock"), QStringLiteral("StockSub"), QStringLiteral("BranchStockSub"),
-                QStringLiteral("AccountsList"), QStringLiteral("Transection"), QStringLiteral("Purchase_Main")};
+                QStringLiteral("AccountsList"), QStringLiteral("Transection"), QStringLiteral("Purchase_Main"),
+                QStringLiteral("Purchase_MainNT")};
     }
     // What posting sets on items and store rows and reopening leaves.
     static QHash<QString, QStringList> keptByReopen()
@@ -162,6 +174,7 @@ private:
                   QStringLiteral("Lastpurchasedate"), QStringLiteral("model"), QStringLiteral("VAT")}},
                 {QStringLiteral("Branch_stock"), {QStringLiteral("Unit_Prince"), QStringLiteral("Lastsalesdate")}},
                 {QStringLiteral("Purchase_Main"), {QStringLiteral("Userid_Edit"), QStringLiteral("Username_Edit")}},
+                {QStringLiteral("Purchase_MainNT"), {QStringLiteral("Userid_Edit"), QStringLiteral("Username_Edit")}},
                 // The party triggers mark changed accounts.
                 {QStringLiteral("AccountsList"), {}}};
     }
@@ -422,26 +435,155 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Stock} WHERE {Barcode} = 'B2'")), 0.0);
     }
 
+    // ------------------------------------------------------------ the tax-free book
+
+    // Goods in `Qty2`, "PIN" rows for the supplier or cash side and the
+    // expense lines only, `print` with the posted flag.
+    void taxFreePosting_data()
+    {
+        QTest::addColumn<PInv>("inv");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<double>("supplierCr");
+        QTest::newRow("credit, 10 at 5: the supplier's row")
+            << PInv{.lines = {{"A1", 10, 5}}} << QStringList{"Supplier CR 50 Purchase NT # 77 cc4 crf0"} << 450.0;
+        QTest::newRow("cash: counter cash for what was paid")
+            << PInv{.cash = 0, .supplier = false, .lines = {{"A1", 10, 5}}} << QStringList{"Counter CR 50 Cash Purchase 77 cc4"}
+            << 400.0;
+        QTest::newRow("expense line of 20 beside 10 at 5")
+            << PInv{.lines = {{"EXP", 1, 20}, {"A1", 10, 5}}}
+            << QStringList{"Freight DR 20 Purchase Invoice NT # 77", "Supplier CR 70 Purchase NT # 77 cc4 crf0"} << 470.0;
+    }
+
+    void taxFreePosting()
+    {
+        QFETCH(PInv, inv);
+        QFETCH(QStringList, rows);
+        QFETCH(double, supplierCr);
+        f_->exec(QStringLiteral("UPDATE {Branch_stock} SET {Qty2} = 1"));
+        const qint64 id = enter(inv, 77, taxFree());
+        QCOMPARE(post(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(journal(id, QStringLiteral("PIN")), rows);
+        QCOMPARE(journal(id), QStringList{});
+        QCOMPARE(item(QStringLiteral("A1"), QStringLiteral("Qty2")), 10.0);
+        QCOMPARE(item(QStringLiteral("A1"), QStringLiteral("Qty")), 10.0);
+        QCOMPARE(storeQty(store1_, QStringLiteral("A1")), 10.0);
+        QCOMPARE(number(QStringLiteral("SELECT {Qty2} FROM {Branch_stock} WHERE {Barcode} = 'A1'")), 11.0);
+        QCOMPARE(number(QStringLiteral("SELECT {cr} FROM {AccountsList} WHERE {Id} = ?"), {supplier_}), supplierCr);
+        QCOMPARE(number(QStringLiteral("SELECT {Save1} + {print} FROM {Purchase_MainNT} WHERE {Purchase_Main_Id} = ?"), {id}), 2.0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Purchase_Main}")), 0.0);
+    }
+
+    // Posted and reopened, every table is as it was; `print` is no lock here.
+    void taxFreeReopenRestores()
+    {
+        // Quantities the book has never counted are null; taken back they are 0.
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty2} = 0"));
+        f_->exec(QStringLiteral("UPDATE {Branch_stock} SET {Qty2} = 0"));
+        const qint64 id = enter({.lines = {{"EXP", 1, 50}, {.barcode = "A1", .qty = 20, .cost = 5, .freeqty = 3, .serials = {"S1"}}}},
+                                77, taxFree());
+        const QStringList entered = ::snapshot(db(), postingTables(), keptByReopen());
+        QCOMPARE(post(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(item(QStringLiteral("A1"), QStringLiteral("Qty2")), 23.0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE {ProductId} = 'S1'")), 1.0);
+        QVERIFY(::snapshot(db(), postingTables(), keptByReopen()) != entered);
+        QCOMPARE(reopen(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(::snapshot(db(), postingTables(), keptByReopen()), entered);
+        QCOMPARE(post(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(reopen(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(lastInfo(), QString());
+    }
+
+    // A new item takes its free quantity too, so reopening leaves it at 0.
+    void taxFreeNewItemWithFreeQuantity()
+    {
+        const qint64 id = enter({.lines = {{.barcode = "NEW9", .qty = 10, .cost = 5, .freeqty = 2}}}, 77, taxFree());
+        QCOMPARE(post(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(item(QStringLiteral("NEW9"), QStringLiteral("Qty2")), 12.0);
+        QCOMPARE(item(QStringLiteral("NEW9"), QStringLiteral("Qty")), 0.0);
+        QCOMPARE(reopen(id, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(item(QStringLiteral("NEW9"), QStringLiteral("Qty2")), 0.0);
+    }
+
+    // Both books number from 1: invoice 1, line 1 in each, each with a serial
+    // number. Each posting, reopening and the serial enquiry take their own.
+    void booksStayApart()
+    {
+        const qint64 t = enter({.lines = {{.barcode = "A1", .qty = 1, .cost = 5, .serials = {"ST"}}}}, 77, taxed());
+        const qint64 n = enter({.lines = {{.barcode = "B2", .qty = 1, .cost = 6, .serials = {"SN"}}}}, 78, taxFree());
+        QCOMPARE(t, n);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(DISTINCT {PurchaseDetailID}) FROM {StockSubPurchase}")), 1.0);
+        auto inStock = [&] {
+            QStringList out;
+            for (const QVariantList& r : RuleUtil::allRows(db(), QStringLiteral("SELECT {barcode}, {ProductId} FROM {StockSub} ORDER BY {ProductId}"), {}, 2))
+                out << r[0].toString() + QLatin1Char(' ') + r[1].toString();
+            return out;
+        };
+        QCOMPARE(post(t, taxed()), PurchasePostResult::Done);
+        QCOMPARE(inStock(), QStringList{"A1 ST"});
+        QCOMPARE(post(n, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(inStock(), (QStringList{"B2 SN", "A1 ST"}));
+        const auto bought = SerialEnquiry::retrieve(db(), QStringLiteral("SN"));
+        QVERIFY(bought.purchaseTaxFree);
+        QCOMPARE(bought.supplier, QStringLiteral("Supplier One"));
+        QVERIFY(!SerialEnquiry::retrieve(db(), QStringLiteral("ST")).purchaseTaxFree);
+        auto documents = [&](const char* number) {
+            QStringList out;
+            for (const SerialEnquiry::Passage& p : SerialEnquiry::passages(db(), QString::fromLatin1(number)))
+                out << p.document;
+            return out;
+        };
+        QCOMPARE(documents("SN"), QStringList{"Purchase NT"});
+        QCOMPARE(documents("ST"), QStringList{"Purchase"});
+        QCOMPARE(reopen(n, taxFree()), PurchasePostResult::Done);
+        QCOMPARE(inStock(), QStringList{"A1 ST"});
+        QCOMPARE(reopen(t, taxed()), PurchasePostResult::Done);
+        QCOMPARE(inStock(), QStringList{});
+    }
+
     // ------------------------------------------------------------ failures and races
+
+    void failureAtEveryWrite_data()
+    {
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<double>("rows");  // ledger rows of the posted invoice
+        QTest::addColumn<int>("writes");   // at least, of the posting
+        QTest::newRow("taxed") << false << 4.0 << 12;
+        QTest::newRow("tax-free") << true << 2.0 << 10;
+    }
 
     void failureAtEveryWrite()
     {
-        const qint64 id = enter({.tax = 7.5, .lines = {{"EXP", 1, 50}, {.barcode = "A1", .qty = 10, .cost = 5, .serials = {"S1"}},
-                                                       {.barcode = "NEW9", .qty = 2, .cost = 5, .store = 2}}});
-        const int postWrites = failEveryWrite(db(), postingTables(), [&] { return post(id) == PurchasePostResult::Failed; });
-        QVERIFY(postWrites > 10);
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Refno} = ?"), {id}), 4.0);
-        const int reopenWrites = failEveryWrite(db(), postingTables(), [&] { return reopen(id) == PurchasePostResult::Failed; });
+        QFETCH(bool, free);
+        QFETCH(double, rows);
+        QFETCH(int, writes);
+        const PurchaseBooks::Book book = free ? taxFree() : taxed();
+        const qint64 id = enter({.tax = free ? 0 : 7.5,
+                                 .lines = {{"EXP", 1, 50}, {.barcode = "A1", .qty = 10, .cost = 5, .serials = {"S1"}},
+                                           {.barcode = "NEW9", .qty = 2, .cost = 5, .store = 2}}},
+                                77, book);
+        const int postWrites = failEveryWrite(db(), postingTables(), [&] { return post(id, book) == PurchasePostResult::Failed; });
+        QVERIFY(postWrites >= writes);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Refno} = ?"), {id}), rows);
+        const int reopenWrites = failEveryWrite(db(), postingTables(), [&] { return reopen(id, book) == PurchasePostResult::Failed; });
         QVERIFY(reopenWrites > 5);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Refno} = ?"), {id}), 0.0);
     }
 
+    void postedTwice_data()
+    {
+        QTest::addColumn<bool>("free");
+        QTest::newRow("taxed") << false;
+        QTest::newRow("tax-free") << true;
+    }
+
     void postedTwice()
     {
-        const qint64 id = enter({.lines = {{"A1", 2, 5}}});
-        QCOMPARE(post(id), PurchasePostResult::Done);
+        QFETCH(bool, free);
+        const PurchaseBooks::Book book = free ? taxFree() : taxed();
+        const qint64 id = enter({.lines = {{"A1", 2, 5}}}, 77, book);
+        QCOMPARE(post(id, book), PurchasePostResult::Done);
         const QStringList after = ::snapshot(db(), postingTables());
-        QCOMPARE(post(id), PurchasePostResult::Stopped);
+        QCOMPARE(post(id, book), PurchasePostResult::Stopped);
         QCOMPARE(::snapshot(db(), postingTables()), after);
     }
 
@@ -469,25 +611,31 @@ private slots:
     void twoWorkstations_data()
     {
         QTest::addColumn<bool>("sameInvoice");
-        QTest::newRow("two purchases of one item") << false;
-        QTest::newRow("the same invoice") << true;
+        QTest::addColumn<bool>("free");
+        QTest::newRow("two purchases of one item") << false << false;
+        QTest::newRow("the same invoice") << true << false;
+        QTest::newRow("tax-free: two purchases of one item") << false << true;
+        QTest::newRow("tax-free: the same invoice") << true << true;
     }
 
     void twoWorkstations()
     {
         QFETCH(bool, sameInvoice);
+        QFETCH(bool, free);
+        const PurchaseBooks::Book book = free ? taxFree() : taxed();
+        const QString qty = book.stockQty;
         const int rounds = backend_ == u"postgres" ? 20 : 5;
         for (int round = 0; round < rounds; ++round) {
-            f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 10, {Unit_Prince} = 5 WHERE {Barcode} = 'A1'"));
-            const qint64 first = enter({.lines = {{"A1", 10, 7}}});
-            const qint64 second = sameInvoice ? first : enter({.lines = {{"A1", 20, 11}}});
+            f_->exec(QStringLiteral("UPDATE {Stock} SET {%1} = 10, {Unit_Prince} = 5 WHERE {Barcode} = 'A1'").arg(qty));
+            const qint64 first = enter({.lines = {{"A1", 10, 7}}}, 77, book);
+            const qint64 second = sameInvoice ? first : enter({.lines = {{"A1", 20, 11}}}, 77, book);
             std::latch start(2);
             QList<PurchasePostResult> results{PurchasePostResult::Failed, PurchasePostResult::Failed};
             auto work = [&](int n, qint64 invoice) {
                 auto c = f_->database().connect(QStringLiteral("ws%1-%2").arg(n).arg(round));
                 ScriptedPrompter quiet(true);
                 start.arrive_and_wait();
-                results[n] = PurchasePosting(*c, quiet).post(invoice);
+                results[n] = PurchasePosting(*c, quiet, book).post(invoice);
             };
             std::thread a(work, 0, first), b(work, 1, second);
             a.join();
@@ -495,12 +643,13 @@ private slots:
             if (sameInvoice) {
                 QVERIFY(results.contains(PurchasePostResult::Done));
                 QVERIFY(results.contains(PurchasePostResult::Stopped));
-                QCOMPARE(item(QStringLiteral("A1"), QStringLiteral("Qty")), 20.0);
-                QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Refno} = ?"), {first}), 2.0);
+                QCOMPARE(item(QStringLiteral("A1"), qty), 20.0);
+                // The tax-free book writes the supplier's row only.
+                QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Refno} = ?"), {first}), free ? 1.0 : 2.0);
             } else {
                 QCOMPARE(results, (QList{PurchasePostResult::Done, PurchasePostResult::Done}));
                 // 10 at 5, 10 at 7 and 20 at 11 in either order: 40 at 8.5.
-                QCOMPARE(item(QStringLiteral("A1"), QStringLiteral("Qty")), 40.0);
+                QCOMPARE(item(QStringLiteral("A1"), qty), 40.0);
                 QCOMPARE(item(QStringLiteral("A1"), QStringLiteral("Unit_Prince")), 8.5);
             }
             f_->exec(QStringLiteral("DELETE FROM {Transection}"));

@@ -158,6 +158,56 @@ private slots:
         w.close();
     }
 
+    // "Purchase NT" from its menu entry: the same keys on the tax-free book,
+    // goods into `Qty2`; no print, no VAT, and neither the cost centre nor
+    // the import, which would change the taxed invoice.
+    void taxFreeScreen()
+    {
+        TPurchasingNt& w = purchasingNT();
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Purchase NT"));
+        QTest::keyClick(&w, Qt::Key_F1);
+        QTest::keyClicks(w.DBEdit1, "4411");
+        QTest::keyClick(w.DBEdit1, Qt::Key_Return);
+        w.Edit3->setFocus();
+        QTest::keyClicks(w.Edit3, "ab12");
+        QTest::keyClick(w.Edit3, Qt::Key_Return);
+        const qint64 id = value(QStringLiteral("SELECT MAX({Purchase_Main_Id}) FROM {Purchase_MainNT}")).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Purchase_DetialNT} WHERE {Purchase_Main_ID} = ?"), {id}).toInt(), 1);
+        QCOMPARE(lineCount(), 0);
+        QTest::keyClicks(w.DBGrid1, "3");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (QWidget* hidden : std::initializer_list<QWidget*>{w.BitBtn1, w.BitBtn25, w.DBRadioGroup2, w.DBEdit12, w.BitBtn19, w.BitBtn20})
+            QVERIFY(hidden->isHidden());
+        QVERIFY(!w.BtnCost->isEnabled());
+        QVERIFY(!w.BitBtn18->isEnabled());
+
+        struct Previews : ReportWindows {
+            int shown = 0;
+            void preview(const Report&, QWidget*) override { ++shown; }
+            void print(const Report&, const QString&) override { ++shown; }
+        } previews;
+        ReportWindows::install(&previews);
+        QTest::keyClick(&w, Qt::Key_F10);
+        w.BitBtn1Click();
+        ReportWindows::install(nullptr);
+        QCOMPARE(previews.shown, 0);
+
+        QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY(w.GroupBox1->isVisible());
+        w.BitBtn8->click();
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Error), QStringList{});
+        QCOMPARE(value(QStringLiteral("SELECT {Save1} + {print} FROM {Purchase_MainNT} WHERE {Purchase_Main_Id} = ?"), {id}).toInt(), 2);
+        QCOMPARE(value(QStringLiteral("SELECT {Qty2} FROM {Stock} WHERE {Barcode} = 'AB12'")).toDouble(), 3.0);
+        QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'AB12'")).toDouble(), 0.0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Tran_Type} = 'PIN' AND {Refno} = ?"), {id}).toInt(), 1);
+        QVERIFY(!w.Panel3->isEnabled());
+        w.close();
+    }
+
     // "Stock Enquity" opens the item search on the line's item.
     void stockEnquiry()
     {

@@ -198,6 +198,7 @@ void TSerialImeiSearch::clearTrace()
     for (QLineEdit* box : {Supplier, PurchaseNo, PurchaseDate, CostPrice, Customer, SalesNo, SalesDate, SalePrice})
         box->clear();
     saleTaxFree_ = false;
+    purchaseTaxFree_ = false;
     if (auto* m = qobject_cast<QStandardItemModel*>(DBGrid3->model()))
         m->removeRows(0, m->rowCount());
 }
@@ -241,6 +242,7 @@ void TSerialImeiSearch::BitBtn1Click()
             Customer->setText(t.customer);
             SalesNo->setText(t.sale.toString());
             saleTaxFree_ = t.saleTaxFree;
+            purchaseTaxFree_ = t.purchaseTaxFree;
             SalesDate->setText(shortDate(t.saleDate));
             SalePrice->setText(plainNumber(t.salePrice));
         }
@@ -256,7 +258,7 @@ void TSerialImeiSearch::BitBtn2Click()
     if (PurchaseNo->text().isEmpty() || !Session::hasRight(s("Purchase")))
         return;
     DocumentWindow window = DocumentWindow::None;
-    guarded([&] { window = openPurchaseInvoice(sdata(), PurchaseNo->text().toLongLong()); });
+    guarded([&] { window = openPurchaseInvoice(sdata(), PurchaseNo->text().toLongLong(), purchaseTaxFree_); });
     showDocumentWindow(window, *this);
 }
 

@@ -76,6 +76,7 @@ private:
     DatasetModel* items_ = nullptr;
     DatasetModel* serials_ = nullptr;
     bool saleTaxFree_ = false;  // "Sales #" is a tax-free invoice
+    bool purchaseTaxFree_ = false;  // "Purchase #" is a tax-free invoice
 };
 
 // The item label and barcode change screen "Barcode".

@@ -200,9 +200,9 @@ void PurchasesBeforePost(const Book& b, DataModule& dm, Dataset& line)
     set("CostCenterID", headerValue("CostCenterID"));
     set("CostCEnterName", headerValue("CostCEnterName"));
 
-    // A line bought by serial numbers counts them. The serial list follows
-    // the taxed lines only, so the tax-free book does not count.
-    Dataset& serials = dm.StockSubPurchase;
+    // A line bought by serial numbers counts them on the taxed book; the
+    // tax-free book's quantity is typed.
+    Dataset& serials = PurchaseBooks::datasetsOf(dm, b).serials;
     serials.close();
     serials.open();
     if (!b.taxFree && serials.recordCount() > 0)
@@ -237,7 +237,7 @@ void PurchasesAfterPost(const Book& b, DataModule& dm, Dataset& line)
     Dataset& h = sets.header;
     const QVariant storedLine = line.field(QStringLiteral("Lineno")).value();
 
-    Dataset& serials = dm.StockSubPurchase;
+    Dataset& serials = sets.serials;
     serials.close();
     lines.close();
     lines.open();
@@ -402,6 +402,10 @@ void registerBook(const Book& b, DataModule& dm)
     sets.lines.onBeforePost(on(PurchasesBeforePost));
     sets.lines.onAfterPost(on(PurchasesAfterPost));
     sets.lines.onCalcFields(on(PurchasesCalcFields));
+    // Both books keep their serial numbers in one table; the serial list of
+    // a book's lines shows that book's rows (older rows, unmarked, are taxed).
+    sets.serials.setFilter(b.taxFree ? QStringLiteral("TaxFree = 1") : QStringLiteral("TaxFree <> 1"));
+    sets.serials.setFiltered(true);
 }
 
 } // namespace
@@ -438,7 +442,7 @@ void registerPurchaseRules(DataModule& dm)
     for (Dataset* ds : {&dm.PurchasesNT, &dm.Purchases1NT})
         PostedGuard::guard(*ds, purchaseNT, QStringLiteral("Purchase_Main_ID"));
     // Both purchase books keep their serial numbers in one table.
-    for (Dataset* ds : {&dm.StockSubPurchase, &dm.StockSubPurchaseAll}) {
+    for (Dataset* ds : {&dm.StockSubPurchase, &dm.StockSubPurchaseNT, &dm.StockSubPurchaseAll}) {
         PostedGuard::guardThroughLine(*ds, purchase, QStringLiteral("PurchaseMainId"), QStringLiteral("PurchaseDetailID"),
                                       QStringLiteral("Purchase_Detial"), QStringLiteral("Lineno"),
                                       QStringLiteral("Purchase_Main_ID"));

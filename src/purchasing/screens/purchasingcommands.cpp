@@ -16,6 +16,7 @@
 void registerPurchasingCommands()
 {
     MainMenu::registerCommand(QStringLiteral("Purchase"), [] { purchasing().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("PurchaseNT1"), [] { purchasingNT().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("PurchaseReturn1"), [] { purchaseReturnScreen().showFromMainMenu(); });
     // Rows of the statement and the day book.
     DocumentOpeners::add(QStringLiteral("PI"), [](qint64 number) { openPurchaseInvoice(sdata(), number); });
@@ -23,9 +24,12 @@ void registerPurchasingCommands()
     // A purchase line of the item search or the serial enquiry: the invoice
     // has been made current.
     WindowRequests::answer<ShowDocument>([](const ShowDocument& r) {
-        if (r.window != DocumentWindow::PurchaseInvoice)
+        if (r.window == DocumentWindow::PurchaseInvoice)
+            purchasing().showInvoice(r.opener);
+        else if (r.window == DocumentWindow::TaxFreePurchase)
+            purchasingNT().showInvoice(r.opener);
+        else
             return false;
-        purchasing().showInvoice(r.opener);
         return true;
     });
     // The payment voucher's "Payment in Purchase Invoice".

@@ -41,6 +41,7 @@ QString plain(const QVariant& v)
 constexpr int SearchPauseMs = 50;
 
 QPointer<TPurchasing> thePurchasing;
+QPointer<TPurchasingNt> thePurchasingNT;
 
 } // namespace
 
@@ -49,13 +50,19 @@ TPurchasing& purchasing()
     return screenOnFirstUse(thePurchasing);
 }
 
-TPurchasing::TPurchasing(QWidget* parent)
-    : DocumentScreen(parent, Qt::Window), logic_(std::make_unique<PurchaseInvoice>(sdata(), prompter()))
+TPurchasingNt& purchasingNT()
+{
+    return screenOnFirstUse(thePurchasingNT);
+}
+
+TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
+    : DocumentScreen(parent, Qt::Window),
+      logic_(std::make_unique<PurchaseInvoice>(sdata(), prompter(), PurchaseBooks::bookOf(book)))
 {
     setupUi(this);
     attach(*logic_);
     DataModule& dm = sdata();
-    Dataset* h = &dm.Purchase_Main;
+    Dataset* h = &sets().header;
     const std::pair<QLineEdit*, const char*> fields[] = {
         {DBEdit19, "Purchase_Main_Id"}, {DBEdit1, "invoiceno"},     {DBEdit20, "Suplier_Name"}, {DBEdit21, "phone"},
         {DBEdit22, "address"},          {DBEdit23, "Trn"},           {DBEdit24, "Descripton"},   {DBEdit25, "AccNo"},
@@ -99,7 +106,7 @@ TPurchasing::TPurchasing(QWidget* parent)
            this);
     listOf(DBGrid7, logic_->accountChoices,
            {{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plain, true}}, this);
-    listOf(DBGrid2, dm.StockSubPurchase, {{s("productid"), s("Searil/IMEI"), 220, {}, true}}, this);
+    listOf(DBGrid2, sets().serials, {{s("productid"), s("Searil/IMEI"), 220, {}, true}}, this);
     DBGrid4->hide();
     DBGrid7->hide();
     PnlSerial->hide();
@@ -159,6 +166,28 @@ TPurchasing::TPurchasing(QWidget* parent)
     connect(BtnStock, &QPushButton::clicked, this, &TPurchasing::BtnStockClick);
     connect(BitBtn18, &QPushButton::clicked, this, &TPurchasing::BitBtn18Click);
     connect(BitBtn25, &QPushButton::clicked, this, [this] { purchaseList().browse(this); });
+    if (logic_->book().taxFree)
+        showTaxFree();
+}
+
+PurchaseBooks::Datasets TPurchasing::sets() const
+{
+    return PurchaseBooks::datasetsOf(sdata(), logic_->book());
+}
+
+void TPurchasing::showTaxFree()
+{
+    setObjectName(s("TPurchasingNt"));
+    setWindowTitle(s("Purchase NT"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Label13, DBRadioGroup2, Label22, DBEdit12, Label32, DBEdit30, BitBtn1,
+                                                      BitBtn25, Edit5, BitBtn19, Discount, BitBtn20})
+        w->hide();
+    // Both would work on the taxed invoice.
+    BtnCost->setEnabled(false);
+    BitBtn18->setEnabled(false);
+    // F10 prints nothing here: there is no tax-free invoice layout.
+    setKeys({{Qt::Key_F1, BitBtn4}, {Qt::Key_F2, BitBtn2}, {Qt::Key_F3, BitBtn15}, {Qt::Key_F4, BitBtn13},
+             {Qt::Key_F12, BitBtn3}});
 }
 
 TPurchasing::~TPurchasing() = default;
@@ -206,7 +235,7 @@ void TPurchasing::fillStores()
 // "Edit Invoice" takes it back.
 void TPurchasing::refresh()
 {
-    Dataset& h = sdata().Purchase_Main;
+    Dataset& h = sets().header;
     for (auto [box, field] : {std::pair{DBEdit2, "Date"}, std::pair{DBEdit32, "EntryDate"}}) {
         const QVariant date = RuleUtil::currentValue(h, s(field));
         box->setText(date.isNull() ? QString() : date.toDateTime().date().toString(s("dd/MM/yyyy")));
@@ -231,7 +260,7 @@ void TPurchasing::refresh()
 
 void TPurchasing::storeLine()
 {
-    if (Document::editing(sdata().Purchases))
+    if (Document::editing(sets().lines))
         act([&] { logic_->storeLine(); });
 }
 
@@ -277,7 +306,7 @@ void TPurchasing::BitBtn2Click()
 void TPurchasing::BitBtn1Click()
 {
     storeLine();
-    if (!logic_->current())
+    if (!logic_->current() || logic_->book().taxFree)
         return;
     hide();
     guarded([&] { printPurchaseInvoice(sdata(), Session::hasRight(s("pprice")), printOutput(), printTarget(), this); });
@@ -287,7 +316,7 @@ void TPurchasing::BitBtn1Click()
 void TPurchasing::BtnStockClick()
 {
     storeLine();
-    if (TStock_Search* search = stockEnquiryFor(RuleUtil::currentValue(sdata().Purchases, s("barcode")).toString()))
+    if (TStock_Search* search = stockEnquiryFor(RuleUtil::currentValue(sets().lines, s("barcode")).toString()))
         guarded([&] { search->search().refresh(); });
 }
 
@@ -295,7 +324,7 @@ void TPurchasing::BtnStockClick()
 void TPurchasing::BitBtn18Click()
 {
     storeLine();
-    if (!logic_->current() || logic_->posted())
+    if (!logic_->current() || logic_->posted() || logic_->book().taxFree)
         return;
     orderFromFile().showFor(s("Pur"), logic_->current());
 }
@@ -330,10 +359,9 @@ void TPurchasing::BitBtn12Click()
 
 void TPurchasing::BitBtn13Click()
 {
-    DataModule& dm = sdata();
     newItemFor(
         *this, [this](const NewItemLine& item) { return logic_->addNewItem(item.lineno, item.vat) == Document::Result::Done; },
-        {&dm.Purchases});
+        {&sets().lines});
 }
 
 void TPurchasing::BitBtn10Click()
@@ -366,7 +394,7 @@ void TPurchasing::BitBtn20Click()
 
 void TPurchasing::BtnCostClick()
 {
-    if (!logic_->current() || logic_->posted())
+    if (!logic_->current() || logic_->posted() || logic_->book().taxFree)
         return;
     TConstCenter& picker = constCenter();
     picker.pickFor(s("Pur"), [this](const CostCentres::Centre& centre) {
@@ -394,7 +422,7 @@ void TPurchasing::BitBtn5Click()
 void TPurchasing::toQtyOfCurrentLine()
 {
     DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sdata().Purchases.recNo()), ColQty));
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(qMax(0, sets().lines.recNo()), ColQty));
 }
 
 void TPurchasing::addChosenItem()
@@ -537,7 +565,7 @@ void TPurchasing::gridEnter(bool backwards)
     }
     int col = at.column() + (backwards ? -1 : 1);
     if (!backwards && at.column() == ColQty) {
-        const bool foreign = RuleUtil::currentValue(sdata().Purchase_Main, s("currencyid")).toLongLong() != 0;
+        const bool foreign = RuleUtil::currentValue(sets().header, s("currencyid")).toLongLong() != 0;
         col = foreign ? ColFPrice : ColPrice;
     }
     if (col < 0)

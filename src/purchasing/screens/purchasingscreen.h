@@ -15,7 +15,7 @@ class QTimer;
 class TPurchasing : public DocumentScreen, public Ui::TPurchasing {
     Q_OBJECT
 public:
-    explicit TPurchasing(QWidget* parent = nullptr);
+    explicit TPurchasing(QWidget* parent = nullptr, PurchaseBook book = PurchaseBook::Taxed);
     ~TPurchasing() override;
 
     PurchaseInvoice& logic() { return *logic_; }
@@ -67,6 +67,8 @@ protected:
     void refresh() override;
 
 private:
+    PurchaseBooks::Datasets sets() const;
+    void showTaxFree();
     void storeLine();
     void fillStores();
     void gridEnter(bool backwards);
@@ -78,5 +80,15 @@ private:
     bool searchLeft_ = false;
 };
 
-// The purchase invoice screen, created on first use and kept to the end.
+// "Purchase NT": the same screen on the tax-free book. It has no VAT, no
+// print, no purchase list and no discount tools; its cost centre and import
+// are off, since they would tag or fill the taxed invoice.
+class TPurchasingNt : public TPurchasing {
+    Q_OBJECT
+public:
+    explicit TPurchasingNt(QWidget* parent = nullptr) : TPurchasing(parent, PurchaseBook::TaxFree) {}
+};
+
+// The purchase invoice screens, created on first use and kept to the end.
 TPurchasing& purchasing();
+TPurchasingNt& purchasingNT();
