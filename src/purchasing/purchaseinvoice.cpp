@@ -683,6 +683,27 @@ PurchaseInvoice::Saved PurchaseInvoice::save()
     return Saved::Ready;
 }
 
+bool PurchaseInvoice::find(Find by, const QString& typed)
+{
+    bool whole = false;
+    const qint64 number = typed.trimmed().toLongLong(&whole);
+    std::optional<QVariantList> found;
+    if (whole)
+        found = RuleUtil::firstRow(db(),
+                                   PurchaseBooks::named(book_, by == Find::RefNo
+                                                                   ? QStringLiteral("SELECT {Purchase_Main_Id} FROM {H} WHERE {Purchase_Main_Id} = ?")
+                                                                   : QStringLiteral("SELECT MIN({Purchase_Main_Id}) FROM {H} WHERE {invoiceno} = ?")),
+                                   {number}, 1);
+    if (found && !found->at(0).isNull()) {
+        storeLine();
+        storeHeader();
+        if (standOn(found->at(0).toLongLong()))
+            return true;
+    }
+    prompter_.info(QStringLiteral("Record Not found"));
+    return false;
+}
+
 PurchasePostResult PurchaseInvoice::post()
 {
     const qint64 invoice = current();

@@ -100,6 +100,12 @@ public:
     bool discountPercent(const QString& typed);
     bool discountAmount(const QString& typed);
 
+    // "Entry #" and "Sup Inv #": the invoice with that number, or the first
+    // with that supplier invoice number, made current; "Record Not found"
+    // otherwise (also for text that is no whole number).
+    enum class Find { RefNo, SupplierInvoice };
+    bool find(Find by, const QString& typed);
+
     // F2: the save checks in their order and the landed cost spread over the
     // lines. Ready: the payment box may be shown.
     enum class Saved { Stopped, Refused, NoInvoiceNumber, Ready };

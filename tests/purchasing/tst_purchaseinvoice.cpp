@@ -461,6 +461,35 @@ private slots:
         compareGolden(QStringLiteral(STORVANE_PURCHASING_GOLDEN_DIR), golden, text);
     }
 
+    // "Entry #" and "Sup Inv #": invoices 1 (supplier number 501), 2 (600)
+    // and 3 (600). "{n}" stands for the n-th invoice's number.
+    void find_data()
+    {
+        QTest::addColumn<int>("by");  // PurchaseInvoice::Find
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("current");  // n-th invoice, 0: not found
+        QTest::newRow("entry: the invoice") << 0 << "{2}" << 2;
+        QTest::newRow("entry: unknown") << 0 << "999999" << 0;
+        QTest::newRow("entry: not a number") << 0 << "2 or 1=1" << 0;
+        QTest::newRow("sup inv: the first of two") << 1 << "600" << 2;
+        QTest::newRow("sup inv: trailing text") << 1 << "600abc" << 0;
+    }
+
+    void find()
+    {
+        QFETCH(int, by);
+        QFETCH(QString, typed);
+        QFETCH(int, current);
+        const QList<qint64> ids{enter({}, 501), enter({}, 600), enter({}, 600)};
+        if (typed.startsWith(u'{'))
+            typed = QString::number(ids[typed.mid(1, 1).toInt() - 1]);
+        prompter().clear();
+        const bool found = inv_->find(PurchaseInvoice::Find(by), typed);
+        QCOMPARE(found, current != 0);
+        QCOMPARE(inv_->current(), current ? ids[current - 1] : ids.last());
+        QCOMPARE(lastInfo(), current ? QString() : QStringLiteral("Record Not found"));
+    }
+
     // Entered, saved and posted the screen's way: the item's landed cost and
     // the journal balance.
     void enteredSavedAndPosted()

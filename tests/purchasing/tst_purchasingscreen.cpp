@@ -6,6 +6,7 @@
 #include "output.h"
 #include "screens.h"
 #include "screens/purchasingcommands.h"
+#include "screens/purchaselistscreen.h"
 #include "screens/purchasingscreen.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
@@ -205,6 +206,29 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT {Qty} FROM {Stock} WHERE {Barcode} = 'AB12'")).toDouble(), 0.0);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {Transection} WHERE {Tran_Type} = 'PIN' AND {Refno} = ?"), {id}).toInt(), 1);
         QVERIFY(!w.Panel3->isEnabled());
+        w.close();
+    }
+
+    // The search group: "Entry #" with Enter, the navigator, the list button.
+    void searchGroup()
+    {
+        TPurchasing& w = purchasing();
+        const qint64 first = startInvoice(w);
+        QVERIFY(first > 0);
+        QTest::keyClick(&w, Qt::Key_F1);
+        const qint64 second = value(QStringLiteral("SELECT MAX({Purchase_Main_Id}) FROM {Purchase_Main}")).toLongLong();
+        QVERIFY(second > first);
+        auto current = [&] { return f_->dm().Purchase_Main.field(QStringLiteral("Purchase_Main_Id")).asInteger(); };
+        w.Edit6->setFocus();
+        QTest::keyClicks(w.Edit6, QString::number(first));
+        QTest::keyClick(w.Edit6, Qt::Key_Return);
+        QCOMPARE(current(), first);
+        QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
+        w.NavLast->click();
+        QCOMPARE(current(), second);
+        w.BitBtn7->click();
+        QVERIFY(purchaseList().isVisible());
+        purchaseList().close();
         w.close();
     }
 

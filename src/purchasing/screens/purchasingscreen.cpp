@@ -166,6 +166,21 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
     connect(BtnStock, &QPushButton::clicked, this, &TPurchasing::BtnStockClick);
     connect(BitBtn18, &QPushButton::clicked, this, &TPurchasing::BitBtn18Click);
     connect(BitBtn25, &QPushButton::clicked, this, [this] { purchaseList().browse(this); });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] { purchaseList().browse(this); });
+    connect(Edit6, &QLineEdit::returnPressed, this,
+            [this] { act([&] { logic_->find(PurchaseInvoice::Find::RefNo, Edit6->text()); }); });
+    connect(Edit7, &QLineEdit::returnPressed, this,
+            [this] { act([&] { logic_->find(PurchaseInvoice::Find::SupplierInvoice, Edit7->text()); }); });
+    setStyleIcons({{NavFirst, QStyle::SP_MediaSkipBackward},
+                   {NavPrior, QStyle::SP_MediaSeekBackward},
+                   {NavNext, QStyle::SP_MediaSeekForward},
+                   {NavLast, QStyle::SP_MediaSkipForward}});
+    for (const auto& [button, to] : {std::pair{NavFirst, Document::Move::First}, std::pair{NavPrior, Document::Move::Prior},
+                                     std::pair{NavNext, Document::Move::Next}, std::pair{NavLast, Document::Move::Last}})
+        connect(button, &QPushButton::clicked, this, [this, to = to] {
+            storeLine();
+            act([&] { logic_->move(to); });
+        });
     if (logic_->book().taxFree)
         showTaxFree();
 }
@@ -180,7 +195,7 @@ void TPurchasing::showTaxFree()
     setObjectName(s("TPurchasingNt"));
     setWindowTitle(s("Purchase NT"));
     for (QWidget* w : std::initializer_list<QWidget*>{Label13, DBRadioGroup2, Label22, DBEdit12, Label32, DBEdit30, BitBtn1,
-                                                      BitBtn25, Edit5, BitBtn19, Discount, BitBtn20})
+                                                      BitBtn25, BitBtn7, Edit5, BitBtn19, Discount, BitBtn20})
         w->hide();
     // Both would work on the taxed invoice.
     BtnCost->setEnabled(false);
