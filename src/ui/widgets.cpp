@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <utility>
+
 void setStyleIcons(std::initializer_list<std::pair<QAbstractButton*, QStyle::StandardPixmap>> buttons)
 {
     for (const auto& [button, icon] : buttons)
@@ -149,8 +151,53 @@ void keepOver(QWidget& window, QWidget& owner)
         setOnTop(window, true);
 }
 
+namespace {
+
+// Hands the activation back to the window that opened a picker or a side
+// window when it closes: window managers give it to the owner of record,
+// the main window, and the opener's keys would go there.
+class BackToOpenerOnHide : public QObject {
+public:
+    BackToOpenerOnHide(QWidget* window, QWidget* opener) : QObject(window), opener_(opener) {}
+    void setOpener(QWidget* opener) { opener_ = opener; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            // Once: a later showing without an opener goes back to nobody.
+            const QPointer<QWidget> opener = std::exchange(opener_, nullptr);
+            if (opener && opener->isVisible()) {
+                opener->raise();
+                opener->activateWindow();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> opener_;
+};
+
+void returnToOpenerWhenHidden(QWidget& window, QWidget& opener)
+{
+    QWidget* back = opener.window();
+    if (back == &window)
+        return;
+    // One per window, kept: it may be brought up again by another opener.
+    for (QObject* child : window.children())
+        if (auto* kept = dynamic_cast<BackToOpenerOnHide*>(child)) {
+            kept->setOpener(back);
+            return;
+        }
+    window.installEventFilter(new BackToOpenerOnHide(&window, back));
+}
+
+} // namespace
+
 void bringUpOver(QWidget& window, QWidget& owner)
 {
     keepOver(window, owner);
+    returnToOpenerWhenHidden(window, owner);
     bringUp(window);
 }

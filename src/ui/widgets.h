@@ -39,7 +39,8 @@ void keepInFrontOfOnTopWindows(QWidget& window);
 // itself until it is hidden, so that it takes input above that screen.
 void bringUp(QWidget& window);
 // The same for a window opened from a screen that stays on top of the
-// others: it is kept on top too, so that it shows above that screen.
+// others: it is kept on top too, so that it shows above that screen. Once
+// hidden, it gives the activation back to that screen.
 void bringUpOver(QWidget& window, QWidget& owner);
 // Only the keeping on top, for a dialog the caller runs with exec().
 void keepOver(QWidget& window, QWidget& owner);

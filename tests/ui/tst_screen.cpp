@@ -3,6 +3,7 @@
 #include "ui/boundcontrols.h"
 #include "ui/messageboxprompter.h"
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -188,6 +189,49 @@ private slots:
         screen.previewed.clear();
         QTest::keyClick(&other, Qt::Key_F2);
         QVERIFY(screen.previewed.isEmpty());
+    }
+
+    // A picker or side window gives the activation back to the window that
+    // opened it when it closes (window managers hand it to the main window,
+    // where the opener's keys would be lost); the last opener wins, and a
+    // closed opener is left alone.
+    void closedWindowGoesBackToItsOpener_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::newRow("closed") << 0;
+        QTest::newRow("hidden") << 1;
+        QTest::newRow("brought up again by another opener") << 2;
+        QTest::newRow("opener closed first") << 3;
+    }
+    void closedWindowGoesBackToItsOpener()
+    {
+        QFETCH(int, route);
+        QMainWindow main;
+        main.show();
+        OnTop opener;
+        OnTop second;
+        opener.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        OnTop picker;  // with controls of its own, as pickers have
+        bringUpOver(picker, *opener.box);  // a control of the opener, as screens pass *this or a box
+        if (route == 2)
+            bringUpOver(picker, second);
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        if (route == 3)
+            opener.close();
+        main.activateWindow();  // what the window manager does when the picker goes
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        route == 1 ? picker.hide() : void(picker.close());
+        QWidget* expected = route == 2 ? static_cast<QWidget*>(&second) : route == 3 ? static_cast<QWidget*>(&main) : &opener;
+        QTRY_COMPARE(QApplication::activeWindow(), expected);
+        // Shown again without an opener, its closing moves nothing.
+        picker.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        picker.close();
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
     }
 };
 
