@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "format.h"
+#include "latin1.h"
 #include "memorytable.h"
 
 #include <QDateTime>
@@ -11,19 +12,6 @@
 namespace FinancialReports {
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-// Sums of floating amounts are kept to the cent, so a balance of nothing
-// reads 0 and not 1e-13.
-double cents(double v)
-{
-    const double r = std::round(v * 100) / 100;
-    return r == 0 ? 0 : r;
-}
 
 const QString Money = QStringLiteral("###,##.00");
 
@@ -99,10 +87,10 @@ std::vector<AccountFigures> readAccounts(Connection& c, const ReportPeriod& peri
         a.mainName = r[5].toString();
         a.seq = r[6].toInt();
         a.drcr = r[7].toInt();
-        a.firstDr = cents(r[8].toDouble() + r[10].toDouble());
-        a.firstCr = cents(r[9].toDouble() + r[11].toDouble());
-        a.transDr = cents(r[12].toDouble());
-        a.transCr = cents(r[13].toDouble());
+        a.firstDr = roundMoney(r[8].toDouble() + r[10].toDouble());
+        a.firstCr = roundMoney(r[9].toDouble() + r[11].toDouble());
+        a.transDr = roundMoney(r[12].toDouble());
+        a.transCr = roundMoney(r[13].toDouble());
         out.push_back(std::move(a));
     });
     return out;
@@ -114,8 +102,8 @@ void sumTypes(Figures& f)
     f.typeCr.fill(0);
     for (const AccountFigures& a : f.accounts)
         if (a.type >= 1 && a.type <= 5) {
-            f.typeDr[a.type] = cents(f.typeDr[a.type] + a.balanceDr());
-            f.typeCr[a.type] = cents(f.typeCr[a.type] + a.balanceCr());
+            f.typeDr[a.type] = roundMoney(f.typeDr[a.type] + a.balanceDr());
+            f.typeCr[a.type] = roundMoney(f.typeCr[a.type] + a.balanceCr());
         }
 }
 
@@ -141,7 +129,7 @@ QString title(Kind kind)
 
 QString caption(const char* label, double amount)
 {
-    return s(label) + formatNumber(cents(amount), s("%n"));
+    return s(label) + formatNumber(roundMoney(amount), s("%n"));
 }
 
 ReportValue field(const char* name)
@@ -158,20 +146,20 @@ ReportValue prefixed(const char* prefix, const char* name)
 
 double AccountFigures::balanceDr() const
 {
-    return std::max(0.0, cents(totalDr() - totalCr()));
+    return std::max(0.0, roundMoney(totalDr() - totalCr()));
 }
 
 double AccountFigures::balanceCr() const
 {
-    return std::max(0.0, cents(totalCr() - totalDr()));
+    return std::max(0.0, roundMoney(totalCr() - totalDr()));
 }
 
 std::optional<double> AccountFigures::balance() const
 {
     if (drcr == 1)
-        return cents(balanceDr() - balanceCr());
+        return roundMoney(balanceDr() - balanceCr());
     if (drcr == 2)
-        return cents(balanceCr() - balanceDr());
+        return roundMoney(balanceCr() - balanceDr());
     return std::nullopt;
 }
 
@@ -184,15 +172,15 @@ Figures compute(Connection& c, const ReportPeriod& period, Kind kind)
     f.accounts = readAccounts(c, period);
     sumTypes(f);
     if (kind == Kind::BalanceSheet && result != 0) {
-        const double dr = cents(f.typeDr[Income] + f.typeDr[Expenses]);
-        const double cr = cents(f.typeCr[Income] + f.typeCr[Expenses]);
+        const double dr = roundMoney(f.typeDr[Income] + f.typeDr[Expenses]);
+        const double cr = roundMoney(f.typeCr[Income] + f.typeCr[Expenses]);
         setOpening(c, result, dr, cr, false);
         // The account was read with its opening zeroed: the same figures as
         // reading it again now.
         for (AccountFigures& a : f.accounts)
             if (a.account == result) {
-                a.firstDr = cents(a.firstDr + dr);
-                a.firstCr = cents(a.firstCr + cr);
+                a.firstDr = roundMoney(a.firstDr + dr);
+                a.firstCr = roundMoney(a.firstCr + cr);
             }
     }
     tx.commit();
@@ -229,7 +217,7 @@ SingleColumn singleColumn(Connection& c, const Figures& f, Kind kind)
     for (const Main& m : mains) {
         if (kind == Kind::BalanceSheet && !kept(kind, m.type))
             continue;
-        const double balance = m.crdr == 1 ? cents(m.dr - m.cr) : m.crdr == 2 ? cents(m.cr - m.dr) : 0;
+        const double balance = m.crdr == 1 ? roundMoney(m.dr - m.cr) : m.crdr == 2 ? roundMoney(m.cr - m.dr) : 0;
         if (balance == 0)
             continue;
         out.lines.push_back({m.type, kind == Kind::BalanceSheet ? m.typeCaption : m.typeName, m.description, balance});
@@ -289,7 +277,7 @@ ReportDescription Menu::describe(const ReportRequest& request)
                     if (kept(kind, a.type) && (a.transDr != 0 || a.transCr != 0))
                         append({{s("Acc1"), a.type}, {s("Acc1Name"), a.typeName}, {s("Acc3"), a.main},
                                 {s("Acc4"), a.account}, {s("Acc4Name"), a.title}, {s("TDR"), a.transDr},
-                                {s("TCR"), a.transCr}, {s("TNet"), cents(a.transCr - a.transDr)}});
+                                {s("TCR"), a.transCr}, {s("TNet"), roundMoney(a.transCr - a.transDr)}});
                 return;
             }
             for (const MainLine& l : single_.lines)
@@ -325,7 +313,7 @@ ReportDescription Menu::describe(const ReportRequest& request)
                             {s("Acc3Name"), a.mainName}, {s("Acc4"), a.account},      {s("Acc4Name"), a.title},
                             {s("FDR"), a.firstDr},       {s("FCR"), a.firstCr},       {s("TDR"), a.transDr},
                             {s("TCR"), a.transCr},       {s("BDR"), a.balanceDr()},   {s("BCR"), a.balanceCr()},
-                            {s("Seq"), a.seq},           {s("TNet"), cents(a.transCr - a.transDr)}};
+                            {s("Seq"), a.seq},           {s("TNet"), roundMoney(a.transCr - a.transDr)}};
             if (balance)
                 row.insert(s("Balance"), *balance);
             append(row);
@@ -374,14 +362,14 @@ Report Menu::report(const ReportRequest& request)
                 for (const AccountFigures& a : figures_.accounts)
                     if (kept(kind, a.type))
                         sum += a.transCr;
-                return cents(sum);
+                return roundMoney(sum);
             }();
             const double expenses = [&] {
                 double sum = 0;
                 for (const AccountFigures& a : figures_.accounts)
                     if (kept(kind, a.type))
                         sum += a.transDr;
-                return cents(sum);
+                return roundMoney(sum);
             }();
             single_.summary = {caption("Net Profit / Loss    ", income - expenses), caption("Total Expenses       ", expenses),
                                caption("Total Income         ", income)};

@@ -2,28 +2,19 @@
 
 #include "datamodule.h"
 #include "format.h"
+#include "latin1.h"
 #include "maintenance.h"
+#include "posteddocuments.h"
 #include "report.h"
 #include "reportdescription.h"
 
 #include <QDateTime>
 #include <QImage>
-#include <cmath>
 
 namespace IncomeSummary {
 
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-double cents(double v)
-{
-    const double r = std::round(v * 100) / 100;
-    return r == 0 ? 0 : r;
-}
 
 // The columns of the first row of a statement, as numbers (0 for null).
 std::vector<double> numbers(Connection& c, const QString& sqlWithBraces, const QVariantList& params, int columns)
@@ -32,7 +23,7 @@ std::vector<double> numbers(Connection& c, const QString& sqlWithBraces, const Q
     c.readRows(c.dialect().expandNames(sqlWithBraces), params, columns,
                [&](std::vector<QVariant>& row) {
                    for (int i = 0; i < columns; ++i)
-                       out[i] = cents(row[i].toDouble());
+                       out[i] = roundMoney(row[i].toDouble());
                },
                1);
     return out;
@@ -68,24 +59,26 @@ Figures compute(DataModule& dm, const ReportPeriod& period)
     f.suppliers = parties[1];
 
     // A card sale is paid at the counter: it counts with the cash sales.
-    const auto sales = numbers(c, s("SELECT %1, %2, %3, %4 FROM {Sales_Main} WHERE {Save1} = 1 AND {Date} >= ? AND {Date} < ?")
+    const auto sales = numbers(c, s("SELECT %1, %2, %3, %4 FROM {Sales_Main} WHERE %5 AND {Date} >= ? AND {Date} < ?")
                                       .arg(sum(d, "{profit}"), sum(d, "{otherdiscount}"),
                                            sum(d, "CASE WHEN {Cash} IN (0, 2) THEN {Net_Amount} ELSE 0 END"),
-                                           sum(d, "CASE WHEN {Cash} = 1 THEN {Net_Amount} ELSE 0 END")),
+                                           sum(d, "CASE WHEN {Cash} = 1 THEN {Net_Amount} ELSE 0 END"),
+                                           PostedDocuments::condition(s("Sales_Main"))),
                                {from, end}, 4);
     f.totalProfit = sales[0];
     f.discount = sales[1];
     f.salCash = sales[2];
     f.salCredit = sales[3];
-    f.salTotal = cents(f.salCash + f.salCredit);
+    f.salTotal = roundMoney(f.salCash + f.salCredit);
 
-    const auto purchases = numbers(c, s("SELECT %1, %2 FROM {Purchase_Main} WHERE {Save1} = 1 AND {Date} >= ? AND {Date} < ?")
+    const auto purchases = numbers(c, s("SELECT %1, %2 FROM {Purchase_Main} WHERE %3 AND {Date} >= ? AND {Date} < ?")
                                           .arg(sum(d, "CASE WHEN {cash} = 0 THEN {Net_Amount} ELSE 0 END"),
-                                               sum(d, "CASE WHEN {cash} = 1 THEN {Net_Amount} ELSE 0 END")),
+                                               sum(d, "CASE WHEN {cash} = 1 THEN {Net_Amount} ELSE 0 END"),
+                                               PostedDocuments::condition(s("Purchase_Main"))),
                                    {from, end}, 2);
     f.purCash = purchases[0];
     f.purCredit = purchases[1];
-    f.purTotal = cents(f.purCash + f.purCredit);
+    f.purTotal = roundMoney(f.purCash + f.purCredit);
 
     // The counter cash account and the expenses main account, in one pass
     // over the ledger rows up to the end of the period.
@@ -103,19 +96,19 @@ Figures compute(DataModule& dm, const ReportPeriod& period)
     f.cashOB = ledger[0];
     f.cashRec = ledger[1];
     f.cashPaid = ledger[2];
-    f.cashNet = cents(f.cashOB + f.cashRec - f.cashPaid);
+    f.cashNet = roundMoney(f.cashOB + f.cashRec - f.cashPaid);
     f.expenses = ledger[3];
 
     // A sale's profit already leaves its other discount out: the discount
     // lowers the income, it does not add to it.
-    f.net = cents(f.totalProfit - f.discount);
-    f.netProfit = cents(f.net - f.expenses);
+    f.net = roundMoney(f.totalProfit - f.discount);
+    f.netProfit = roundMoney(f.net - f.expenses);
     return f;
 }
 
 QString boxText(double v)
 {
-    return formatNumber(v, s("%f"));
+    return formatMoney(v);
 }
 
 Report layout(const Figures& f, const ReportPeriod& period, const ReportHeading& heading)

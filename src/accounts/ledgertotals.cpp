@@ -2,27 +2,17 @@
 
 #include "dataset.h"
 #include "format.h"
+#include "latin1.h"
 #include "maintenance.h"
 #include "memorytable.h"
 #include "worktable.h"
 
 #include <QDateTime>
-#include <cmath>
 
 namespace LedgerTotals {
 
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-double cents(double v)
-{
-    const double r = std::round(v * 100) / 100;
-    return r == 0 ? 0 : r;
-}
 
 const QString Money = QStringLiteral("##,###,###.00");
 
@@ -56,9 +46,9 @@ QString pendingChequesSql()
 std::optional<double> Line::balance() const
 {
     if (drcr == 1)
-        return cents(dr - cr);
+        return roundMoney(dr - cr);
     if (drcr == 2)
-        return cents(cr - dr);
+        return roundMoney(cr - dr);
     return std::nullopt;
 }
 
@@ -78,8 +68,8 @@ Totals build(Connection& c, qint64 mainAccount, std::optional<qint64> area)
             .arg(Maintenance::ledgerTotalsSql(d, where), pendingChequesSql()));
     Totals out;
     c.readRows(sql, params, 6, [&](std::vector<QVariant>& r) {
-        Line l{r[0].toLongLong(), r[1].toString(), r[2].toInt(), cents(r[3].toDouble()), cents(r[4].toDouble()),
-               cents(r[5].toDouble())};
+        Line l{r[0].toLongLong(), r[1].toString(), r[2].toInt(), roundMoney(r[3].toDouble()), roundMoney(r[4].toDouble()),
+               roundMoney(r[5].toDouble())};
         out.dr += l.dr;
         out.cr += l.cr;
         out.pdc += l.pdc;
@@ -87,10 +77,10 @@ Totals build(Connection& c, qint64 mainAccount, std::optional<qint64> area)
             out.balance += *b;
         out.lines.push_back(std::move(l));
     });
-    out.dr = cents(out.dr);
-    out.cr = cents(out.cr);
-    out.pdc = cents(out.pdc);
-    out.balance = cents(out.balance);
+    out.dr = roundMoney(out.dr);
+    out.cr = roundMoney(out.cr);
+    out.pdc = roundMoney(out.pdc);
+    out.balance = roundMoney(out.balance);
     return out;
 }
 

@@ -425,6 +425,25 @@ private slots:
         lines.replaceInStrings(QDate::currentDate().toString(s("dd/MM/yyyy")), s("(today)"));
         compareGolden(s(STORVANE_ACCOUNTS_GOLDEN_DIR), golden, lines.join(u'\n') + u'\n');
     }
+
+    // The trial balance as the preview's Excel export writes it: every cell
+    // with the type a spreadsheet reads, amounts as numbers.
+    void exported()
+    {
+        f->setCompany({{s("Compnayname"), s("Corner Shop")}});
+        Menu menu(db());
+        ReportRequest r;
+        r.period = March;
+        r.kind = Menu::kindIndex(Kind::TrialBalance, Form::Full);
+        r.options = {true, false};
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(s("report.xlsx"));
+        saveXlsx(menu.report(r), xlsx);
+        QStringList rows;
+        for (const QStringList& row : workbookTypedCells(xlsx))
+            rows << row.join(s(" | "));
+        compareGolden(s(STORVANE_ACCOUNTS_GOLDEN_DIR), s("trialbalance.xlsx.txt"), rows.join(u'\n') + u'\n');
+    }
 };
 
 STORVANE_TEST_MAIN_BACKENDS(TestFinancialReports)

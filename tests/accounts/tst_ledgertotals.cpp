@@ -8,6 +8,7 @@
 #include "screens/screens.h"
 
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -180,6 +181,9 @@ private slots:
         QCOMPARE(w.dr->text(), s("435.25"));
         QCOMPARE(w.cr->text(), s("70"));
         QCOMPARE(w.balance->text(), s("360.25"));
+        // Its five columns fit the window as it opens, without scrolling.
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.DBGrid2->horizontalScrollBar()->maximum(), 0);
 
         w.CheckBox1->setChecked(true);
         QCOMPARE(w.DBGrid2->model()->rowCount(), 1);

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "financialreports.h"
 #include "screens/screens.h"
 #include "ui/grids.h"
@@ -12,11 +13,6 @@
 #include <QRadioButton>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TMenu_Acc_Rep> theMenuAccRep;
 

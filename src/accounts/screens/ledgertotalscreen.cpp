@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "datasetmodel.h"
+#include "latin1.h"
 #include "ledgertotals.h"
 #include "screens/screens.h"
 #include "ui/grids.h"
@@ -10,11 +11,6 @@
 #include <QPointer>
 
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QPointer<TLedgerTotal> theLedgerTotal;
 
