@@ -1,83 +1,66 @@
 // The trial balance as the financial report reads it (the chart with every
 // account's sums before and within the period, the result account zeroed in
 // the same transaction) beside the bare GROUP BY of the ledger per account,
-// on a SQLite database of the full schema with 1M and 10M ledger rows.
+// on a database of the full schema with 1M and 10M ledger rows. SQLite, and
+// PostgreSQL on the server scripts/bench starts (STORVANE_BENCH_ENGINE=postgres).
 
+#include "benchshop.h"
 #include "connection.h"
-#include "databasecreation.h"
 #include "financialreports.h"
 #include "generator.h"
+#include "latin1.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
 #include <memory>
 
 namespace {
 
-// Raise when the copied data changes, so that the cached file is made again.
-constexpr int FinancialDataVersion = 1;
+// Raise when the data written changes, so that the kept database is made again.
+constexpr int FinancialDataVersion = 2;
+constexpr int Accounts = 2000;
+constexpr int Days = 5 * 365;
 
-void run(QSqlQuery& q, const QString& sql)
+// Rows 0 .. n-1 as `n(i)`, written for the engine.
+QString series(Connection& c, int n)
 {
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+    return c.dialect().kind() == Dialect::Kind::Postgres
+        ? s("generate_series(0::bigint, %1) AS n(i)").arg(n - 1)
+        : s("(WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n) n").arg(n - 1);
 }
 
-// The generator's ledger copied into a database of the program's schema,
-// with a chart over its accounts: each account under its rows' main account,
-// the five types and both sides in turn, a result account of the year.
-QString financialDatabase(int ledgerRows)
+// A ledger over five years, entries of two rows (a debit, then the credit
+// on another account), the accounts taken in a fixed scattered order; a
+// chart over its accounts under five main accounts, the five types and both
+// sides in turn, and a result account of the year. The same rows on both engines.
+void fillLedger(Connection& c, int ledgerRows)
 {
-    const GeneratorSize size{.items = 1000, .invoices = 1000, .linesPerInvoice = 1, .ledgerRows = ledgerRows};
-    const QString source = cachedBenchDatabase(size);
-    const QString path = QFileInfo(source).dir().filePath(
-        QStringLiteral("fin-v%1-%2.sqlite").arg(FinancialDataVersion).arg(size.tag()));
-    if (QFile::exists(path))
-        return path;
-
-    const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(tmp);
-    std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
-    {
-        Connection conn(QStringLiteral("fingen"));
-        conn.open(ConnectionParams::sqlite(tmp));
-        DatabaseCreation::createBusinessDatabase(conn, StarterContent::Without);
-        QSqlQuery q(conn.database());
-        run(q, QStringLiteral("ATTACH DATABASE '%1' AS g").arg(source));
-        run(q, QStringLiteral("BEGIN"));
-        run(q, QStringLiteral("INSERT INTO Transection (Main_Account, Sub_Account, Date, Description, DR, CR, "
-                              "Tran_Type, Refno) SELECT Main_Account, Sub_Account, Date, Description, DR, CR, "
-                              "Tran_Type, Refno FROM g.Transection"));
-        run(q, QStringLiteral("DELETE FROM AccountsMainCatagory"));
-        run(q, QStringLiteral("INSERT INTO AccountsMainCatagory (Lineno, AccountName) VALUES (1, 'Assets'), "
-                              "(2, 'Liabilities'), (3, 'Income'), (4, 'Expenses'), (5, 'Equity')"));
-        run(q, QStringLiteral("INSERT INTO MainAccount (Lineno, Description, Accounttype, crdr, seq) "
-                              "SELECT DISTINCT Main_Account, 'Main ' || Main_Account, Main_Account, "
-                              "1 + Main_Account % 2, Main_Account FROM g.Transection"));
-        run(q, QStringLiteral("INSERT INTO Sub_Accounts (Lineno, Descriptoin, mainaccountid, mainaccountytpe, drcr, DR, CR) "
-                              "SELECT Sub_Account, 'Account ' || Sub_Account, MIN(Main_Account), MIN(Main_Account), "
-                              "1 + Sub_Account % 2, 0, 0 FROM g.Transection GROUP BY Sub_Account"));
-        run(q, QStringLiteral("DELETE FROM AccountsSetup"));
-        run(q, QStringLiteral("INSERT INTO AccountsSetup (fyearcuracc) VALUES (1)"));
-        run(q, QStringLiteral("COMMIT"));
-        run(q, QStringLiteral("DETACH DATABASE g"));
-        run(q, QStringLiteral("ANALYZE"));
-        q.finish();
-        conn.close();
-    }
-    if (!QFile::rename(tmp, path)) {
-        QFile::remove(tmp);
-        if (!QFile::exists(path))
-            throw DbError(QStringLiteral("Cannot rename %1 to %2").arg(tmp, path));
-    }
-    return path;
+    const bool pg = c.dialect().kind() == Dialect::Kind::Postgres;
+    const QString account = s("(1 + (n.i * 1761) % %1)").arg(Accounts);
+    const QString days = s("(n.i * %1 / %2)").arg(Days).arg(ledgerRows);
+    const QString day = pg ? s("TIMESTAMP '2020-01-01 10:00' + %1 * INTERVAL '1 day'").arg(days)
+                           : s("datetime('2020-01-01 10:00', '+' || %1 || ' days')").arg(days);
+    const QString amount = s("((n.i / 2) * 7907 % 100000) / 100.0");
+    withoutIndexes(c, {s("Transection")}, [&] {
+        execRaw(c, s("INSERT INTO {Transection} ({Main_Account}, {Sub_Account}, {Date}, {Description}, {DR}, {CR}, "
+                     "{Tran_Type}, {Refno}) SELECT 1 + (%1 - 1) % 5, %1, %2, 'JV ' || (n.i / 2), "
+                     "CASE WHEN n.i % 2 = 0 THEN %3 ELSE 0 END, CASE WHEN n.i % 2 = 1 THEN %3 ELSE 0 END, 'JV', n.i / 2 FROM %4")
+                       .arg(account, day, amount, series(c, ledgerRows)));
+    });
+    Transaction tx = c.transaction();
+    execRaw(c, s("DELETE FROM {AccountsMainCatagory}"));
+    execRaw(c, s("INSERT INTO {AccountsMainCatagory} ({Lineno}, {AccountName}) VALUES (1, 'Assets'), "
+                 "(2, 'Liabilities'), (3, 'Income'), (4, 'Expenses'), (5, 'Equity')"));
+    execRaw(c, s("INSERT INTO {MainAccount} ({Lineno}, {Description}, {Accounttype}, {crdr}, {seq}) "
+                 "SELECT n.i + 1, 'Main ' || (n.i + 1), n.i + 1, 1 + (n.i + 1) % 2, n.i + 1 FROM %1")
+                   .arg(series(c, 5)));
+    execRaw(c, s("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}, {mainaccountid}, {mainaccountytpe}, {drcr}, {DR}, {CR}) "
+                 "SELECT n.i + 1, 'Account ' || (n.i + 1), 1 + n.i % 5, 1 + n.i % 5, 1 + (n.i + 1) % 2, 0, 0 FROM %1")
+                   .arg(series(c, Accounts)));
+    execRaw(c, s("DELETE FROM {AccountsSetup}"));
+    execRaw(c, s("INSERT INTO {AccountsSetup} ({fyearcuracc}) VALUES (1)"));
+    tx.commit();
+    c.execDirect(s("ANALYZE"));
 }
 
 std::map<int, std::unique_ptr<Connection>> opened;
@@ -86,13 +69,14 @@ Connection& business(int ledgerRows)
 {
     std::unique_ptr<Connection>& c = opened[ledgerRows];
     if (!c) {
-        c = std::make_unique<Connection>(QStringLiteral("fin%1").arg(ledgerRows));
-        c->open(ConnectionParams::sqlite(financialDatabase(ledgerRows)));
+        c = std::make_unique<Connection>(s("fin%1").arg(ledgerRows));
+        openKeptBenchDatabase(*c, s("fin_v%1_t%2").arg(FinancialDataVersion).arg(ledgerRows),
+                              [ledgerRows](Connection& made) { fillLedger(made, ledgerRows); });
     }
     return *c;
 }
 
-// The generated ledger runs over about a year; the period is its second half.
+// The period is the second half of the ledger's days.
 ReportPeriod period(Connection& c)
 {
     const auto day = [&](const char* f) {
@@ -110,9 +94,14 @@ void BM_TrialBalance(benchmark::State& state)
     try {
         Connection& c = business(int(state.range(0)));
         const ReportPeriod p = period(c);
+        ActionCounts counts(c);
         size_t accounts = 0;
-        for (auto _ : state)
+        for (auto _ : state) {
+            counts.begin();
             accounts = FinancialReports::compute(c, p, FinancialReports::Kind::TrialBalance).accounts.size();
+            counts.end();
+        }
+        counts.report(state);
         state.counters["accounts"] = double(accounts);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
@@ -126,19 +115,11 @@ void BM_TrialBalanceBareGroupBy(benchmark::State& state)
     try {
         Connection& c = business(int(state.range(0)));
         const ReportPeriod p = period(c);
-        const QString sql = c.dialect().expandNames(
-            QStringLiteral("SELECT {Sub_Account}, SUM({DR}), SUM({CR}) FROM {Transection} WHERE {Date} < ? GROUP BY {Sub_Account}"));
         const QVariant end = c.dialect().toDatabase(FieldType::DateTime, p.end());
         long long rows = 0;
-        for (auto _ : state) {
-            QSqlQuery& q = c.exec(sql, {end});
-            rows = 0;
-            while (q.next()) {
-                benchmark::DoNotOptimize(q.value(1));
-                ++rows;
-            }
-            q.finish();
-        }
+        for (auto _ : state)
+            readRaw(c, s("SELECT {Sub_Account}, SUM({DR}), SUM({CR}) FROM {Transection} WHERE {Date} < ? GROUP BY {Sub_Account}"),
+                    {end}, &rows);
         state.counters["rows"] = double(rows);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());

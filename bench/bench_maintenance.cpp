@@ -2,22 +2,17 @@
 // documents, against the bare aggregate query each stands on, on a SQLite
 // database of the full schema with 1M ledger rows, 1M sales lines and 1M items.
 
+#include "benchshop.h"
 #include "connection.h"
-#include "databasecreation.h"
 #include "datamodule.h"
 #include "generator.h"
 #include "maintenance.h"
 #include "prompter.h"
 #include "session.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
@@ -31,66 +26,47 @@ void run(QSqlQuery& q, const QString& sql)
         throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
 }
 
-// The generator's tables copied into a database of the program's schema,
-// with 2000 parties on the ledger's accounts (customers and suppliers in
-// turn), every invoice on credit to one of them, sales lines spread over
-// five stores, and the company's per-store stock switched on.
-QString maintenanceDatabase()
+// The generator's tables copied into the program's schema, with 2000
+// parties on the ledger's accounts (customers and suppliers in turn), every
+// invoice on credit to one of them, sales lines spread over five stores, and
+// the company's per-store stock switched on.
+void copyGenerated(Connection& conn, const QString& source)
 {
-    const GeneratorSize size = GeneratorSize::uniform(Rows);
-    const QString source = cachedBenchDatabase(size);
-    const QString path = QFileInfo(source).dir().filePath(
-        QStringLiteral("maint-v%1-%2.sqlite").arg(MaintenanceDataVersion).arg(size.tag()));
-    if (QFile::exists(path))
-        return path;
-
-    const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(tmp);
-    std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
-    {
-        Connection conn(QStringLiteral("maintgen"));
-        conn.open(ConnectionParams::sqlite(tmp));
-        DatabaseCreation::createBusinessDatabase(conn, StarterContent::Without);
-        QSqlQuery q(conn.database());
-        run(q, QStringLiteral("ATTACH DATABASE '%1' AS g").arg(source));
-        run(q, QStringLiteral("BEGIN"));
-        run(q, QStringLiteral("INSERT INTO Stock (Barcode, Arabic_Name, Sub_Catagory_Name, Main_Catagory_id, Qty, "
-                              "Unit_Prince, Sales_Price, VAT) SELECT Barcode, Arabic_Name, Sub_Catagory_Name, "
-                              "Main_Catagory_id, Qty, Unit_Prince, Sales_Price, VAT FROM g.Stock"));
-        run(q, QStringLiteral("INSERT INTO Sales_Main (Sales_Main_Id, Date, Costumer_Id, Costumer_Name, Total_Amount, "
-                              "Net_Amount, Save1, computer_id, Cash, AccNo) SELECT Sales_Main_Id, Date, Costumer_Id, "
-                              "Costumer_Name, Total_Amount, Net_Amount, Save1, computer_id, 1, Costumer_Id * 2 "
-                              "FROM g.Sales_Main"));
-        run(q, QStringLiteral("INSERT INTO Sales_Detial (Sales_Main_Id, barcode, Sub_Catagory_Name, Qty, Unit_Prince, "
-                              "T_Prince, Netamount, date, sotreid, freeqty, AccountType) SELECT Sales_Main_Id, "
-                              "barcode, Sub_Catagory_Name, Qty, Unit_Prince, T_Prince, Netamount, date, "
-                              "Sales_id % 5 + 1, 0, 0 FROM g.Sales_Detial"));
-        run(q, QStringLiteral("INSERT INTO Transection (Main_Account, Sub_Account, Date, Description, DR, CR, "
-                              "Tran_Type, Refno) SELECT Main_Account, Sub_Account, Date, Description, DR, CR, "
-                              "Tran_Type, Refno FROM g.Transection"));
-        run(q, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                              "INSERT INTO AccountsList (AccTpey, AccNo, AccountName) "
-                              "SELECT 2 - i % 2, i, 'Party ' || i FROM n"));
-        run(q, QStringLiteral("UPDATE Company SET stores = 1"));
-        run(q, QStringLiteral("COMMIT"));
-        run(q, QStringLiteral("DETACH DATABASE g"));
-        run(q, QStringLiteral("ANALYZE"));
-        q.finish();
-        conn.close();
-    }
-    if (!QFile::rename(tmp, path)) {
-        QFile::remove(tmp);
-        if (!QFile::exists(path))
-            throw DbError(QStringLiteral("Cannot rename %1 to %2").arg(tmp, path));
-    }
-    return path;
+    QSqlQuery q(conn.database());
+    run(q, QStringLiteral("ATTACH DATABASE '%1' AS g").arg(source));
+    run(q, QStringLiteral("BEGIN"));
+    run(q, QStringLiteral("INSERT INTO Stock (Barcode, Arabic_Name, Sub_Catagory_Name, Main_Catagory_id, Qty, "
+                          "Unit_Prince, Sales_Price, VAT) SELECT Barcode, Arabic_Name, Sub_Catagory_Name, "
+                          "Main_Catagory_id, Qty, Unit_Prince, Sales_Price, VAT FROM g.Stock"));
+    run(q, QStringLiteral("INSERT INTO Sales_Main (Sales_Main_Id, Date, Costumer_Id, Costumer_Name, Total_Amount, "
+                          "Net_Amount, Save1, computer_id, Cash, AccNo) SELECT Sales_Main_Id, Date, Costumer_Id, "
+                          "Costumer_Name, Total_Amount, Net_Amount, Save1, computer_id, 1, Costumer_Id * 2 "
+                          "FROM g.Sales_Main"));
+    run(q, QStringLiteral("INSERT INTO Sales_Detial (Sales_Main_Id, barcode, Sub_Catagory_Name, Qty, Unit_Prince, "
+                          "T_Prince, Netamount, date, sotreid, freeqty, AccountType) SELECT Sales_Main_Id, "
+                          "barcode, Sub_Catagory_Name, Qty, Unit_Prince, T_Prince, Netamount, date, "
+                          "Sales_id % 5 + 1, 0, 0 FROM g.Sales_Detial"));
+    run(q, QStringLiteral("INSERT INTO Transection (Main_Account, Sub_Account, Date, Description, DR, CR, "
+                          "Tran_Type, Refno) SELECT Main_Account, Sub_Account, Date, Description, DR, CR, "
+                          "Tran_Type, Refno FROM g.Transection"));
+    run(q, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                          "INSERT INTO AccountsList (AccTpey, AccNo, AccountName) "
+                          "SELECT 2 - i % 2, i, 'Party ' || i FROM n"));
+    run(q, QStringLiteral("UPDATE Company SET stores = 1"));
+    run(q, QStringLiteral("COMMIT"));
+    run(q, QStringLiteral("DETACH DATABASE g"));
+    run(q, QStringLiteral("ANALYZE"));
 }
 
 Connection& business()
 {
     Connection& c = sdata().VaredizovADO;
-    if (!c.isOpen())
-        c.open(ConnectionParams::sqlite(maintenanceDatabase()));
+    if (!c.isOpen()) {
+        const GeneratorSize size = GeneratorSize::uniform(Rows);
+        const QString source = cachedBenchDatabase(size);
+        openKeptBenchDatabase(c, QStringLiteral("maint_v%1_%2").arg(MaintenanceDataVersion).arg(size.tag().replace(u'-', u'_')),
+                              [&source](Connection& made) { copyGenerated(made, source); }, false);
+    }
     return c;
 }
 

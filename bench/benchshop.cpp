@@ -1,12 +1,18 @@
 #include "benchshop.h"
 
 #include "databasecreation.h"
+#include "dberror.h"
+#include "dialect.h"
 #include "schema.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 void execRaw(Connection& c, const QString& sqlWithBraces, const QVariantList& params)
 {
@@ -49,6 +55,30 @@ bool benchOnPostgres()
     return qEnvironmentVariable("STORVANE_BENCH_ENGINE") == u"postgres";
 }
 
+namespace {
+
+// The database `name` on the bench server, made and filled once: under
+// another name first, so that a fill cut short is never taken for it.
+void makeServerDatabaseOnce(const QString& name, const std::function<void(Connection&)>& fill)
+{
+    Connection admin(QStringLiteral("bench_admin"));
+    admin.open(benchPgParams(QStringLiteral("postgres")));
+    if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {name}).toInt() != 0)
+        return;
+    const QString making = name + QStringLiteral("_making");
+    admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(making));
+    admin.execDirect(QStringLiteral("CREATE DATABASE %1").arg(making));
+    {
+        Connection filling(QStringLiteral("bench_fill"));
+        filling.open(benchPgParams(making));
+        fill(filling);
+        filling.close();
+    }
+    admin.execDirect(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(making, name));
+}
+
+} // namespace
+
 void openBenchDatabase(Connection& c, const QTemporaryDir& dir, const QString& name,
                        const std::function<void(Connection&)>& fill)
 {
@@ -58,29 +88,82 @@ void openBenchDatabase(Connection& c, const QTemporaryDir& dir, const QString& n
         return;
     }
     const QString tpl = QStringLiteral("%1_schema%2").arg(name).arg(Schema::business().version);
+    makeServerDatabaseOnce(tpl, fill);
     {
         Connection admin(QStringLiteral("bench_admin"));
         admin.open(benchPgParams(QStringLiteral("postgres")));
-        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {tpl}).toInt() == 0) {
-            // Made under another name first, so that a fill cut short is
-            // never taken for a template.
-            const QString making = tpl + QStringLiteral("_making");
-            admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(making));
-            admin.execDirect(QStringLiteral("CREATE DATABASE %1").arg(making));
-            {
-                Connection filling(QStringLiteral("bench_fill"));
-                filling.open(benchPgParams(making));
-                fill(filling);
-                filling.close();
-            }
-            admin.execDirect(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(making, tpl));
-        }
         admin.execDirect(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         admin.execDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
     }
     c.open(benchPgParams(name));
     // As at start-up: the schema read, so the rules know its tables.
     DatabaseCreation::upgradeBusinessDatabase(c);
+}
+
+void openKeptBenchDatabase(Connection& c, const QString& name, const std::function<void(Connection&)>& fill, bool onServer)
+{
+    const auto create = [&fill](Connection& made) {
+        DatabaseCreation::createBusinessDatabase(made, StarterContent::Without);
+        fill(made);
+    };
+    const QString versioned = QStringLiteral("%1_schema%2").arg(name).arg(Schema::business().version);
+    if (onServer) {
+        makeServerDatabaseOnce(versioned, create);
+        c.open(benchPgParams(versioned));
+        DatabaseCreation::upgradeBusinessDatabase(c);
+        return;
+    }
+    const QString dir = qEnvironmentVariable("STORVANE_BENCH_DIR", QStringLiteral("/tmp/storvane-bench"));
+    if (!QDir().mkpath(dir))
+        throw DbError(QStringLiteral("Cannot create the folder %1").arg(dir));
+    const QString path = QDir(dir).filePath(versioned + QStringLiteral(".sqlite"));
+    if (!QFile::exists(path)) {
+        // A run stopped half way must not leave a file that looks complete.
+        const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(tmp);
+        std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
+        {
+            Connection making(QStringLiteral("bench_making"));
+            making.open(ConnectionParams::sqlite(tmp));
+            create(making);
+            making.close();
+        }
+        if (!QFile::rename(tmp, path)) {
+            QFile::remove(tmp);
+            if (!QFile::exists(path))
+                throw DbError(QStringLiteral("Cannot rename %1 to %2").arg(tmp, path));
+        }
+    }
+    c.open(ConnectionParams::sqlite(path));
+    DatabaseCreation::upgradeBusinessDatabase(c);
+}
+
+void withoutIndexes(Connection& c, const QStringList& tables, const std::function<void()>& fill)
+{
+    const bool pg = c.dialect().kind() == Dialect::Kind::Postgres;
+    QStringList drops, creates;
+    for (const QString& table : tables) {
+        const QString folded = c.dialect().foldIdentifier(table);
+        const QString sql = pg ? QStringLiteral("SELECT indexname, indexdef, 'INDEX' FROM pg_indexes WHERE tablename = ? "
+                                                "AND indexname NOT IN (SELECT conname FROM pg_constraint)")
+                               : QStringLiteral("SELECT name, sql, upper(type) FROM sqlite_master WHERE tbl_name = ? "
+                                                "AND type IN ('index', 'trigger') AND sql IS NOT NULL");
+        c.readRows(sql, {folded}, 3, [&](std::vector<QVariant>& r) {
+            drops << QStringLiteral("DROP %1 %2").arg(r[2].toString(), c.dialect().quote(r[0].toString()));
+            creates << r[1].toString();
+        });
+    }
+    for (const QString& sql : std::as_const(drops))
+        c.execDirect(sql);
+    // The server's row triggers (the ledger's change marks) stay off for this
+    // session only.
+    if (pg)
+        c.execDirect(QStringLiteral("SET session_replication_role = replica"));
+    fill();
+    if (pg)
+        c.execDirect(QStringLiteral("SET session_replication_role = DEFAULT"));
+    for (const QString& sql : std::as_const(creates))
+        c.execDirect(sql);
 }
 
 void ActionCounts::end()

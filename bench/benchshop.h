@@ -3,6 +3,7 @@
 #include "connection.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -30,6 +31,19 @@ bool benchOnPostgres();
 // filled once per schema version and kept (filling it there takes minutes).
 void openBenchDatabase(Connection& c, const QTemporaryDir& dir, const QString& name,
                        const std::function<void(Connection&)>& fill);
+
+// A business database of the full schema (no starter content) filled once
+// by fill and kept for later runs, for benchmarks that only read: a SQLite
+// file <name>_schema<N>.sqlite under $STORVANE_BENCH_DIR, or on the server
+// the database <name>_schema<N>. The schema version in the name keeps a
+// database made at an older schema from being measured.
+void openKeptBenchDatabase(Connection& c, const QString& name, const std::function<void(Connection&)>& fill,
+                           bool onServer = benchOnPostgres());
+
+// Runs fill with the tables' indexes and row triggers taken off, and puts
+// them back after: millions of rows load many times faster so. The
+// triggers' work (the ledger's change marks) is not done for those rows.
+void withoutIndexes(Connection& c, const QStringList& tables, const std::function<void()>& fill);
 
 // Statements and commits a timed action sends on one connection (each a
 // round trip to a server), given per action as the counters "statements"

@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -404,6 +405,36 @@ private slots:
                                                         "{VatAmount} = 12.5 AND {PaidFrom} IS NULL")))
                      .toInt(),
                  1);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
+    }
+
+    // A shop's ledger gets the index of the period sums per account, and
+    // keeps every row.
+    void ledgerGetsItsPeriodIndex()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        const Dialect& d = c->dialect();
+        const QString index = QStringLiteral("ix_Transection_Sub_Account_Date_DR_CR");
+        const QString indexes = backend_ == u"postgres"
+            ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(index)));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {11}).finish();
+        for (const auto& [account, dr, cr] : {std::tuple{7, 12.5, 0.0}, std::tuple{7, 0.0, 2.25}, std::tuple{8, 3.0, 0.0}})
+            c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {Date}, {DR}, {CR}) VALUES (?, ?, ?, ?)")),
+                         {account, d.toDatabase(FieldType::DateTime, QDateTime(QDate(2026, 3, 2), QTime(9, 0))), dr, cr})
+                .finish();
+        QCOMPARE(c->scalar(indexes, {index}).toInt(), 0);
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        QCOMPARE(c->scalar(indexes, {index}).toInt(), 1);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {Transection}"))).toInt(), 3);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {Transection} WHERE {Sub_Account} = 7")))
+                     .toDouble(),
+                 10.25);
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
