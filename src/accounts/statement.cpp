@@ -206,12 +206,12 @@ ReportPeriod preset(int index, const QDate& today)
 
 QString amountText(double v)
 {
-    return formatNumber(v, s("%n"));
+    return formatMoney(v, MoneySeparators::Thousands);
 }
 
 QString boxText(double v)
 {
-    return formatNumber(v, s("%f"));
+    return formatMoney(v);
 }
 
 QString dateText(const QDate& d)

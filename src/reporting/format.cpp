@@ -3,16 +3,21 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace {
 
 // |value| as decimal digits d1 d2 d3 ... meaning 0.d1d2d3 x 10^exponent, taken
-// to 15 significant digits first, as the old number formatting did.
+// to 15 significant digits first, as the old number formatting did. Reports
+// format tens of thousands of amounts: the digits live on the stack.
 struct Decimal {
     bool negative = false;
-    QByteArray digits;  // no trailing zeros; empty for zero
+    char digits[15] = {};  // the first `count` are significant, no trailing zeros
+    int count = 0;         // 0 for zero
     int exponent = 0;
 };
 
@@ -20,83 +25,97 @@ Decimal toDecimal(double value)
 {
     Decimal d;
     d.negative = std::signbit(value);
+    // d.dddddddddddddde+XX, whatever the C library's locale says of the point.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde+XX
-    const QByteArray text(buf);
-    const int e = text.indexOf('e');
-    d.digits = text.left(1) + text.mid(2, e - 2);
-    d.exponent = text.mid(e + 1).toInt() + 1;
-    while (!d.digits.isEmpty() && d.digits.endsWith('0'))
-        d.digits.chop(1);
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = std::find(buf, written.ptr, 'e');
+    if (written.ec != std::errc() || e == written.ptr)
+        return d;
+    for (const char* p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9' && d.count < 15)
+            d.digits[d.count++] = *p;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), written.ptr, exponent);
+    d.exponent = exponent + 1;
+    while (d.count > 0 && d.digits[d.count - 1] == '0')
+        --d.count;
     return d;
 }
 
-// Rounds to `decimals` places, halves away from zero, and splits the result
-// into its integer digits (no leading zeros) and exactly `decimals` fraction digits.
-void toFixed(const Decimal& d, int decimals, QByteArray& intDigits, QByteArray& fracDigits)
+// |value| rounded to `decimals` places, halves away from zero: its integer
+// digits (no leading zeros) and exactly `decimals` fraction digits.
+struct Fixed {
+    QVarLengthArray<char, 64> all;  // integer digits then fraction digits
+    int intStart = 0;               // first integer digit that is not a leading zero
+    int intEnd = 0;                 // where the fraction begins
+
+    int intLength() const { return intEnd - intStart; }
+    const char* intDigits() const { return all.data() + intStart; }
+    const char* frac() const { return all.data() + intEnd; }
+    bool isZero() const { return std::all_of(all.begin(), all.end(), [](char c) { return c == '0'; }); }
+};
+
+Fixed toFixed(const Decimal& d, int decimals)
 {
     int exponent = d.exponent;
     const int kept = exponent + decimals;  // significant digits that survive
-    QByteArray digits;
-    if (kept >= 0 && !d.digits.isEmpty()) {
-        digits = d.digits.left(kept);
-        if (kept < d.digits.size() && d.digits[kept] >= '5') {
-            int i = digits.size() - 1;
+    char digits[16];
+    int n = 0;
+    if (kept >= 0 && d.count > 0) {
+        n = std::min(kept, d.count);
+        std::memcpy(digits, d.digits, size_t(n));
+        if (kept < d.count && d.digits[kept] >= '5') {
+            int i = n - 1;
             while (i >= 0 && digits[i] == '9')
                 digits[i--] = '0';
             if (i >= 0) {
                 ++digits[i];
             } else {
-                digits.prepend('1');
+                std::memmove(digits + 1, digits, size_t(n));
+                digits[0] = '1';
+                ++n;
                 ++exponent;
             }
         }
     }
-    // digits x 10^(decimals) as a whole number, then split at the point.
-    const int length = exponent + decimals;
-    QByteArray all = length > 0 ? digits.leftJustified(length, '0') : QByteArray();
-    if (all.size() < decimals)
-        all.prepend(QByteArray(decimals - all.size(), '0'));
-    intDigits = all.left(all.size() - decimals);
-    fracDigits = all.right(decimals);
-    while (intDigits.startsWith('0'))
-        intDigits.remove(0, 1);
+    // digits x 10^(decimals) as a whole number of `length` digits, at least
+    // `decimals` long, then split at the point.
+    const int length = std::max(0, exponent + decimals);
+    const int total = std::max(length, decimals);
+    const int lead = total - length;
+    Fixed f;
+    f.all.resize(total);
+    for (int p = 0; p < total; ++p)
+        f.all[p] = p >= lead && p - lead < n ? digits[p - lead] : '0';
+    f.intEnd = total - decimals;
+    while (f.intStart < f.intEnd && f.all[f.intStart] == '0')
+        ++f.intStart;
+    return f;
 }
 
-QString grouped(const QByteArray& intDigits)
-{
-    QString out;
-    const int n = intDigits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += QLatin1Char(intDigits[i]);
-    }
-    return out;
-}
-
-bool allZero(const QByteArray& a, const QByteArray& b)
-{
-    for (char c : a + b)
-        if (c != '0')
-            return false;
-    return true;
-}
+using Text = QVarLengthArray<char, 96>;
 
 QString assemble(const Decimal& d, int minInt, int minFrac, int maxFrac, bool thousands)
 {
-    QByteArray intDigits, frac;
-    toFixed(d, maxFrac, intDigits, frac);
-    while (frac.size() > minFrac && frac.endsWith('0'))
-        frac.chop(1);
-    if (intDigits.size() < minInt)
-        intDigits = QByteArray(minInt - intDigits.size(), '0') + intDigits;
-    QString out = thousands ? grouped(intDigits) : QString::fromLatin1(intDigits);
-    if (!frac.isEmpty())
-        out += QLatin1Char('.') + QString::fromLatin1(frac);
-    if (d.negative && !allZero(intDigits, frac))
-        out.prepend(QLatin1Char('-'));
-    return out;
+    const Fixed f = toFixed(d, maxFrac);
+    int fracLength = maxFrac;
+    while (fracLength > minFrac && f.frac()[fracLength - 1] == '0')
+        --fracLength;
+    Text out;
+    if (d.negative && !f.isZero())
+        out.append('-');
+    const int n = std::max(f.intLength(), minInt);
+    for (int i = 0; i < n; ++i) {
+        if (thousands && i > 0 && (n - i) % 3 == 0)
+            out.append(',');
+        const int from = i - (n - f.intLength());
+        out.append(from < 0 ? '0' : f.intDigits()[from]);
+    }
+    if (fracLength > 0) {
+        out.append('.');
+        out.append(f.frac(), fracLength);
+    }
+    return QString::fromLatin1(out.data(), out.size());
 }
 
 // No mask: every significant digit of the 15, no trailing zeros.
@@ -104,21 +123,32 @@ QString generalFormat(double value, const Decimal& d)
 {
     if (d.exponent > 15 || d.exponent < -4)
         return QString::number(value, 'g', 15).toUpper();
-    const int decimals = std::max(0, int(d.digits.size()) - d.exponent);
+    const int decimals = std::max(0, d.count - d.exponent);
     return assemble(d, 1, 0, decimals, false);
+}
+
+// The magnitude as formatFixed writes it, without the QString.
+Text fixedText(double value, int decimals)
+{
+    const Fixed f = toFixed(toDecimal(value), decimals);
+    Text out;
+    if (f.intLength() == 0)
+        out.append('0');
+    else
+        out.append(f.intDigits(), f.intLength());
+    if (decimals > 0) {
+        out.append('.');
+        out.append(f.frac(), decimals);
+    }
+    return out;
 }
 
 } // namespace
 
 QString formatFixed(double value, int decimals)
 {
-    QByteArray intDigits;
-    QByteArray fracDigits;
-    toFixed(toDecimal(value), decimals, intDigits, fracDigits);
-    QString out = intDigits.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(intDigits);
-    if (decimals > 0)
-        out += QLatin1Char('.') + QString::fromLatin1(fracDigits);
-    return out;
+    const Text out = fixedText(value, decimals);
+    return QString::fromLatin1(out.data(), out.size());
 }
 
 namespace {
@@ -205,10 +235,15 @@ QString formatNumber(double value, const QString& mask)
 
     const NumberMask& m = numberMask(mask);
     if (m.printf) {
+        QString number = assemble(d, 1, m.minFrac, m.maxFrac, m.thousands);
+        if (m.specAt == 0 && m.specLength == mask.size())
+            return number;
         QString out = mask;
-        return out.replace(m.specAt, m.specLength, assemble(d, 1, m.minFrac, m.maxFrac, m.thousands));
+        return out.replace(m.specAt, m.specLength, number);
     }
     QString number = assemble(d, m.minInt, m.minFrac, m.maxFrac, m.thousands);
+    if (m.prefix.isEmpty() && m.suffix.isEmpty())
+        return number;
     const bool minus = number.startsWith(QLatin1Char('-'));
     if (minus)
         number.remove(0, 1);
@@ -222,12 +257,17 @@ QString moneyMask(MoneySeparators separators)
 
 QString formatMoney(double value, MoneySeparators separators)
 {
-    return formatNumber(value, moneyMask(separators));
+    // The mask's own reading, without looking the mask up per amount.
+    if (!std::isfinite(value))
+        return formatNumber(value, moneyMask(separators));
+    return assemble(toDecimal(value), 1, 2, 2, separators == MoneySeparators::Thousands);
 }
 
 double roundMoney(double value)
 {
-    const double magnitude = formatFixed(value, 2).toDouble();
+    const Text text = fixedText(value, 2);
+    double magnitude = 0;
+    std::from_chars(text.data(), text.data() + text.size(), magnitude);
     return value < 0 && magnitude != 0 ? -magnitude : magnitude;
 }
 

@@ -51,6 +51,9 @@ private slots:
         QTest::newRow("no-mask-whole") << "" << 3.0 << "3";
         QTest::newRow("no-mask-binary-noise") << "" << 0.1 + 0.2 << "0.3";
         QTest::newRow("large") << "#,##0.00" << 1e15 << "1,000,000,000,000,000.00";
+        QTest::newRow("beyond-15-digits") << "#,##0.00" << 1e20 << "100,000,000,000,000,000,000.00";
+        QTest::newRow("tiny") << "0.00" << 1e-20 << "0.00";
+        QTest::newRow("no-mask-small") << "" << 0.00001 << "0.00001";
     }
 
     void numberMasks()
