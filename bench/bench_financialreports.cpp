@@ -60,7 +60,8 @@ void fillLedger(Connection& c, int ledgerRows)
     execRaw(c, s("DELETE FROM {AccountsSetup}"));
     execRaw(c, s("INSERT INTO {AccountsSetup} ({fyearcuracc}) VALUES (1)"));
     tx.commit();
-    c.execDirect(s("ANALYZE"));
+    // The server reads the index alone only where its visibility map says so.
+    c.execDirect(pg ? s("VACUUM ANALYZE") : s("ANALYZE"));
 }
 
 std::map<int, std::unique_ptr<Connection>> opened;

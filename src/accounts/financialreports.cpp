@@ -56,30 +56,50 @@ void setOpening(Connection& c, qint64 account, double dr, double cr, bool clearN
         .finish();
 }
 
-// Every account with its ledger sums before and within the period: the
-// ledger is grouped once per part of the time, each part a range of the
-// (Sub_Account, Date, DR, CR) index, then joined to the chart. One pass
-// that sorted each row into its part cost twice the reading.
+// The ledger's sums per account before the period (odr, ocr) and within it
+// (pdr, pcr), as `acc, odr, ocr, pdr, pcr`, and its parameters.
+// SQLite reads each part as a range of the (Sub_Account, Date, DR, CR) index
+// (one pass sorting every row into its part cost it twice the reading); a
+// server scans the table once either way, and by two ranges would read the
+// rows of the period through the Date index, row by row.
+std::pair<QString, QVariantList> ledgerSums(const Dialect& d, const QVariant& from, const QVariant& end)
+{
+    const auto sum = [&](const char* column) { return d.amountSumSql(s(column)); };
+    if (d.kind() == Dialect::Kind::Sqlite)
+        return {s("SELECT acc, %1 AS odr, %2 AS ocr, %3 AS pdr, %4 AS pcr FROM ("
+                 "SELECT {Sub_Account} AS acc, %5 AS odr, %6 AS ocr, 0 AS pdr, 0 AS pcr FROM {Transection} "
+                 "WHERE {Date} < ? GROUP BY {Sub_Account} "
+                 "UNION ALL SELECT {Sub_Account}, 0, 0, %5, %6 FROM {Transection} "
+                 "WHERE {Date} >= ? AND {Date} < ? GROUP BY {Sub_Account}) parts GROUP BY acc")
+                    .arg(sum("odr"), sum("ocr"), sum("pdr"), sum("pcr"), sum("{DR}"), sum("{CR}")),
+                {from, from, end}};
+    const auto part = [&](const char* column, bool before) {
+        return d.amountSumSql(s("CASE WHEN {Date} %1 ? THEN {%2} ELSE 0 END").arg(before ? s("<") : s(">="), s(column)));
+    };
+    return {s("SELECT {Sub_Account} AS acc, %1 AS odr, %2 AS ocr, %3 AS pdr, %4 AS pcr FROM {Transection} "
+              "WHERE {Date} < ? GROUP BY {Sub_Account}")
+                .arg(part("DR", true), part("CR", true), part("DR", false), part("CR", false)),
+            {from, from, from, from, end}};
+}
+
+// Every account with its ledger sums before and within the period, the
+// ledger grouped by account first and then joined to the chart.
 std::vector<AccountFigures> readAccounts(Connection& c, const ReportPeriod& period)
 {
     const Dialect& d = c.dialect();
     const QVariant from = d.toDatabase(FieldType::DateTime, period.start());
     const QVariant end = d.toDatabase(FieldType::DateTime, period.end());
-    const auto sum = [&](const char* column) { return d.amountSumSql(s(column)); };
+    const auto [sums, params] = ledgerSums(d, from, end);
     const QString sql = d.expandNames(
         s("SELECT a.{Lineno}, a.{Descriptoin}, a.{mainaccountytpe}, t.{AccountName}, a.{mainaccountid}, m.{Description}, "
           "m.{seq}, a.{drcr}, a.{DR}, a.{CR}, l.odr, l.ocr, l.pdr, l.pcr FROM {Sub_Accounts} a "
-          "LEFT JOIN (SELECT acc, %1 AS odr, %2 AS ocr, %3 AS pdr, %4 AS pcr FROM ("
-          "SELECT {Sub_Account} AS acc, %5 AS odr, %6 AS ocr, 0 AS pdr, 0 AS pcr FROM {Transection} "
-          "WHERE {Date} < ? GROUP BY {Sub_Account} "
-          "UNION ALL SELECT {Sub_Account}, 0, 0, %5, %6 FROM {Transection} "
-          "WHERE {Date} >= ? AND {Date} < ? GROUP BY {Sub_Account}) parts GROUP BY acc) l ON l.acc = a.{Lineno} "
+          "LEFT JOIN (%1) l ON l.acc = a.{Lineno} "
           "LEFT JOIN {MainAccount} m ON m.{Lineno} = a.{mainaccountid} "
           "LEFT JOIN {AccountsMainCatagory} t ON t.{Lineno} = a.{mainaccountytpe} "
           "ORDER BY a.{mainaccountytpe}, m.{seq}, a.{mainaccountid}, a.{Lineno}")
-            .arg(sum("odr"), sum("ocr"), sum("pdr"), sum("pcr"), sum("{DR}"), sum("{CR}")));
+            .arg(sums));
     std::vector<AccountFigures> out;
-    c.readRows(sql, {from, from, end}, 14, [&](std::vector<QVariant>& r) {
+    c.readRows(sql, params, 14, [&](std::vector<QVariant>& r) {
         AccountFigures a;
         a.account = r[0].toLongLong();
         a.title = r[1].toString();
