@@ -421,7 +421,7 @@ private slots:
             ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
             : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
         c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(index)));
-        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {11}).finish();
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {12}).finish();
         for (const auto& [account, dr, cr] : {std::tuple{7, 12.5, 0.0}, std::tuple{7, 0.0, 2.25}, std::tuple{8, 3.0, 0.0}})
             c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {Date}, {DR}, {CR}) VALUES (?, ?, ?, ?)")),
                          {account, d.toDatabase(FieldType::DateTime, QDateTime(QDate(2026, 3, 2), QTime(9, 0))), dr, cr})
