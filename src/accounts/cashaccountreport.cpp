@@ -42,17 +42,9 @@ ReportDescription CashAccountReport::describe(const ReportRequest& request)
     const double opening = openingBalance(connection(), account, request.period.from);
     const QString label = s("Account: %1   Balance: %2")
                               .arg(chosen->at(0).toString(), formatNumber(opening, s("#.00")));
-    const ReportValue running = [opening](const RenderContext& ctx) {
-        return opening + ctx.sum(s("DR")) - ctx.sum(s("CR"));
-    };
     return {.title = s("Cash Accounts Report"),
             .kindLabel = label,
-            .columns = {{s("Date"), s("Date"), s("dd/mm/yyyy"), false, 24},
-                        {s("Description"), s("Description")},
-                        {s("Ref No"), s("Refno"), {}, false, 24},
-                        {s("Debit"), s("DR"), money, true, 28},
-                        {s("Credit"), s("CR"), money, true, 28},
-                        {s("Balance"), {}, money, false, 30, running}},
+            .columns = movementColumns(opening, money),
             .rows = {.table = s("cashacounttransaction"),
                      .filter = request.period.filter(s("Date")) + s(" and cashacountid = ") + QString::number(account),
                      .order = s("Date")}};

@@ -113,24 +113,17 @@ ReportDescription CashDrawerReport::describe(const ReportRequest& request)
     const auto [condition, who] = selection(request);
     who_ = who;
     const double opening = openingBalance(request);
-    const ReportValue running = [opening](const RenderContext& ctx) {
-        return opening + ctx.sum(s("DR")) - ctx.sum(s("CR"));
-    };
     QString filter = request.period.filter(s("Date"));
     if (!condition.isEmpty())
         filter += s(" and ") + condition;
     QString label = s("Balance: %1").arg(formatNumber(opening, s("#.00")));
     if (!who.isEmpty())
         label = who + s("   ") + label;
+    std::vector<ReportColumn> columns = movementColumns(opening, money);
+    columns.push_back({s("POS"), s("computer_id"), {}, false, 14});
     return {.title = s("Cash Transaction"),
             .kindLabel = label,
-            .columns = {{s("Date"), s("Date"), s("dd/mm/yyyy"), false, 24},
-                        {s("Description"), s("Description")},
-                        {s("Ref No"), s("Refno"), {}, false, 24},
-                        {s("Debit"), s("DR"), money, true, 28},
-                        {s("Credit"), s("CR"), money, true, 28},
-                        {s("Balance"), {}, money, false, 30, running},
-                        {s("POS"), s("computer_id"), {}, false, 14}},
+            .columns = columns,
             .rows = {.table = s("Cash_Transection"), .filter = filter, .order = s("Date")}};
 }
 

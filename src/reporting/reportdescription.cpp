@@ -136,3 +136,16 @@ SheetLayout describedSheet(const ReportDescription& d, Dataset& data, const Repo
     }
     return sheet;
 }
+
+std::vector<ReportColumn> movementColumns(double opening, const QString& money)
+{
+    const ReportValue running = [opening](const RenderContext& ctx) {
+        return opening + ctx.sum(QStringLiteral("DR")) - ctx.sum(QStringLiteral("CR"));
+    };
+    return {{QStringLiteral("Date"), QStringLiteral("Date"), QStringLiteral("dd/mm/yyyy"), false, 24},
+            {QStringLiteral("Description"), QStringLiteral("Description")},
+            {QStringLiteral("Ref No"), QStringLiteral("Refno"), {}, false, 24},
+            {QStringLiteral("Debit"), QStringLiteral("DR"), money, true, 28},
+            {QStringLiteral("Credit"), QStringLiteral("CR"), money, true, 28},
+            {QStringLiteral("Balance"), {}, money, false, 30, running}};
+}

@@ -37,6 +37,12 @@ struct ReportColumn {
     ReportValue value = {};
 };
 
+// The columns of a money ledger's movements (a cash account's, a cash
+// drawer's): date, description, reference, debit and credit from `Date`,
+// `Description`, `Refno`, `DR` and `CR`, and the balance running down from
+// `opening`, amounts through `money`.
+std::vector<ReportColumn> movementColumns(double opening, const QString& money);
+
 // Where a report's rows come from: a table read through the datasets'
 // filter and order, or a work table that `fill` refills for each run.
 struct ReportRows {
