@@ -415,14 +415,16 @@ void loginBench(benchmark::State& state, bool shopData)
         Workplace place(shopData);
         ScriptedPrompter prompter(true);
         Session::setPrompter(&prompter);
-        double statements = 0, commits = 0;
+        double statements = 0, commits = 0, roundTrips = 0;
         for (auto _ : state) {
             auto window = logIn(place.path(), prompter);
             state.PauseTiming();
-            // The business database's share: each statement a round trip
-            // to a server; a commit there takes the write lock of a file.
-            statements += double(sdata().VaredizovADO.counts().statements);
-            commits += double(sdata().VaredizovADO.counts().commits);
+            // The business database's share, on the connection the login
+            // opened: a commit there takes the write lock of a file.
+            const Connection::Counts counts = sdata().VaredizovADO.counts();
+            statements += double(counts.statements);
+            commits += double(counts.commits);
+            roundTrips += double(counts.roundTrips);
             window.reset();
             destroyDataModule();
             state.ResumeTiming();
@@ -430,6 +432,7 @@ void loginBench(benchmark::State& state, bool shopData)
         Session::setPrompter(nullptr);
         state.counters["statements"] = statements / double(std::max<long long>(state.iterations(), 1));
         state.counters["commits"] = commits / double(std::max<long long>(state.iterations(), 1));
+        state.counters["round_trips"] = roundTrips / double(std::max<long long>(state.iterations(), 1));
         state.counters["peak_MB"] = loginPeakMegabytes(shopData);
     });
 }
@@ -475,8 +478,9 @@ void BM_ScanBarcode(benchmark::State& state)
         std::mt19937 random(7);
         std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
         int lines = InvoiceLines;
-        double enterMs = 0, storedMs = 0, statements = 0, commits = 0;
+        double enterMs = 0, storedMs = 0;
         long long scans = 0;
+        ActionCounts counts(s.db());
         for (auto _ : state) {
             if (lines == InvoiceLines) {
                 state.PauseTiming();
@@ -484,7 +488,7 @@ void BM_ScanBarcode(benchmark::State& state)
                 lines = 0;
                 state.ResumeTiming();
             }
-            const Connection::Counts before = s.db().counts();
+            counts.begin();
             QTest::keyClicks(search, benchBarcode(pick(random)));
             QElapsedTimer enter;
             double stored = -1;
@@ -498,15 +502,13 @@ void BM_ScanBarcode(benchmark::State& state)
             enterMs += enter.nsecsElapsed() / 1e6;
             QObject::disconnect(watch);
             storedMs += stored;
-            statements += s.db().counts().statements - before.statements;
-            commits += s.db().counts().commits - before.commits;
+            counts.end();
             ++lines;
             ++scans;
         }
         state.counters["enter_ms"] = enterMs / double(scans);
         state.counters["stored_ms"] = storedMs / double(scans);
-        state.counters["statements"] = statements / double(scans);
-        state.counters["commits"] = commits / double(scans);
+        counts.report(state);
         w.close();
     });
 }
@@ -591,7 +593,7 @@ void BM_F2SaveInvoice(benchmark::State& state)
         TSales& w = openSalesScreen(s);
         QLineEdit* search = itemSearchBox(w);
         std::mt19937 random(11);
-        double statements = 0, commits = 0;
+        ActionCounts counts(s.db());
         long long saves = 0;
         for (auto _ : state) {
             state.PauseTiming();
@@ -601,12 +603,11 @@ void BM_F2SaveInvoice(benchmark::State& state)
             s.prompter.clear();
             s.prompter.queueAnswer(true);   // "Are you Sure to Save Invoice"
             s.prompter.queueAnswer(false);  // "Print Invoice"
-            const Connection::Counts before = s.db().counts();
+            counts.begin();
             state.ResumeTiming();
             QTest::keyClick(search, Qt::Key_F2);
             state.PauseTiming();
-            statements += s.db().counts().statements - before.statements;
-            commits += s.db().counts().commits - before.commits;
+            counts.end();
             const QVariantList saved =
                 readRaw(s.db(), QStringLiteral("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
             if (saved.isEmpty() || saved.first().toInt() != 1) {
@@ -618,8 +619,7 @@ void BM_F2SaveInvoice(benchmark::State& state)
             ++saves;
             state.ResumeTiming();
         }
-        state.counters["statements"] = statements / double(std::max(saves, 1LL));
-        state.counters["commits"] = commits / double(std::max(saves, 1LL));
+        counts.report(state);
         w.close();
     });
 }
@@ -634,10 +634,12 @@ void BM_F2RawPosting(benchmark::State& state)
         std::mt19937 random(13);
         auto read = [&c](const QString& sql, const QVariantList& params = {}) { return readRaw(c, sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ActionCounts counts(c);
         for (auto _ : state) {
             state.PauseTiming();
             const qint64 invoice = enterInvoice(s, random);
             state.ResumeTiming();
+            counts.begin();
             Transaction tx = c.transaction();
             read(QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
             execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"), {invoice});
@@ -671,7 +673,9 @@ void BM_F2RawPosting(benchmark::State& state)
                                         "VALUES (?, ?, 1, 1, 1, 'Cash Customer', 100, ?, 'SI', 'TRN', 1, 'Bench 1')"),
                       {now, row + 1, invoice});
             tx.commit();
+            counts.end();
         }
+        counts.report(state);
     });
 }
 
@@ -686,17 +690,21 @@ void BM_F1NewInvoice(benchmark::State& state)
             s.invoice = std::make_unique<SalesInvoice>(sdata(), s.prompter);
             s.invoice->openWorkstationList();
         }
+        ActionCounts counts(s.db());
         for (auto _ : state) {
             // F1 makes a new header only when the last one has lines.
             state.PauseTiming();
             if (!s.invoice->hasLines())
                 s.invoice->addByBarcode(benchBarcode(std::uniform_int_distribution<int>(0, SerialItemsFrom - 2)(random)));
             state.ResumeTiming();
+            counts.begin();
             if (s.invoice->newInvoice() != SalesInvoice::NewInvoice::Created) {
                 state.SkipWithError("no new invoice");
                 break;
             }
+            counts.end();
         }
+        counts.report(state);
     });
 }
 
@@ -857,23 +865,34 @@ public:
         auto ratio = [&](const char* path, const char* raw) {
             return ms(path) > 0 && ms(raw) > 0 ? ms(path) / ms(raw) : -1.0;
         };
+        // On a network each round trip waits about a millisecond more.
+        auto atOneMs = [&](const char* path, double ownMs) { return ownMs + counter(path, "round_trips"); };
         std::printf("\n%s: path | measured | target\n", engineName());
-        std::printf("login to main window | %.0f ms, peak %.1f MB (empty database %.0f ms, %.1f MB) | < 500 ms, peak within 20 %%\n",
+        std::printf("login to main window | %.0f ms, peak %.1f MB (empty database %.0f ms, %.1f MB); %.0f statements, "
+                    "%.0f round trips (%.0f ms at 1 ms a round trip) | < 500 ms, peak within 20 %%\n",
                     ms("BM_LoginShop"), counter("BM_LoginShop", "peak_MB"), ms("BM_LoginEmpty"),
-                    counter("BM_LoginEmpty", "peak_MB"));
+                    counter("BM_LoginEmpty", "peak_MB"), counter("BM_LoginShop", "statements"),
+                    counter("BM_LoginShop", "round_trips"), atOneMs("BM_LoginShop", ms("BM_LoginShop")));
         std::printf("scanned barcode | burst %.1f ms, Enter %.1f ms, line stored %.2f ms after Enter, %.0f statements, "
-                    "%.0f commit | no search per character; stored within 5 ms\n",
+                    "%.0f commit, %.0f round trips (Enter %.1f ms at 1 ms a round trip) | no search per character; "
+                    "stored within 5 ms\n",
                     ms("BM_ScanBarcode"), counter("BM_ScanBarcode", "enter_ms"), counter("BM_ScanBarcode", "stored_ms"),
-                    counter("BM_ScanBarcode", "statements"), counter("BM_ScanBarcode", "commits"));
+                    counter("BM_ScanBarcode", "statements"), counter("BM_ScanBarcode", "commits"),
+                    counter("BM_ScanBarcode", "round_trips"),
+                    atOneMs("BM_ScanBarcode", counter("BM_ScanBarcode", "enter_ms")));
         std::printf("typed name, %d items | median %.1f ms, 90th percentile %.1f ms a key (CPU %.1f ms) | "
                     "< 20 ms at the 90th percentile\n",
                     Items, counter("BM_TypeName", "key_median_ms"), counter("BM_TypeName", "key_p90_ms"),
                     counter("BM_TypeName", "key_cpu_p90_ms"));
-        std::printf("F2 on 20 lines | %.1f ms, %.1f x its posting's raw statements (%.1f ms), %.0f statements, %.0f commits | "
-                    "within 3 x\n",
+        std::printf("F2 on 20 lines | %.1f ms, %.1f x its posting's raw statements (%.1f ms), %.0f statements, %.0f commits, "
+                    "%.0f round trips against %.0f raw (%.1f against %.1f ms at 1 ms a round trip) | within 3 x\n",
                     ms("BM_F2SaveInvoice"), ratio("BM_F2SaveInvoice", "BM_F2RawPosting"), ms("BM_F2RawPosting"),
-                    counter("BM_F2SaveInvoice", "statements"), counter("BM_F2SaveInvoice", "commits"));
-        std::printf("F1 new invoice | %.0f ms | < 150 ms\n", ms("BM_F1NewInvoice"));
+                    counter("BM_F2SaveInvoice", "statements"), counter("BM_F2SaveInvoice", "commits"),
+                    counter("BM_F2SaveInvoice", "round_trips"), counter("BM_F2RawPosting", "round_trips"),
+                    atOneMs("BM_F2SaveInvoice", ms("BM_F2SaveInvoice")), atOneMs("BM_F2RawPosting", ms("BM_F2RawPosting")));
+        std::printf("F1 new invoice | %.0f ms, %.0f statements, %.0f round trips (%.0f ms at 1 ms a round trip) | < 150 ms\n",
+                    ms("BM_F1NewInvoice"), counter("BM_F1NewInvoice", "statements"), counter("BM_F1NewInvoice", "round_trips"),
+                    atOneMs("BM_F1NewInvoice", ms("BM_F1NewInvoice")));
         std::printf("AccUpdate | %.0f ms, %.2f x the raw GROUP BY (%.0f ms) | within 1.5 x\n", ms("BM_AccUpdate"),
                     ratio("BM_AccUpdate", "BM_AccUpdateRawGroupBy"), ms("BM_AccUpdateRawGroupBy"));
         std::printf("stock and store rebuild | %.0f ms, %.2f x its raw statements (%.0f ms) | within 2 x\n",

@@ -152,7 +152,9 @@ void BM_PosSaveRaw(benchmark::State& state)
     try {
         PosDb& db = posDb();
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ActionCounts counts(db.db());
         for (auto _ : state) {
+            counts.begin();
             Transaction tx = db.db().transaction();
             db.run(QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = 1 AND COALESCE({Save1}, 0) <> 1"));
             for (int l = 0; l < LinesPerSale; ++l) {
@@ -174,7 +176,9 @@ void BM_PosSaveRaw(benchmark::State& state)
                        {db.accounts[r], now});
             db.run(QStringLiteral("UPDATE {Sales_Main} SET {POSClosed} = 1 WHERE {Sales_Main_Id} = 1"));
             tx.commit();
+            counts.end();
         }
+        counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
     }

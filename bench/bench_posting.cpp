@@ -117,10 +117,12 @@ void BM_RawStatements(benchmark::State& state)
         auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
         auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.write(sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ActionCounts counts(c);
         for (auto _ : state) {
             state.PauseTiming();
             const qint64 invoice = db.newInvoice();
             state.ResumeTiming();
+            counts.begin();
             Transaction tx = c.transaction();
             read(QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
             read(QStringLiteral("SELECT {balancelimet} FROM {Costumers} WHERE {costumer_id} = 0"));
@@ -159,7 +161,9 @@ void BM_RawStatements(benchmark::State& state)
                       {now, row + 1, invoice});
             }
             tx.commit();
+            counts.end();
         }
+        counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
     }

@@ -129,10 +129,12 @@ void BM_RawPurchaseStatements(benchmark::State& state)
         auto read = [&db](const QString& sql, const QVariantList& params = {}) { return db.read(sql, params); };
         auto write = [&db](const QString& sql, const QVariantList& params = {}) { db.write(sql, params); };
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ActionCounts counts(c);
         for (auto _ : state) {
             state.PauseTiming();
             const qint64 invoice = db.newInvoice();
             state.ResumeTiming();
+            counts.begin();
             Transaction tx = c.transaction();
             write(QStringLiteral("UPDATE {Purchase_Main} SET {Save1} = 1 WHERE {Purchase_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"),
                   {invoice});
@@ -171,7 +173,9 @@ void BM_RawPurchaseStatements(benchmark::State& state)
                       {now, row + 1, invoice});
             }
             tx.commit();
+            counts.end();
         }
+        counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
     }

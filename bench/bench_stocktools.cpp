@@ -1,8 +1,10 @@
-// The Excel import of a 10 000-row sheet and the movement card of an item
+// The Excel import of sheets of 2 500 and 10 000 rows (its time should grow
+// with the rows, not faster) and the movement card of an item
 // with 100 000 sales lines, through what their screens call, each beside
 // the bare statements it cannot avoid, on SQLite and (when scripts/bench
 // has started a server) on PostgreSQL.
 
+#include "benchshop.h"
 #include "corefixture.h"
 #include "datamodule.h"
 #include "dataset.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-constexpr int SheetRows = 10000;
 constexpr int MovementLines = 100000;
 
 QTemporaryDir& sheetDir()
@@ -31,12 +32,12 @@ QTemporaryDir& sheetDir()
     return dir;
 }
 
-// A sheet of new items, each barcode starting with `prefix`.
-QString sheet(const QString& prefix)
+// A sheet of `count` new items, each barcode starting with `prefix`.
+QString sheet(const QString& prefix, int count)
 {
     QList<QVariantList> rows;
-    rows.reserve(SheetRows);
-    for (int i = 0; i < SheetRows; ++i)
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
         rows.push_back({QStringLiteral("%1%2").arg(prefix).arg(i, 6, 10, QLatin1Char('0')),
                         QStringLiteral("Imported item %1").arg(i), 1 + i % 7, 2.5, 4.75,
                         QStringLiteral("Category %1").arg(i % 20), QStringLiteral("Maker %1").arg(i % 15),
@@ -79,16 +80,21 @@ void openingStockDocument(CoreFixture& f)
 void BM_ImportSheet(benchmark::State& state, const QString& engine)
 {
     CoreFixture& f = *shop(engine).f;
+    const int rows = int(state.range(0));
+    ActionCounts counts(f.db());
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = sheet(QStringLiteral("%1I%2X").arg(engine.left(2).toUpper()).arg(run++));
+        const QString path = sheet(QStringLiteral("%1I%2N%3X").arg(engine.left(2).toUpper()).arg(rows).arg(run++), rows);
         openingStockDocument(f);
         state.ResumeTiming();
+        counts.begin();
         if (ExcelImport::run(f.dm(), path, QStringLiteral("Inv"), false, f.prompter()) != BatchResult::Done)
             state.SkipWithError("the import failed");
+        counts.end();
     }
-    state.counters["rows"] = SheetRows;
+    counts.report(state);
+    state.counters["rows"] = rows;
 }
 
 // What any import must do: look each row's item up, insert the new item and
@@ -98,11 +104,14 @@ void BM_ImportRawStatements(benchmark::State& state, const QString& engine)
 {
     CoreFixture& f = *shop(engine).f;
     Connection& c = f.db();
+    const int rows = int(state.range(0));
+    ActionCounts counts(c);
     int run = 0;
     for (auto _ : state) {
-        const QString prefix = QStringLiteral("%1R%2X").arg(engine.left(2).toUpper()).arg(run++);
+        const QString prefix = QStringLiteral("%1R%2N%3X").arg(engine.left(2).toUpper()).arg(rows).arg(run++);
+        counts.begin();
         Transaction tx = c.transaction();
-        for (int i = 0; i < SheetRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             const QString code = QStringLiteral("%1%2").arg(prefix).arg(i, 6, 10, QLatin1Char('0'));
             RuleUtil::itemByBarcode(c, code, {QStringLiteral("Lineno")});
             RuleUtil::write(c, QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_Name}, {Units}, {Unit_Id}, "
@@ -110,7 +119,7 @@ void BM_ImportRawStatements(benchmark::State& state, const QString& engine)
                             {code, QStringLiteral("IMPORTED ITEM %1").arg(i)});
             RuleUtil::write(c, QStringLiteral("UPDATE {Stock} SET {Sub_Catagory_id} = {Lineno} WHERE {Barcode} = ?"), {code});
         }
-        for (int i = 0; i < SheetRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             const QString code = QStringLiteral("%1%2").arg(prefix).arg(i, 6, 10, QLatin1Char('0'));
             const auto item = RuleUtil::itemByBarcode(c, code, {QStringLiteral("Lineno")});
             RuleUtil::write(c, QStringLiteral("INSERT INTO {Enventorydetails} ({Enventorymain}, {barcode}, "
@@ -119,8 +128,10 @@ void BM_ImportRawStatements(benchmark::State& state, const QString& engine)
                             {code, item ? item->at(0) : QVariant()});
         }
         tx.commit();
+        counts.end();
     }
-    state.counters["rows"] = SheetRows;
+    counts.report(state);
+    state.counters["rows"] = rows;
 }
 
 // The item's 100 000 saved sales lines, made once per engine.
@@ -196,9 +207,9 @@ int main(int argc, char** argv)
     for (const QString& engine : fixtureEngines()) {
         const std::string e = engine.toStdString();
         benchmark::RegisterBenchmark(("BM_ImportSheet/" + e).c_str(), BM_ImportSheet, engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(2500)->Arg(10000);
         benchmark::RegisterBenchmark(("BM_ImportRawStatements/" + e).c_str(), BM_ImportRawStatements, engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(2500)->Arg(10000);
         benchmark::RegisterBenchmark(("BM_MovementCard/" + e).c_str(), BM_MovementCard, engine)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
         benchmark::RegisterBenchmark(("BM_MovementRawStatements/" + e).c_str(), BM_MovementRawStatements, engine)

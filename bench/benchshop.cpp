@@ -171,6 +171,7 @@ void ActionCounts::end()
     const Connection::Counts now = conn_.counts();
     statements_ += double(now.statements - before_.statements);
     commits_ += double(now.commits - before_.commits);
+    roundTrips_ += double(now.roundTrips - before_.roundTrips);
     ++actions_;
 }
 
@@ -179,6 +180,7 @@ void ActionCounts::report(benchmark::State& state) const
     const double n = double(std::max(actions_, 1LL));
     state.counters["statements"] = statements_ / n;
     state.counters["commits"] = commits_ / n;
+    state.counters["round_trips"] = roundTrips_ / n;
 }
 
 QString shopBarcode(int item)

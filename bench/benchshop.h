@@ -45,9 +45,9 @@ void openKeptBenchDatabase(Connection& c, const QString& name, const std::functi
 // triggers' work (the ledger's change marks) is not done for those rows.
 void withoutIndexes(Connection& c, const QStringList& tables, const std::function<void()>& fill);
 
-// Statements and commits a timed action sends on one connection (each a
-// round trip to a server), given per action as the counters "statements"
-// and "commits".
+// What a timed action sends on one connection, given per action as the
+// counters "statements", "commits" and "round_trips" (every request that
+// waits for an answer: a workstation pays each as a trip over the network).
 class ActionCounts {
 public:
     explicit ActionCounts(const Connection& c) : conn_(c) {}
@@ -60,6 +60,7 @@ private:
     Connection::Counts before_;
     double statements_ = 0;
     double commits_ = 0;
+    double roundTrips_ = 0;
     long long actions_ = 0;
 };
 

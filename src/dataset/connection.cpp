@@ -124,6 +124,7 @@ DbError Connection::failure(const QSqlError& e, const QString& sql)
 
 ServerWatch::Waiting Connection::waiting() const
 {
+    ++roundTrips_;
     if (watch_)
         return watch_->waiting();
     return ServerWatch::Waiting();
@@ -409,6 +410,7 @@ void Connection::readRows(const QString& sql, const QVariantList& params, int co
     for (const QVariant& p : bound)
         refuseNul(p);
     ++counts_.statements;
+    ++roundTrips_;
     if (const auto error = sqliteRows_->read(sql, bound, columns, row, atMost))
         throw failure(*error, sql);
 }
@@ -793,6 +795,7 @@ void Connection::rollback()
     } else {
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sv_%1").arg(depth_));
+        ++roundTrips_;
         q.exec(QStringLiteral("RELEASE SAVEPOINT sv_%1").arg(depth_));
     }
 }

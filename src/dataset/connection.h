@@ -198,12 +198,21 @@ public:
     int writesSinceHookSet() const { return writeCount_; }
 
     // What a piece of work cost the database, for the benchmarks: statements
-    // run, and commits (a write outside any transaction commits on its own).
+    // run, commits (a write outside any transaction commits on its own), and
+    // round trips: every request that waits for the database's answer
+    // (a statement, preparing one, BEGIN, COMMIT, a savepoint), each of which
+    // a workstation pays as a trip over the network to a server.
     struct Counts {
         qint64 statements = 0;
         qint64 commits = 0;
+        qint64 roundTrips = 0;
     };
-    Counts counts() const { return counts_; }
+    Counts counts() const
+    {
+        Counts c = counts_;
+        c.roundTrips = roundTrips_;
+        return c;
+    }
 
 private:
     friend class Transaction;
@@ -271,6 +280,9 @@ private:
     int failCountdown_ = 0;
     int writeCount_ = 0;
     Counts counts_;
+    // Counted where the connection waits for an answer, which may be a
+    // const look-up (the tables, a table's columns).
+    mutable qint64 roundTrips_ = 0;
 };
 
 // Rolls back on destruction unless commit() was called. Nested guards use

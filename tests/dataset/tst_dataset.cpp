@@ -1185,6 +1185,51 @@ private slots:
         }
     }
 
+    // Every request that waits for the database's answer is a round trip
+    // for a workstation on a server; the benchmarks weigh actions by them.
+    void roundTripsCounted_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("statements");
+        QTest::addColumn<int>("roundTrips");
+        QTest::addColumn<int>("commits");
+        QTest::newRow("read") << "read" << 1 << 1 << 0;
+        QTest::newRow("write on its own") << "write" << 1 << 1 << 1;
+        // BEGIN, the write, COMMIT
+        QTest::newRow("write in a transaction") << "transaction" << 1 << 3 << 1;
+        // BEGIN, write, SAVEPOINT, write, ROLLBACK TO, RELEASE, COMMIT
+        QTest::newRow("savepoint rolled back") << "savepoint" << 2 << 7 << 1;
+    }
+
+    void roundTripsCounted()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, statements);
+        QFETCH(int, roundTrips);
+        QFETCH(int, commits);
+        // The statements prepared first: preparing is a round trip of its own.
+        insertItem(QStringLiteral("W0"), QStringLiteral("warm"), 1);
+        countRows(QStringLiteral("Stock"));
+        const Connection::Counts before = conn_->counts();
+        if (action == u"read") {
+            countRows(QStringLiteral("Stock"));
+        } else if (action == u"write") {
+            insertItem(QStringLiteral("W1"), QStringLiteral("one"), 1);
+        } else {
+            Transaction tx = conn_->transaction();
+            insertItem(QStringLiteral("W1"), QStringLiteral("one"), 1);
+            if (action == u"savepoint") {
+                Transaction inner = conn_->transaction();
+                insertItem(QStringLiteral("W2"), QStringLiteral("two"), 1);
+            }
+            tx.commit();
+        }
+        const Connection::Counts after = conn_->counts();
+        QCOMPARE(after.statements - before.statements, statements);
+        QCOMPARE(after.roundTrips - before.roundTrips, roundTrips);
+        QCOMPARE(after.commits - before.commits, commits);
+    }
+
     // The table a statement writes is known by the catalog as it is when the
     // statement runs: one run before the catalog knew the table still reaches
     // a list of it when run again after.
