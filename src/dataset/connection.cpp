@@ -275,6 +275,7 @@ void Connection::close()
         }
     }
     depth_ = 0;
+    held_.clear();
     laterSync_ = false;
 }
 
@@ -417,6 +418,8 @@ void Connection::readRows(const QString& sql, const QVariantList& params, int co
 
 void Connection::execDirect(const QString& sql)
 {
+    // Whatever it writes is not worked out.
+    held_.clear();
     ++counts_.statements;
     QSqlQuery q(database());
     const auto wait = waiting();
@@ -446,6 +449,7 @@ void Connection::noteWrite(const QString& sql)
     // a posting runs the same few statements many times.
     const auto cached = cache_.find(sql);
     if (cached != cache_.end() && cached->writtenFor == catalog_.changes()) {
+        forgetHeld(cached->written);
         if (!cached->written.isEmpty())
             written_.insert(cached->written);
         return;
@@ -467,8 +471,51 @@ void Connection::noteWrite(const QString& sql)
         cached->written = table;
         cached->writtenFor = catalog_.changes();
     }
+    forgetHeld(table);
     if (!table.isEmpty())
         written_.insert(table);
+}
+
+bool Connection::holds(const QString& table, const QString& fact) const
+{
+    const auto it = held_.constFind(table);
+    return depth_ > 0 && it != held_.cend() && it->contains(fact);
+}
+
+void Connection::noteHeld(const QString& table, const QString& fact)
+{
+    if (depth_ > 0)
+        held_[table].insert(fact, depth_);
+}
+
+void Connection::forgetHeld(const QString& table)
+{
+    // A write whose table is not known may have written any.
+    if (table.isEmpty())
+        held_.clear();
+    else
+        held_.remove(table);
+}
+
+// What was noted inside savepoints deeper than depth: kept for the enclosing
+// level when they are released, forgotten when they are rolled back.
+void Connection::forgetHeldAbove(int depth, bool keep)
+{
+    if (depth == 0) {
+        held_.clear();
+        return;
+    }
+    for (auto& facts : held_)
+        for (auto it = facts.begin(); it != facts.end();) {
+            if (it.value() <= depth) {
+                ++it;
+            } else if (keep) {
+                it.value() = depth;
+                ++it;
+            } else {
+                it = facts.erase(it);
+            }
+        }
 }
 
 void Connection::announce()
@@ -748,6 +795,7 @@ void Connection::commit()
 {
     QSqlDatabase db = database();
     --depth_;
+    forgetHeldAbove(depth_, true);
     if (depth_ == 0) {
         ++counts_.commits;
         if (beforeCommit_)
@@ -784,6 +832,7 @@ void Connection::rollback()
         return;
     QSqlDatabase db = database();
     --depth_;
+    forgetHeldAbove(depth_, false);
     // Statements still holding read cursors would keep SQLite from rolling back.
     for (const Cached& c : std::as_const(cache_))
         c.query->finish();

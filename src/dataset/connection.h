@@ -182,6 +182,13 @@ public:
     Transaction transaction(CommitSync sync = CommitSync::Now);
     int transactionDepth() const { return depth_; }
 
+    // What the open transaction has made sure of about a table's rows (a
+    // document taken against postings, say), so that it is not made sure of
+    // again: forgotten when the transaction ends, when the savepoint it was
+    // noted in is rolled back, and when a statement writes the table.
+    bool holds(const QString& table, const QString& fact) const;
+    void noteHeld(const QString& table, const QString& fact);
+
     // Called (once per failure) when a statement or a commit on a server
     // fails because the connection is gone (PostgreSQL's SQLSTATE classes 08
     // and 57P, the driver's connection errors), so that the program can tell
@@ -229,6 +236,8 @@ private:
     void runDdl(const QString& sql, const QString& table);
 
     void noteWrite(const QString& sql);
+    void forgetHeld(const QString& table);
+    void forgetHeldAbove(int depth, bool keep);
     void announce();
     DbError failure(const QSqlError& e, const QString& sql);
     static void refuseNul(const QVariant& value);
@@ -275,6 +284,8 @@ private:
     quint64 tick_ = 0;
     QHash<QString, bool> searchReady_;
     int depth_ = 0;
+    // Canonical table name: fact, and the transaction depth it was noted at.
+    QHash<QString, QHash<QString, int>> held_;
     std::function<void()> lostHandler_;
     std::function<void()> beforeCommit_;
     int failCountdown_ = 0;

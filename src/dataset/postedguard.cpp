@@ -16,7 +16,15 @@ bool take(Connection& c, const PostedDocument& doc, const QVariant& documentKey)
     if (documentKey.isNull())
         return false;
     const Dialect& d = c.dialect();
-    const QString table = c.quote(c.table(doc.headerTable).name);
+    const QString canonical = c.table(doc.headerTable).name;
+    // Taken once per transaction: the row stays this transaction's until it
+    // ends, and only a write of the header table (posting it, say) makes it
+    // worth asking again. On a server each take would leave one more version
+    // of the same row, which every later one reads through.
+    const QString fact = doc.postedFlag + QLatin1Char('=') + documentKey.toString();
+    if (c.holds(canonical, fact))
+        return true;
+    const QString table = c.quote(canonical);
     const QString key = c.quote(doc.headerKey);
     const QString flag = c.quote(doc.postedFlag);
     // Writing the row takes its lock (on SQLite the database's): a posting
@@ -27,8 +35,10 @@ bool take(Connection& c, const PostedDocument& doc, const QVariant& documentKey)
                                {d.toDatabase(FieldType::Integer, documentKey)});
     const int taken = q.numRowsAffected();
     q.finish();
-    if (taken > 0)
+    if (taken > 0) {
+        c.noteHeld(canonical, fact);
         return true;
+    }
     const QVariant exists = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, key),
                                      {d.toDatabase(FieldType::Integer, documentKey)});
     if (exists.toLongLong() > 0)

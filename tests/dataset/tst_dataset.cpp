@@ -1,6 +1,7 @@
 #include "dataset.h"
 #include "datasetmodel.h"
 #include "fieldtype.h"
+#include "postedguard.h"
 #include "testdb.h"
 
 #include <QSignalSpy>
@@ -1228,6 +1229,58 @@ private slots:
         QCOMPARE(after.statements - before.statements, statements);
         QCOMPARE(after.roundTrips - before.roundTrips, roundTrips);
         QCOMPARE(after.commits - before.commits, commits);
+    }
+
+    // A document is taken against postings once per transaction (an import
+    // of many lines would otherwise write its header once a line), yet a
+    // write still refuses a document posted since it was taken.
+    void postedDocumentTakenOncePerTransaction_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("second");  // held: no statement sent; asked: taken anew
+        QTest::newRow("nothing") << "nothing" << "held";
+        QTest::newRow("a line written") << "line" << "held";
+        QTest::newRow("posted in the same transaction") << "post" << "refused";
+        QTest::newRow("taken in a savepoint rolled back") << "savepoint" << "asked";
+        QTest::newRow("posted elsewhere after the commit") << "commit" << "refused";
+    }
+
+    void postedDocumentTakenOncePerTransaction()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, second);
+        const PostedDocument invoice{QStringLiteral("Sales_Main"), QStringLiteral("Sales_Main_Id"), QStringLiteral("Save1"),
+                                     QStringLiteral("invoice")};
+        const QString post = QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = 1")
+                                 .arg(conn_->quote("Sales_Main"), conn_->quote("Save1"), conn_->quote("Sales_Main_Id"));
+        conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
+                             .arg(conn_->quote("Sales_Main"), conn_->quote("Sales_Main_Id"), conn_->quote("Save1")));
+        std::optional<Transaction> tx(conn_->transaction());
+        if (between == u"savepoint") {
+            Transaction inner = conn_->transaction();
+            QVERIFY(PostedGuard::take(*conn_, invoice, 1));
+        } else {
+            QVERIFY(PostedGuard::take(*conn_, invoice, 1));
+        }
+        if (between == u"line") {
+            conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (1)")
+                                 .arg(conn_->quote("Sales_Detial"), conn_->quote("Sales_Main_Id")));
+        } else if (between == u"post") {
+            conn_->execWrite(post);
+        } else if (between == u"commit") {
+            tx->commit();
+            tx.reset();
+            db_->connect(QStringLiteral("elsewhere"))->execWrite(post);
+            tx.emplace(conn_->transaction());
+        }
+        const qint64 before = conn_->counts().statements;
+        if (second == u"refused") {
+            QVERIFY_THROWS_EXCEPTION(DocumentPosted, PostedGuard::take(*conn_, invoice, 1));
+            return;
+        }
+        QVERIFY(PostedGuard::take(*conn_, invoice, 1));
+        QCOMPARE(conn_->counts().statements - before, second == u"held" ? 0 : 1);
+        tx->commit();
     }
 
     // The table a statement writes is known by the catalog as it is when the
