@@ -167,7 +167,6 @@ Dataset::Dataset(Connection* connection, QString name, QObject* parent)
 
 Dataset::~Dataset()
 {
-    unsubscribeChanges();
     if (master_) {
         auto& d = master_->details_;
         d.erase(std::remove(d.begin(), d.end(), this), d.end());
@@ -180,37 +179,7 @@ void Dataset::setConnection(Connection* c)
 {
     close();
     builtFor_ = nullptr;
-    unsubscribeChanges();
     conn_ = c;
-    subscribeChanges();
-}
-
-void Dataset::setFollowChanges(bool on)
-{
-    followChanges_ = on;
-    unsubscribeChanges();
-    subscribeChanges();
-}
-
-void Dataset::subscribeChanges()
-{
-    if (!followChanges_ || !conn_)
-        return;
-    subscribedTo_ = conn_->lifetime();
-    changeSubscription_ = conn_->subscribe([this](const QSet<QString>& tables) {
-        // A dataset in the middle of its own store is not read again under it.
-        if (state_ != DatasetState::Browse || !table_ || !tables.contains(table_->name))
-            return;
-        refresh();
-    });
-}
-
-void Dataset::unsubscribeChanges()
-{
-    if (changeSubscription_ && !subscribedTo_.expired())
-        conn_->unsubscribe(changeSubscription_);
-    changeSubscription_ = 0;
-    subscribedTo_.reset();
 }
 
 void Dataset::setTableName(const QString& table)

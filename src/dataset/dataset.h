@@ -131,11 +131,6 @@ public:
     // again when next asked for: what they come from (another list, the
     // master row) changed while the rows themselves did not.
     void recalculate();
-    // Reads again (keeping the current row) whenever a commit on the
-    // connection wrote this dataset's table while it is open and browsing.
-    // Screens turn it on for what they show, so a list stays current without
-    // other screens resetting it.
-    void setFollowChanges(bool on);
     DatasetState state() const { return state_; }
 
     // Navigation. Moving while a row is being edited stores it first.
@@ -322,14 +317,8 @@ private:
     template <typename F> void guarded(Write w, F&& write);
     void run(const std::vector<Event>& events);
 
-    void subscribeChanges();
-    void unsubscribeChanges();
-
     Connection* conn_;
     QString name_;
-    bool followChanges_ = false;
-    int changeSubscription_ = 0;
-    std::weak_ptr<void> subscribedTo_;
     QString tableName_;
     const TableDef* table_ = nullptr;
     QString querySql_;

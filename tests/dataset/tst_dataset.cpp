@@ -1101,47 +1101,6 @@ private slots:
         QCOMPARE(conn_->scalar(sql).toString(), QStringLiteral("B1"));
     }
 
-    // A list that follows its table shows what another part of the program
-    // committed, keeps its row, and sees nothing of work rolled back.
-    void followingDatasetRefreshesAfterCommit()
-    {
-        insertItem(QStringLiteral("B1"), QStringLiteral("one"), 1);
-        insertItem(QStringLiteral("B2"), QStringLiteral("two"), 2);
-        Dataset list(conn_.get(), "list");
-        list.setTableName("Stock");
-        list.setOrder("Barcode");
-        list.setFollowChanges(true);
-        list.open();
-        QVERIFY(list.locate("Barcode", QStringLiteral("B2")));
-
-        {
-            Transaction tx = conn_->transaction();
-            insertItem(QStringLiteral("B0"), QStringLiteral("zero"), 0);
-            QCOMPARE(list.recordCount(), 2);  // not before the commit
-            tx.commit();
-        }
-        QCOMPARE(list.recordCount(), 3);
-        QCOMPARE(list.field("Barcode").asString(), QStringLiteral("B2"));
-
-        {
-            Transaction tx = conn_->transaction();
-            insertItem(QStringLiteral("B9"), QStringLiteral("nine"), 9);
-        }  // rolled back
-        insertItem(QStringLiteral("B3"), QStringLiteral("three"), 3);  // outside a transaction
-        QCOMPARE(list.recordCount(), 4);
-
-        // Another dataset's store of the same table reaches the list too.
-        Dataset editor(conn_.get(), "editor");
-        editor.setTableName("Stock");
-        editor.open();
-        QVERIFY(editor.locate("Barcode", QStringLiteral("B1")));
-        editor.edit();
-        editor.field("Arabic_Name").setValue(QStringLiteral("ONE"));
-        QVERIFY(editor.post());
-        QVERIFY(list.locate("Barcode", QStringLiteral("B1")));
-        QCOMPARE(list.field("Arabic_Name").asString(), QStringLiteral("ONE"));
-    }
-
     // A transaction synced with the next commit stores its work as any other;
     // only while it is open is the commit not waited for, and the connection
     // syncs every commit again once it ends, however it ends. Inside a
@@ -1283,9 +1242,36 @@ private slots:
         tx->commit();
     }
 
+    // The tables a piece of work wrote are told once it is committed (a
+    // write outside a transaction at once), and nothing of work rolled back.
+    void writesAnnouncedOnceCommitted()
+    {
+        QList<QSet<QString>> told;
+        const int id = conn_->subscribe([&told](const QSet<QString>& tables) { told.append(tables); });
+        const QSet<QString> stock{QStringLiteral("Stock")};
+        {
+            Transaction tx = conn_->transaction();
+            insertItem(QStringLiteral("B0"), QStringLiteral("zero"), 0);
+            QVERIFY(told.isEmpty());  // not before the commit
+            tx.commit();
+        }
+        QCOMPARE(told, QList<QSet<QString>>{stock});
+        {
+            Transaction tx = conn_->transaction();
+            insertItem(QStringLiteral("B9"), QStringLiteral("nine"), 9);
+        }  // rolled back
+        QCOMPARE(told.size(), 1);
+        insertItem(QStringLiteral("B3"), QStringLiteral("three"), 3);  // outside a transaction
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.last(), stock);
+        conn_->unsubscribe(id);
+        insertItem(QStringLiteral("B4"), QStringLiteral("four"), 4);
+        QCOMPARE(told.size(), 2);
+    }
+
     // The table a statement writes is known by the catalog as it is when the
-    // statement runs: one run before the catalog knew the table still reaches
-    // a list of it when run again after.
+    // statement runs: one run before the catalog knew the table is announced
+    // under the catalog's name when run again after.
     void writeReachesTableTheCatalogLearnedLater()
     {
         // Spelled otherwise than the catalog spells it.
@@ -1293,16 +1279,15 @@ private slots:
         conn_->execDirect(QStringLiteral("CREATE TABLE %1 (%2 INTEGER PRIMARY KEY, %3 VARCHAR(200), %4 VARCHAR(50))")
                               .arg(conn_->quote("Late"), conn_->quote("Lineno"), conn_->quote("Arabic_Name"),
                                    conn_->quote("Barcode")));
+        QList<QSet<QString>> told;
+        const int id = conn_->subscribe([&told](const QSet<QString>& tables) { told.append(tables); });
         conn_->execWrite(insert, {1, QStringLiteral("one")});
 
         conn_->catalog().add(namesTable(QStringLiteral("Late"), false));
-        Dataset list(conn_.get(), "list");
-        list.setTableName("Late");
-        list.setFollowChanges(true);
-        list.open();
-        QCOMPARE(list.recordCount(), 1);
         conn_->execWrite(insert, {2, QStringLiteral("two")});
-        QCOMPARE(list.recordCount(), 2);
+        conn_->unsubscribe(id);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.last(), QSet<QString>{QStringLiteral("Late")});
     }
 
     // Rows read again where they stand keep the cursor and a grid's place;
