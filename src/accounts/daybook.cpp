@@ -211,14 +211,6 @@ QList<Statements::Row> build(Connection& c, const Request& r)
     return out;
 }
 
-QList<User> users(Connection& c)
-{
-    QList<User> out;
-    for (const QVariantList& v : RuleUtil::allRows(c, s("SELECT {User_Id}, {User_Name} FROM {Users} ORDER BY {User_Name}"), {}, 2))
-        out << User{v[0].toLongLong(), v[1].toString()};
-    return out;
-}
-
 // ------------------------------------------------------------ the menu
 
 DayBookMenu::DayBookMenu(DataModule& dm) : ReportMenu(dm.VaredizovADO), dm_(dm) {}

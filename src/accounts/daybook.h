@@ -29,13 +29,6 @@ struct Request {
 
 QList<Statements::Row> build(Connection& c, const Request& r);
 
-// The user list of "By User (Operator)", by name.
-struct User {
-    qint64 id = 0;
-    QString name;
-};
-QList<User> users(Connection& c);
-
 // The day book screen's logic: the rows written to the workstation's work
 // table `TransactionTmp` for each run, searched by description or number.
 class DayBookMenu : public ReportMenu {

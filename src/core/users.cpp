@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "passwords.h"
 #include "prompter.h"
+#include "ruleutil.h"
 #include "session.h"
 
 #include <QFile>
@@ -195,6 +196,15 @@ bool changePassword(DataModule& dm, const QString& oldPassword, const QString& n
         return false;
     prompter.info(QStringLiteral("Password has been changed"));
     return true;
+}
+
+QList<Named> byName(Connection& c)
+{
+    QList<Named> out;
+    for (const QVariantList& v : RuleUtil::allRows(
+             c, QStringLiteral("SELECT {User_Id}, {User_Name} FROM {Users} ORDER BY {User_Name}"), {}, 2))
+        out << Named{v[0].toLongLong(), v[1].toString()};
+    return out;
 }
 
 } // namespace Users

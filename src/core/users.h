@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <span>
 
+class Connection;
 class DataModule;
 class Prompter;
 
@@ -57,6 +59,13 @@ private:
 // hashed; true after "Password has been changed".
 bool changePassword(DataModule& dm, const QString& oldPassword, const QString& newPassword, const QString& confirm,
                     Prompter& prompter);
+
+// The users by name, for the reports' "By User" lists.
+struct Named {
+    qint64 id = 0;
+    QString name;
+};
+QList<Named> byName(Connection& c);
 
 } // namespace Users
 

@@ -4,6 +4,7 @@
 #include "datasetmodel.h"
 #include "daybook.h"
 #include "latin1.h"
+#include "users.h"
 #include "screens/screens.h"
 #include "ui/drilldown.h"
 #include "ui/grids.h"
@@ -67,11 +68,11 @@ DayBook::DayBookMenu& TTranAccRepMenu::dayBook()
 
 Screen::MenuOpening TTranAccRepMenu::fromMainMenu()
 {
-    QList<DayBook::User> users;
-    guarded([&] { users = DayBook::users(sdata().VaredizovADO); });
+    QList<Users::Named> users;
+    guarded([&] { users = Users::byName(sdata().VaredizovADO); });
     const qint64 chosen = DBLookupComboBox1->currentData().toLongLong();
     DBLookupComboBox1->clear();
-    for (const DayBook::User& u : users)
+    for (const Users::Named& u : users)
         DBLookupComboBox1->addItem(u.name, u.id);
     DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(chosen)));
     Chksales->setChecked(true);

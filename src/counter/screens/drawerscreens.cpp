@@ -5,7 +5,7 @@
 #include "datasetmodel.h"
 #include "latin1.h"
 #include "mainmenu.h"
-#include "ruleutil.h"
+#include "users.h"
 #include "screens.h"
 #include "session.h"
 #include "ui/grids.h"
@@ -145,10 +145,8 @@ Screen::MenuOpening TCash_Report_Menu::fromMainMenu()
     const QVariant chosen = DBLookupComboBox1->currentData();
     DBLookupComboBox1->clear();
     guarded([&] {
-        for (const QVariantList& u : RuleUtil::allRows(sdata().VaredizovADO, s("SELECT {User_Id}, {User_Name} FROM {Users} "
-                                                                              "ORDER BY {User_Name}"),
-                                                       {}, 2))
-            DBLookupComboBox1->addItem(u[1].toString(), u[0]);
+        for (const Users::Named& u : Users::byName(sdata().VaredizovADO))
+            DBLookupComboBox1->addItem(u.name, u.id);
     });
     DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(chosen)));
     return ReportScreen::fromMainMenu();
