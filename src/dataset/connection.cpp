@@ -443,6 +443,25 @@ QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
     return q;
 }
 
+void Connection::execWriteOnly(const QString& sql, const QVariantList& params)
+{
+    if (!sqliteRows_) {
+        execWrite(sql, params).finish();
+        return;
+    }
+    ++writeCount_;
+    if (failCountdown_ > 0 && --failCountdown_ == 0)
+        throw DbError(QStringLiteral("Simulated write failure."));
+    if (depth_ == 0) {
+        refuseMovedFile();
+        ++counts_.commits;
+    }
+    readRows(sql, params, 0, [](std::vector<QVariant>&) {});
+    noteWrite(sql);
+    if (depth_ == 0)
+        announce();
+}
+
 void Connection::noteWrite(const QString& sql)
 {
     // Worked out once per statement text while the catalog stays as it was:

@@ -130,6 +130,11 @@ public:
     // Statements that change data go through here (counted by the test hook).
     // Returns the executed statement (rows affected, RETURNING values).
     QSqlQuery& execWrite(const QString& sql, const QVariantList& params = {});
+    // The same for a statement whose result nobody reads (the rows of a long
+    // multi-row insert): on SQLite the values are bound on the driver's
+    // handle directly, as readRows binds them; the driver's own binding cost
+    // as much as the insert.
+    void execWriteOnly(const QString& sql, const QVariantList& params);
     // Runs a SELECT of `columns` columns (-1: all) and hands each row's
     // values, as exec()'s query gives them, to `row` (it may move them out),
     // at most `atMost` rows (-1: all). On SQLite the rows are read without

@@ -121,7 +121,7 @@ void WorkTable::refill(const QStringList& columns, const FillValues& fill)
         const auto flush = [&] {
             if (pending == 0)
                 return;
-            conn_.execWrite(pending == batch ? full : insertText(columns, types, pending), bound);
+            conn_.execWriteOnly(pending == batch ? full : insertText(columns, types, pending), bound);
             bound.clear();
             pending = 0;
         };
