@@ -11,6 +11,7 @@
 #include "corefixture.h"
 #include "datamodule.h"
 #include "fieldtype.h"
+#include "fixtureshops.h"
 #include "generator.h"
 #include "latin1.h"
 #include "ruleutil.h"
@@ -18,7 +19,6 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -46,10 +46,9 @@ void fill(Shop& shop, const QString& engine)
             shop.firstUser = id;
     }
     RuleUtil::write(c, s("INSERT INTO {Cash_Transection} ({Date}, {Description}, {Refno}, {DR}, {CR}, {User_Id}, {computer_id}) "
-                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                         "SELECT %2, 'POS Cash Sales Invoice  ', CAST(n.i AS VARCHAR(20)), 105.5, CASE WHEN n.i % 10 = 0 THEN 20 ELSE 0 END, "
+                         "%1SELECT %2, 'POS Cash Sales Invoice  ', CAST(n.i AS VARCHAR(20)), 105.5, CASE WHEN n.i % 10 = 0 THEN 20 ELSE 0 END, "
                          "%3 + n.i % %4, 1 + n.i % %5 FROM n")
-                           .arg(Rows)
+                           .arg(numbersUpTo(Rows))
                            .arg(day)
                            .arg(shop.firstUser)
                            .arg(Users)
@@ -58,20 +57,12 @@ void fill(Shop& shop, const QString& engine)
     QSqlQuery(c.database()).exec(pg ? s("VACUUM ANALYZE") : s("ANALYZE"));
 }
 
-std::map<QString, Shop> shops;
-
-Shop& shop(const QString& engine)
-{
-    auto it = shops.find(engine);
-    if (it == shops.end()) {
-        shops.clear();  // one data module at a time
-        Shop made;
-        made.f = std::make_unique<CoreFixture>(engine);
-        it = shops.emplace(engine, std::move(made)).first;
-        fill(it->second, engine);
-    }
-    return it->second;
-}
+FixtureShops<Shop> shop([](const QString& engine) {
+    auto made = std::make_unique<Shop>();
+    made->f = std::make_unique<CoreFixture>(engine);
+    fill(*made, engine);
+    return made;
+});
 
 ReportRequest oneDayHere()
 {
@@ -147,12 +138,8 @@ void BM_TakeOverRaw(benchmark::State& state, const QString& engine)
 
 int main(int argc, char** argv)
 {
-    for (const QString& engine : fixtureEngines()) {
-        const std::string e = engine.toStdString();
-        using Case = std::pair<std::string, void (*)(benchmark::State&, const QString&)>;
-        for (const auto& [name, fn] : {Case{"BM_DrawerReport/", BM_DrawerReport}, Case{"BM_DrawerReportRaw/", BM_DrawerReportRaw},
-                                       Case{"BM_TakeOver/", BM_TakeOver}, Case{"BM_TakeOverRaw/", BM_TakeOverRaw}})
-            benchmark::RegisterBenchmark((name + e).c_str(), fn, engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-    }
-    return runBenchmarks(argc, argv, [] { shops.clear(); });
+    registerPerEngine({{"BM_DrawerReport", BM_DrawerReport}, {"BM_DrawerReportRaw", BM_DrawerReportRaw}, {"BM_TakeOver", BM_TakeOver},
+                       {"BM_TakeOverRaw", BM_TakeOverRaw}},
+                      5);
+    return runBenchmarks(argc, argv, [] { shop.clear(); });
 }

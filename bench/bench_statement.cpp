@@ -12,6 +12,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "fieldtype.h"
+#include "fixtureshops.h"
 #include "generator.h"
 #include "latin1.h"
 #include "ruleutil.h"
@@ -21,7 +22,6 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -47,20 +47,17 @@ void fill(Shop& shop, const QString& engine)
         return pg ? s("TIMESTAMP '2024-01-01 10:00' + (%1 % 731) * INTERVAL '1 day'").arg(s(n))
                   : s("datetime('2024-01-01 10:00', '+' || (%1 % 731) || ' days')").arg(s(n));
     };
-    const auto series = [](int count) {
-        return s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(count);
-    };
     Transaction tx = c.transaction();
     shop.customer = f.insertRow(s("Sub_Accounts"), {{s("Descriptoin"), s("Big Customer")}, {s("drcr"), 1}, {s("SupCus"), 1}});
     f.insertRow(s("AccountsList"), {{s("AccountName"), s("Big Customer")}, {s("AccNo"), shop.customer}});
-    RuleUtil::write(c, s("INSERT INTO {Sales_Main} ({Date}, {Total_Amount}) ") + series(Invoices) + s("SELECT %1, 100 FROM n").arg(day("n.i")));
+    RuleUtil::write(c, s("INSERT INTO {Sales_Main} ({Date}, {Total_Amount}) ") + numbersUpTo(Invoices) + s("SELECT %1, 100 FROM n").arg(day("n.i")));
     RuleUtil::write(c, s("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {Sub_Catagory_Name}, {Qty}, {Unit_Prince}, {T_Prince}) ")
-                           + series(Invoices * LinesPerInvoice)
+                           + numbersUpTo(Invoices * LinesPerInvoice)
                            + s("SELECT (n.i - 1) / %1 + (SELECT MIN({Sales_Main_Id}) FROM {Sales_Main}), 'Item ' || n.i, 1 + n.i % 5, 5, "
                                "5 * (1 + n.i % 5) FROM n")
                                  .arg(LinesPerInvoice));
     RuleUtil::write(c, s("INSERT INTO {Transection} ({Sub_Account}, {Date}, {Tran_Type}, {Refno}, {Description}, {DR}, {CR}) ")
-                           + series(CustomerRows)
+                           + numbersUpTo(CustomerRows)
                            + s("SELECT %1, %2, CASE WHEN n.i % 2 = 0 THEN 'SI' ELSE 'RV' END, "
                                "CASE WHEN n.i % 2 = 0 THEN (n.i / 2) % %3 + (SELECT MIN({Sales_Main_Id}) FROM {Sales_Main}) ELSE n.i END, "
                                "'Row ' || n.i, CASE WHEN n.i % 2 = 0 THEN 100.25 ELSE 0 END, CASE WHEN n.i % 2 = 0 THEN 0 ELSE 99.75 END "
@@ -68,29 +65,21 @@ void fill(Shop& shop, const QString& engine)
                                  .arg(shop.customer)
                                  .arg(day("n.i * 731 / %1").arg(CustomerRows))
                                  .arg(Invoices));
-    RuleUtil::write(c, s("INSERT INTO {Sub_Accounts} ({Descriptoin}, {drcr}) ") + series(200) + s("SELECT 'Other ' || n.i, 1 FROM n"));
+    RuleUtil::write(c, s("INSERT INTO {Sub_Accounts} ({Descriptoin}, {drcr}) ") + numbersUpTo(200) + s("SELECT 'Other ' || n.i, 1 FROM n"));
     RuleUtil::write(c, s("INSERT INTO {Transection} ({Sub_Account}, {Date}, {Tran_Type}, {Refno}, {Description}, {DR}, {CR}) ")
-                           + series(OtherRows)
+                           + numbersUpTo(OtherRows)
                            + s("SELECT (SELECT MAX({Lineno}) FROM {Sub_Accounts}) - n.i % 200, %1, 'JV', n.i, 'Other', 10, 0 FROM n")
                                  .arg(day("n.i * 731 / %1").arg(OtherRows)));
     tx.commit();
     QSqlQuery(c.database()).exec(pg ? s("VACUUM ANALYZE") : s("ANALYZE"));
 }
 
-std::map<QString, Shop> shops;
-
-Shop& shop(const QString& engine)
-{
-    auto it = shops.find(engine);
-    if (it == shops.end()) {
-        shops.clear();  // one data module at a time
-        Shop made;
-        made.f = std::make_unique<CoreFixture>(engine);
-        it = shops.emplace(engine, std::move(made)).first;
-        fill(it->second, engine);
-    }
-    return it->second;
-}
+FixtureShops<Shop> shop([](const QString& engine) {
+    auto made = std::make_unique<Shop>();
+    made->f = std::make_unique<CoreFixture>(engine);
+    fill(*made, engine);
+    return made;
+});
 
 ReportRequest twoYears()
 {
@@ -175,13 +164,8 @@ void BM_FullStatementRaw(benchmark::State& state, const QString& engine)
 
 int main(int argc, char** argv)
 {
-    for (const QString& engine : fixtureEngines()) {
-        const std::string e = engine.toStdString();
-        using Case = std::pair<std::string, void (*)(benchmark::State&, const QString&)>;
-        for (const auto& [name, fn] : {Case{"BM_Statement/", BM_Statement}, Case{"BM_StatementRaw/", BM_StatementRaw},
-                                       Case{"BM_FullStatement/", BM_FullStatement},
-                                       Case{"BM_FullStatementRaw/", BM_FullStatementRaw}})
-            benchmark::RegisterBenchmark((name + e).c_str(), fn, engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-    }
-    return runBenchmarks(argc, argv, [] { shops.clear(); });
+    registerPerEngine({{"BM_Statement", BM_Statement}, {"BM_StatementRaw", BM_StatementRaw}, {"BM_FullStatement", BM_FullStatement},
+                       {"BM_FullStatementRaw", BM_FullStatementRaw}},
+                      5);
+    return runBenchmarks(argc, argv, [] { shop.clear(); });
 }

@@ -9,6 +9,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "excelimport.h"
+#include "fixtureshops.h"
 #include "generator.h"
 #include "itemmovement.h"
 #include "prompter.h"
@@ -19,7 +20,6 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -57,17 +57,7 @@ struct Shop {
     }
 };
 
-std::map<QString, std::unique_ptr<Shop>> shops;
-
-Shop& shop(const QString& engine)
-{
-    auto it = shops.find(engine);
-    if (it == shops.end()) {
-        shops.clear();  // one data module at a time
-        it = shops.emplace(engine, std::make_unique<Shop>(engine)).first;
-    }
-    return *it->second;
-}
+FixtureShops<Shop> shop([](const QString& engine) { return std::make_unique<Shop>(engine); });
 
 void openingStockDocument(CoreFixture& f)
 {
@@ -215,5 +205,5 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("BM_MovementRawStatements/" + e).c_str(), BM_MovementRawStatements, engine)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     }
-    return runBenchmarks(argc, argv, [] { shops.clear(); });
+    return runBenchmarks(argc, argv, [] { shop.clear(); });
 }

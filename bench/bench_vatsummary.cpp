@@ -7,6 +7,7 @@
 
 #include "corefixture.h"
 #include "datamodule.h"
+#include "fixtureshops.h"
 #include "generator.h"
 #include "reportperiod.h"
 #include "ruleutil.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -63,18 +63,11 @@ void fill(CoreFixture& f, const QString& engine)
     QSqlQuery(c.database()).exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
-std::map<QString, std::unique_ptr<CoreFixture>> shops;
-
-CoreFixture& shop(const QString& engine)
-{
-    auto it = shops.find(engine);
-    if (it == shops.end()) {
-        shops.clear();  // one data module at a time
-        it = shops.emplace(engine, std::make_unique<CoreFixture>(engine)).first;
-        fill(*it->second, engine);
-    }
-    return *it->second;
-}
+FixtureShops<CoreFixture> shop([](const QString& engine) {
+    auto made = std::make_unique<CoreFixture>(engine);
+    fill(*made, engine);
+    return made;
+});
 
 const ReportPeriod year{QDate(2025, 1, 1), QDate(2025, 12, 31)};
 
@@ -128,7 +121,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
     }
     benchmark::RunSpecifiedBenchmarks();
-    shops.clear();
+    shop.clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "purchasebook.h"
 
 #include "datamodule.h"
+#include "documentbook.h"
 
 namespace PurchaseBooks {
 
@@ -15,22 +16,17 @@ Book bookOf(PurchaseBook book)
 
 QString named(const Book& b, QString sql)
 {
-    sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
-    sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
-    sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
-    return sql;
+    return DocumentBook::named(sql, b.header, b.lines, b.stockQty);
 }
 
 QString ownSerials(const Book& b, const QString& alias)
 {
-    const QString column = alias.isEmpty() ? QStringLiteral("{TaxFree}") : alias + QStringLiteral(".{TaxFree}");
-    // Rows older than the mark are the taxed book's.
-    return b.taxFree ? column + QStringLiteral(" = 1") : QStringLiteral("COALESCE(%1, 0) <> 1").arg(column);
+    return DocumentBook::ownSerials(b.taxFree, alias);
 }
 
 int serialMark(const Book& b)
 {
-    return b.taxFree ? 1 : 0;
+    return DocumentBook::serialMark(b.taxFree);
 }
 
 Datasets datasetsOf(DataModule& dm, const Book& b)

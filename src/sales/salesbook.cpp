@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "datamodule.h"
+#include "documentbook.h"
 #include "dataset.h"
 #include "ruleutil.h"
 
@@ -21,33 +22,17 @@ Book bookOf(SalesBook book)
 
 QString named(const Book& b, QString sql)
 {
-    // A posting names the same statements every time: each is named once
-    // per book (per thread: postings run on several in tests).
-    static thread_local QHash<QString, QString> done[2];
-    QHash<QString, QString>& cache = done[b.kind == SalesBook::TaxFree ? 1 : 0];
-    if (const auto hit = cache.constFind(sql); hit != cache.cend())
-        return *hit;
-    const QString text = sql;
-    sql.replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(b.header));
-    sql.replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(b.lines));
-    sql.replace(QStringLiteral("{Q}"), QStringLiteral("{%1}").arg(b.stockQty));
-    // Statements made up on the fly must not pile up.
-    if (cache.size() >= 4000)
-        cache.clear();
-    cache.insert(text, sql);
-    return sql;
+    return DocumentBook::named(sql, b.header, b.lines, b.stockQty);
 }
 
 QString ownSerials(const Book& b, const QString& alias)
 {
-    const QString column = alias.isEmpty() ? QStringLiteral("{TaxFree}") : alias + QStringLiteral(".{TaxFree}");
-    // Rows older than the mark are the taxed book's.
-    return b.taxFree ? column + QStringLiteral(" = 1") : QStringLiteral("COALESCE(%1, 0) <> 1").arg(column);
+    return DocumentBook::ownSerials(b.taxFree, alias);
 }
 
 int serialMark(const Book& b)
 {
-    return b.taxFree ? 1 : 0;
+    return DocumentBook::serialMark(b.taxFree);
 }
 
 std::optional<QVariantList> headerRow(Connection& c, const Book& b, qint64 invoice, const QString& columns, int count)

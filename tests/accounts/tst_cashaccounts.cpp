@@ -389,25 +389,12 @@ private slots:
 // is let go. Exits 0 when done, its messages on its error channel.
 static int cashWorker(const QStringList& arguments)
 {
-    DataModule& dm = sdata();
-    Connection& c = dm.VaredizovADO;
-    const QStringList args = Workers::args(arguments);
-    if (!openWorkerDatabase(c, arguments))
-        return 101;
-    ScriptedPrompter prompter;
-    prompter.setDefaultAnswer(true);
-    Workers::awaitGo();
-    try {
+    return runWorkstation(arguments, [](DataModule& dm, const QStringList& args, ScriptedPrompter& prompter) {
         if (args.value(0) == QLatin1String("add"))
             return add(dm, args.value(1), prompter) > 0 ? 0 : 1;
         const Deposit d{QDate::currentDate(), args.value(1).toLongLong(), QStringLiteral("worker"), args.value(2)};
-        const Result r = CashAccounts::deposit(c, d, prompter);
-        reportMessages(prompter);
-        return r == Result::Done ? 0 : 2;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 102;
-    }
+        return CashAccounts::deposit(dm.VaredizovADO, d, prompter) == Result::Done ? 0 : 2;
+    });
 }
 
 STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestCashAccounts, cashWorker)

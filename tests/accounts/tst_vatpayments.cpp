@@ -314,22 +314,10 @@ private slots:
 // when the session is posted, by it or by the other.
 static int vatWorker(const QStringList& arguments)
 {
-    DataModule& dm = sdata();
-    Connection& c = dm.VaredizovADO;
-    const QStringList args = Workers::args(arguments);
-    if (!openWorkerDatabase(c, arguments))
-        return 101;
-    ScriptedPrompter prompter;
-    prompter.setDefaultAnswer(true);
-    Workers::awaitGo();
-    try {
-        const Result r = post(c, args.value(1).toLongLong(), {QDate(2026, 1, 1), QDate(2026, 12, 31)}, prompter);
-        reportMessages(prompter);
+    return runWorkstation(arguments, [](DataModule& dm, const QStringList& args, ScriptedPrompter& prompter) {
+        const Result r = post(dm.VaredizovADO, args.value(1).toLongLong(), {QDate(2026, 1, 1), QDate(2026, 12, 31)}, prompter);
         return r == Result::Done || r == Result::Stopped ? 0 : 2;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 102;
-    }
+    });
 }
 
 STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestVatPayments, vatWorker)

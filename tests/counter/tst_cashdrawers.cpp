@@ -220,22 +220,11 @@ private slots:
 // when it took the drawer or found it taken.
 static int drawerWorker(const QStringList& arguments)
 {
-    DataModule& dm = sdata();
-    Connection& c = dm.VaredizovADO;
-    const QStringList args = Workers::args(arguments);
-    if (!openWorkerDatabase(c, arguments))
-        return 101;
-    ScriptedPrompter prompter;
-    prompter.setDefaultAnswer(true);
-    Workers::awaitGo();
-    try {
-        const Result r = takeOver(c, args.value(1).toLongLong(), s("Sara"), args.value(2).toLongLong(), prompter);
-        reportMessages(prompter);
+    return runWorkstation(arguments, [](DataModule& dm, const QStringList& args, ScriptedPrompter& prompter) {
+        const Result r =
+            takeOver(dm.VaredizovADO, args.value(1).toLongLong(), s("Sara"), args.value(2).toLongLong(), prompter);
         return r == Result::Done || r == Result::Stopped ? 0 : 2;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 102;
-    }
+    });
 }
 
 STORVANE_TEST_MAIN_BACKENDS_WITH_WORKER(TestCashDrawers, drawerWorker)

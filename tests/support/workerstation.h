@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "databasecreation.h"
+#include "datamodule.h"
 #include "prompter.h"
 #include "workers.h"
 
@@ -27,4 +28,27 @@ inline void reportMessages(const ScriptedPrompter& prompter)
 {
     for (const auto& m : prompter.messages())
         std::fprintf(stderr, "%s\n", qPrintable(m.text));
+}
+
+// A worker that works as the program does, on the shared data module's
+// connection: opens it (101 when it cannot), waits for the others, runs
+// `work(dm, its own arguments, a prompter answering yes)` and reports what it
+// was told. Exits with `work`'s code, or 102 on a database error.
+template <class Work>
+int runWorkstation(const QStringList& arguments, Work work)
+{
+    DataModule& dm = sdata();
+    if (!openWorkerDatabase(dm.VaredizovADO, arguments))
+        return 101;
+    ScriptedPrompter prompter;
+    prompter.setDefaultAnswer(true);
+    Workers::awaitGo();
+    try {
+        const int code = work(dm, Workers::args(arguments), prompter);
+        reportMessages(prompter);
+        return code;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 102;
+    }
 }
