@@ -107,6 +107,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("Cash3"), QStringLiteral("Cash_Report_Menu")},
         // Reports
         {QStringLiteral("StockListAgeWize1"), QStringLiteral("preview: Stock Report")},
+        {QStringLiteral("StockFlowDatewize1"), QStringLiteral("Stock_rep_Menu|Stock Report")},
         {QStringLiteral("StockLesQty1"), QStringLiteral("LesQty")},
         {QStringLiteral("StockAging1"), QStringLiteral("preview: Stock Aging Reports")},
         {QStringLiteral("StockSerialIMEI1"), QStringLiteral("preview: Stock Report Serial/IMEI")},
@@ -139,7 +140,6 @@ const QHash<QString, int>& expectedMissing()
         {QStringLiteral("StockProgress1"), 53},
         {QStringLiteral("PurchaseOrders1"), 50},
         {QStringLiteral("SalesSammury1"), 53},
-        {QStringLiteral("StockFlowDatewize1"), 52},
         {QStringLiteral("rep_purchase"), 52},       {QStringLiteral("rep_pur_ret"), 52},
         {QStringLiteral("InvoiceReport1"), 52},     {QStringLiteral("salerep1"), 52},
         {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},

@@ -6,6 +6,7 @@
 #include "listrows.h"
 #include "mainmenu.h"
 #include "screens/screens.h"
+#include "stockrepscreen.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
@@ -33,10 +34,12 @@ void registerReportCommands()
     MainMenu::registerCommand(s("VATReport1"), [] { vatRepMenu().showFromMainMenu(); });
     MainMenu::registerCommand(s("VATSalesExport1"), [] { vaSalesExport().showFromMainMenu(); });
     MainMenu::registerCommand(s("VatAreas1"), [] { vatArea().showFromMainMenu(); });
+    registerStockAndPurchaseReports();
 }
 
 void destroyReportScreens()
 {
+    destroyStockAndPurchaseReports();
     delete theVatArea.data();
     delete theVaSalesExport.data();
     delete theVatRepMenu.data();

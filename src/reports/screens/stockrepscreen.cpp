@@ -1,0 +1,107 @@
+#include "stockrepscreen.h"
+
+#include "datamodule.h"
+#include "latin1.h"
+#include "mainmenu.h"
+#include "reportpick.h"
+#include "screens/screens.h"
+#include "stocksearchscreen.h"
+#include "ui/boundcontrols.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+
+namespace {
+
+QPointer<TStock_rep_Menu> theStockRepMenu;
+
+} // namespace
+
+TStock_rep_Menu& stockRepMenu() { return screenOnFirstUse(theStockRepMenu); }
+
+void registerStockAndPurchaseReports()
+{
+    MainMenu::registerCommand(s("StockFlowDatewize1"), [] { stockRepMenu().showFromMainMenu(); });
+}
+
+void destroyStockAndPurchaseReports()
+{
+    delete theStockRepMenu.data();
+}
+
+TStock_rep_Menu::TStock_rep_Menu(QWidget* parent) : ReportScreen(parent)
+{
+    setupUi(this);
+    setUpReport({.from = DateTimePicker1,
+                 .to = DateTimePicker2,
+                 .kinds = RadioGroup1,
+                 .preview = BitBtn1,
+                 .excel = Button1,
+                 .exit = BitBtn2,
+                 .progress = ProgressBar1},
+                [] { return std::make_unique<StockQuantityReport>(sdata()); });
+    connect(BitBtn3, &QPushButton::clicked, this, &TStock_rep_Menu::BitBtn3Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TStock_rep_Menu::SpeedButton1Click);
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& code) { report().setItemCode(code); });
+    const auto choose = [this](QComboBox* box, ReportPick pick) {
+        connect(box, &QComboBox::activated, this, [this, box, pick](int index) {
+            const QVariant key = box->itemData(index);
+            if (!key.isNull())
+                guarded([&] { report().choose(pick, key.toLongLong()); });
+        });
+    };
+    choose(DBLookupComboBox1, ReportPick::Manufacturer);
+    choose(DBLookupComboBox2, ReportPick::Category);
+}
+
+TStock_rep_Menu::~TStock_rep_Menu() = default;
+
+StockQuantityReport& TStock_rep_Menu::report()
+{
+    return static_cast<StockQuantityReport&>(menu());
+}
+
+Screen::MenuOpening TStock_rep_Menu::fromMainMenu()
+{
+    showChoices();
+    return ReportScreen::fromMainMenu();
+}
+
+void TStock_rep_Menu::showChoices()
+{
+    guarded([this] {
+        DataModule& dm = sdata();
+        for (const auto& [box, pick] : {std::pair{DBLookupComboBox1, ReportPick::Manufacturer},
+                                        std::pair{DBLookupComboBox2, ReportPick::Category}}) {
+            setChoices(box, report().choices(pick));
+            const QVariant current = pickedKey(dm, pick);
+            box->setCurrentIndex(current.isNull() ? 0 : std::max(0, box->findData(current.toLongLong())));
+        }
+    });
+}
+
+void TStock_rep_Menu::BitBtn3Click()
+{
+    const ReportPeriod period = request().period;
+    runLong(s("Preparing the stock report"), [&](const Progress& progress) {
+        report().prepare(period, progress);
+        prompter().info(s("Report is Rady"));
+    });
+}
+
+void TStock_rep_Menu::SpeedButton1Click()
+{
+    pickItem(*this, [this](const PickedItem& item) { stockReportItem(item); });
+}
+
+void TStock_rep_Menu::stockReportItem(const PickedItem& item)
+{
+    Edit1->setText(item.barcode);
+}
+
+void TStock_rep_Menu::closeEvent(QCloseEvent* event)
+{
+    guarded([this] { report().clear(); });
+    ProgressBar1->setValue(0);
+    ReportScreen::closeEvent(event);
+}
