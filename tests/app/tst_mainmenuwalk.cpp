@@ -111,6 +111,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("StockLesQty1"), QStringLiteral("LesQty")},
         {QStringLiteral("StockAging1"), QStringLiteral("preview: Stock Aging Reports")},
         {QStringLiteral("StockSerialIMEI1"), QStringLiteral("preview: Stock Report Serial/IMEI")},
+        {QStringLiteral("SupTran"), QStringLiteral("Pur_Trasection_Menu|Supplier Transaction Menu")},
         {QStringLiteral("CashAccount1"), QStringLiteral("Cash_Accounts_Menu")},
         {QStringLiteral("CashAccountsSummary1"), QStringLiteral("preview: Cash Account Total")},
         {QStringLiteral("CostCenterReport1"), QStringLiteral("CostCenterRep")},
@@ -143,7 +144,7 @@ const QHash<QString, int>& expectedMissing()
         {QStringLiteral("rep_purchase"), 52},       {QStringLiteral("rep_pur_ret"), 52},
         {QStringLiteral("InvoiceReport1"), 52},     {QStringLiteral("salerep1"), 52},
         {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},
-        {QStringLiteral("MonthlySummary1"), 53},    {QStringLiteral("SupTran"), 52},
+        {QStringLiteral("MonthlySummary1"), 53},
         {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
         {QStringLiteral("BTNSalesRep"), 53},
     };

@@ -6,6 +6,7 @@
 #include "reportpick.h"
 #include "screens/screens.h"
 #include "stocksearchscreen.h"
+#include "suppliertransactionscreen.h"
 #include "ui/boundcontrols.h"
 
 #include <QCloseEvent>
@@ -14,19 +15,23 @@
 namespace {
 
 QPointer<TStock_rep_Menu> theStockRepMenu;
+QPointer<TPur_Trasection_Menu> thePurTrasectionMenu;
 
 } // namespace
 
 TStock_rep_Menu& stockRepMenu() { return screenOnFirstUse(theStockRepMenu); }
+TPur_Trasection_Menu& purTrasectionMenu() { return screenOnFirstUse(thePurTrasectionMenu); }
 
 void registerStockAndPurchaseReports()
 {
     MainMenu::registerCommand(s("StockFlowDatewize1"), [] { stockRepMenu().showFromMainMenu(); });
+    MainMenu::registerCommand(s("SupTran"), [] { purTrasectionMenu().showFromMainMenu(); });
 }
 
 void destroyStockAndPurchaseReports()
 {
     delete theStockRepMenu.data();
+    delete thePurTrasectionMenu.data();
 }
 
 TStock_rep_Menu::TStock_rep_Menu(QWidget* parent) : ReportScreen(parent)
