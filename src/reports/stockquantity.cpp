@@ -2,7 +2,6 @@
 
 #include "connection.h"
 #include "datamodule.h"
-#include "dataset.h"
 #include "fieldtype.h"
 #include "filter.h"
 #include "latin1.h"
@@ -102,34 +101,6 @@ void StockQuantityReport::prepare(const ReportPeriod& period, const std::functio
     });
     prepared_ = period;
     step(100);
-}
-
-namespace {
-
-Dataset* openList(DataModule& dm, ReportPick pick)
-{
-    Dataset* list = dm.dataset(pickSource(pick).list);
-    if (list && !list->isActive())
-        list->open();
-    return list;
-}
-
-} // namespace
-
-QList<std::pair<qint64, QString>> StockQuantityReport::choices(ReportPick pick)
-{
-    QList<std::pair<qint64, QString>> out;
-    Dataset* list = openList(dm_, pick);
-    const PickSource src = pickSource(pick);
-    for (int r = 0; list && r < list->recordCount(); ++r)
-        out.append({list->valueAt(r, src.key).toLongLong(), list->valueAt(r, src.shown).toString()});
-    return out;
-}
-
-bool StockQuantityReport::choose(ReportPick pick, qint64 key)
-{
-    Dataset* list = openList(dm_, pick);
-    return list && list->locate(pickSource(pick).key, key);
 }
 
 void StockQuantityReport::clear()

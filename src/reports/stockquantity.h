@@ -2,13 +2,10 @@
 
 #include "reportmenu.h"
 #include "reportperiod.h"
-#include "reportpick.h"
 
-#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <utility>
 
 class DataModule;
 
@@ -29,12 +26,6 @@ public:
     void prepare(const ReportPeriod& period, const std::function<void(int done, int total)>& progress = {});
     // The period the table holds; none before the first preparation.
     const std::optional<ReportPeriod>& prepared() const { return prepared_; }
-
-    // The manufacturer and category drop-downs over the shared lists: their
-    // rows as (key, name), and a choice made the list's current row, which
-    // the kinds then print (false when the key is gone from the list).
-    QList<std::pair<qint64, QString>> choices(ReportPick pick);
-    bool choose(ReportPick pick, qint64 key);
 
     // The "Item Code" box, for the item kind.
     void setItemCode(const QString& code) { itemCode_ = code.trimmed(); }

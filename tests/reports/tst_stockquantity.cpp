@@ -1,7 +1,7 @@
 #include "corefixture.h"
 #include "datamodule.h"
 #include "readback.h"
-#include "reportpick.h"
+#include "pickchoices.h"
 #include "stockquantity.h"
 
 #include <QLocale>
@@ -107,10 +107,10 @@ private:
         return codes;
     }
 
-    void pickRows(StockQuantityReport& menu, int maker, int category)
+    void pickRows(int maker, int category)
     {
-        QVERIFY(menu.choose(ReportPick::Manufacturer, maker));
-        QVERIFY(menu.choose(ReportPick::Category, category));
+        QVERIFY(choosePick(f_->dm(), ReportPick::Manufacturer, maker));
+        QVERIFY(choosePick(f_->dm(), ReportPick::Category, category));
     }
 
 private slots:
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, label);
         StockQuantityReport menu(f_->dm());
         menu.prepare(march);
-        pickRows(menu, 1, 1);
+        pickRows(1, 1);
         menu.setItemCode(item);
         QString shown;
         QCOMPARE(printedCodes(menu, kind, &shown), codes);
@@ -283,9 +283,9 @@ private slots:
     {
         StockQuantityReport menu(f_->dm());
         menu.prepare(march);
-        QCOMPARE(menu.choices(ReportPick::Manufacturer),
+        QCOMPARE(pickChoices(f_->dm(), ReportPick::Manufacturer),
                  (QList<std::pair<qint64, QString>>{{1, "Maker One"}, {2, "Maker Two"}}));
-        pickRows(menu, 2, 1);
+        pickRows(2, 1);
         QTemporaryDir dir;
         const QString path = dir.filePath("stock.xlsx");
         QVERIFY(menu.exportSheet(ask(StockQuantityReport::ByManufacturer, march), path));

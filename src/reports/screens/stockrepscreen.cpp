@@ -3,7 +3,8 @@
 #include "datamodule.h"
 #include "latin1.h"
 #include "mainmenu.h"
-#include "reportpick.h"
+#include "pickchoices.h"
+#include "purchasereportscreens.h"
 #include "screens/screens.h"
 #include "stocksearchscreen.h"
 #include "suppliertransactionscreen.h"
@@ -26,12 +27,16 @@ void registerStockAndPurchaseReports()
 {
     MainMenu::registerCommand(s("StockFlowDatewize1"), [] { stockRepMenu().showFromMainMenu(); });
     MainMenu::registerCommand(s("SupTran"), [] { purTrasectionMenu().showFromMainMenu(); });
+    MainMenu::registerCommand(s("rep_purchase"), [] { purRepMenu().showFromMainMenu(); });
+    MainMenu::registerCommand(s("rep_pur_ret"), [] { purRepReturnMenu().showFromMainMenu(); });
+    MainMenu::registerCommand(s("InvoiceReport1"), [] { purInoviceMenu().showFromMainMenu(); });
 }
 
 void destroyStockAndPurchaseReports()
 {
     delete theStockRepMenu.data();
     delete thePurTrasectionMenu.data();
+    destroyPurchaseReportScreens();
 }
 
 TStock_rep_Menu::TStock_rep_Menu(QWidget* parent) : ReportScreen(parent)
@@ -52,7 +57,7 @@ TStock_rep_Menu::TStock_rep_Menu(QWidget* parent) : ReportScreen(parent)
         connect(box, &QComboBox::activated, this, [this, box, pick](int index) {
             const QVariant key = box->itemData(index);
             if (!key.isNull())
-                guarded([&] { report().choose(pick, key.toLongLong()); });
+                guarded([&] { choosePick(sdata(), pick, key.toLongLong()); });
         });
     };
     choose(DBLookupComboBox1, ReportPick::Manufacturer);
@@ -78,7 +83,7 @@ void TStock_rep_Menu::showChoices()
         DataModule& dm = sdata();
         for (const auto& [box, pick] : {std::pair{DBLookupComboBox1, ReportPick::Manufacturer},
                                         std::pair{DBLookupComboBox2, ReportPick::Category}}) {
-            setChoices(box, report().choices(pick));
+            setChoices(box, pickChoices(dm, pick));
             const QVariant current = pickedKey(dm, pick);
             box->setCurrentIndex(current.isNull() ? 0 : std::max(0, box->findData(current.toLongLong())));
         }

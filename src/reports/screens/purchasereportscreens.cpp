@@ -1,0 +1,126 @@
+#include "purchasereportscreens.h"
+
+#include "datamodule.h"
+#include "latin1.h"
+#include "partyscreens.h"
+#include "pickchoices.h"
+#include "screens/screens.h"
+#include "stocksearchscreen.h"
+#include "ui/boundcontrols.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<TPur_Rep_Menu> thePurRepMenu;
+QPointer<TPur_Rep_Return_Menu> thePurRepReturnMenu;
+QPointer<TPur_inovice_Menu> thePurInoviceMenu;
+
+// The supplier pick: the party list in front of the menu; the party it
+// stands on when closed is the pick.
+void pickSupplier(QWidget& menu)
+{
+    pickParty(menu, [](const Parties::Picked&) {});
+}
+
+// A drop-down over a shared list whose choice is the menu's pick.
+void choiceOf(Screen& screen, QComboBox* box, ReportPick pick)
+{
+    QObject::connect(box, &QComboBox::activated, &screen, [&screen, box, pick](int index) {
+        const QVariant key = box->itemData(index);
+        if (!key.isNull())
+            ::guarded(screen.prompter(), [&] { choosePick(sdata(), pick, key.toLongLong()); });
+    });
+}
+
+void showChoices(QComboBox* box, ReportPick pick)
+{
+    DataModule& dm = sdata();
+    setChoices(box, pickChoices(dm, pick));
+    const QVariant current = pickedKey(dm, pick);
+    box->setCurrentIndex(current.isNull() ? 0 : std::max(0, box->findData(current.toLongLong())));
+}
+
+} // namespace
+
+TPur_Rep_Menu& purRepMenu() { return screenOnFirstUse(thePurRepMenu); }
+TPur_Rep_Return_Menu& purRepReturnMenu() { return screenOnFirstUse(thePurRepReturnMenu); }
+TPur_inovice_Menu& purInoviceMenu() { return screenOnFirstUse(thePurInoviceMenu); }
+
+void destroyPurchaseReportScreens()
+{
+    delete thePurInoviceMenu.data();
+    delete thePurRepReturnMenu.data();
+    delete thePurRepMenu.data();
+}
+
+// ------------------------------------------------------------ purchase reports
+
+TPur_Rep_Menu::TPur_Rep_Menu(QWidget* parent) : ReportScreen(parent)
+{
+    setupUi(this);
+    setUpReport({.from = DateTimePicker1,
+                 .to = DateTimePicker2,
+                 .kinds = RadioGroup1,
+                 .options = {ChkNT, CheckBox1},
+                 .preview = BitBtn1,
+                 .exit = BitBtn2},
+                [] { return std::make_unique<PurchaseReports>(sdata()); });
+    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickSupplier(*this); });
+    addPick(Label6, LblItem, ReportPick::Item, [this] { pickItem(*this, [](const PickedItem&) {}); });
+    choiceOf(*this, DBLookupComboBox2, ReportPick::Category);
+    choiceOf(*this, DBLookupComboBox1, ReportPick::Manufacturer);
+}
+
+TPur_Rep_Menu::~TPur_Rep_Menu() = default;
+
+Screen::MenuOpening TPur_Rep_Menu::fromMainMenu()
+{
+    guarded([this] {
+        showChoices(DBLookupComboBox2, ReportPick::Category);
+        showChoices(DBLookupComboBox1, ReportPick::Manufacturer);
+    });
+    return ReportScreen::fromMainMenu();
+}
+
+// ------------------------------------------------------------ purchase returns
+
+TPur_Rep_Return_Menu::TPur_Rep_Return_Menu(QWidget* parent) : ReportScreen(parent)
+{
+    setupUi(this);
+    setUpReport({.from = DateTimePicker1, .to = DateTimePicker2, .kinds = RadioGroup1, .preview = BitBtn1, .exit = BitBtn2},
+                [] { return std::make_unique<PurchaseReturnReports>(sdata()); });
+    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickSupplier(*this); });
+}
+
+TPur_Rep_Return_Menu::~TPur_Rep_Return_Menu() = default;
+
+// ------------------------------------------------------------ purchase invoices
+
+TPur_inovice_Menu::TPur_inovice_Menu(QWidget* parent) : ReportScreen(parent)
+{
+    setupUi(this);
+    setUpReport({.from = DateTimePicker1,
+                 .to = DateTimePicker2,
+                 .options = {ChkNT},
+                 .preview = BitBtn1,
+                 .exit = BitBtn2},
+                [] { return std::make_unique<PurchaseInvoiceReports>(sdata()); });
+    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickSupplier(*this); });
+    TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+}
+
+TPur_inovice_Menu::~TPur_inovice_Menu() = default;
+
+int TPur_inovice_Menu::kindIndex() const
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    return node ? std::max(0, TreeView1->indexOfTopLevelItem(node)) : 0;
+}
+
+Screen::MenuOpening TPur_inovice_Menu::fromMainMenu()
+{
+    ReportScreen::fromMainMenu();
+    TreeView1->setFocus();
+    return MenuOpening::Modal;
+}
