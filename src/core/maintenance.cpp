@@ -120,25 +120,6 @@ QVariantList takenPartyAccounts(Connection& c)
 // names each account grows with them.
 constexpr int ChangedPartiesSummedOneByOne = 500;
 
-// Sets the columns of every row of a table from the DR and CR sums of the
-// ledger rows posted to the account in accountColumn: first every row as if
-// it had no ledger rows (zeroSets), then the rows that have some (sumSets,
-// which read the sums as s.sdr and s.scr). The table holds a few of the
-// accounts: only their rows are summed, through the ledger's (Sub_Account,
-// DR, CR) index alone.
-void fillFromLedger(Connection& c, const QString& table, const QString& accountColumn, const QString& zeroSets,
-                    const QString& sumSets)
-{
-    // Every row is rewritten: the table is taken first, as the stock rebuild
-    // takes its tables, so that a posting that changes several of its rows
-    // never holds one this statement waits for while waiting on another.
-    c.lockTables({table});
-    write(c, QStringLiteral("UPDATE {%1} SET %2").arg(table, zeroSets));
-    const QString only = QStringLiteral(" WHERE {Sub_Account} IN (SELECT {%1} FROM {%2})").arg(accountColumn, table);
-    write(c, QStringLiteral("UPDATE {%1} SET %2 FROM (%4) s WHERE s.acc = {%1}.{%3}")
-                 .arg(table, sumSets, accountColumn, Maintenance::ledgerTotalsSql(c.dialect(), only)));
-}
-
 // The document lines that move stock, one row per line of a saved document
 // whose header exists, as
 //   pn (the pass: 1 opening stock, 2 purchases, 3 sales, 4 sales returns,
@@ -485,16 +466,59 @@ void updateChangedPartyBalances(DataModule& dm)
         refreshShown(dm, {QStringLiteral("AccountsList")});
 }
 
+void addMissingCashTotals(Connection& c)
+{
+    const QString missing = QStringLiteral("FROM {Cash_Accounts} a WHERE a.{accno} IS NOT NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM {CashTotals} t WHERE t.{Sub_Account} = a.{accno})");
+    if (!RuleUtil::firstRow(c, QStringLiteral("SELECT 1 ") + missing, {}, 1))
+        return;
+    Transaction tx = c.transaction();
+    // Summed while no ledger row can be written: a row written meanwhile
+    // would be missed, since the ledger's triggers follow only the accounts
+    // that have a row here. Another workstation doing the same waits here,
+    // then finds the rows made.
+    c.lockTables({QStringLiteral("Transection")});
+    write(c, QStringLiteral("INSERT INTO {CashTotals} ({Sub_Account}, {DR}, {CR}) SELECT s.acc, s.sdr, s.scr FROM (%1) s")
+                 .arg(Maintenance::ledgerTotalsSql(c.dialect(),
+                                                   QStringLiteral(" WHERE {Sub_Account} IN (SELECT a.{accno} %1)").arg(missing))));
+    // Accounts without any ledger row yet.
+    write(c, QStringLiteral("INSERT INTO {CashTotals} ({Sub_Account}, {DR}, {CR}) SELECT DISTINCT a.{accno}, 0, 0 ") + missing);
+    tx.commit();
+}
+
 void updateCashAccountTotals(DataModule& dm)
 {
     Connection& c = dm.VaredizovADO;
+    const Dialect& d = c.dialect();
+    addMissingCashTotals(c);
     Transaction tx = c.transaction();
+    // Taken first, as a rebuild takes the table it rewrites: a posting that
+    // changes several of its rows never holds one this waits for while
+    // waiting on another. The movements are taken too, so that none is
+    // added between their sum and the removal of the summed rows.
+    c.lockTables({QStringLiteral("Cash_Accounts"), QStringLiteral("CashTotals")});
+    // Each account's movements since the last time are folded into its
+    // first row, rounded as the ledger's sums are.
+    const auto sum = [&](const char* column) {
+        const QString summed = d.amountSumSql(QStringLiteral("{%1}").arg(QLatin1String(column)));
+        return d.kind() == Dialect::Kind::Sqlite ? QStringLiteral("ROUND(%1, 6)").arg(summed) : summed;
+    };
+    write(c, QStringLiteral("UPDATE {CashTotals} SET {DR} = s.dr, {CR} = s.cr FROM (SELECT MIN({Id}) AS first, %1 AS dr, "
+                            "%2 AS cr FROM {CashTotals} GROUP BY {Sub_Account} HAVING COUNT(*) > 1) s WHERE {CashTotals}.{Id} = s.first")
+                 .arg(sum("DR"), sum("CR")));
+    write(c, QStringLiteral("DELETE FROM {CashTotals} WHERE EXISTS (SELECT 1 FROM {CashTotals} f "
+                            "WHERE f.{Sub_Account} = {CashTotals}.{Sub_Account} AND f.{Id} < {CashTotals}.{Id})"));
     // The balance as the cash account rule keeps it: opening and running
-    // debits less opening and running credits.
-    fillFromLedger(c, QStringLiteral("Cash_Accounts"), QStringLiteral("accno"),
-                   QStringLiteral("{DR} = 0, {CR} = 0, {Balance} = COALESCE({ODR}, 0) - COALESCE({OCR}, 0)"),
-                   QStringLiteral("{DR} = s.sdr, {CR} = s.scr, "
-                                  "{Balance} = COALESCE({ODR}, 0) + s.sdr - (COALESCE({OCR}, 0) + s.scr)"));
+    // debits less opening and running credits. Only rows whose figures
+    // change are written.
+    const QString dr = QStringLiteral("COALESCE(t.{DR}, 0)");
+    const QString cr = QStringLiteral("COALESCE(t.{CR}, 0)");
+    const QString balance = QStringLiteral("COALESCE(a.{ODR}, 0) + %1 - (COALESCE(a.{OCR}, 0) + %2)").arg(dr, cr);
+    write(c, QStringLiteral("UPDATE {Cash_Accounts} SET {DR} = %1, {CR} = %2, {Balance} = %3 "
+                            "FROM {Cash_Accounts} a LEFT JOIN {CashTotals} t ON t.{Sub_Account} = a.{accno} "
+                            "WHERE {Cash_Accounts}.{ID} = a.{ID} AND ({Cash_Accounts}.{DR} IS DISTINCT FROM %1 "
+                            "OR {Cash_Accounts}.{CR} IS DISTINCT FROM %2 OR {Cash_Accounts}.{Balance} IS DISTINCT FROM %3)")
+                 .arg(dr, cr, balance));
     tx.commit();
     refreshShown(dm, {QStringLiteral("Cash_Accounts")});
 }

@@ -35,8 +35,11 @@ int rebuildPartyBalances(Connection& c);
 int rebuildChangedPartyBalances(Connection& c);
 
 // `Button6`: `DR`, `CR` and `Balance` of every cash and bank account from the
-// ledger rows of its account.
+// ledger rows of its account, as `CashTotals` keeps their sums.
 void updateCashAccountTotals(DataModule& dm);
+// Each cash account without a row in `CashTotals` gets one, summed from its
+// ledger rows so far (in a transaction of its own when the caller has none).
+void addMissingCashTotals(Connection& c);
 
 // `BtnStockStoresUpdate`: asks first; item quantities and per-store rows
 // rebuilt from the saved documents, then the saved transfers applied.

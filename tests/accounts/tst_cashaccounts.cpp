@@ -294,9 +294,11 @@ private slots:
 
     // Two workstations deposit and add an account at the same moment: each
     // deposit is its own posted voucher with its own two rows, and each
-    // account gets a posting account of its own.
+    // account gets a posting account of its own. The accounts' kept totals
+    // count each deposit once.
     void twoWorkstationsAtOnce()
     {
+        Maintenance::updateCashAccountTotals(dm());
         Workers workers;
         const QString bank = QString::number(bankId_);
         workers.start(f->database().params(), {QStringLiteral("deposit"), bank, QStringLiteral("100")});
@@ -316,6 +318,14 @@ private slots:
                                           "('North Bank', 'South Bank')"))
                      .toInt(),
                  2);
+        Maintenance::updateCashAccountTotals(dm());
+        const auto kept = [&](qint64 id, const char* column) {
+            return f->scalar(QStringLiteral("SELECT {%1} FROM {Cash_Accounts} WHERE {ID} = ?").arg(QLatin1String(column)), {id})
+                .toDouble();
+        };
+        QCOMPARE(kept(bankId_, "DR"), 350.25);
+        QCOMPARE(kept(counterId_, "CR"), 350.25);
+        QCOMPARE(kept(counterId_, "Balance"), 2000.5 - 350.25);
     }
 
     // ------------------------------------------------------------ the reports

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "databasebackup.h"
 #include "databasecreation.h"
+#include "maintenance.h"
 #include "schema.h"
 #include "prompter.h"
 #include "testdb.h"
@@ -41,6 +42,9 @@ private:
 
     void exec(const QString& sql, const QVariantList& params = {}) { c_->execWrite(sql, params).finish(); }
 
+    // The cash account a cash invoice's takings go to.
+    static constexpr int Cash = 501;
+
     // An invoice with its ledger rows, the way a posting leaves them.
     void invoice(double net, const QString& customer, int saved = 1)
     {
@@ -49,11 +53,12 @@ private:
                       c_->quote("Save1")),
              {QDateTime(QDate(2026, 12, 9), QTime(10, 30)), customer, net, saved});
         const qint64 id = c_->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(c_->quote("Sales_Main_Id"), c_->quote("Sales_Main"))).toLongLong();
-        for (const auto& [dr, cr] : {std::pair{net, 0.0}, std::pair{0.0, net}})
-            exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
+        for (const auto& [account, dr, cr] : {std::tuple{Cash, net, 0.0}, std::tuple{401, 0.0, net}})
+            exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7) VALUES (?, ?, ?, ?, ?, ?)")
                      .arg(c_->quote("Transection"), c_->quote("Date"), c_->quote("DR"), c_->quote("CR"), c_->quote("Tran_Type"),
-                          c_->quote("Description")),
-                 {QDateTime(QDate(2026, 12, 9), QTime(10, 30)), dr, cr, QStringLiteral("SI"), QStringLiteral("Invoice %1").arg(id)});
+                          c_->quote("Description"), c_->quote("Sub_Account")),
+                 {QDateTime(QDate(2026, 12, 9), QTime(10, 30)), dr, cr, QStringLiteral("SI"), QStringLiteral("Invoice %1").arg(id),
+                  account});
     }
 
     // Every row of every table, in key order, as text.
@@ -91,6 +96,18 @@ private:
         }
     }
 
+    // The cash account's kept movements sum to its ledger rows.
+    void cashTotalsMatchTheLedger()
+    {
+        const auto sum = [&](const char* table) {
+            return c_->scalar(QStringLiteral("SELECT SUM(%1) - SUM(%2) FROM %3 WHERE %4 = ?")
+                                  .arg(c_->quote("DR"), c_->quote("CR"), c_->quote(QLatin1String(table)), c_->quote("Sub_Account")),
+                              {Cash})
+                .toDouble();
+        };
+        QCOMPARE(sum("CashTotals"), sum("Transection"));
+    }
+
     int count(const QString& table)
     {
         return c_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c_->quote(table))).toInt();
@@ -123,7 +140,12 @@ private slots:
         c_ = db_->connect();
         DatabaseCreation::createBusinessDatabase(*c_, StarterContent::Without);
         dir_ = std::make_unique<QTemporaryDir>();
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(c_->quote("Cash_Accounts"), c_->quote("accountname"),
+                                                                         c_->quote("accno")),
+             {QStringLiteral("COUNTER"), Cash});
         invoice(150, QStringLiteral("Rahim"));
+        // The cash account's totals: summed so far, then kept as the ledger changes.
+        Maintenance::addMissingCashTotals(*c_);
         invoice(75.5, QStringLiteral("O'Neil"));
     }
 
@@ -155,13 +177,17 @@ private slots:
         DatabaseBackup::restoreFrom(*c_, backupFile(), [&](int p) { seen << p; });
         QCOMPARE(seen.last(), 100);
         QVERIFY(c_->isOpen());
+        // The kept cash totals among them, none counted again on the way in.
         sameTables(snapshot(*c_), before);
+        cashTotalsMatchTheLedger();
         auto other = db_->connect();
         other->catalog() = c_->catalog();
         sameTables(snapshot(*other), before);
 
-        // Numbering goes on from the backup's documents.
+        // Numbering goes on from the backup's documents, and the ledger's
+        // triggers keep the cash totals.
         invoice(10, QStringLiteral("Next"));
+        cashTotalsMatchTheLedger();
         QCOMPARE(c_->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(c_->quote("Sales_Main_Id"), c_->quote("Sales_Main"))).toInt(), 3);
     }
 

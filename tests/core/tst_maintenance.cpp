@@ -485,6 +485,60 @@ private slots:
         QCOMPARE(stored(bank, "Balance"), -10.0);
     }
 
+    // Once an account has its totals, the ledger's writes keep them: each
+    // case changes the ledger after a first update, and the next update
+    // gives what the ledger then sums to. An account that becomes a cash
+    // account later gets its rows so far, counted once.
+    void cashTotalsFollowTheLedger_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("cashDr");
+        QTest::addColumn<double>("cashCr");
+        QTest::addColumn<double>("bankDr");
+        QTest::newRow("nothing") << "" << 300.0 << 80.0 << 0.0;
+        QTest::newRow("a row written") << "INSERT INTO {Transection} ({Sub_Account}, {DR}, {CR}) VALUES (5001, 12.25, NULL)"
+                                       << 312.25 << 80.0 << 0.0;
+        QTest::newRow("an amount changed") << "UPDATE {Transection} SET {CR} = 30 WHERE {CR} = 80" << 300.0 << 30.0 << 0.0;
+        QTest::newRow("a row moved to the bank") << "UPDATE {Transection} SET {Sub_Account} = 5002 WHERE {DR} = 300"
+                                                 << 0.0 << 80.0 << 300.0;
+        QTest::newRow("a row removed") << "DELETE FROM {Transection} WHERE {DR} = 300" << 0.0 << 80.0 << 0.0;
+        QTest::newRow("another account's row") << "INSERT INTO {Transection} ({Sub_Account}, {DR}) VALUES (5003, 7)"
+                                               << 300.0 << 80.0 << 0.0;
+        QTest::newRow("a cash account moved to an account with rows")
+            << "UPDATE {Cash_Accounts} SET {accno} = 5003 WHERE {accno} = 5002" << 300.0 << 80.0 << 9.0;
+    }
+
+    void cashTotalsFollowTheLedger()
+    {
+        QFETCH(QString, change);
+        QFETCH(double, cashDr);
+        QFETCH(double, cashCr);
+        QFETCH(double, bankDr);
+        const qint64 cash = row(QStringLiteral("Cash_Accounts"), {{"accountname", "CASH"}, {"accno", 5001}});
+        const qint64 bank = row(QStringLiteral("Cash_Accounts"), {{"accountname", "BANK"}, {"accno", 5002}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 5001}, {"DR", 300.0}, {"CR", 0.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 5001}, {"CR", 80.0}});
+        row(QStringLiteral("Transection"), {{"Sub_Account", 5003}, {"DR", 9.0}});
+        Maintenance::updateCashAccountTotals(dm());
+
+        if (!change.isEmpty())
+            f_->db().execWrite(f_->db().dialect().expandNames(change)).finish();
+        Maintenance::updateCashAccountTotals(dm());
+
+        auto stored = [&](qint64 id, const char* column) {
+            return f_->scalar(QStringLiteral("SELECT {%1} FROM {Cash_Accounts} WHERE {ID} = ?").arg(QLatin1String(column)),
+                              {id})
+                .toDouble();
+        };
+        QCOMPARE(stored(cash, "DR"), cashDr);
+        QCOMPARE(stored(cash, "CR"), cashCr);
+        QCOMPARE(stored(cash, "Balance"), cashDr - cashCr);
+        QCOMPARE(stored(bank, "DR"), bankDr);
+        // Folded: the next update reads one row an account, however many
+        // postings came between.
+        QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT {Sub_Account}) FROM {CashTotals}")).toInt(), 0);
+    }
+
     void stockAndStores_data()
     {
         QTest::addColumn<bool>("stores");

@@ -438,6 +438,51 @@ private slots:
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
+    // A shop's cash and bank accounts get their totals kept from the ledger
+    // as it stands at the upgrade, and the ledger's writes keep them after:
+    // kept and summed totals agree, for a cash account only.
+    void cashTotalsAreKeptFromTheUpgradeOn()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        const Dialect& d = c->dialect();
+        // Version 13: neither the table nor its triggers.
+        for (const char* trigger : {"transection_cash_ai", "transection_cash_ad", "transection_cash_au"})
+            c->execDirect(backend_ == u"postgres"
+                              ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(c->quote(QLatin1String(trigger)), c->quote(QStringLiteral("Transection")))
+                              : QStringLiteral("DROP TRIGGER %1").arg(c->quote(QLatin1String(trigger))));
+        c->execDirect(QStringLiteral("DROP TABLE %1").arg(c->quote(QStringLiteral("CashTotals"))));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {13}).finish();
+        const auto write = [&](const QString& sql, const QVariantList& values = {}) { c->execWrite(d.expandNames(sql), values).finish(); };
+        write(QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('COUNTER', 7), ('EMPTY BANK', 9)"));
+        const QString ledgerRow = QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {CR}) VALUES (?, ?, ?)");
+        for (const auto& [account, dr, cr] : {std::tuple{7, 12.5, 0.0}, std::tuple{7, 0.1, 2.25}, std::tuple{8, 3.0, 0.0}})
+            write(ledgerRow, {account, dr, cr});
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        const auto kept = [&](int account) {
+            return c->scalar(d.expandNames(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {CashTotals} WHERE {Sub_Account} = ?")),
+                             {account});
+        };
+        const auto summed = [&](int account) {
+            return c->scalar(d.expandNames(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {Transection} WHERE {Sub_Account} = ?")),
+                             {account});
+        };
+        QCOMPARE(kept(7).toDouble(), 10.35);
+        QCOMPARE(kept(9).toDouble(), 0.0);
+        QVERIFY(kept(8).isNull());
+        write(ledgerRow, {7, 0.0, 4.0});
+        write(ledgerRow, {9, 6.0, 0.0});
+        write(QStringLiteral("UPDATE {Transection} SET {DR} = 20 WHERE {DR} = 12.5"));
+        write(QStringLiteral("DELETE FROM {Transection} WHERE {DR} = 0.1"));
+        for (int account : {7, 9})
+            QCOMPARE(kept(account).toDouble(), summed(account).toDouble());
+        QVERIFY(kept(8).isNull());
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
+    }
+
     void newerDatabaseIsRefusedWithAMessage()
     {
         TestDatabase db(backend_);

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dbfailure.h"
 #include "dialect.h"
+#include "maintenance.h"
 #include "ruleutil.h"
 
 #include <QDateTime>
@@ -77,6 +78,40 @@ void markLedgerChanges(Connection& c)
     c.execWrite(d.expandNames(QStringLiteral("INSERT INTO {LedgerChanges} ({Sub_Account}, {Taken}) "
                                              "SELECT {AccNo}, 0 FROM {AccountsList}")))
         .finish();
+}
+
+// The cash and bank accounts' totals are read from CashTotals instead of
+// summed over their whole history: each ledger row written, moved to another
+// account or removed adds its movement there for an account that has rows
+// there, and the totals' update folds an account's movements into one row.
+// Rows are only added, so postings on one account never wait on each other
+// for them. The accounts there are now get their rows from the ledger as it
+// stands.
+void keepCashTotals(Connection& c)
+{
+    const Dialect& d = c.dialect();
+    const auto movement = [&](const char* row, const char* sign) {
+        return d.expandNames(QStringLiteral("INSERT INTO {CashTotals} ({Sub_Account}, {DR}, {CR}) "
+                                            "SELECT %1.{Sub_Account}, %2COALESCE(%1.{DR}, 0), %2COALESCE(%1.{CR}, 0) "
+                                            "WHERE EXISTS (SELECT 1 FROM {CashTotals} WHERE {Sub_Account} = %1.{Sub_Account})")
+                                 .arg(QLatin1String(row), QLatin1String(sign)));
+    };
+    struct Trigger {
+        const char* name;
+        QString event;
+        QString statement;
+    };
+    const QList<Trigger> triggers{
+        {"transection_cash_ai", QStringLiteral("INSERT"), movement("NEW", "")},
+        {"transection_cash_ad", QStringLiteral("DELETE"), movement("OLD", "-")},
+        {"transection_cash_au", d.expandNames(QStringLiteral("UPDATE OF {Sub_Account}, {DR}, {CR}")),
+         movement("OLD", "-") + QStringLiteral("; ") + movement("NEW", "")},
+    };
+    for (const Trigger& t : triggers)
+        for (const QString& sql : d.createRowTriggerSql(QLatin1String(t.name), d.quote(QStringLiteral("Transection")), t.event,
+                                                        t.statement))
+            c.execDirect(sql);
+    Maintenance::addMissingCashTotals(c);
 }
 
 // The indexes the upgrade has just made on folded texts have no statistics
@@ -240,6 +275,7 @@ void runUpgradeStep(Connection& connection, int version)
     case 5: markLedgerChanges(connection); break;
     case 7: gatherSearchStatistics(connection); break;
     case 9: ItemMerge::mergeItemsSharingABarcode(connection); break;
+    case 14: keepCashTotals(connection); break;
     default: break;
     }
 }
