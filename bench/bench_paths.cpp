@@ -51,12 +51,16 @@
 namespace {
 
 // Raise when the shop's data changes, so that the cached copies are made again.
-constexpr int ShopVersion = 1;
-// 100k items unless STORVANE_BENCH_ITEMS asks for another size (a shop of
-// its own, cached beside the other).
+constexpr int ShopVersion = 2;
+// 100k items and a million ledger rows unless STORVANE_BENCH_ITEMS and
+// STORVANE_BENCH_LEDGER ask for other sizes (a shop of its own, cached beside
+// the other).
 const int Items = qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS") > 0
     ? qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS")
     : 100000;
+const int LedgerRows = qEnvironmentVariableIntValue("STORVANE_BENCH_LEDGER") > 0
+    ? qEnvironmentVariableIntValue("STORVANE_BENCH_LEDGER")
+    : 1000000;
 constexpr int InvoiceLines = 20;
 // Items from here on carry serial numbers in stock; the benchmarks scan the others.
 const int SerialItemsFrom = Items - 5000;
@@ -64,7 +68,8 @@ const QString UserName = QStringLiteral("Bench");
 
 QString sizeSuffix()
 {
-    return Items == 100000 ? QString() : QStringLiteral("_items%1").arg(Items);
+    return (Items == 100000 ? QString() : QStringLiteral("_items%1").arg(Items))
+        + (LedgerRows == 1000000 ? QString() : QStringLiteral("_ledger%1").arg(LedgerRows));
 }
 
 // The cached shop's name: its data's version, the schema it was made at and
@@ -104,7 +109,8 @@ bool pgDatabaseExists(const QString& name)
 }
 
 // The rows the generator does not make: a store with a row per item, the
-// counter's cash account, 2000 parties on the ledger's accounts, serial
+// counter's cash account and a bank account holding a quarter and an eighth
+// of the ledger's rows, 2000 parties on the ledger's accounts, serial
 // numbers in stock and sold, a user who may post and sell below cost.
 void addShopRows(Connection& c)
 {
@@ -120,7 +126,10 @@ void addShopRows(Connection& c)
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                             "SELECT 2 - i % 2, i, 'Party ' || i FROM n"));
     execRaw(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (5000, 'Cash')"));
-    execRaw(c, QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('Cash', 5000)"));
+    execRaw(c, QStringLiteral("INSERT INTO {Sub_Accounts} ({Lineno}, {Descriptoin}) VALUES (5010, 'Bank')"));
+    execRaw(c, QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('Cash', 5000), ('Bank', 5010)"));
+    execRaw(c, QStringLiteral("UPDATE {Transection} SET {Sub_Account} = CASE WHEN {Lineno} % 8 < 2 THEN 5000 ELSE 5010 END "
+                            "WHERE {Lineno} % 8 < 3"));
     execRaw(c, QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = 5000"));
     // Serials: ten in stock for each of the last items, one sold on each
     // line of every tenth invoice.
@@ -146,9 +155,11 @@ void fillShop(Connection& c)
     size.items = Items;
     size.invoices = 200000 / InvoiceLines;
     size.linesPerInvoice = InvoiceLines;
-    size.ledgerRows = 1000000;
+    size.ledgerRows = LedgerRows;
     generateDatabase(c, size);
     addShopRows(c);
+    // The cash accounts' kept totals, as a shop in use has them.
+    Maintenance::addMissingCashTotals(c);
     // The party balances as a shop in use has them: its ledger grew a
     // posting at a time with F1 taking the accounts each one noted, so none
     // are left to take. Here the ledger was written at once, and every row
@@ -732,6 +743,20 @@ void BM_AccUpdateRawGroupBy(benchmark::State& state)
     });
 }
 
+// What the login summed over the cash accounts' whole history before their
+// totals were kept: the ledger's sums of the cash and bank accounts.
+void BM_CashTotalsSummedRaw(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Connection& c = shop().db();
+        long long rows = 0;
+        for (auto _ : state)
+            rows = readAll(c, QStringLiteral("SELECT {Sub_Account}, SUM({DR}), SUM({CR}) FROM {Transection} WHERE {Sub_Account} IN "
+                                             "(SELECT {accno} FROM {Cash_Accounts}) GROUP BY {Sub_Account}"));
+        state.counters["rows"] = double(rows);
+    });
+}
+
 void BM_StockRebuild(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -873,6 +898,9 @@ public:
                     ms("BM_LoginShop"), counter("BM_LoginShop", "peak_MB"), ms("BM_LoginEmpty"),
                     counter("BM_LoginEmpty", "peak_MB"), counter("BM_LoginShop", "statements"),
                     counter("BM_LoginShop", "round_trips"), atOneMs("BM_LoginShop", ms("BM_LoginShop")));
+        std::printf("cash accounts' history summed, as the login did before their totals were kept | %.0f ms | "
+                    "not at login\n",
+                    ms("BM_CashTotalsSummedRaw"));
         std::printf("scanned barcode | burst %.1f ms, Enter %.1f ms, line stored %.2f ms after Enter, %.0f statements, "
                     "%.0f commit, %.0f round trips (Enter %.1f ms at 1 ms a round trip) | no search per character; "
                     "stored within 5 ms\n",
@@ -912,6 +940,7 @@ BENCHMARK(BM_F2SaveInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_F2RawPosting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_AccUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_AccUpdateRawGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CashTotalsSummedRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StockRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StockRebuildRawStatements)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

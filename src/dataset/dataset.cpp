@@ -1502,8 +1502,21 @@ void Dataset::checkFinite() const
 
 void Dataset::writeInsert()
 {
-    // The new row goes after every row this dataset holds.
-    readAllKeys();
+    // The new row goes after every row this dataset holds. A large selection
+    // in rising order of the keys the database gives keeps its windows: the
+    // new row comes last in the database's order too, so only the last
+    // window is read, before the row is stored so that it is not read twice.
+    // Another order reads every key.
+    bool descending = false;
+    const ColumnDef* keyColumn = keyed_ && table_ ? table_->column(table_->key) : nullptr;
+    if (windowRows_ != 0 && keyColumn && keyColumn->autoIncrement && buffer_->values[keyIndex_].isNull()
+        && orderedByKeyOnly(&descending) && !descending) {
+        countRows();
+        if (count_ > 0)
+            keyAt(count_ - 1);
+    } else {
+        readAllKeys();
+    }
     QStringList cols;
     QStringList marks;
     QVariantList params;
@@ -1540,12 +1553,19 @@ void Dataset::writeInsert()
     stored->calcDone = false;
     stored->lookupDone.fill(false, static_cast<int>(fields_.size()));
     buffer_.reset();
-    Window& all = *windows_[0];
-    all.keys.push_back(keyed_ ? key : QVariant(static_cast<qlonglong>(all.keys.size())));
-    all.rows.push_back(std::move(stored));
-    count_ = static_cast<int>(all.keys.size());
+    // Into the last window, or a new one when it is full.
+    const int at = count_;
+    const size_t w = static_cast<size_t>(windowOfRow(at));
+    if (w >= windows_.size())
+        windows_.resize(w + 1);
+    if (!windows_[w])
+        windows_[w] = std::make_unique<Window>();
+    Window& last = *windows_[w];
+    last.keys.push_back(keyed_ ? key : QVariant(static_cast<qlonglong>(at)));
+    last.rows.push_back(std::move(stored));
+    count_ = at + 1;
     if (keyPosValid_)
-        keyPos_.insert(keyText(all.keys.back()), count_ - 1);
+        keyPos_.insert(keyText(last.keys.back()), at);
     ++loaded_;
 }
 

@@ -440,6 +440,59 @@ private slots:
         QCOMPARE(countRows("Stock"), n);
     }
 
+    // New rows go after every row of a large selection, which keeps reading
+    // its other rows where they stand: in key order the new rows start a
+    // window of their own when the last one is full; in another order they
+    // stay last until the selection is read again.
+    void newRowsGoAfterALargeSelection_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("key order, last window part full") << 1500 << QString();
+        QTest::newRow("key order, last window full") << 2100 << QString();
+        QTest::newRow("key order, one row short of full") << 2099 << QString();
+        QTest::newRow("text order") << 1500 << QStringLiteral("Barcode");
+    }
+
+    void newRowsGoAfterALargeSelection()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, order);
+        std::vector<std::pair<QString, qint64>> stored;
+        {
+            Transaction tx = conn_->transaction();
+            for (int i = 1; i <= rows; ++i) {
+                const QString barcode = QStringLiteral("B%1").arg((i * 7919) % 10007, 5, 10, QLatin1Char('0'));
+                insertItem(barcode, QStringLiteral("Item %1").arg(i), 1);
+                stored.emplace_back(barcode, i);
+            }
+            tx.commit();
+        }
+        if (!order.isEmpty())
+            std::sort(stored.begin(), stored.end());
+        QList<qint64> expected;
+        for (const auto& row : stored)
+            expected << row.second;
+
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder(order);
+        ds.open();
+        // Ahead of every stored barcode in text order.
+        for (const char* barcode : {"A1", "A2"}) {
+            ds.insert();
+            ds.field("Barcode").setValue(QString::fromLatin1(barcode));
+            QVERIFY(ds.post());
+            QCOMPARE(ds.recNo(), int(expected.size()));
+            QCOMPARE(ds.field("Barcode").asString(), QString::fromLatin1(barcode));
+            expected << ds.field("Lineno").asInteger();
+        }
+        QCOMPARE(ds.recordCount(), rows + 2);
+        QCOMPARE(keysOf(ds, "Lineno"), expected);
+        ds.moveTo(rows - 1);
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(rows - 1));
+    }
+
     // A contains-search narrowed by the search index finds the rows of the
     // plain scan, in the same order, also after rows change.
     void searchIndexFindsWhatTheScanFinds_data()
