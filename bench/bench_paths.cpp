@@ -52,12 +52,15 @@ namespace {
 
 // Raise when the shop's data changes, so that the cached copies are made again.
 constexpr int ShopVersion = 2;
-// 100k items and a million ledger rows unless STORVANE_BENCH_ITEMS and
-// STORVANE_BENCH_LEDGER ask for other sizes (a shop of its own, cached beside
-// the other).
+// 100k items, 10k invoices and a million ledger rows unless
+// STORVANE_BENCH_ITEMS, STORVANE_BENCH_INVOICES and STORVANE_BENCH_LEDGER ask
+// for other sizes (a shop of its own, cached beside the other).
 const int Items = qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS") > 0
     ? qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS")
     : 100000;
+const int Invoices = qEnvironmentVariableIntValue("STORVANE_BENCH_INVOICES") > 0
+    ? qEnvironmentVariableIntValue("STORVANE_BENCH_INVOICES")
+    : 10000;
 const int LedgerRows = qEnvironmentVariableIntValue("STORVANE_BENCH_LEDGER") > 0
     ? qEnvironmentVariableIntValue("STORVANE_BENCH_LEDGER")
     : 1000000;
@@ -69,6 +72,7 @@ const QString UserName = QStringLiteral("Bench");
 QString sizeSuffix()
 {
     return (Items == 100000 ? QString() : QStringLiteral("_items%1").arg(Items))
+        + (Invoices == 10000 ? QString() : QStringLiteral("_invoices%1").arg(Invoices))
         + (LedgerRows == 1000000 ? QString() : QStringLiteral("_ledger%1").arg(LedgerRows));
 }
 
@@ -153,7 +157,7 @@ void fillShop(Connection& c)
     DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
     GeneratorSize size;
     size.items = Items;
-    size.invoices = 200000 / InvoiceLines;
+    size.invoices = Invoices;
     size.linesPerInvoice = InvoiceLines;
     size.ledgerRows = LedgerRows;
     generateDatabase(c, size);

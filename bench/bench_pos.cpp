@@ -1,4 +1,5 @@
-// The point of sale on a business database of 100k items, each with a store
+// The point of sale on a business database of 100k items (or as many as
+// STORVANE_BENCH_ITEMS asks for, a database of its own), each with a store
 // row: one barcode scanned into a sale, and Save/Print of a 10-line sale
 // (header stored, stock, store stock, drawer, journal, next sale), beside
 // the bare cost of the statements that Save/Print writes.
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int Items = 100000;
+const int Items = qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS") > 0 ? qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS")
+                                                                          : 100000;
 constexpr int LinesPerSale = 10;
 
 struct PosDb {
@@ -44,7 +46,8 @@ struct PosDb {
     {
         DataModule& dm = sdata();
         Connections::openWorkstation(dm, dir.path());
-        openBenchDatabase(dm.VaredizovADO, dir, QStringLiteral("bench_pos"), [](Connection& c) {
+        const QString name = Items == 100000 ? QStringLiteral("bench_pos") : QStringLiteral("bench_pos_items%1").arg(Items);
+        openBenchDatabase(dm.VaredizovADO, dir, name, [](Connection& c) {
             DatabaseCreation::createBusinessDatabase(c, StarterContent::Without);
             Transaction tx = c.transaction();
             execRaw(c, QStringLiteral("INSERT INTO {Users} ({User_Name}, {Salesnostock}) VALUES ('Bench', TRUE)"));

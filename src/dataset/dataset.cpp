@@ -1066,6 +1066,16 @@ int Dataset::findKey(const QVariant& key)
     if (key.isNull())
         return -1;
     if (windowRows_ != 0) {
+        // A key among the windows read stands where they hold it (a list read
+        // again stands on a row of its first window, mostly).
+        for (size_t w = 0; w < windows_.size(); ++w) {
+            if (!windows_[w])
+                continue;
+            const std::vector<QVariant>& keys = windows_[w]->keys;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (sameValue(keys[i], key))
+                    return windowStart(static_cast<int>(w)) + static_cast<int>(i);
+        }
         // In key order a key's position is the number of selected keys
         // before it, which the key's index counts.
         bool descending = false;
@@ -1079,7 +1089,7 @@ int Dataset::findKey(const QVariant& key)
             const int row = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(conn_->quote(table_->name), cond),
                                           where.params)
                                 .toInt();
-            if (row < recordCount() && sameValue(keyAt(row), key))
+            if ((row < count_ || row < recordCount()) && sameValue(keyAt(row), key))
                 return row;
         }
         // Rows added or removed meanwhile, or another order: every key.

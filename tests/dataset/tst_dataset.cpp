@@ -493,6 +493,46 @@ private slots:
         QCOMPARE(ds.field("Lineno").asInteger(), expected.at(rows - 1));
     }
 
+    // A large selection read again stands on the row it stood on, with what
+    // another workstation stored there, without counting or reading the
+    // whole selection when the row is among the first ones.
+    void largeSelectionReadAgainStandsOnItsRow_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("key order") << QString();
+        QTest::newRow("text order") << QStringLiteral("Barcode");
+    }
+
+    void largeSelectionReadAgainStandsOnItsRow()
+    {
+        QFETCH(QString, order);
+        {
+            Transaction tx = conn_->transaction();
+            for (int i = 1; i <= 2500; ++i)
+                insertItem(QStringLiteral("B%1").arg((i * 7919) % 10007, 5, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), 1);
+            tx.commit();
+        }
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder(order);
+        ds.open();
+        ds.moveTo(5);
+        const qint64 key = ds.field("Lineno").asInteger();
+        QVERIFY(ds.hasUncountedRows());
+        auto other = db_->connect();
+        other->execWrite(QStringLiteral("UPDATE %1 SET %2 = 'Changed' WHERE %3 = ?")
+                             .arg(other->quote("Stock"), other->quote("Arabic_Name"), other->quote("Lineno")),
+                         {key})
+            .finish();
+
+        ds.refresh();
+        QCOMPARE(ds.recNo(), 5);
+        QCOMPARE(ds.field("Lineno").asInteger(), key);
+        QCOMPARE(ds.field("Arabic_Name").asString(), QStringLiteral("Changed"));
+        QVERIFY(ds.hasUncountedRows());
+        QCOMPARE(ds.recordCount(), 2500);
+    }
+
     // A contains-search narrowed by the search index finds the rows of the
     // plain scan, in the same order, also after rows change.
     void searchIndexFindsWhatTheScanFinds_data()
