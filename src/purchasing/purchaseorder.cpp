@@ -1,0 +1,141 @@
+#include "purchaseorder.h"
+
+#include "connection.h"
+#include "datamodule.h"
+#include "prompter.h"
+#include "ruleutil.h"
+
+namespace {
+
+const QString orderTable = QStringLiteral("PurchaseOrderMain");
+const QString orderLines = QStringLiteral("PurchaseOrderDetails");
+
+// A side list filled by its own statement; empty until the first line is shown.
+void readOnlyList(Dataset& list)
+{
+    list.setReadOnly(true);
+}
+
+} // namespace
+
+DocumentShape PurchaseOrder::shapeOf(DataModule& dm)
+{
+    return {.header = dm.PO_MAIN,
+            .lines = dm.PO_Details,
+            .key = QStringLiteral("Purchase_Main_Id"),
+            .lineKey = QStringLiteral("Lineno"),
+            .lineLink = QStringLiteral("Purchase_Main_ID"),
+            .postedFlag = QStringLiteral("Save1"),
+            .noun = QStringLiteral("Purchase Order")};
+}
+
+PurchaseOrder::PurchaseOrder(DataModule& dm, Prompter& prompter)
+    : PurchaseDocument(dm, prompter, shapeOf(dm), orderTable, orderLines),
+      purchaseHistory(&dm.VaredizovADO, QStringLiteral("OrderPurchaseHistory")),
+      customerOrders(&dm.VaredizovADO, QStringLiteral("OrderCustomerOrders"))
+{
+    readOnlyList(purchaseHistory);
+    readOnlyList(customerOrders);
+}
+
+void PurchaseOrder::fillItemLine(Dataset& l, const QVariantList& item)
+{
+    set(l, "location", item.at(10));
+}
+
+QStringList PurchaseOrder::emptiedTotals() const
+{
+    // Every sum over the lines, so that an empty order's net is its round-off.
+    return {QStringLiteral("Total_Amount"), QStringLiteral("discount"),     QStringLiteral("Net_Amount"),
+            QStringLiteral("paid"),         QStringLiteral("outstanding"),  QStringLiteral("salestax"),
+            QStringLiteral("TotalQty"),     QStringLiteral("QtyReceived"), QStringLiteral("QtyNet"),
+            QStringLiteral("ForgenAmount")};
+}
+
+void PurchaseOrder::totalsAfterDeleting()
+{
+    const auto sums = RuleUtil::firstRow(
+        db(), named(QStringLiteral("SELECT SUM({T_Prince}), SUM({ForgenAmount}), SUM({salestax}), SUM({Qty}), SUM({QtyReceived}) "
+                                   "FROM {L} WHERE {Purchase_Main_ID} = ?")),
+        {current()}, 5);
+    auto sum = [&](int i) { return sums ? RuleUtil::num(sums->at(i)) : 0.0; };
+    Dataset& h = header();
+    h.edit();
+    set(h, "Total_Amount", sum(0));
+    set(h, "ForgenAmount", sum(1));
+    set(h, "salestax", sum(2));
+    set(h, "TotalQty", sum(3));
+    set(h, "QtyReceived", sum(4));
+    set(h, "QtyNet", sum(3) - sum(4));
+    if (!h.post())
+        h.cancel();
+}
+
+bool PurchaseOrder::receive()
+{
+    storeLine();
+    const qint64 order = current();
+    if (!editable() || !prompter_.confirm(QStringLiteral("Are you sure to Recive")))
+        return false;
+    Connection& c = db();
+    // One statement moves each line's quantity, so a second workstation (or a
+    // second press after an unanswered commit) finds 0 being received and
+    // adds nothing. The lock is read again inside the transaction.
+    const bool received = written([&] {
+        const int open = RuleUtil::write(c, named(QStringLiteral("UPDATE {H} SET {Save1} = COALESCE({Save1}, 0) "
+                                                                 "WHERE {Purchase_Main_Id} = ? AND COALESCE({Save1}, 0) = 0")),
+                                         {order});
+        if (open == 0)
+            return false;
+        RuleUtil::write(c, named(QStringLiteral(
+                               "UPDATE {L} SET {QtyReceived} = COALESCE({QtyReceived}, 0) + COALESCE({QtyReceiving}, 0), "
+                               "{QtyNet} = COALESCE({Qty}, 0) - (COALESCE({QtyReceived}, 0) + COALESCE({QtyReceiving}, 0)), "
+                               "{QtyReceiving} = 0 WHERE {Purchase_Main_ID} = ?")),
+                        {order});
+        RuleUtil::write(c, named(QStringLiteral(
+                               "UPDATE {H} SET {QtyReceived} = (SELECT COALESCE(SUM({QtyReceived}), 0) FROM {L} WHERE {Purchase_Main_ID} = ?), "
+                               "{QtyNet} = (SELECT COALESCE(SUM({Qty}), 0) - COALESCE(SUM({QtyReceived}), 0) FROM {L} "
+                               "WHERE {Purchase_Main_ID} = ?) WHERE {Purchase_Main_Id} = ?")),
+                        {order, order, order});
+        return true;
+    });
+    standOn(order);
+    if (!received)
+        return false;
+    prompter_.info(QStringLiteral("Finish Qty Receving"));
+    return true;
+}
+
+bool PurchaseOrder::addFromReorderList(const QString& barcode)
+{
+    if (!editable())
+        return false;
+    const auto item = RuleUtil::itemByBarcode(db(), barcode.trimmed(), {QStringLiteral("Lineno")});
+    if (!item || addItem(item->at(0).toLongLong()) != Result::Done)
+        return false;
+    prompter_.info(QStringLiteral("Item Added"));
+    return true;
+}
+
+void PurchaseOrder::showLineHistory()
+{
+    purchaseHistory.close();
+    customerOrders.close();
+    Connection& c = db();
+    const QString barcode = RuleUtil::currentValue(lines(), QStringLiteral("barcode")).toString();
+    if (current() == 0 || barcode.isEmpty())
+        return;
+    // The barcode is bound, never written into the statement.
+    purchaseHistory.setQuery(
+        c.dialect().expandNames(QStringLiteral("SELECT {date}, {Purchase_Main_ID}, {Unit_Prince} FROM {Purchase_Detial} "
+                                               "WHERE COALESCE({Suplier_ID}, 0) = ? AND %1 ORDER BY {date} DESC, {Lineno} DESC")
+                                    .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
+        {RuleUtil::currentValue(header(), QStringLiteral("Supler_id")).toLongLong(), barcode});
+    purchaseHistory.open();
+    customerOrders.setQuery(
+        c.dialect().expandNames(QStringLiteral("SELECT {date}, {Demand_Main_ID}, {Qty}, {Unit_Prince}, {Costumer_Name} FROM {Deman_Detail} "
+                                               "WHERE {Qty} > 0 AND %1 AND {invoiced} IS NULL ORDER BY {Demand_Id}")
+                                    .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
+        {barcode});
+    customerOrders.open();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dataset.h"
+#include "purchasedocument.h"
+
+#include <QString>
+
+class DataModule;
+class Prompter;
+
+// The purchase order as its screen works it: the current order of the data
+// module's `PO_MAIN`, its lines `PO_Details`. An order moves no stock and
+// writes no ledger row; its lines keep the quantity being received, the
+// quantity received so far and the quantity still open. An order locked
+// (`Save1` 1, set by no screen here) takes no change.
+class PurchaseOrder : public PurchaseDocument {
+public:
+    PurchaseOrder(DataModule& dm, Prompter& prompter);
+    static DocumentShape shapeOf(DataModule& dm);
+
+    // The tab "Purchase/Orders" for the current line's item, each a list of
+    // its own: this supplier's purchases of it (newest first) and the open
+    // customer-order lines of it.
+    Dataset purchaseHistory;
+    Dataset customerOrders;
+
+    // F1: a new cash order dated today, stored at once.
+    std::optional<NewDocument> newOrder() { return newPurchaseDocument(); }
+
+    // F2 "Recived": once confirmed, every line's quantity being received is
+    // added to what was received and set back to 0, in one transaction;
+    // "Finish Qty Receving". Nothing moves in stock or in the ledger.
+    bool receive();
+
+    // The minimum-quantity list's double click: a line for the item of
+    // exactly that barcode, then "Item Added". False (nothing added) for a
+    // barcode no item has, or a locked order.
+    bool addFromReorderList(const QString& barcode);
+
+    // The two lists of the tab follow the current line; without a line they
+    // are empty.
+    void showLineHistory();
+
+protected:
+    void fillItemLine(Dataset& line, const QVariantList& item) override;
+    void totalsAfterDeleting() override;
+    QStringList emptiedTotals() const override;
+};
