@@ -32,10 +32,35 @@ DocumentShape PurchaseOrder::shapeOf(DataModule& dm)
 PurchaseOrder::PurchaseOrder(DataModule& dm, Prompter& prompter)
     : PurchaseDocument(dm, prompter, shapeOf(dm), orderTable, orderLines),
       purchaseHistory(&dm.VaredizovADO, QStringLiteral("OrderPurchaseHistory")),
-      customerOrders(&dm.VaredizovADO, QStringLiteral("OrderCustomerOrders"))
+      customerOrders(&dm.VaredizovADO, QStringLiteral("OrderCustomerOrders")),
+      orderList(&dm.VaredizovADO, QStringLiteral("PurchaseOrderList"))
 {
     readOnlyList(purchaseHistory);
     readOnlyList(customerOrders);
+    readOnlyList(orderList);
+    orderList.setTableName(orderTable);
+    orderList.setOrder(QStringLiteral("Purchase_Main_Id"));
+}
+
+void PurchaseOrder::openList()
+{
+    storeLine();
+    storeHeader();
+    orderList.close();
+    orderList.open();
+    const qint64 order = current();
+    if (order != 0)
+        orderList.locate(QStringLiteral("Purchase_Main_Id"), order);
+}
+
+bool PurchaseOrder::showListed()
+{
+    const QVariant order = RuleUtil::currentValue(orderList, QStringLiteral("Purchase_Main_Id"));
+    if (order.isNull())
+        return false;
+    storeLine();
+    storeHeader();
+    return standOn(order.toLongLong());
 }
 
 void PurchaseOrder::fillItemLine(Dataset& l, const QVariantList& item)
@@ -111,10 +136,7 @@ bool PurchaseOrder::addFromReorderList(const QString& barcode)
     if (!editable())
         return false;
     const auto item = RuleUtil::itemByBarcode(db(), barcode.trimmed(), {QStringLiteral("Lineno")});
-    if (!item || addItem(item->at(0).toLongLong()) != Result::Done)
-        return false;
-    prompter_.info(QStringLiteral("Item Added"));
-    return true;
+    return item && addItem(item->at(0).toLongLong()) == Result::Done;
 }
 
 void PurchaseOrder::showLineHistory()

@@ -24,6 +24,12 @@ public:
     Dataset purchaseHistory;
     Dataset customerOrders;
 
+    // "Purchase Orders List": every order, on a cursor of its own; a row of
+    // it made the current order here.
+    Dataset orderList;
+    void openList();
+    bool showListed();
+
     // F1: a new cash order dated today, stored at once.
     std::optional<NewDocument> newOrder() { return newPurchaseDocument(); }
 
@@ -33,7 +39,7 @@ public:
     bool receive();
 
     // The minimum-quantity list's double click: a line for the item of
-    // exactly that barcode, then "Item Added". False (nothing added) for a
+    // exactly that barcode (the list says "Item Added"). False (nothing added) for a
     // barcode no item has, or a locked order.
     bool addFromReorderList(const QString& barcode);
 

@@ -83,6 +83,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("Purchase"), QStringLiteral("Purchasing")},
         {QStringLiteral("PurchaseReturn1"), QStringLiteral("Pruchase_Return")},
         {QStringLiteral("PurchaseNT1"), QStringLiteral("PurchasingNt|Purchase NT")},
+        {QStringLiteral("PurchaseOrders1"), QStringLiteral("PurchaseOrder|Purchase Order")},
         // Sales
         {QStringLiteral("SalesOrders1"), QStringLiteral("Orders")},
         {QStringLiteral("sale1"), QStringLiteral("Sales")},
@@ -142,7 +143,6 @@ const QHash<QString, int>& expectedMissing()
     static const QHash<QString, int> table{
         {QStringLiteral("AreyaFile1"), 53},
         {QStringLiteral("StockProgress1"), 53},
-        {QStringLiteral("PurchaseOrders1"), 50},
         {QStringLiteral("SalesSammury1"), 53},
         {QStringLiteral("salerep1"), 52},
         {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},

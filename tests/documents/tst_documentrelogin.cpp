@@ -16,6 +16,7 @@
 #include "screens/transferscreens.h"
 #include "screens/ordersscreen.h"
 #include "screens/purchasereturnscreen.h"
+#include "screens/purchaseorderscreen.h"
 #include "screens/purchasingscreen.h"
 #include "screens/invoicecash.h"
 #include "screens/salesinvoicescreen.h"
@@ -167,6 +168,7 @@ private slots:
             {"sales invoice, tax-free book", [] () -> DocumentScreen& { return salesNt(); }, {}, invoiceLine},
             {"point of sale", [] () -> DocumentScreen& { return invoice_Cash(); }, openModeless, saleLine},
             {"purchase invoice", [] () -> DocumentScreen& { return purchasing(); }, {}, {}},
+            {"purchase order", [] () -> DocumentScreen& { return purchaseOrder(); }, {}, {}},
             {"receipt voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Receipt); }, {}, {}},
             {"payment voucher", [] () -> DocumentScreen& { return voucherScreen(Vouchers::Kind::Payment); }, {}, {}},
             {"opening stock", [] () -> DocumentScreen& { return enventory(); }, {}, newInventory},

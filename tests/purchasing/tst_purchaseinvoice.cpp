@@ -1,5 +1,6 @@
 #include "corefixture.h"
 #include "datamodule.h"
+#include "dberror.h"
 #include "purchaseinvoice.h"
 #include "purchaseprint.h"
 #include "readback.h"
@@ -417,6 +418,47 @@ private slots:
         const qint64 empty = enter({{"A1", 0, 0}});
         QVERIFY(!inv_->discountAmount(QStringLiteral("40")));
         QCOMPARE(lineValues(empty, QStringLiteral("Unit_Prince")), (QList<double>{0}));
+    }
+
+    // "Supplier Invoice #" takes a whole number without a sign, in either
+    // book; a refused number leaves the stored one.
+    void supplierNumberTakesNoSign_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("digits") << false << "4411" << true << qint64(4411);
+        QTest::newRow("minus") << false << "-5" << false << qint64(501);
+        QTest::newRow("minus, tax-free book") << true << "-5" << false << qint64(501);
+        QTest::newRow("letters") << false << "5a" << false << qint64(501);
+    }
+
+    void supplierNumberTakesNoSign()
+    {
+        QFETCH(bool, taxFree);
+        QFETCH(QString, typed);
+        QFETCH(bool, stored);
+        QFETCH(qint64, number);
+        const auto book = PurchaseBooks::bookOf(taxFree ? PurchaseBook::TaxFree : PurchaseBook::Taxed);
+        PurchaseInvoice inv(dm(), prompter(), book);
+        if (taxFree)
+            dm().Purchase_MainNT.open();
+        const auto made = inv.newInvoice();
+        QVERIFY(made);
+        QVERIFY(inv.storeHeaderText(QStringLiteral("invoiceno"), QStringLiteral("501")));
+        prompter().clear();
+        try {
+            QCOMPARE(inv.storeHeaderText(QStringLiteral("invoiceno"), typed), stored);
+        } catch (const DbError&) {
+            QVERIFY(!stored);  // letters are refused in words by the box's own check
+        }
+        QCOMPARE(f_->scalar(PurchaseBooks::named(book, QStringLiteral("SELECT {invoiceno} FROM {H} WHERE {Purchase_Main_Id} = ?")),
+                            {made->id})
+                     .toLongLong(),
+                 number);
+        if (typed.startsWith(u'-'))
+            QVERIFY(lastInfo().contains(QStringLiteral("without a sign")));
     }
 
     // ------------------------------------------------------------ F10

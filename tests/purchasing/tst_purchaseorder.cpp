@@ -213,6 +213,15 @@ private slots:
         QCOMPARE(f_->scalar(QStringLiteral("SELECT {Suplier_Name} FROM {PurchaseOrderMain}")).toString(), QStringLiteral("Cash Purchase"));
     }
 
+    // "Supplier Quotaion #" takes no minus sign either.
+    void quotationNumberTakesNoSign()
+    {
+        QVERIFY(enter({}));
+        QVERIFY(po_->storeHeaderText(QStringLiteral("invoiceno"), QStringLiteral("77")));
+        QVERIFY(!po_->storeHeaderText(QStringLiteral("invoiceno"), QStringLiteral("-77")));
+        QCOMPARE(headerValue("invoiceno"), 77.0);
+    }
+
     // ------------------------------------------------------------ receiving
 
     // Lines of 10 and 5: 4 of the first, then 6 of it and 5 of the second;
@@ -325,27 +334,23 @@ private slots:
     {
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<QStringList>("lineBarcodes");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("12 beside 123") << "12" << QStringList{QStringLiteral("12")} << "Item Added";
-        QTest::newRow("123") << "123" << QStringList{QStringLiteral("123")} << "Item Added";
-        QTest::newRow("unknown") << "99" << QStringList{} << "";
+        QTest::newRow("12 beside 123") << "12" << QStringList{QStringLiteral("12")};
+        QTest::newRow("123") << "123" << QStringList{QStringLiteral("123")};
+        QTest::newRow("unknown") << "99" << QStringList{};
     }
 
     void reorderListAddsExactItem()
     {
         QFETCH(QString, clicked);
         QFETCH(QStringList, lineBarcodes);
-        QFETCH(QString, message);
         item(QStringLiteral("123"));
         item(QStringLiteral("12"));
         QVERIFY(enter({}));
-        prompter().clear();
         QCOMPARE(po_->addFromReorderList(clicked), !lineBarcodes.isEmpty());
         QStringList barcodes;
         for (const QVariantList& r : RuleUtil::allRows(f_->db(), QStringLiteral("SELECT {barcode} FROM {PurchaseOrderDetails}"), {}, 1))
             barcodes << r[0].toString();
         QCOMPARE(barcodes, lineBarcodes);
-        QCOMPARE(lastInfo(), message);
     }
 
     // The tab's lists show the current line's own item, whatever its barcode's

@@ -7,6 +7,7 @@
 #include "screens.h"
 #include "screens/purchasingcommands.h"
 #include "screens/purchaselistscreen.h"
+#include "screens/purchaseorderscreen.h"
 #include "screens/purchasingscreen.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
@@ -210,6 +211,38 @@ private slots:
     }
 
     // The search group: "Entry #" with Enter, the navigator, the list button.
+    // The order screen from the keyboard: F1, a scanned barcode, its
+    // quantity and what is being received, F2; no import into an order.
+    void orderScreen()
+    {
+        TPurchaseOrder& w = purchaseOrder();
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Purchase Order"));
+        QVERIFY(!w.BitBtn18->isEnabled());
+        QTest::keyClick(&w, Qt::Key_F1);
+        const qint64 id = value(QStringLiteral("SELECT MAX({Purchase_Main_Id}) FROM {PurchaseOrderMain}")).toLongLong();
+        QVERIFY(id > 0);
+        w.Edit3->setFocus();
+        QTest::keyClicks(w.Edit3, "ab12");
+        QTest::keyClick(w.Edit3, Qt::Key_Return);
+        QCOMPARE(value(QStringLiteral("SELECT {barcode} FROM {PurchaseOrderDetails} WHERE {Purchase_Main_ID} = ?"), {id}).toString(),
+                 QStringLiteral("AB12"));
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Dataset& lines = f_->dm().PO_Details;
+        lines.edit();
+        lines.field(QStringLiteral("QtyReceiving")).setValue(4.0);
+        QVERIFY(lines.post());
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(value(QStringLiteral("SELECT {QtyReceived} FROM {PurchaseOrderMain} WHERE {Purchase_Main_Id} = ?"), {id}).toDouble(), 4.0);
+        QCOMPARE(value(QStringLiteral("SELECT {QtyNet} FROM {PurchaseOrderMain} WHERE {Purchase_Main_Id} = ?"), {id}).toDouble(), 6.0);
+        QCOMPARE(lineCount(), 0);
+        QTest::keyClick(&w, Qt::Key_F3);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {PurchaseOrderDetails}")).toInt(), 0);
+    }
+
     void searchGroup()
     {
         TPurchasing& w = purchasing();

@@ -147,9 +147,17 @@ void TLesQty::showEvent(QShowEvent* event)
     BitBtn1Click();
 }
 
+void TLesQty::pickFor(std::function<bool(const QString& barcode)> add, QWidget& opener)
+{
+    addToPurchaseOrder = std::move(add);
+    Sel->setText(s("PO"));
+    bringUpOver(*this, opener);
+}
+
 void TLesQty::closeEvent(QCloseEvent* event)
 {
     Sel->clear();
+    addToPurchaseOrder = {};
     ReportScreen::closeEvent(event);
 }
 

@@ -59,6 +59,10 @@ public:
     // "PO"; true when the item was added.
     std::function<bool(const QString& barcode)> addToPurchaseOrder;
 
+    // Shown in front of the purchase order screen in its "PO" mode: a
+    // double-click hands the item's barcode to `add` until the list closes.
+    void pickFor(std::function<bool(const QString& barcode)> add, QWidget& opener);
+
     void BitBtn1Click();
     void DBGrid1DblClick();
 

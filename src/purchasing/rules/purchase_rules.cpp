@@ -1,6 +1,8 @@
 #include "purchase_rules.h"
 
 #include "datamodule.h"
+#include "dberror.h"
+#include "prompter.h"
 #include "postedguard.h"
 #include "purchasebook.h"
 #include "ruleutil.h"
@@ -91,6 +93,18 @@ void Purchase_MainAfterInsert(const Book&, DataModule&, Dataset& h)
 
 // Paid and outstanding follow the net: a cash invoice is paid in full, a
 // credit one not at all; other payment kinds keep what the screen set.
+// The supplier's invoice or quotation number is a whole number without a
+// sign; a header carrying a minus is refused in words and not stored.
+void refuseSignedSupplierNumber(Dataset& h)
+{
+    const Field& number = h.field(QStringLiteral("invoiceno"));
+    if (number.isNull() || number.asInteger() >= 0)
+        return;
+    Session::prompter().info(QStringLiteral("\"%1\" is not a supplier's number: type its digits only, without a sign.")
+                                 .arg(number.asInteger()));
+    throw AbortOperation();
+}
+
 void settlePayment(Dataset& h, double net, bool creditPaysNothing)
 {
     Field& paid = h.field(QStringLiteral("paid"));
@@ -115,6 +129,7 @@ void Purchase_MainBeforePost(const Book& b, DataModule& dm, Dataset& h)
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
     auto set = [&h](const char* f, double v) { h.field(QString::fromLatin1(f)).setValue(v); };
 
+    refuseSignedSupplierNumber(h);
     double net = get("Total_Amount") - get("discount");
     if (b.taxFree)
         set("salestax", 0.0);
@@ -277,6 +292,7 @@ void PO_MAINAfterInsert(DataModule&, Dataset& h)
 void PO_MAINBeforePost(DataModule&, Dataset& h)
 {
     auto get = [&h](const char* f) { return h.field(QString::fromLatin1(f)).asDouble(); };
+    refuseSignedSupplierNumber(h);
     const double net = get("Total_Amount") - get("discount") + get("salestax") + get("Roundoff");
     h.field(QStringLiteral("Net_Amount")).setValue(net);
     settlePayment(h, net, false);

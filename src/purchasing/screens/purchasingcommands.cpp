@@ -5,6 +5,7 @@
 #include "partyscreens.h"
 #include "costcentrescreens.h"
 #include "screens/purchaselistscreen.h"
+#include "screens/purchaseorderscreen.h"
 #include "screens/purchasereturnscreen.h"
 #include "screens/purchasingscreen.h"
 #include "screens/stocksearchscreen.h"
@@ -17,6 +18,7 @@ void registerPurchasingCommands()
 {
     MainMenu::registerCommand(QStringLiteral("Purchase"), [] { purchasing().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("PurchaseNT1"), [] { purchasingNT().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("PurchaseOrders1"), [] { purchaseOrder().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("PurchaseReturn1"), [] { purchaseReturnScreen().showFromMainMenu(); });
     // Rows of the statement and the day book.
     DocumentOpeners::add(QStringLiteral("PI"), [](qint64 number) { openPurchaseInvoice(sdata(), number); });
