@@ -107,35 +107,40 @@ QString nameFilter(const QString& typed)
     return typed.isEmpty() ? QString() : FilterText::contains(QStringLiteral("Name1"), typed);
 }
 
-void tagPurchaseInvoice(Connection& c, qint64 invoice, const Centre& centre)
+// The taxed purchase book ("Pur") or its tax-free twin ("PurNT"): the
+// header's and every line's cost centre.
+void tagPurchaseInvoice(Connection& c, qint64 invoice, const Centre& centre, bool taxFree)
 {
-    const PostedDocument doc{QStringLiteral("Purchase_Main"), QStringLiteral("Purchase_Main_Id"), QStringLiteral("Save1"),
-                             QStringLiteral("purchase invoice")};
+    const QString head = taxFree ? QStringLiteral("Purchase_MainNT") : QStringLiteral("Purchase_Main");
+    const QString lines = taxFree ? QStringLiteral("Purchase_DetialNT") : QStringLiteral("Purchase_Detial");
+    const PostedDocument doc{head, QStringLiteral("Purchase_Main_Id"), QStringLiteral("Save1"), QStringLiteral("purchase invoice")};
     Transaction tx = c.transaction();
     if (!PostedGuard::take(c, doc, invoice))
         throw DbError(QStringLiteral("Purchase invoice %1 does not exist.").arg(invoice));
     const QVariant id = db(c, FieldType::Integer, centre.id);
-    RuleUtil::write(c, QStringLiteral("UPDATE {Purchase_Main} SET {CostCenterID} = ?, {CostCEnterName} = ? WHERE {Purchase_Main_Id} = ?"),
+    RuleUtil::write(c, QStringLiteral("UPDATE {%1} SET {CostCenterID} = ?, {CostCEnterName} = ? WHERE {Purchase_Main_Id} = ?").arg(head),
                     {id, centre.name, invoice});
-    RuleUtil::write(c, QStringLiteral("UPDATE {Purchase_Detial} SET {CostCenterID} = ?, {CostCEnterName} = ? WHERE {Purchase_Main_ID} = ?"),
+    RuleUtil::write(c, QStringLiteral("UPDATE {%1} SET {CostCenterID} = ?, {CostCEnterName} = ? WHERE {Purchase_Main_ID} = ?").arg(lines),
                     {id, centre.name, invoice});
     tx.commit();
 }
 
 Applied apply(DataModule& dm, const QString& callerCode, const Centre& centre)
 {
-    if (callerCode == QLatin1String("Pur")) {
-        Dataset& header = dm.Purchase_Main;
+    if (callerCode == QLatin1String("Pur") || callerCode == QLatin1String("PurNT")) {
+        const bool taxFree = callerCode == QLatin1String("PurNT");
+        Dataset& header = taxFree ? dm.Purchase_MainNT : dm.Purchase_Main;
+        Dataset& lines = taxFree ? dm.PurchasesNT : dm.Purchases;
         if (!header.isActive() || header.isEmpty())
             throw DbError(QStringLiteral("There is no purchase invoice to give the cost centre to."));
         if (header.state() != DatasetState::Browse && !header.post())
             header.cancel();
         const qint64 invoice = header.field(QStringLiteral("Purchase_Main_Id")).asInteger();
-        tagPurchaseInvoice(dm.VaredizovADO, invoice, centre);
+        tagPurchaseInvoice(dm.VaredizovADO, invoice, centre, taxFree);
         header.refresh();
         header.locate(QStringLiteral("Purchase_Main_Id"), invoice);
-        if (dm.Purchases.isActive())
-            dm.Purchases.refresh();
+        if (lines.isActive())
+            lines.refresh();
         return Applied::Written;
     }
     if (callerCode == QLatin1String("Paid"))

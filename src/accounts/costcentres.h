@@ -59,9 +59,10 @@ Applied apply(DataModule& dm, const QString& callerCode, const Centre& centre);
 // refuses it once the document is posted. Throws DbError.
 void tagCurrent(Dataset& lines, const QString& nameColumn, const Centre& centre);
 
-// The purchase invoice's header and lines, in one transaction that first
-// takes the invoice (refused with DocumentPosted once it is posted).
-void tagPurchaseInvoice(Connection& c, qint64 invoice, const Centre& centre);
+// The purchase invoice's header and lines (of the tax-free book with
+// `taxFree`), in one transaction that first takes the invoice (refused with
+// DocumentPosted once it is posted).
+void tagPurchaseInvoice(Connection& c, qint64 invoice, const Centre& centre, bool taxFree = false);
 
 // ------------------------------------------------------------ the report
 

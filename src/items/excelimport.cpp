@@ -260,9 +260,9 @@ public:
     }
 
     // Pass 2 for a purchase invoice: sheet order, up to the first empty `PartNo`.
-    void purchaseLines(bool foreignPrice)
+    void purchaseLines(bool foreignPrice, bool taxFree)
     {
-        Dataset& lines = openLines(dm_.Purchase_Main, dm_.Purchases);
+        Dataset& lines = taxFree ? openLines(dm_.Purchase_MainNT, dm_.PurchasesNT) : openLines(dm_.Purchase_Main, dm_.Purchases);
         for (const SheetRow& r : rows_) {
             step();
             if (r.partNo.isEmpty())
@@ -283,6 +283,33 @@ public:
                         {"Unit", i[4]},
                         {"Sub_Catagory_id", i[5]},
                         {"VAT", i[6]}});
+        }
+    }
+
+    // Pass 2 for a purchase order: sheet order, up to the first empty
+    // `PartNo`; every line at the company's VAT rate, as typed lines are.
+    void purchaseOrderLines(bool foreignPrice)
+    {
+        Dataset& lines = openLines(dm_.PO_MAIN, dm_.PO_Details);
+        const QVariant rate = currentValue(dm_.Company, s("SalesTaxt"));
+        for (const SheetRow& r : rows_) {
+            step();
+            if (r.partNo.isEmpty())
+                break;
+            const auto item = RuleUtil::itemByBarcode(
+                c_, r.partNo, {s("Main_Catagory_id"), s("Main_Catagory_name"), s("Unit_Id"), s("Sub_Catagory_id"), s("location")});
+            const QVariantList i = item ? *item : QVariantList(5);
+            add(lines, {{"barcode", r.partNo},
+                        {"Sub_Catagory_Name", r.name},
+                        {"Qty", r.qty},
+                        {foreignPrice ? "ForgenPrice" : "Unit_Prince", r.cost},
+                        {"Main_Catagory_id", i[0]},
+                        {"Main_Catagory_Name", i[1]},
+                        {"units_id", i[2]},
+                        {"Sub_Catagory_id", i[3]},
+                        {"location", i[4]},
+                        {"AccountType", 0},
+                        {"vat", rate}});
         }
     }
 
@@ -368,7 +395,8 @@ void chooseSheet(DataModule& dm, const QString& chosen)
 
 bool closesAfterImport(const QString& callerCode)
 {
-    return callerCode == s("Inv") || callerCode == s("Ord") || callerCode == s("Pur");
+    return callerCode == s("Inv") || callerCode == s("Ord") || callerCode == s("Pur") || callerCode == s("PurNT")
+           || callerCode == s("PO");
 }
 
 BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, bool foreignPrice, Prompter& prompter,
@@ -387,7 +415,7 @@ BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, 
     }
 
     // Caller codes are compared exactly.
-    enum class Lines { None, Inv, Ord, Pur, Stock } lines = Lines::None;
+    enum class Lines { None, Inv, Ord, Pur, Stock, PurNT, PO } lines = Lines::None;
     if (callerCode == s("Inv"))
         lines = Lines::Inv;
     else if (callerCode == s("Ord"))
@@ -396,19 +424,26 @@ BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, 
         lines = Lines::Pur;
     else if (callerCode == s("Additems"))
         lines = Lines::Stock;
+    else if (callerCode == s("PurNT"))
+        lines = Lines::PurNT;
+    else if (callerCode == s("PO"))
+        lines = Lines::PO;
     const QString done[] = {QString(), s("All Item has been added to Inventory "), s("All Item has been added to Order"),
-                            s("All Item has been added "), s("All Item has been added to Stock List ")};
+                            s("All Item has been added "), s("All Item has been added to Stock List "),
+                            s("All Item has been added "), s("All Item has been added ")};
 
     Importer importer(dm, *rows, progress);
     importer.document = document;
-    const bool withLines = lines == Lines::Inv || lines == Lines::Ord || lines == Lines::Pur;
+    const bool withLines = lines != Lines::None && lines != Lines::Stock;
     importer.total = int(rows->size()) * (withLines ? 2 : 1);
     const BatchResult result = BatchRun::inOneTransaction(dm.VaredizovADO, prompter, done[int(lines)], [&] {
         importer.createItems();
         switch (lines) {
         case Lines::Inv: importer.openingStockLines(); break;
         case Lines::Ord: importer.quotationLines(); break;
-        case Lines::Pur: importer.purchaseLines(foreignPrice); break;
+        case Lines::Pur: importer.purchaseLines(foreignPrice, false); break;
+        case Lines::PurNT: importer.purchaseLines(foreignPrice, true); break;
+        case Lines::PO: importer.purchaseOrderLines(foreignPrice); break;
         default: break;
         }
     });

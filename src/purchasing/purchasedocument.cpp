@@ -25,8 +25,12 @@ QVariant today()
 
 PurchaseDocument::PurchaseDocument(DataModule& dm, Prompter& prompter, DocumentShape shape, QString headerTable,
                                    QString linesTable)
-    : Document(prompter, std::move(shape)), dm_(dm), headerTable_(std::move(headerTable)), linesTable_(std::move(linesTable))
+    : Document(prompter, std::move(shape)), purchaseHistory(&dm.VaredizovADO, QStringLiteral("PurchaseHistory")),
+      customerOrders(&dm.VaredizovADO, QStringLiteral("CustomerOrderLines")), dm_(dm), headerTable_(std::move(headerTable)),
+      linesTable_(std::move(linesTable))
 {
+    purchaseHistory.setReadOnly(true);
+    customerOrders.setReadOnly(true);
 }
 
 Field& PurchaseDocument::f(Dataset& ds, const char* name)
@@ -378,3 +382,26 @@ bool PurchaseDocument::find(Find by, const QString& typed)
     return false;
 }
 
+void PurchaseDocument::showLineHistory()
+{
+    purchaseHistory.close();
+    customerOrders.close();
+    Connection& c = db();
+    const QString barcode = RuleUtil::currentValue(lines(), QStringLiteral("barcode")).toString();
+    if (current() == 0 || barcode.isEmpty())
+        return;
+    // The barcode is bound, never written into the statement.
+    purchaseHistory.setQuery(
+        c.dialect().expandNames(QStringLiteral("SELECT {date}, {Purchase_Main_ID}, {Unit_Prince} FROM {Purchase_Detial} "
+                                               "WHERE {Purchase_Main_ID} <> ? AND COALESCE({Suplier_ID}, 0) = ? AND %1 "
+                                               "ORDER BY {date} DESC, {Lineno} DESC")
+                                    .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
+        {historyLeavesOut(), RuleUtil::currentValue(header(), QStringLiteral("Supler_id")).toLongLong(), barcode});
+    purchaseHistory.open();
+    customerOrders.setQuery(
+        c.dialect().expandNames(QStringLiteral("SELECT {date}, {Demand_Main_ID}, {Qty}, {Unit_Prince}, {Costumer_Name} FROM {Deman_Detail} "
+                                               "WHERE {Qty} > 0 AND %1 AND {invoiced} IS NULL ORDER BY {Demand_Id}")
+                                    .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
+        {barcode});
+    customerOrders.open();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset.h"
 #include "document.h"
 
 #include <QString>
@@ -61,6 +62,14 @@ public:
     // The header's "Select Store": every line to that store (`Branch.Brachid`).
     bool storeForAllLines(qint64 store);
 
+    // The tab "Purchase/Orders" for the current line's item, each a list of
+    // its own: this supplier's purchases of it (newest first) and the open
+    // customer-order lines of it. They follow the current line; without a
+    // line they are empty.
+    Dataset purchaseHistory;
+    Dataset customerOrders;
+    void showLineHistory();
+
     // "Entry #" and "Sup Inv #": the document with that number, or the first
     // with that supplier number, made current; "Record Not found" otherwise
     // (also for text that is no whole number).
@@ -82,6 +91,9 @@ protected:
     virtual void fillItemLine(Dataset& line, const QVariantList& item) = 0;
     // After lines went: the header's totals are what the remaining lines carry.
     virtual void totalsAfterDeleting() = 0;
+    // The purchase invoice the earlier purchases leave out (the one being
+    // entered); 0: none.
+    virtual qint64 historyLeavesOut() const { return 0; }
     // The header's columns that "All" sets to 0.
     virtual QStringList emptiedTotals() const = 0;
     // Every line stored again through its rule; `price` changes the line's

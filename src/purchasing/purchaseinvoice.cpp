@@ -1,6 +1,7 @@
 #include "purchaseinvoice.h"
 
 #include "connection.h"
+#include "connections.h"
 #include "datamodule.h"
 #include "dataset.h"
 #include "dberror.h"
@@ -201,6 +202,19 @@ bool PurchaseInvoice::addSerial(const QString& typed)
     });
 }
 
+int PurchaseInvoice::importSerials(const QString& folder)
+{
+    if (!editable())
+        return 0;
+    int added = 0;
+    for (const QString& number : Connections::serialWorkbookNumbers(dm_, folder)) {
+        if (!addSerial(number))
+            break;
+        ++added;
+    }
+    return added;
+}
+
 bool PurchaseInvoice::deleteSerial()
 {
     Dataset& numbers = serials();
@@ -229,6 +243,13 @@ void PurchaseInvoice::fillItemLine(Dataset& l, const QVariantList& item)
     set(l, "sale_price", item.at(8));
     set(l, "wholesaleprice", item.at(9));
     set(l, "Location", item.at(10));
+}
+
+// The earlier purchases are the taxed book's lines: the invoice being
+// entered is one of them only in that book.
+qint64 PurchaseInvoice::historyLeavesOut() const
+{
+    return book_.taxFree ? 0 : current();
 }
 
 QStringList PurchaseInvoice::emptiedTotals() const

@@ -60,6 +60,10 @@ public:
     bool addSerial(const QString& number);
     // "Delete" on the serial panel: the current number of the current line.
     bool deleteSerial();
+    // The serial panel's import: each `Serial` of "SerialIMEI.xls" in the
+    // folder added to the current line as typed ones are, until one is
+    // refused (with its message); those added before it stay. The number added.
+    int importSerials(const QString& folder);
 
     // "Discount %" and "Discount Amount": unit prices lowered, once confirmed.
     bool discountPercent(const QString& typed);
@@ -77,6 +81,7 @@ public:
 
 protected:
     void fillItemLine(Dataset& line, const QVariantList& item) override;
+    qint64 historyLeavesOut() const override;
     void totalsAfterDeleting() override;
     QStringList emptiedTotals() const override;
 

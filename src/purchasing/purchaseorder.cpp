@@ -10,12 +10,6 @@ namespace {
 const QString orderTable = QStringLiteral("PurchaseOrderMain");
 const QString orderLines = QStringLiteral("PurchaseOrderDetails");
 
-// A side list filled by its own statement; empty until the first line is shown.
-void readOnlyList(Dataset& list)
-{
-    list.setReadOnly(true);
-}
-
 } // namespace
 
 DocumentShape PurchaseOrder::shapeOf(DataModule& dm)
@@ -31,13 +25,9 @@ DocumentShape PurchaseOrder::shapeOf(DataModule& dm)
 
 PurchaseOrder::PurchaseOrder(DataModule& dm, Prompter& prompter)
     : PurchaseDocument(dm, prompter, shapeOf(dm), orderTable, orderLines),
-      purchaseHistory(&dm.VaredizovADO, QStringLiteral("OrderPurchaseHistory")),
-      customerOrders(&dm.VaredizovADO, QStringLiteral("OrderCustomerOrders")),
       orderList(&dm.VaredizovADO, QStringLiteral("PurchaseOrderList"))
 {
-    readOnlyList(purchaseHistory);
-    readOnlyList(customerOrders);
-    readOnlyList(orderList);
+    orderList.setReadOnly(true);
     orderList.setTableName(orderTable);
     orderList.setOrder(QStringLiteral("Purchase_Main_Id"));
 }
@@ -137,27 +127,4 @@ bool PurchaseOrder::addFromReorderList(const QString& barcode)
         return false;
     const auto item = RuleUtil::itemByBarcode(db(), barcode.trimmed(), {QStringLiteral("Lineno")});
     return item && addItem(item->at(0).toLongLong()) == Result::Done;
-}
-
-void PurchaseOrder::showLineHistory()
-{
-    purchaseHistory.close();
-    customerOrders.close();
-    Connection& c = db();
-    const QString barcode = RuleUtil::currentValue(lines(), QStringLiteral("barcode")).toString();
-    if (current() == 0 || barcode.isEmpty())
-        return;
-    // The barcode is bound, never written into the statement.
-    purchaseHistory.setQuery(
-        c.dialect().expandNames(QStringLiteral("SELECT {date}, {Purchase_Main_ID}, {Unit_Prince} FROM {Purchase_Detial} "
-                                               "WHERE COALESCE({Suplier_ID}, 0) = ? AND %1 ORDER BY {date} DESC, {Lineno} DESC")
-                                    .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
-        {RuleUtil::currentValue(header(), QStringLiteral("Supler_id")).toLongLong(), barcode});
-    purchaseHistory.open();
-    customerOrders.setQuery(
-        c.dialect().expandNames(QStringLiteral("SELECT {date}, {Demand_Main_ID}, {Qty}, {Unit_Prince}, {Costumer_Name} FROM {Deman_Detail} "
-                                               "WHERE {Qty} > 0 AND %1 AND {invoiced} IS NULL ORDER BY {Demand_Id}")
-                                    .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
-        {barcode});
-    customerOrders.open();
 }

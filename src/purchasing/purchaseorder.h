@@ -18,12 +18,6 @@ public:
     PurchaseOrder(DataModule& dm, Prompter& prompter);
     static DocumentShape shapeOf(DataModule& dm);
 
-    // The tab "Purchase/Orders" for the current line's item, each a list of
-    // its own: this supplier's purchases of it (newest first) and the open
-    // customer-order lines of it.
-    Dataset purchaseHistory;
-    Dataset customerOrders;
-
     // "Purchase Orders List": every order, on a cursor of its own; a row of
     // it made the current order here.
     Dataset orderList;
@@ -42,10 +36,6 @@ public:
     // exactly that barcode (the list says "Item Added"). False (nothing added) for a
     // barcode no item has, or a locked order.
     bool addFromReorderList(const QString& barcode);
-
-    // The two lists of the tab follow the current line; without a line they
-    // are empty.
-    void showLineHistory();
 
 protected:
     void fillItemLine(Dataset& line, const QVariantList& item) override;

@@ -8,6 +8,7 @@
 #include "ruleutil.h"
 #include "testdb.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -459,6 +460,58 @@ private slots:
                  number);
         if (typed.startsWith(u'-'))
             QVERIFY(lastInfo().contains(QStringLiteral("without a sign")));
+    }
+
+    // The serial panel's import: the sheet's numbers onto the current line
+    // until one is refused; those added before it stay.
+    // serials.xls: "IMEI-0001", "imei-0002", 356938035643809, "SN 4".
+    void serialImport_data()
+    {
+        QTest::addColumn<bool>("withLine");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("serials");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("every row") << true << QStringList{} << 4 << 4 << "";
+        QTest::newRow("stops at a number already on the line") << true << QStringList{"IMEI-0002"} << 1 << 2 << "Allrady inserted";
+        QTest::newRow("no line") << false << QStringList{} << 0 << 0 << "There is no Item Inserted";
+    }
+
+    void serialImport()
+    {
+        QFETCH(bool, withLine);
+        QFETCH(QStringList, before);
+        QFETCH(int, added);
+        QFETCH(int, serials);
+        QFETCH(QString, message);
+        const qint64 id = enter(withLine ? QList<Line>{{"A1", 1, 10}} : QList<Line>{});
+        QVERIFY(id);
+        for (const QString& n : before)
+            QVERIFY(inv_->addSerial(n));
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(STORVANE_OFFICE_DATA "/serials.xls", dir.filePath("SerialIMEI.xls")));
+        prompter().clear();
+        QCOMPARE(inv_->importSerials(dir.path()), added);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {StockSubPurchase} WHERE {PurchaseMainId} = ?"), {id}), double(serials));
+        if (withLine)
+            QCOMPARE(lineValues(id, QStringLiteral("Qty")), QList<double>{double(serials)});
+        QCOMPARE(lastInfo(), message);
+    }
+
+    // The earlier purchases of the line's item: this supplier's other
+    // invoices only, newest first.
+    void earlierPurchases()
+    {
+        const qint64 older = enter({{"A1", 1, 7}}, 601);
+        QVERIFY(inv_->pickSupplier(supplier_));
+        const qint64 otherSupplier = enter({{"A1", 1, 8}}, 602);
+        const qint64 current = enter({{"A1", 1, 9}}, 603);
+        QVERIFY(inv_->pickSupplier(supplier_));
+        QVERIFY(older && otherSupplier && current);
+        lines().first();
+        inv_->showLineHistory();
+        QCOMPARE(inv_->purchaseHistory.recordCount(), 1);
+        QCOMPARE(inv_->purchaseHistory.field(QStringLiteral("Purchase_Main_ID")).asInteger(), older);
     }
 
     // ------------------------------------------------------------ F10

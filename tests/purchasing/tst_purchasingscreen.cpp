@@ -1,4 +1,8 @@
 #include "corefixture.h"
+#include "purchaseinvoice.h"
+#include "purchaseorder.h"
+#include "costcentres.h"
+#include "excelimport.h"
 #include "costcentrescreens.h"
 #include "datamodule.h"
 #include "itemcommands.h"
@@ -184,8 +188,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         for (QWidget* hidden : std::initializer_list<QWidget*>{w.BitBtn1, w.BitBtn25, w.DBRadioGroup2, w.DBEdit12, w.BitBtn19, w.BitBtn20})
             QVERIFY(hidden->isHidden());
-        QVERIFY(!w.BtnCost->isEnabled());
-        QVERIFY(!w.BitBtn18->isEnabled());
+        QVERIFY(w.BtnCost->isEnabled());
+        QVERIFY(w.BitBtn18->isEnabled());
 
         struct Previews : ReportWindows {
             int shown = 0;
@@ -220,7 +224,6 @@ private slots:
         w.showFromMainMenu();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Purchase Order"));
-        QVERIFY(!w.BitBtn18->isEnabled());
         QTest::keyClick(&w, Qt::Key_F1);
         const qint64 id = value(QStringLiteral("SELECT MAX({Purchase_Main_Id}) FROM {PurchaseOrderMain}")).toLongLong();
         QVERIFY(id > 0);
@@ -307,6 +310,69 @@ private slots:
     // "Import" adds the sheet's lines to this invoice; the import window,
     // left open while the invoice is posted, then refuses; a posted invoice
     // does not open it.
+    // The import and the cost centre of the tax-free screen ("PurNT") and the
+    // order's import ("PO") reach their own document only: the taxed invoice
+    // current at the same time keeps its lines and its centre.
+    void ownDocumentOnly_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("lineTable");
+        QTest::addColumn<bool>("centre");
+        QTest::newRow("tax-free import") << "PurNT" << "Purchase_DetialNT" << false;
+        QTest::newRow("order import") << "PO" << "PurchaseOrderDetails" << false;
+        QTest::newRow("tax-free cost centre") << "PurNT" << "Purchase_DetialNT" << true;
+    }
+
+    void ownDocumentOnly()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, lineTable);
+        QFETCH(bool, centre);
+        DataModule& dm = f_->dm();
+        ScriptedPrompter& prompter = f_->prompter();
+        PurchaseInvoice taxed(dm, prompter);
+        dm.Purchase_Main.open();
+        QVERIFY(taxed.newInvoice());
+        const qint64 taxedId = taxed.current();
+        qint64 own = 0;
+        std::unique_ptr<PurchaseDocument> doc;
+        if (code == u"PO") {
+            dm.PO_MAIN.open();
+            auto order = std::make_unique<PurchaseOrder>(dm, prompter);
+            own = order->newOrder()->id;
+            doc = std::move(order);
+        } else {
+            dm.Purchase_MainNT.open();
+            auto nt = std::make_unique<PurchaseInvoice>(dm, prompter, PurchaseBooks::bookOf(PurchaseBook::TaxFree));
+            own = nt->newInvoice()->id;
+            doc = std::move(nt);
+        }
+        QCOMPARE(own, taxedId);  // the same number in both tables
+        QCOMPARE(doc->addBarcode(QStringLiteral("AB12")), PurchaseDocument::Added::Added);
+        if (centre) {
+            const qint64 site = value(QStringLiteral("SELECT MIN({LineNo}) FROM {CostCenter}")).toLongLong();
+            QCOMPARE(CostCentres::apply(dm, code, {site, QStringLiteral("Site B")}), CostCentres::Applied::Written);
+            QCOMPARE(value(QStringLiteral("SELECT {CostCEnterName} FROM {Purchase_MainNT} WHERE {Purchase_Main_Id} = ?"), {own}).toString(),
+                     QStringLiteral("Site B"));
+            QCOMPARE(value(QStringLiteral("SELECT {CostCEnterName} FROM {Purchase_DetialNT} WHERE {Purchase_Main_ID} = ?"), {own}).toString(),
+                     QStringLiteral("Site B"));
+            QCOMPARE(value(QStringLiteral("SELECT {CostCEnterName} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {taxedId}).toString(),
+                     QStringLiteral("Non"));
+        } else {
+            QTemporaryDir dir;
+            const QString sheet = dir.filePath(QStringLiteral("lines.xls"));
+            QString error;
+            QVERIFY2(writeXls(sheet, {"PartNo", "Name", "Qty", "CostPrice", "SalesPrice", "CategoryName", "MenuFactureName", "location"},
+                              {{"AB12", "AB THING", 2, 7, 11, "", "", ""}, {"NEW1", "New thing", 1, 3, 5, "", "", ""}}, &error),
+                     qPrintable(error));
+            QCOMPARE(ExcelImport::run(dm, sheet, code, false, prompter, {}, own), BatchResult::Done);
+            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {%1} WHERE {Purchase_Main_ID} = ?").arg(lineTable), {own}).toInt(), 3);
+            QCOMPARE(value(QStringLiteral("SELECT SUM({T_Prince}) FROM {%1} WHERE {Purchase_Main_ID} = ?").arg(lineTable), {own}).toDouble(),
+                     17.0);
+        }
+        QCOMPARE(lineCount(), 0);
+    }
+
     void importIntoTheInvoice()
     {
         QTemporaryDir dir;

@@ -15,6 +15,7 @@
 #include "stores.h"
 #include "screens/stocktools.h"
 #include "ui/boundcontrols.h"
+#include "ui/droppanel.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
 
@@ -122,10 +123,7 @@ TPurchaseOrder::TPurchaseOrder(QWidget* parent)
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { guarded([&] { logic_->showLineHistory(); }); });
 
-    // Lines are never imported into an order: the import knows only the
-    // purchase invoice.
-    BitBtn18->setEnabled(false);
-    BitBtn18->setToolTip(s("Lines are not imported into an order"));
+    connect(BitBtn18, &QPushButton::clicked, this, &TPurchaseOrder::BitBtn18Click);
 
     const std::pair<QPushButton*, void (TPurchaseOrder::*)()> buttons[] = {
         {BitBtn4, &TPurchaseOrder::BitBtn4Click},   {BitBtn2, &TPurchaseOrder::BitBtn2Click},
@@ -306,6 +304,15 @@ void TPurchaseOrder::BitBtn21Click()
             return added;
         },
         *this);
+}
+
+// The import adds its lines to this order only, and only while it is open.
+void TPurchaseOrder::BitBtn18Click()
+{
+    storeLine();
+    if (!logic_->editable())
+        return;
+    orderFromFile().showFor(s("PO"), logic_->current());
 }
 
 void TPurchaseOrder::addTypedBarcode()

@@ -26,7 +26,7 @@ public:
     // "Vat Type", DBLookupComboBox1 the stores with BitBtn17 "Select Store");
     // Edit3 the barcode box, Edit1 the name box, ItemPanel with DBGrid4 the
     // item list, BtnStock "Stock Enquity", BitBtn13 "Create Item", BitBtn21
-    // "Required Stock  List", BitBtn18 "Import" (off); DBGrid1 the lines;
+    // "Required Stock  List", BitBtn18 "Import"; DBGrid1 the lines;
     // PageControl1 "Purchase/Orders" (DBGrid5 purchases, DBGrid6 orders);
     // the totals DBEdit10-17; GroupBox2 "Search" (Edit6, Edit7, the
     // navigator); Panel4 the buttons.
@@ -44,6 +44,7 @@ public:
     void BtnStockClick();  // "Stock Enquity"
     void BitBtn13Click();  // "Create Item"
     void BitBtn21Click();  // "Required Stock  List"
+    void BitBtn18Click();  // "Import" ("PO")
     void addTypedBarcode();  // Enter in the barcode box
 
 protected:

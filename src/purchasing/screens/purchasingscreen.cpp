@@ -13,6 +13,7 @@
 #include "costcentrescreens.h"
 #include "partyscreens.h"
 #include "screens/itemcardscreens.h"
+#include "screens/serialscreens.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
 #include "stocktools.h"
@@ -23,6 +24,7 @@
 #include "ui/widgets.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -107,8 +109,24 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
     listOf(DBGrid7, logic_->accountChoices,
            {{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plain, true}}, this);
     listOf(DBGrid2, sets().serials, {{s("productid"), s("Searil/IMEI"), 220, {}, true}}, this);
+    listOf(DBGrid5, logic_->purchaseHistory,
+           {{s("date"), s("Date"), 90, masked("dd/mm/yyyy"), true},
+            {s("Purchase_Main_ID"), s("Ref #"), 70, {}, true},
+            {s("Unit_Prince"), s("Amount"), 80, masked("#,##0.00"), true}},
+           this);
+    listOf(DBGrid6, logic_->customerOrders,
+           {{s("date"), s("Date"), 90, masked("dd/mm/yyyy"), true},
+            {s("Demand_Main_ID"), s("Ref #"), 70, {}, true},
+            {s("Qty"), s("Qty"), 60, plain, true},
+            {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), true},
+            {s("Costumer_Name"), s("Customer"), 160, {}, true}},
+           this);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { guarded([&] { logic_->showLineHistory(); }); });
     DBGrid4->hide();
     DBGrid7->hide();
+    Label42->hide();
+    LblManufacture->hide();
     PnlSerial->hide();
     GroupBox1->hide();
 
@@ -150,6 +168,8 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
     connect(BtnCost, &QPushButton::clicked, this, &TPurchasing::BtnCostClick);
     connect(Image1, &QToolButton::clicked, this, &TPurchasing::Image1Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TPurchasing::BitBtn5Click);
+    connect(BtnSerialImport, &QPushButton::clicked, this, &TPurchasing::BtnSerialImportClick);
+    connect(BitBtn6, &QPushButton::clicked, this, &TPurchasing::BitBtn6Click);
     connect(BitBtn9, &QPushButton::clicked, this, [this] {
         PnlSerial->hide();
         Edit3->setFocus();
@@ -197,9 +217,12 @@ void TPurchasing::showTaxFree()
     for (QWidget* w : std::initializer_list<QWidget*>{Label13, DBRadioGroup2, Label22, DBEdit12, Label32, DBEdit30, BitBtn1,
                                                       BitBtn25, BitBtn7, Edit5, BitBtn19, Discount, BitBtn20})
         w->hide();
-    // Both would work on the taxed invoice.
-    BtnCost->setEnabled(false);
-    BitBtn18->setEnabled(false);
+    // The manufacturer of the item chosen in the item list.
+    Label42->show();
+    LblManufacture->show();
+    connect(DBGrid4->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        LblManufacture->setText(RuleUtil::currentValue(logic_->itemChoices, s("menufacturer_name")).toString());
+    });
     // F10 prints nothing here: there is no tax-free invoice layout.
     setKeys({{Qt::Key_F1, BitBtn4}, {Qt::Key_F2, BitBtn2}, {Qt::Key_F3, BitBtn15}, {Qt::Key_F4, BitBtn13},
              {Qt::Key_F12, BitBtn3}});
@@ -224,6 +247,7 @@ void TPurchasing::showEvent(QShowEvent* event)
         const bool prices = Session::hasRight(s("pprice"));
         for (int col = ColPrice; col <= ColSale; ++col)
             DBGrid1->setColumnHidden(col, !prices);
+        DBGrid5->setColumnHidden(2, !prices);
         BitBtn11->setVisible(Session::hasRight(s("pedit")));
         fillStores();
     }
@@ -271,6 +295,7 @@ void TPurchasing::refresh()
         box->setReadOnly(!open);
     if (!open)
         GroupBox1->hide();
+    guarded([&] { logic_->showLineHistory(); });
 }
 
 void TPurchasing::storeLine()
@@ -335,13 +360,19 @@ void TPurchasing::BtnStockClick()
         guarded([&] { search->search().refresh(); });
 }
 
+// The caller code of the import and of the cost-centre picker: the book's.
+QString TPurchasing::callerCode() const
+{
+    return logic_->book().taxFree ? s("PurNT") : s("Pur");
+}
+
 // The import adds its lines to this invoice only, and only while it is open.
 void TPurchasing::BitBtn18Click()
 {
     storeLine();
-    if (!logic_->current() || logic_->posted() || logic_->book().taxFree)
+    if (!logic_->current() || logic_->posted())
         return;
-    orderFromFile().showFor(s("Pur"), logic_->current());
+    orderFromFile().showFor(callerCode(), logic_->current());
 }
 
 void TPurchasing::BitBtn8Click()
@@ -409,12 +440,12 @@ void TPurchasing::BitBtn20Click()
 
 void TPurchasing::BtnCostClick()
 {
-    if (!logic_->current() || logic_->posted() || logic_->book().taxFree)
+    if (!logic_->current() || logic_->posted())
         return;
     TConstCenter& picker = constCenter();
-    picker.pickFor(s("Pur"), [this](const CostCentres::Centre& centre) {
+    picker.pickFor(callerCode(), [this](const CostCentres::Centre& centre) {
         bool done = false;
-        act([&] { done = CostCentres::apply(sdata(), s("Pur"), centre) == CostCentres::Applied::Written; });
+        act([&] { done = CostCentres::apply(sdata(), callerCode(), centre) == CostCentres::Applied::Written; });
         return done;
     });
     bringUp(picker);
@@ -426,6 +457,35 @@ void TPurchasing::Image1Click()
     act([&] { logic_->addSerial(Edit2->text()); });
     Edit2->clear();
     Edit2->setFocus();
+}
+
+void TPurchasing::BtnSerialImportClick()
+{
+    storeLine();
+    act([&] { logic_->importSerials(serialFolder_.isEmpty() ? QDir::currentPath() : serialFolder_); });
+}
+
+// The label of the chosen number; "Print All" prints the line's numbers.
+void TPurchasing::BitBtn6Click()
+{
+    Dataset& line = sets().lines;
+    Dataset& numbers = sets().serials;
+    if (!line.isActive() || line.isEmpty() || !numbers.isActive() || numbers.isEmpty())
+        return;
+    const QString name = line.field(s("Sub_Catagory_Name")).asString();
+    const double price = line.field(s("sale_price")).asDouble();
+    auto listed = [&numbers, name, price] {
+        QList<LabelData::SerialRow> rows;
+        for (int row = 0; numbers.isActive() && row < numbers.recordCount(); ++row)
+            rows.push_back({numbers.valueAt(row, s("productid")).toString(), name, price});
+        return rows;
+    };
+    TSerialIMEIPrint& print = serialIMEIPrint();
+    print.fillFor(s("Pur"),
+                  {RuleUtil::currentValue(sdata().Company, s("Compnayname")).toString(), name,
+                   numbers.field(s("productid")).asString(), LabelData::price(price)},
+                  listed);
+    bringUp(print);
 }
 
 void TPurchasing::BitBtn5Click()

@@ -56,6 +56,10 @@ public:
     void BtnCostClick();   // "Cost Center"
     void Image1Click();    // the serial box's number onto the current line
     void BitBtn5Click();   // serial "Delete"
+    void BtnSerialImportClick();  // serial "Import": "SerialIMEI.xls"
+    void BitBtn6Click();   // serial "Label"
+    // Where the serial import reads "SerialIMEI.xls"; the working folder by default.
+    void setSerialFolder(const QString& folder) { serialFolder_ = folder; }
     void addChosenItem();  // the item list's item onto a line
     void addChosenAccount();  // the account list's account onto a line
     void addTypedBarcode();   // Enter in the item search box
@@ -68,6 +72,7 @@ protected:
 
 private:
     PurchaseBooks::Datasets sets() const;
+    QString callerCode() const;
     void showTaxFree();
     void storeLine();
     void fillStores();
@@ -78,11 +83,12 @@ private:
     std::unique_ptr<PurchaseInvoice> logic_;
     QTimer* itemPause_ = nullptr;
     bool searchLeft_ = false;
+    QString serialFolder_;
 };
 
 // "Purchase NT": the same screen on the tax-free book. It has no VAT, no
 // print, no purchase list and no discount tools; its cost centre and import
-// are off, since they would tag or fill the taxed invoice.
+// work on the tax-free invoice ("PurNT").
 class TPurchasingNt : public TPurchasing {
     Q_OBJECT
 public:
