@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "datamodule.h"
+#include "dberror.h"
 #include "prompter.h"
 #include "ruleutil.h"
 
@@ -92,32 +93,44 @@ bool PurchaseOrder::receive()
     const qint64 order = current();
     if (!editable() || !prompter_.confirm(QStringLiteral("Are you sure to Recive")))
         return false;
-    Connection& c = db();
-    // One statement moves each line's quantity, so a second workstation (or a
-    // second press after an unanswered commit) finds 0 being received and
-    // adds nothing. The lock is read again inside the transaction.
-    const bool received = written([&] {
-        const int open = RuleUtil::write(c, named(QStringLiteral("UPDATE {H} SET {Save1} = COALESCE({Save1}, 0) "
-                                                                 "WHERE {Purchase_Main_Id} = ? AND COALESCE({Save1}, 0) = 0")),
-                                         {order});
-        if (open == 0)
-            return false;
-        RuleUtil::write(c, named(QStringLiteral(
-                               "UPDATE {L} SET {QtyReceived} = COALESCE({QtyReceived}, 0) + COALESCE({QtyReceiving}, 0), "
-                               "{QtyNet} = COALESCE({Qty}, 0) - (COALESCE({QtyReceived}, 0) + COALESCE({QtyReceiving}, 0)), "
-                               "{QtyReceiving} = 0 WHERE {Purchase_Main_ID} = ?")),
-                        {order});
-        RuleUtil::write(c, named(QStringLiteral(
-                               "UPDATE {H} SET {QtyReceived} = (SELECT COALESCE(SUM({QtyReceived}), 0) FROM {L} WHERE {Purchase_Main_ID} = ?), "
-                               "{QtyNet} = (SELECT COALESCE(SUM({Qty}), 0) - COALESCE(SUM({QtyReceived}), 0) FROM {L} "
-                               "WHERE {Purchase_Main_ID} = ?) WHERE {Purchase_Main_Id} = ?")),
-                        {order, order, order});
-        return true;
-    });
+    bool received = false;
+    try {
+        received = takeIn(db(), order);
+    } catch (const DbError&) {
+        standOn(order);
+        throw;
+    }
     standOn(order);
     if (!received)
         return false;
     prompter_.info(QStringLiteral("Finish Qty Receving"));
+    return true;
+}
+
+// One statement moves each line's quantity, so a second workstation (or a
+// second press after an unanswered commit) finds 0 being received and adds
+// nothing. The lock is read again inside the transaction, under the row's
+// write lock.
+bool PurchaseOrder::takeIn(Connection& c, qint64 order)
+{
+    auto named = [](const char* sql) {
+        return QString::fromLatin1(sql).replace(QStringLiteral("{H}"), QStringLiteral("{%1}").arg(orderTable))
+            .replace(QStringLiteral("{L}"), QStringLiteral("{%1}").arg(orderLines));
+    };
+    Transaction tx = c.transaction();
+    if (RuleUtil::write(c, named("UPDATE {H} SET {Save1} = COALESCE({Save1}, 0) WHERE {Purchase_Main_Id} = ? AND COALESCE({Save1}, 0) = 0"),
+                        {order})
+        == 0)
+        return false;
+    RuleUtil::write(c, named("UPDATE {L} SET {QtyReceived} = COALESCE({QtyReceived}, 0) + COALESCE({QtyReceiving}, 0), "
+                             "{QtyNet} = COALESCE({Qty}, 0) - (COALESCE({QtyReceived}, 0) + COALESCE({QtyReceiving}, 0)), "
+                             "{QtyReceiving} = 0 WHERE {Purchase_Main_ID} = ?"),
+                    {order});
+    RuleUtil::write(c, named("UPDATE {H} SET {QtyReceived} = (SELECT COALESCE(SUM({QtyReceived}), 0) FROM {L} WHERE {Purchase_Main_ID} = ?), "
+                             "{QtyNet} = (SELECT COALESCE(SUM({Qty}), 0) - COALESCE(SUM({QtyReceived}), 0) FROM {L} "
+                             "WHERE {Purchase_Main_ID} = ?) WHERE {Purchase_Main_Id} = ?"),
+                    {order, order, order});
+    tx.commit();
     return true;
 }
 

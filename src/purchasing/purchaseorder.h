@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class Connection;
 class DataModule;
 class Prompter;
 
@@ -31,6 +32,9 @@ public:
     // added to what was received and set back to 0, in one transaction;
     // "Finish Qty Receving". Nothing moves in stock or in the ledger.
     bool receive();
+    // Its writes, on any workstation's connection, in one transaction: false
+    // (nothing written) when the order is locked or gone.
+    static bool takeIn(Connection& c, qint64 order);
 
     // The minimum-quantity list's double click: a line for the item of
     // exactly that barcode (the list says "Item Added"). False (nothing added) for a

@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <latch>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -256,17 +258,28 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM {Transection}")), 0.0);
     }
 
-    // A second workstation's screen still shows 4 being received after the
-    // first took it in: its press adds nothing more.
-    void receivedOnceFromTwoScreens()
+    // Two workstations press "Recived" on the same order at once: the 4
+    // being received is taken in once.
+    void receivedOnceByTwoWorkstations()
     {
         const qint64 order = enter({{"A1", 10, 5}});
-        receiving({4});
-        PurchaseOrder other(dm(), prompter());
-        QVERIFY(po_->receive());
-        // The other screen read the order before; what it reads at its press counts.
-        QVERIFY(other.receive());
-        QCOMPARE(number(QStringLiteral("SELECT {QtyReceived} FROM {PurchaseOrderDetails} WHERE {Purchase_Main_ID} = ?"), {order}), 4.0);
+        const int rounds = backend_ == u"postgres" ? 20 : 5;
+        for (int round = 0; round < rounds; ++round) {
+            f_->exec(QStringLiteral("UPDATE {PurchaseOrderDetails} SET {QtyReceiving} = 4, {QtyReceived} = 0"));
+            std::latch start(2);
+            QList<bool> taken{false, false};
+            auto work = [&](int n) {
+                auto c = f_->database().connect(QStringLiteral("ws%1-%2").arg(n).arg(round));
+                start.arrive_and_wait();
+                taken[n] = PurchaseOrder::takeIn(*c, order);
+            };
+            std::thread a(work, 0), b(work, 1);
+            a.join();
+            b.join();
+            QCOMPARE(taken, (QList<bool>{true, true}));
+            QCOMPARE(number(QStringLiteral("SELECT {QtyReceived} FROM {PurchaseOrderDetails} WHERE {Purchase_Main_ID} = ?"), {order}), 4.0);
+            QCOMPARE(number(QStringLiteral("SELECT {QtyNet} FROM {PurchaseOrderMain} WHERE {Purchase_Main_Id} = ?"), {order}), 6.0);
+        }
     }
 
     // Cancelled, or on a locked order: nothing received.

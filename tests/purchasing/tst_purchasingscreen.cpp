@@ -232,7 +232,7 @@ private slots:
         QTest::keyClick(w.Edit3, Qt::Key_Return);
         QCOMPARE(value(QStringLiteral("SELECT {barcode} FROM {PurchaseOrderDetails} WHERE {Purchase_Main_ID} = ?"), {id}).toString(),
                  QStringLiteral("AB12"));
-        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClicks(w.DBGrid1, "9");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         Dataset& lines = f_->dm().PO_Details;
         lines.edit();
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(lines.post());
         QTest::keyClick(&w, Qt::Key_F2);
         QCOMPARE(value(QStringLiteral("SELECT {QtyReceived} FROM {PurchaseOrderMain} WHERE {Purchase_Main_Id} = ?"), {id}).toDouble(), 4.0);
-        QCOMPARE(value(QStringLiteral("SELECT {QtyNet} FROM {PurchaseOrderMain} WHERE {Purchase_Main_Id} = ?"), {id}).toDouble(), 6.0);
+        QCOMPARE(value(QStringLiteral("SELECT {QtyNet} FROM {PurchaseOrderMain} WHERE {Purchase_Main_Id} = ?"), {id}).toDouble(), 5.0);
         QCOMPARE(lineCount(), 0);
         QTest::keyClick(&w, Qt::Key_F3);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {PurchaseOrderDetails}")).toInt(), 0);

@@ -27,8 +27,8 @@ namespace {
 // Line grid columns, in order.
 enum Col { ColBarcode, ColName, ColQty, ColPrice, ColNet, ColVat, ColReceiving, ColReceived, ColOpen, ColStore };
 
-// A fully received line, and an order with quantities still open in the list.
-const QColor received(0xFF, 0x69, 0xB4);
+// Hot pink: a line received in full; in the list, an order still open.
+const QColor hotPink(0xFF, 0x69, 0xB4);
 
 QString plain(const QVariant& v)
 {
@@ -90,7 +90,7 @@ TPurchaseOrder::TPurchaseOrder(QWidget* parent)
                         return {};
                     const double qty = RuleUtil::num(lines.valueAt(index.row(), s("Qty")));
                     const double got = RuleUtil::num(lines.valueAt(index.row(), s("QtyReceived")));
-                    return qty > 0 && got == qty ? QVariant(received) : QVariant();
+                    return qty > 0 && got == qty ? QVariant(hotPink) : QVariant();
                 }});
     listOf(DBGrid4, logic_->itemChoices,
            {{s("Barcode"), s("Barcode"), 120, {}, true},
@@ -390,7 +390,7 @@ void TPurchaseOrderList::showFor(TPurchaseOrder& screen)
         Dataset& orders = order_->orderList;
         auto* model = new PaintedModel(
             &orders,
-            [&orders](int row) { return RuleUtil::num(orders.valueAt(row, s("QtyNet"))) != 0 ? received : QColor(); }, this);
+            [&orders](int row) { return RuleUtil::num(orders.valueAt(row, s("QtyNet"))) != 0 ? hotPink : QColor(); }, this);
         const auto amount = masked("#,##0.00");
         model->setColumns({{s("AccNo"), s("AccNo"), 70, {}, true},
                            {s("Suplier_Name"), s("Suplier_Name"), 220, {}, true},
