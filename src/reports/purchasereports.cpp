@@ -64,7 +64,7 @@ ReportDescription PurchaseReports::describe(const ReportRequest& request)
                      number("Price", "Unit_Prince", false),
                      number("Amount", "T_Prince"),
                      number("Disc %", "disc%", false, 14),
-                     number("Disc Amount", "discountamount"),
+                     number("Disc Amount", "discountamount", true, 22),
                      number("Net", "Net_Amount"),
                      number("VAT", "SalesTax"),
                      {s("With VAT"), s("WVAT"), Amount, false, 20, [](const RenderContext& ctx) {
@@ -124,7 +124,7 @@ ReportDescription PurchaseReports::describe(const ReportRequest& request)
                      number("Price", "Unit_Prince", false),
                      number("Amount", "T_Prince"),
                      number("Desc %", "disc%", false, 14),
-                     number("Disc Amount", "discountamount"),
+                     number("Disc Amount", "discountamount", true, 22),
                      number("Net", "Net_Amount")};
         d.rows = {.table = s("Purchase_Detial"), .filter = period, .order = s("menufacturer_id;date;Lineno")};
         d.groups = {{.field = s("menufacturer_id"), .heading = rpt::value(s("menufacturer_name"))}};

@@ -112,7 +112,7 @@ void StockQuantityReport::clear()
 ReportDescription StockQuantityReport::describe(const ReportRequest& request)
 {
     const auto quantity = [](const char* caption, const char* field) {
-        return ReportColumn{s(caption), s(field), s("#.##"), true, 19};
+        return ReportColumn{s(caption), s(field), s("#.##"), true, 25};
     };
     ReportDescription d{.title = s("Stock Quantity Report "),
                         .columns = {{s("Item Code"), s("itemcode"), {}, false, 30},
