@@ -40,8 +40,9 @@ const char* linesBeforeEnd = R"(
       FROM {Sales_Detial_Return} WHERE {date} < ?)";
 
 // One row per item with a line of a non-zero quantity in the period: the
-// period's quantities by kind, what moved before it, the name of the first
-// such line, and the item's opening stock and places from the item file.
+// period's quantities by kind, what moved before it, the name on the first
+// such line (found by its kind and key: kind * Kinds + key), and the item's
+// opening stock and places from the item file.
 const char* movedItems = R"(
 WITH lines AS (%1),
 sums AS (
@@ -50,19 +51,22 @@ sums AS (
            SUM(CASE WHEN dt >= ? AND k = 1 THEN qty ELSE 0 END) AS pr,
            SUM(CASE WHEN dt >= ? AND k = 2 THEN qty ELSE 0 END) AS s,
            SUM(CASE WHEN dt >= ? AND k = 3 THEN qty ELSE 0 END) AS sr,
-           SUM(CASE WHEN dt < ? THEN CASE WHEN k IN (0, 3) THEN qty ELSE -qty END ELSE 0 END) AS before
+           SUM(CASE WHEN dt < ? THEN CASE WHEN k IN (0, 3) THEN qty ELSE -qty END ELSE 0 END) AS before,
+           MIN(CASE WHEN dt >= ? AND qty <> 0 THEN k * 10000000000000 + id END) AS first
       FROM lines WHERE code IS NOT NULL
      GROUP BY code
-    HAVING SUM(CASE WHEN dt >= ? AND qty <> 0 THEN 1 ELSE 0 END) > 0),
-names AS (
-    SELECT code, name FROM (
-        SELECT code, name, ROW_NUMBER() OVER (PARTITION BY code ORDER BY k, id) AS rn
-          FROM lines WHERE dt >= ? AND qty <> 0 AND code IS NOT NULL) f
-     WHERE rn = 1)
-SELECT sums.code, names.name, sums.p, sums.pr, sums.s, sums.sr,
+    HAVING MIN(CASE WHEN dt >= ? AND qty <> 0 THEN k * 10000000000000 + id END) IS NOT NULL)
+SELECT sums.code, COALESCE(pl.{Sub_Catagory_Name}, rl.{Sub_Catagory_Name}, sl.{Sub_Catagory_Name}, cl.{Sub_Catagory_Name}),
+       sums.p, sums.pr, sums.s, sums.sr,
        sums.before + COALESCE(st.{Qty_Enventory}, 0),
        st.{location}, st.{menufacturer_id}, st.{menufacturer_name}, st.{Main_Catagory_id}, st.{Main_Catagory_name}
-  FROM sums JOIN names ON names.code = sums.code
+  FROM sums
+  LEFT JOIN {Purchase_Detial} pl ON sums.first < 10000000000000 AND pl.{Lineno} = sums.first
+  LEFT JOIN {Purchase_Detial_Return} rl
+         ON sums.first >= 10000000000000 AND sums.first < 20000000000000 AND rl.{Lineno} = sums.first - 10000000000000
+  LEFT JOIN {Sales_Detial} sl
+         ON sums.first >= 20000000000000 AND sums.first < 30000000000000 AND sl.{Sales_id} = sums.first - 20000000000000
+  LEFT JOIN {Sales_Detial_Return} cl ON sums.first >= 30000000000000 AND cl.{Sales_Return_id} = sums.first - 30000000000000
   LEFT JOIN {Stock} st ON st.{Barcode} = sums.code
  ORDER BY sums.code)";
 
