@@ -48,8 +48,14 @@ ReportTable ReportTable::fromReport(const Report& report)
         t.masks << cell->style.mask;
     }
     if (report.data) {
+        // Running values (a balance) read the sums so far, as on paper.
+        const QStringList summed = summedFields(report);
+        QHash<QString, double> totals;
+        ctx.sums_ = &totals;
         forEachRow(*report.data, [&](int row) {
             ctx.lineNo_ = row + 1;
+            for (const QString& f : summed)
+                totals[f] += report.data->field(f).asDouble();
             QVariantList values;
             for (const ReportItem* cell : cells)
                 values << cell->value(ctx);

@@ -37,8 +37,6 @@ struct ReportRenderer::Grown {
     double height = 0;  // the band's height with them
 };
 
-namespace {
-
 QStringList summedFields(const Report& r)
 {
     QStringList out;
@@ -55,8 +53,6 @@ QStringList summedFields(const Report& r)
     }
     return out;
 }
-
-} // namespace
 
 void ReportRenderer::layout()
 {

@@ -7,6 +7,10 @@
 class QPagedPaintDevice;
 class QPainter;
 
+// The fields whose sums the report's items show (lower case), added up row
+// by row wherever the report's rows are laid out.
+QStringList summedFields(const Report& r);
+
 // Lays a report out on pages and paints it on a printer, a PDF writer or any
 // other paged device. The pages are laid out once without painting first, so
 // that "Page n of m" knows m and roll paper knows its length.

@@ -516,6 +516,25 @@ private slots:
         compareGolden(STORVANE_GOLDEN_DIR, QStringLiteral("sales.xlsx.txt"), cells.toUtf8());
     }
 
+    // A running value (a balance) is exported as printed: from the sums so far.
+    void exportsRunningSums()
+    {
+        addLine("Drinks", "Milk", "1", 2, 1);
+        addLine("Drinks", "Tea", "2", 1.5, 1);
+        addLine("Grocery", "Rice", "3", 3, 1);
+        openLines();
+        Report r;
+        r.data = lines_.get();
+        r.detail = {6,
+                    {rpt::field({0, 0, 40, 6}, QStringLiteral("Qty")),
+                     rpt::expr({40, 0, 40, 6}, [](const RenderContext& c) { return c.sum(QStringLiteral("Qty")); })}};
+        r.summary = {6, {rpt::sum({0, 0, 40, 6}, QStringLiteral("Qty"))}};
+        QList<double> running;
+        for (const QVariantList& row : ReportTable::fromReport(r).rows)
+            running << row.value(1).toDouble();
+        QCOMPARE(running, (QList<double>{2, 3.5, 6.5}));
+    }
+
     // Exports carry the shop's figures: readable by their owner only, as the
     // databases and backups are, whatever the umask and the file replaced.
     void exportsAreOwnerOnly_data()

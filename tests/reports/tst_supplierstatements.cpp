@@ -203,6 +203,20 @@ private slots:
         compareGolden(STORVANE_REPORTS_GOLDEN_DIR, "supplierstatement.txt", lines.join('\n') + '\n');
     }
 
+    // The workbook's balances run on as the printed ones do.
+    void exportedStatement()
+    {
+        SupplierStatements st(f_->db());
+        st.chooseSupplier(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("statement.xlsx");
+        QVERIFY(st.exportSheet(ask(SupplierStatements::BySupplier), path));
+        QStringList balances;
+        for (const QStringList& row : workbookTypedCells(path).mid(7))
+            balances << row.value(5);
+        QCOMPARE(balances, (QStringList{"n:320", "n:240", "n:250", ""}));
+    }
+
     void exportedBalances()
     {
         SupplierStatements st(f_->db());
