@@ -94,6 +94,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("ClosingPOSInvoices1"), Routine},
         // Non Tax
         {QStringLiteral("SalesNt1"), QStringLiteral("Sales|Sales NT")},
+        {QStringLiteral("SalesSammury1"), QStringLiteral("Sales_Transection_MenuNT|Sales Summary NT")},
         // Cash
         {QStringLiteral("CashRecive1"), QStringLiteral("Voucher|Receipt Voucher")},
         {QStringLiteral("CashPaid1"), QStringLiteral("Voucher|Payment Voucher")},
@@ -117,6 +118,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("InvoiceReport1"), QStringLiteral("Pur_inovice_Menu|Purchase Invoice Report Menu")},
         {QStringLiteral("SupTran"), QStringLiteral("Pur_Trasection_Menu|Supplier Transaction Menu")},
         {QStringLiteral("CashAccount1"), QStringLiteral("Cash_Accounts_Menu")},
+        {QStringLiteral("CustStatment"), QStringLiteral("Sales_Transection_Menu|Sales Summary")},
         {QStringLiteral("CashAccountsSummary1"), QStringLiteral("preview: Cash Account Total")},
         {QStringLiteral("CostCenterReport1"), QStringLiteral("CostCenterRep")},
         {QStringLiteral("VATReport1"), QStringLiteral("VAT_Rep_Menu")},
@@ -130,6 +132,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("About1"), QStringLiteral("About")},
         // Toolbar buttons with a command of their own
         {QStringLiteral("BtnDayBook"), QStringLiteral("TranAccRepMenu")},
+        {QStringLiteral("BTNSalesRep"), QStringLiteral("Sales_Transection_Menu|Sales Summary")},
         {QStringLiteral("SpeedButton11"), EndHook},
     };
     return table;
@@ -143,12 +146,10 @@ const QHash<QString, int>& expectedMissing()
     static const QHash<QString, int> table{
         {QStringLiteral("AreyaFile1"), 53},
         {QStringLiteral("StockProgress1"), 53},
-        {QStringLiteral("SalesSammury1"), 53},
         {QStringLiteral("salerep1"), 52},
         {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},
         {QStringLiteral("MonthlySummary1"), 53},
-        {QStringLiteral("CustStatment"), 53},       {QStringLiteral("TransferReports1"), 53},
-        {QStringLiteral("BTNSalesRep"), 53},
+        {QStringLiteral("TransferReports1"), 53},
     };
     return table;
 }

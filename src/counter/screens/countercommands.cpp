@@ -9,6 +9,8 @@
 #include "salesscreens.h"
 #include "screens/invoicecash.h"
 #include "screens/salesearch.h"
+#include "screens/salessummaryscreen.h"
+#include "voucherscreen.h"
 #include "screens/stocksearchscreen.h"
 #include "counterscreens.h"
 #include "screens/drawerscreens.h"
@@ -30,10 +32,16 @@ void registerCounterCommands()
     DocumentOpeners::add(QStringLiteral("SR"), [](qint64 number) { salesReturnScreen().showDocument(number); });
     MainMenu::registerCommand(QStringLiteral("SalesOrders1"), [] { orders().showFromMainMenu(); });
     registerDrawerCommands();
+    // The toolbar's own button (F9): the summary as a browser.
+    MainMenu::registerCommand(QStringLiteral("BTNSalesRep"), [] { salesSummaryScreen().browse(); });
+    MainMenu::registerCommand(QStringLiteral("CustStatment"), [] { salesSummaryScreen().showFromMainMenu(); });
+    MainMenu::registerCommand(QStringLiteral("SalesSammury1"), [] { salesSummaryScreenNT().showFromMainMenu(); });
 
     // Asked for by the sales invoices and the item search.
     WindowRequests::answer<ShowPointOfSale>([](const ShowPointOfSale&) { invoice_Cash().showFromMainMenu(); });
     WindowRequests::answer<ShowSalesSearch>([](const ShowSalesSearch&) { sale_search().showFromMainMenu(); });
+    WindowRequests::answer<PickSalesInvoices>(
+        [](const PickSalesInvoices& r) { salesSummaryScreen().pickFor(r.kind, r.take, r.opener); });
     WindowRequests::answer<ImportQuotation>(
         [](const ImportQuotation& r) { orders().pickFor(r.book, r.invoice, r.imported); });
     WindowRequests::answer<PickSalesman>([](const PickSalesman& r) {

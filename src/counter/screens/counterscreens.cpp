@@ -4,6 +4,7 @@
 #include "screens/invoicecash.h"
 #include "screens/salesmanscreen.h"
 #include "screens/salesearch.h"
+#include "screens/salessummaryscreen.h"
 #include "screens/ordersscreen.h"
 
 #include <QPointer>
@@ -28,4 +29,5 @@ void destroyCounterScreens()
     delete theSearch.data();
     delete theSalesman.data();
     delete theOrders.data();
+    destroySalesSummaryScreens();
 }
