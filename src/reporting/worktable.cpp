@@ -142,6 +142,30 @@ void WorkTable::refill(const QStringList& columns, const FillValues& fill)
     });
 }
 
+void WorkTable::refillSelect(const QStringList& columns, const QString& select, const QVariantList& params)
+{
+    const TableDef& def = conn_.table(table_);
+    QStringList cols;
+    for (const QString& name : columns) {
+        const ColumnDef* c = def.column(name);
+        if (!c)
+            throw DbError(QStringLiteral("The work table %1 has no column %2.").arg(def.name, name));
+        cols << conn_.quote(c->name);
+    }
+    run([&](qint64 run) {
+        if (!shared_) {
+            conn_.execWrite(QStringLiteral("INSERT INTO %1 (%2) %3").arg(conn_.quote(def.name), cols.join(u','), select),
+                            params);
+            return;
+        }
+        // The run key goes first: its mark stands before the SELECT's own.
+        cols << conn_.quote(RunColumn);
+        conn_.execWrite(QStringLiteral("INSERT INTO %1 (%2) SELECT src.*, CAST(? AS BIGINT) FROM (%3) src")
+                            .arg(conn_.quote(def.name), cols.join(u','), select),
+                        QVariantList{run} + params);
+    });
+}
+
 void WorkTable::select(Dataset& ds) const
 {
     ds.close();

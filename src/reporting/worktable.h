@@ -36,6 +36,10 @@ public:
     using FillValues = std::function<void(const AppendValues& append)>;
     void refill(const QStringList& columns, const FillValues& fill);
 
+    // The same with the rows of one SELECT, written by one statement: the
+    // SELECT gives the values of `columns` in their order, `params` its "?".
+    void refillSelect(const QStringList& columns, const QString& select, const QVariantList& params = {});
+
     // Points a dataset at this run's rows (its filter; table set, not opened).
     void select(Dataset& ds) const;
 

@@ -124,6 +124,15 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("VATReport1"), QStringLiteral("VAT_Rep_Menu")},
         {QStringLiteral("VATSalesExport1"), QStringLiteral("VA_Sales_Export")},
         {QStringLiteral("VatAreas1"), QStringLiteral("VatArea")},
+        {QStringLiteral("N11"), QStringLiteral("Invoice_Rep_Menu|Sale Invoice Report")},
+        {QStringLiteral("Sales3"), QStringLiteral("Menu_sal_return|Sales Return Report Menu")},
+        {QStringLiteral("GeneralAccounts1"), QStringLiteral("Saleman_Rep_Menu|General Accounts")},
+        {QStringLiteral("MonthlySummary1"), QStringLiteral("Sale_graphi|Sales Graph")},
+        {QStringLiteral("AreyaFile1"), QStringLiteral("Areyafile|Area File")},
+        {QStringLiteral("StoresReport1"), QStringLiteral("Stores_Reports|Stores Report")},
+        {QStringLiteral("ExpiryReport1"), QStringLiteral("Expire_Menu|Menu Expire Items")},
+        {QStringLiteral("TransferReports1"), QStringLiteral("Transfer_Rep_Menu11|Transfer Report Menu")},
+        {QStringLiteral("StockProgress1"), QStringLiteral("Stock_progress_menu1|Items Profit ")},
         {QStringLiteral("SendWhatsApp1"), QStringLiteral("SMSSend")},
         {QStringLiteral("FinencialRep"), QStringLiteral("Menu_Acc_Rep")},
         {QStringLiteral("LedgherTotal1"), QStringLiteral("LedgerTotal")},
@@ -144,12 +153,8 @@ const QHash<QString, QString>& opens()
 const QHash<QString, int>& expectedMissing()
 {
     static const QHash<QString, int> table{
-        {QStringLiteral("AreyaFile1"), 53},
-        {QStringLiteral("StockProgress1"), 53},
         {QStringLiteral("salerep1"), 52},
-        {QStringLiteral("Sales3"), 53},             {QStringLiteral("N11"), 53},
-        {QStringLiteral("MonthlySummary1"), 53},
-        {QStringLiteral("TransferReports1"), 53},
+        {QStringLiteral("salerep1"), 52},
     };
     return table;
 }

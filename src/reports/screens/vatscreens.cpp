@@ -6,6 +6,8 @@
 #include "listrows.h"
 #include "mainmenu.h"
 #include "screens/screens.h"
+#include "salesreportscreens.h"
+#include "stockreportscreens.h"
 #include "stockrepscreen.h"
 #include "ui/boundcontrols.h"
 #include "ui/grids.h"
@@ -22,12 +24,14 @@ namespace {
 QPointer<TVAT_Rep_Menu> theVatRepMenu;
 QPointer<TVA_Sales_Export> theVaSalesExport;
 QPointer<TVatArea> theVatArea;
+QPointer<TAreyafile> theAreyafile;
 
 } // namespace
 
 TVAT_Rep_Menu& vatRepMenu() { return screenOnFirstUse(theVatRepMenu); }
 TVA_Sales_Export& vaSalesExport() { return screenOnFirstUse(theVaSalesExport); }
 TVatArea& vatArea() { return screenOnFirstUse(theVatArea); }
+TAreyafile& areyafile() { return screenOnFirstUse(theAreyafile); }
 
 void registerReportCommands()
 {
@@ -35,12 +39,17 @@ void registerReportCommands()
     MainMenu::registerCommand(s("VATSalesExport1"), [] { vaSalesExport().showFromMainMenu(); });
     MainMenu::registerCommand(s("VatAreas1"), [] { vatArea().showFromMainMenu(); });
     registerStockAndPurchaseReports();
+    registerSalesReportCommands();
+    registerStockReportCommands();
 }
 
 void destroyReportScreens()
 {
     destroyStockAndPurchaseReports();
+    destroySalesReportScreens();
+    destroyStockReportScreens();
     delete theVatArea.data();
+    delete theAreyafile.data();
     delete theVaSalesExport.data();
     delete theVatRepMenu.data();
 }
@@ -149,11 +158,15 @@ bool TVA_Sales_Export::keyPreview(QWidget* receiver, QKeyEvent* key)
 
 // ------------------------------------------------------------- VAT areas
 
-TVatArea::TVatArea(QWidget* parent) : Screen(parent, Qt::Window)
+TVatArea::TVatArea(QWidget* parent) : TVatArea(sdata().AreaVat, s("areaname"), s("VAT Areas"), parent) {}
+
+TVatArea::TVatArea(Dataset& areas, const QString& column, const QString& heading, QWidget* parent)
+    : Screen(parent, Qt::Window), areas_(areas)
 {
     setupUi(this);
     setModal(false);
-    DBGrid1->setUp(&sdata().AreaVat, {{s("areaname"), s("Area Name"), 300, {}}});
+    Label1->setText(heading);
+    DBGrid1->setUp(&areas_, {{column, s("Area Name"), 300, {}}});
     DBGrid1->setPrompter(prompter());
     connect(BitBtn1, &QPushButton::clicked, this, &TVatArea::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
@@ -166,7 +179,7 @@ Screen::MenuOpening TVatArea::fromMainMenu()
     // Chosen again while a row is being typed: the row is stored before
     // the list is read again, or kept on the screen when it cannot be.
     if (DBGrid1->storePending())
-        guarded([] { ListRows::reopen(sdata().AreaVat); });
+        guarded([this] { ListRows::reopen(areas_); });
     DBGrid1->setFocus();
     return MenuOpening::Modeless;
 }
@@ -187,4 +200,19 @@ void TVatArea::closeEvent(QCloseEvent* event)
     }
     DBGrid1->setEditable(false);
     QWidget::closeEvent(event);  // not the dialog's, which would ask reject()
+}
+
+TAreyafile::TAreyafile(QWidget* parent) : TVatArea(sdata().Areyafile, s("Areaname"), s("Area File"), parent)
+{
+    setObjectName(s("Areyafile"));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!DBGrid1->editable())
+            close();
+    });
+}
+
+void TAreyafile::pickFor(QWidget& opener)
+{
+    fromMainMenu();
+    bringUpOver(*this, opener);
 }

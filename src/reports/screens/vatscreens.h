@@ -68,13 +68,29 @@ public:
     void reject() override {}
 
 protected:
+    // An area list of its own rows: the table's dataset and its name column.
+    TVatArea(Dataset& areas, const QString& column, const QString& heading, QWidget* parent);
     MenuOpening fromMainMenu() override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    Dataset& areas_;
+};
+
+// "Area File": the sales areas, kept as the VAT areas are. The invoice
+// report menu's "Area" picks from it: its current row is the pick.
+class TAreyafile : public TVatArea {
+    Q_OBJECT
+public:
+    explicit TAreyafile(QWidget* parent = nullptr);
+    // Over `opener`; a double click on an area closes the list on it.
+    void pickFor(QWidget& opener);
 };
 
 TVAT_Rep_Menu& vatRepMenu();
 TVA_Sales_Export& vaSalesExport();
 TVatArea& vatArea();
+TAreyafile& areyafile();
 
 // The main menu's entries for them.
 void registerReportCommands();
