@@ -97,13 +97,15 @@ void TSales_Transection_Menu::browse()
 
 void TSales_Transection_Menu::pickFor(Vouchers::Kind kind, Take take, QWidget* opener)
 {
-    take_ = std::move(take);
-    Select->setText(kind == Vouchers::Kind::Journal ? s("JV") : s("RV"));
     opening();
     if (opener)
         bringUpOver(*this, *opener);
     else
         bringUp(*this);
+    // Set once the window is up: bringing it up may hide it for a moment,
+    // which ends a picker.
+    take_ = std::move(take);
+    Select->setText(kind == Vouchers::Kind::Journal ? s("JV") : s("RV"));
     DBGrid1->setFocus();
 }
 
