@@ -168,12 +168,6 @@ TTransfer_Rep_Menu11::TTransfer_Rep_Menu11(QWidget* parent) : ReportScreen(paren
 
 TTransfer_Rep_Menu11::~TTransfer_Rep_Menu11() = default;
 
-Screen::MenuOpening TTransfer_Rep_Menu11::fromMainMenu()
-{
-    ReportScreen::fromMainMenu();
-    return MenuOpening::Modal;
-}
-
 // ---------------------------------------------------------------- profit ranking
 
 TStock_progress_menu1::TStock_progress_menu1(QWidget* parent) : ReportScreen(parent)

@@ -46,7 +46,8 @@ public:
     // DBText2, BitBtn1 "Print", BitBtn2 "Exit".
 };
 
-// "Transfer Report Menu", shown modally.
+// "Transfer Report Menu". Modeless: its store, category and item lists
+// must take clicks while it is open.
 class TTransfer_Rep_Menu11 : public ReportScreen, public Ui::TTransfer_Rep_Menu11 {
     Q_OBJECT
 public:
@@ -55,9 +56,6 @@ public:
     // Controls, from transferrepmenu.ui: DateTimePicker1-2, RadioGroup1 the
     // kinds, Label3 "Branch" with DBText1, Label4 "Catagory" with DBText2,
     // Label5 "Item" with DBText3, BitBtn1 "Print", BitBtn2 "Exit".
-
-protected:
-    MenuOpening fromMainMenu() override;
 };
 
 // "Items Profit ": choosing a ranking lists it at once.
