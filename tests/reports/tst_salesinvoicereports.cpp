@@ -4,8 +4,10 @@
 #include "output.h"
 #include "readback.h"
 #include "salesinvoicereports.h"
+#include "salesreportscreens.h"
 #include "session.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,6 +265,24 @@ private slots:
         QCOMPARE(table.recordCount(), 12);
         QCOMPARE(table.valueAt(2, QStringLiteral("Amount2")).toInt(), 3);
         QCOMPARE(table.valueAt(2, QStringLiteral("Amount1")).toDouble(), 200.0);
+    }
+
+    // The window draws the year and saves it as a picture; a year that is
+    // no number draws nothing and says so.
+    void graphWindow()
+    {
+        TSale_graphi w;
+        w.Edit1->setText(QStringLiteral("20x6"));
+        f_->prompter().clear();
+        w.refresh();
+        QCOMPARE(f_->prompter().messages().size(), 1);
+        w.Edit1->setText(QStringLiteral("2026"));
+        w.refresh();
+        w.resize(800, 500);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("graph.png"));
+        QVERIFY(w.savePng(png));
+        QVERIFY(!QImage(png).isNull());
     }
 };
 
