@@ -246,11 +246,12 @@ private slots:
     {
         // Sales of the fixture by month (any state): March 1000, April 500.
         // Beside them: 2.5 in May and 3.5 in June, and 7 in 2025.
-        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Date"), at(5, 2)}, {QStringLiteral("Total_Amount"), 2.5},
+        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Sales_Main_Id"), 6}, {QStringLiteral("Date"), at(5, 2)}, {QStringLiteral("Total_Amount"), 2.5},
                                                      {QStringLiteral("profit"), 1}});
-        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Date"), at(6, 30, 23, 59)}, {QStringLiteral("Total_Amount"), 3.5},
+        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Sales_Main_Id"), 7}, {QStringLiteral("Date"), at(6, 30, 23, 59)}, {QStringLiteral("Total_Amount"), 3.5},
                                                      {QStringLiteral("profit"), 1.5}});
-        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Date"), QDateTime(QDate(2025, 12, 31), QTime(23, 0))},
+        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Sales_Main_Id"), 8},
+                                                     {QStringLiteral("Date"), QDateTime(QDate(2025, 12, 31), QTime(23, 0))},
                                                      {QStringLiteral("Total_Amount"), 7}});
         SalesGraph graph(dm());
         QList<double> sales, profit;
