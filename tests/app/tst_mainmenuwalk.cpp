@@ -154,7 +154,6 @@ const QHash<QString, int>& expectedMissing()
 {
     static const QHash<QString, int> table{
         {QStringLiteral("salerep1"), 52},
-        {QStringLiteral("salerep1"), 52},
     };
     return table;
 }
