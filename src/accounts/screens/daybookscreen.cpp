@@ -4,8 +4,8 @@
 #include "datasetmodel.h"
 #include "daybook.h"
 #include "latin1.h"
-#include "users.h"
 #include "screens/screens.h"
+#include "screens/userchoices.h"
 #include "ui/drilldown.h"
 #include "ui/grids.h"
 
@@ -68,13 +68,7 @@ DayBook::DayBookMenu& TTranAccRepMenu::dayBook()
 
 Screen::MenuOpening TTranAccRepMenu::fromMainMenu()
 {
-    QList<Users::Named> users;
-    guarded([&] { users = Users::byName(sdata().VaredizovADO); });
-    const qint64 chosen = DBLookupComboBox1->currentData().toLongLong();
-    DBLookupComboBox1->clear();
-    for (const Users::Named& u : users)
-        DBLookupComboBox1->addItem(u.name, u.id);
-    DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(chosen)));
+    guarded([this] { showUsers(DBLookupComboBox1); });
     Chksales->setChecked(true);
     ChkCash->setChecked(true);
     const MenuOpening opening = ReportScreen::fromMainMenu();

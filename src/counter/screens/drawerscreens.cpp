@@ -5,7 +5,7 @@
 #include "datasetmodel.h"
 #include "latin1.h"
 #include "mainmenu.h"
-#include "users.h"
+#include "screens/userchoices.h"
 #include "screens.h"
 #include "session.h"
 #include "ui/grids.h"
@@ -142,13 +142,7 @@ TCash_Report_Menu::~TCash_Report_Menu() = default;
 
 Screen::MenuOpening TCash_Report_Menu::fromMainMenu()
 {
-    const QVariant chosen = DBLookupComboBox1->currentData();
-    DBLookupComboBox1->clear();
-    guarded([&] {
-        for (const Users::Named& u : Users::byName(sdata().VaredizovADO))
-            DBLookupComboBox1->addItem(u.name, u.id);
-    });
-    DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(chosen)));
+    guarded([this] { showUsers(DBLookupComboBox1); });
     return ReportScreen::fromMainMenu();
 }
 

@@ -8,8 +8,8 @@
 #include "screens/counterscreens.h"
 #include "screens/partyscreens.h"
 #include "screens/salesmanscreen.h"
+#include "screens/userchoices.h"
 #include "ui/widgets.h"
-#include "users.h"
 #include "vatscreens.h"
 
 #include <QChartView>
@@ -90,13 +90,7 @@ int TInvoice_Rep_Menu::kindIndex() const
 
 Screen::MenuOpening TInvoice_Rep_Menu::fromMainMenu()
 {
-    QList<Users::Named> users;
-    guarded([&] { users = Users::byName(sdata().VaredizovADO); });
-    const qint64 chosen = DBLookupComboBox1->currentData().toLongLong();
-    DBLookupComboBox1->clear();
-    for (const Users::Named& u : users)
-        DBLookupComboBox1->addItem(u.name, u.id);
-    DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(chosen)));
+    guarded([this] { showUsers(DBLookupComboBox1); });
     return ReportScreen::fromMainMenu();
 }
 
