@@ -1,7 +1,7 @@
 // The statement of account and the full statement of a customer with
 // 50 000 ledger rows over two years (what "Refresh" and "Applay" call: the
-// statement built, its rows written to the screen's table and read back as
-// the grid shows them) beside the bare statements they cannot avoid: the
+// statement built and its rows read as the grid shows them: counted, and
+// the first screenful laid out) beside the bare statements they cannot avoid: the
 // opening sums and the period's rows, and for the full statement the item
 // lines of the documents. The shop holds 250 000 ledger rows on 201
 // accounts and 5 000 sales invoices of 4 lines. SQLite, and PostgreSQL when
@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -88,6 +89,15 @@ ReportRequest twoYears()
     return r;
 }
 
+// The rows and columns a statement's grid shows at once.
+constexpr int ScreenRows = 40;
+const QStringList& shownColumns()
+{
+    static const QStringList columns{s("col1"), s("col2"), s("col3"), s("col4"), s("col5"),
+                                     s("col6"), s("col7"), s("col8"), s("col9")};
+    return columns;
+}
+
 // What the screen's button calls, with the statements it ran and the rows
 // the grid holds afterwards.
 template <class Menu, class Choose>
@@ -102,7 +112,11 @@ void runMenu(benchmark::State& state, const QString& engine, Choose choose)
         const auto before = sh.f->db().counts();
         menu.refresh(r);
         statements += sh.f->db().counts().statements - before.statements;
-        rows = menu.rows().recordCount();
+        Dataset& shown = menu.rows();
+        rows = shown.recordCount();
+        for (int row = 0; row < std::min(ScreenRows, int(rows)); ++row)
+            for (const QString& column : shownColumns())
+                benchmark::DoNotOptimize(shown.valueAt(row, column));
     }
     state.counters["statements"] = double(statements) / double(state.iterations());
     state.counters["rows"] = double(rows);

@@ -7,7 +7,9 @@
 #include "format.h"
 #include "ruleutil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Statements {
 
@@ -105,10 +107,11 @@ double Statement::wordsAmount() const
 
 QString sideLabel(int drcr, double balance)
 {
+    // Literals: a statement asks once per ledger row.
     if (drcr == 1)
-        return balance > 0 ? s("DR") : s("CR");
+        return balance > 0 ? QStringLiteral("DR") : QStringLiteral("CR");
     if (drcr == 2)
-        return balance > 0 ? s("CR") : s("DR");
+        return balance > 0 ? QStringLiteral("CR") : QStringLiteral("DR");
     return {};
 }
 
@@ -134,7 +137,9 @@ Statement build(Connection& c, const Request& r)
     const QString cr = r.foreign ? s("crf") : s("CR");
 
     // The opening balance and the period's rows in one statement: the sums
-    // before the period come first, as a row of their own.
+    // before the period come first, as a row of their own (the one without a
+    // date, which counts the period's rows). Ordered by the date and key alone, so that the ledger's index
+    // gives the rows in date order and only the rows of one day are sorted.
     QString listed;
     if (r.listed == Listed::Debit)
         listed = s(" AND {%1} <> 0").arg(dr);
@@ -149,19 +154,24 @@ Statement build(Connection& c, const Request& r)
     st.opening = money(running);
     bool opened = false;  // the sums before the period come first
     c.readRows(
-        d.expandNames(s("SELECT 0, NULL, NULL, NULL, NULL, COALESCE(SUM({%1}), 0), COALESCE(SUM({%2}), 0), NULL, 0 "
+        d.expandNames(s("SELECT 0, NULL, NULL, NULL, "
+                        "(SELECT COUNT(*) FROM {Transection} WHERE {Sub_Account} = ? AND {Date} >= ? AND {Date} < ?%3), "
+                        "COALESCE(SUM({%1}), 0), COALESCE(SUM({%2}), 0), NULL, 0 "
                         "FROM {Transection} WHERE {Sub_Account} = ? AND {Date} < ? "
                         "UNION ALL "
                         "SELECT 1, {Date}, {Description}, {Tran_Type}, {Refno}, {%1}, {%2}, {TRN}, {Lineno} "
                         "FROM {Transection} WHERE {Sub_Account} = ? AND {Date} >= ? AND {Date} < ?%3 "
-                        "ORDER BY 1, 2, 9")
+                        "ORDER BY 2 NULLS FIRST, 9")
                           .arg(dr, cr, listed)),
-        {r.account, start, r.account, start, end}, 9, [&](std::vector<QVariant>& v) {
+        {r.account, start, end, r.account, start, r.account, start, end}, 9, [&](std::vector<QVariant>& v) {
             const qint64 lineDr = cents(v[5]), lineCr = cents(v[6]);
             running += signedOn(a.drcr, lineDr, lineCr);
             if (!opened) {
                 opened = true;
                 st.opening = money(running);
+                // The lines' room at once: a long statement's lines are
+                // not moved and copied again as they grow.
+                st.lines.reserve(size_t(std::max<qint64>(0, v[4].toLongLong())));
                 return;
             }
             debit += lineDr;
@@ -272,23 +282,153 @@ const LineSource lineSources[] = {
 
 } // namespace
 
-QList<Row> statementRows(const Statement& st)
+namespace {
+
+using Cell = StatementRows::Cell;
+
+// The statement of account's columns of a ledger line, and the full
+// statement's (whose col3 .. col5 are its item lines').
+constexpr Cell statementCells[11] = {Cell::Date,   Cell::Description, Cell::Type, Cell::Ref,  Cell::Debit, Cell::Credit,
+                                     Cell::Balance, Cell::Side,       Cell::Trn,  Cell::None, Cell::None};
+constexpr Cell fullCells[11] = {Cell::Date,  Cell::Description, Cell::None,    Cell::None, Cell::None, Cell::Ref,
+                                Cell::Debit, Cell::Credit,      Cell::Balance, Cell::None, Cell::None};
+
+// A statement that the caller keeps alive while its rows are read.
+std::shared_ptr<const Statement> borrowed(const Statement& st)
+{
+    return {std::shared_ptr<const Statement>(), &st};
+}
+
+QList<Row> allRows(const StatementRows& rows)
 {
     QList<Row> out;
-    out << Row{row({{2, s("** Opening Balance ** ")}, {7, amountText(st.opening)}})};
-    for (const Line& l : st.lines)
-        out << Row{row({{1, dateText(l.date)},
-                        {2, l.description},
-                        {3, l.type},
-                        {4, QString::number(l.refno)},
-                        {5, amountText(l.debit)},
-                        {6, amountText(l.credit)},
-                        {7, amountText(std::fabs(l.balance))},
-                        {8, l.side},
-                        {9, l.trn}})};
-    // The received cheques' section texts stand in the type column.
-    appendCheques(out, st, {.code = 3, .voucher = 4, .receivedAmount = 6, .issuedAmount = 5, .receivedText = 3, .issuedText = 2});
+    out.reserve(rows.rowCount());
+    for (int i = 0; i < rows.rowCount(); ++i)
+        out << rows.row(i);
     return out;
+}
+
+} // namespace
+
+StatementRows::StatementRows(std::shared_ptr<const Statement> s, const Cell* cells) : st_(std::move(s)), cells_(cells) {}
+
+StatementRows::~StatementRows() = default;
+
+std::shared_ptr<const StatementRows> StatementRows::statement(std::shared_ptr<const Statement> s)
+{
+    std::shared_ptr<StatementRows> rows(new StatementRows(std::move(s), statementCells));
+    const Statement& st = *rows->st_;
+    rows->entries_.reserve(st.lines.size() + 1);
+    rows->entries_.push_back({Entry::Opening, 0, nullptr});
+    for (int i = 0; i < int(st.lines.size()); ++i)
+        rows->entries_.push_back({Entry::LedgerLine, i, nullptr});
+    // The received cheques' section texts stand in the type column.
+    appendCheques(rows->fixed_, st,
+                  {.code = 3, .voucher = 4, .receivedAmount = 6, .issuedAmount = 5, .receivedText = 3, .issuedText = 2});
+    for (int i = 0; i < rows->fixed_.size(); ++i)
+        rows->entries_.push_back({Entry::Fixed, i, nullptr});
+    return rows;
+}
+
+std::shared_ptr<const StatementRows> StatementRows::full(std::shared_ptr<const Statement> s, ItemLines items)
+{
+    std::shared_ptr<StatementRows> rows(new StatementRows(std::move(s), fullCells));
+    rows->items_ = std::move(items);
+    const Statement& st = *rows->st_;
+    rows->entries_.reserve(st.lines.size() + 1);
+    rows->entries_.push_back({Entry::Opening, 0, nullptr});
+    for (int i = 0; i < int(st.lines.size()); ++i) {
+        const Line& l = st.lines[size_t(i)];
+        rows->entries_.push_back({Entry::LedgerLine, i, nullptr});
+        const auto found = std::as_const(rows->items_).constFind({l.type, l.refno});
+        if (found == rows->items_.cend())
+            continue;
+        for (const ItemLine& item : *found)
+            rows->entries_.push_back({Entry::Item, 0, &item});
+    }
+    appendCheques(rows->fixed_, st,
+                  {.code = 3, .voucher = 6, .receivedAmount = 8, .issuedAmount = 7, .receivedText = 2, .issuedText = 2});
+    for (int i = 0; i < rows->fixed_.size(); ++i)
+        rows->entries_.push_back({Entry::Fixed, i, nullptr});
+    return rows;
+}
+
+QString StatementRows::text(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= 11)
+        return {};
+    const Entry& e = entries_[size_t(row)];
+    switch (e.kind) {
+    case Entry::Opening:
+        if (column == 1)
+            return s("** Opening Balance ** ");
+        return cells_[column] == Cell::Balance ? amountText(st_->opening) : QString();
+    case Entry::Item:
+        switch (column) {
+        case 1:
+            return e.item->item;
+        case 2:
+            return amountText(e.item->qty);
+        case 3:
+            return amountText(e.item->price);
+        case 4:
+            return amountText(e.item->amount);
+        default:
+            return {};
+        }
+    case Entry::Fixed:
+        return fixed_[e.index].cols.value(column);
+    case Entry::LedgerLine:
+        break;
+    }
+    const Line& l = st_->lines[size_t(e.index)];
+    switch (cells_[column]) {
+    case Cell::None:
+        return {};
+    case Cell::Date:
+        return dateText(l.date);
+    case Cell::Description:
+        return l.description;
+    case Cell::Type:
+        return l.type;
+    case Cell::Ref:
+        return QString::number(l.refno);
+    case Cell::Debit:
+        return amountText(l.debit);
+    case Cell::Credit:
+        return amountText(l.credit);
+    case Cell::Balance:
+        return amountText(std::fabs(l.balance));
+    case Cell::Side:
+        return l.side;
+    case Cell::Trn:
+        return l.trn;
+    }
+    return {};
+}
+
+QVariant StatementRows::value(int row, int column) const
+{
+    QString t = text(row, column);
+    return t.isEmpty() ? QVariant() : QVariant(std::move(t));
+}
+
+Row StatementRows::row(int i) const
+{
+    QStringList cols(11);
+    for (int c = 0; c < 11; ++c)
+        cols[c] = text(i, c);
+    return {cols};
+}
+
+QList<Row> statementRows(const Statement& st)
+{
+    return allRows(*StatementRows::statement(borrowed(st)));
+}
+
+QList<Row> fullStatementRows(const Statement& st, const ItemLines& items)
+{
+    return allRows(*StatementRows::full(borrowed(st), items));
 }
 
 ItemLines itemLines(Connection& c, const Statement& st)
@@ -316,27 +456,6 @@ ItemLines itemLines(Connection& c, const Statement& st)
                    out[{r[0].toString(), r[1].toLongLong()}].append(
                        {r[2].toString(), RuleUtil::num(r[3]), RuleUtil::num(r[4]), RuleUtil::num(r[5])});
                });
-    return out;
-}
-
-QList<Row> fullStatementRows(const Statement& st, const ItemLines& items)
-{
-    QList<Row> out;
-    out << Row{row({{2, s("** Opening Balance ** ")}, {9, amountText(st.opening)}})};
-    for (const Line& l : st.lines) {
-        out << Row{row({{1, dateText(l.date)},
-                        {2, l.description},
-                        {6, QString::number(l.refno)},
-                        {7, amountText(l.debit)},
-                        {8, amountText(l.credit)},
-                        {9, amountText(std::fabs(l.balance))}})};
-        const auto found = items.constFind({l.type, l.refno});
-        if (found == items.cend())
-            continue;
-        for (const ItemLine& i : *found)
-            out << Row{row({{2, i.item}, {3, amountText(i.qty)}, {4, amountText(i.price)}, {5, amountText(i.amount)}})};
-    }
-    appendCheques(out, st, {.code = 3, .voucher = 6, .receivedAmount = 8, .issuedAmount = 7, .receivedText = 2, .issuedText = 2});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportperiod.h"
+#include "rowsource.h"
 
 #include <QDate>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class Connection;
@@ -119,6 +121,38 @@ ItemLines itemLines(Connection& c, const Statement& s);
 // row followed by the item lines of its document, then the pending cheques
 // with their totals. Without `items` (a short statement) no item lines.
 QList<Row> fullStatementRows(const Statement& s, const ItemLines& items);
+
+// A statement's rows as a screen reads them: the rows of statementRows or
+// fullStatementRows, each laid out only when it is read (col1 .. col11 are
+// columns 0 .. 10; an empty text reads as null).
+class StatementRows : public RowSource {
+public:
+    static std::shared_ptr<const StatementRows> statement(std::shared_ptr<const Statement> s);
+    static std::shared_ptr<const StatementRows> full(std::shared_ptr<const Statement> s, ItemLines items);
+    ~StatementRows() override;
+
+    int rowCount() const override { return int(entries_.size()); }
+    QVariant value(int row, int column) const override;
+    QString text(int row, int column) const;
+    Row row(int i) const;
+
+    // What a line's cell in each column shows.
+    enum class Cell : quint8 { None, Date, Description, Type, Ref, Debit, Credit, Balance, Side, Trn };
+
+private:
+    struct Entry {
+        enum Kind : quint8 { Opening, LedgerLine, Item, Fixed } kind;
+        int index;  // the ledger line or the fixed row
+        const ItemLine* item;
+    };
+    StatementRows(std::shared_ptr<const Statement> s, const Cell* cells);
+
+    std::shared_ptr<const Statement> st_;
+    ItemLines items_;
+    const Cell* cells_;       // eleven
+    std::vector<Entry> entries_;
+    QList<Row> fixed_;        // the pending cheques' rows, few
+};
 
 // "Peroide": "This Month", "Last Month", "Last 3 Months" (three calendar
 // months back to today, the day clamped to the shorter month), "This Year".

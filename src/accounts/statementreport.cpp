@@ -6,13 +6,11 @@
 #include "emailsender.h"
 #include "dataset.h"
 #include "filter.h"
-#include "memorytable.h"
 #include "output.h"
 #include "parties.h"
 #include "prompter.h"
 #include "ruleutil.h"
 #include "whatsappoutbox.h"
-#include "worktable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,9 +46,13 @@ TableDef rowTable()
     return t;
 }
 
-StatementMenu::StatementMenu(DataModule& dm) : ReportMenu(dm.VaredizovADO), dm_(dm), memory_(connectionName())
+StatementMenu::StatementMenu(DataModule& dm)
+    : ReportMenu(dm.VaredizovADO),
+      dm_(dm),
+      memory_(connectionName()),
+      table_(memory_, rowTable()),
+      built_(std::make_shared<Statement>())
 {
-    openMemoryTable(memory_, rowTable(), {});
 }
 
 StatementMenu::~StatementMenu() = default;
@@ -63,28 +65,9 @@ Statements::Request StatementMenu::statementRequest(const ReportRequest& r) cons
             .listed = r.kind == 1 ? Listed::Debit : r.kind == 2 ? Listed::Credit : Listed::All};
 }
 
-void StatementMenu::write(const QList<Row>& rows)
+std::shared_ptr<const RowSource> StatementMenu::layout(std::shared_ptr<const Statement> built, const ReportRequest&)
 {
-    QStringList columns;
-    for (int i = 1; i <= 11; ++i)
-        columns << col(i);
-    WorkTable table(memory_, rowTable().name);
-    table.refill(columns, [&](const WorkTable::AppendValues& append) {
-        QVariantList values(11);
-        for (const Row& r : rows) {
-            // An empty cell stays empty (null), as the grid's filters expect.
-            for (int i = 0; i < 11; ++i) {
-                const QString text = r.cols.value(i);
-                values[i] = text.isEmpty() ? QVariant() : QVariant(text);
-            }
-            append(values);
-        }
-    });
-}
-
-QList<Row> StatementMenu::layout(const Statement& built, const ReportRequest&)
-{
-    return statementRows(built);
+    return StatementRows::statement(std::move(built));
 }
 
 ReportRows StatementMenu::shownRows()
@@ -94,11 +77,11 @@ ReportRows StatementMenu::shownRows()
 
 const Statement& StatementMenu::refresh(const ReportRequest& request)
 {
-    Statement st = build(connection(), statementRequest(request));
-    write(layout(st, request));
+    auto st = std::make_shared<const Statement>(build(connection(), statementRequest(request)));
+    table_.show(layout(st, request));
     built_ = std::move(st);
     rows();
-    return built_;
+    return *built_;
 }
 
 Dataset& StatementMenu::rows()
@@ -115,8 +98,8 @@ Dataset& StatementMenu::search(const QString& column, const QString& typed, bool
 
 void StatementMenu::clear()
 {
-    write({});
-    built_ = {};
+    table_.show(nullptr);
+    built_ = std::make_shared<Statement>();
     filter_.clear();
     rows();
 }
@@ -181,14 +164,14 @@ bool StatementMenu::sendWhatsApp(const ReportRequest& request, Prompter& prompte
 
 QString StatementMenu::accountCaption() const
 {
-    return s("%1: %2").arg(built_.account.number).arg(built_.account.title);
+    return s("%1: %2").arg(built_->account.number).arg(built_->account.title);
 }
 
 QString StatementMenu::words() const
 {
     if (!dm_.CurrencyList.isActive())
         dm_.CurrencyList.open();
-    return Currencies::amountInWords(dm_, std::fabs(built_.wordsAmount()));
+    return Currencies::amountInWords(dm_, std::fabs(built_->wordsAmount()));
 }
 
 ReportDescription StatementMenu::describe(const ReportRequest&)
@@ -221,7 +204,7 @@ Report StatementMenu::report(const ReportRequest& request)
     const TextStyle right{.size = 9, .bold = true, .align = Qt::AlignRight};
     const QString printed = QDateTime::currentDateTime().toString(s("dd/MM/yyyy hh:mm"));
     r.titleBand.height += 6;
-    r.titleBand.items.push_back(rpt::text({0, 34, W / 2, 5}, s("Account Type: ") + built_.account.group, plain));
+    r.titleBand.items.push_back(rpt::text({0, 34, W / 2, 5}, s("Account Type: ") + built_->account.group, plain));
     r.titleBand.items.push_back(
         rpt::text({W / 2, 34, W / 2, 5}, s("Print Date/Time: ") + printed, {.size = 9, .align = Qt::AlignRight}));
 
@@ -232,15 +215,15 @@ Report StatementMenu::report(const ReportRequest& request)
     b.items.push_back(rpt::line({0, 1}, {W, 1}));
     b.items.push_back(rpt::text({0, 2, 40, 5}, s("Total"), bold));
     // Under the Debit and Credit columns (Balance 22 and the side 8 right of them).
-    b.items.push_back(rpt::text({W - 74, 2, 22, 5}, amountText(built_.debit), right));
-    b.items.push_back(rpt::text({W - 52, 2, 22, 5}, amountText(built_.credit), right));
-    b.items.push_back(rpt::text({0, 9, 60, 5}, s("Total Debit: ") + amountText(built_.debit), plain));
-    b.items.push_back(rpt::text({60, 9, 60, 5}, s("Total Credit: ") + amountText(built_.credit), plain));
+    b.items.push_back(rpt::text({W - 74, 2, 22, 5}, amountText(built_->debit), right));
+    b.items.push_back(rpt::text({W - 52, 2, 22, 5}, amountText(built_->credit), right));
+    b.items.push_back(rpt::text({0, 9, 60, 5}, s("Total Debit: ") + amountText(built_->debit), plain));
+    b.items.push_back(rpt::text({60, 9, 60, 5}, s("Total Credit: ") + amountText(built_->credit), plain));
     b.items.push_back(rpt::text({120, 9, W - 120, 5},
-                                s("Total Balance: ") + amountText(std::fabs(built_.balance)) + s(" ")
-                                    + sideLabel(built_.account.drcr, built_.balance),
+                                s("Total Balance: ") + amountText(std::fabs(built_->balance)) + s(" ")
+                                    + sideLabel(built_->account.drcr, built_->balance),
                                 bold));
-    b.items.push_back(rpt::text({0, 15, W, 5}, built_.paymentLabel, plain));
+    b.items.push_back(rpt::text({0, 15, W, 5}, built_->paymentLabel, plain));
     b.items.push_back(rpt::stretch(rpt::text({0, 20, W, 5}, words(), bold)));
     b.items.push_back(rpt::text({W - 60, 28, 60, 5}, s("Finance Department"), right));
     return r;
@@ -306,9 +289,10 @@ Statements::Request FullStatementMenu::statementRequest(const ReportRequest& r) 
     return {.account = account(), .period = r.period};
 }
 
-QList<Row> FullStatementMenu::layout(const Statement& built, const ReportRequest& request)
+std::shared_ptr<const RowSource> FullStatementMenu::layout(std::shared_ptr<const Statement> built, const ReportRequest& request)
 {
-    return fullStatementRows(built, request.option(Short) ? ItemLines{} : itemLines(connection(), built));
+    ItemLines items = request.option(Short) ? ItemLines{} : itemLines(connection(), *built);
+    return StatementRows::full(std::move(built), std::move(items));
 }
 
 bool FullStatementMenu::sendWhatsApp(const ReportRequest& request, Prompter& prompter)

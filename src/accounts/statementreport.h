@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "connection.h"
 #include "reportmenu.h"
+#include "rowsource.h"
 #include "statement.h"
 
 #include <memory>
@@ -17,7 +18,8 @@ namespace Statements {
 TableDef rowTable();
 
 // The statement of account screen's logic: the account chosen, the rows
-// built into a table of the screen's own (so two screens never share rows),
+// built and kept as a table of the screen's own (so two screens never share
+// rows; see RowSourceTable),
 // searched by its four boxes, printed, saved and exported. Print, PDF and
 // Excel build the rows again first, so what is printed is what the period
 // and choices on the screen say.
@@ -36,7 +38,7 @@ public:
     // "Refresh": the statement built and its rows written to the screen's
     // table. Rows stay filtered by the last search.
     const Statement& refresh(const ReportRequest& request);
-    const Statement& statement() const { return built_; }
+    const Statement& statement() const { return *built_; }
     // The rows read again as the grid shows them (open).
     Dataset& rows();
     // The same rows where they stand (the grid's current row); null before
@@ -70,18 +72,19 @@ public:
 protected:
     // What a request builds, and how the built statement is laid out in rows.
     virtual Statements::Request statementRequest(const ReportRequest& request) const;
-    virtual QList<Row> layout(const Statement& built, const ReportRequest& request);
+    virtual std::shared_ptr<const RowSource> layout(std::shared_ptr<const Statement> built, const ReportRequest& request);
     // The rows as the grid shows them, for a description.
     ReportRows shownRows();
     DataModule& dataModule() const { return dm_; }
 
 private:
-    void write(const QList<Row>& rows);
-
     DataModule& dm_;
+    // The rows the grid and the print read: the built statement's, laid
+    // out as they are read.
     Connection memory_;
+    RowSourceTable table_;
     qint64 account_ = 0;
-    Statement built_;
+    std::shared_ptr<const Statement> built_;
     QString filter_;
     Dataset* shown_ = nullptr;
 };
@@ -118,7 +121,7 @@ public:
 
 protected:
     Statements::Request statementRequest(const ReportRequest& request) const override;
-    QList<Row> layout(const Statement& built, const ReportRequest& request) override;
+    std::shared_ptr<const RowSource> layout(std::shared_ptr<const Statement> built, const ReportRequest& request) override;
 
 private:
     struct Party {
