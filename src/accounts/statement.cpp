@@ -124,9 +124,11 @@ QString paymentLabel(const QString& side)
     return s("Zero Balance");
 }
 
-Statement build(Connection& c, const Request& r)
+Statement build(Connection& c, const Request& r, std::vector<Line> room)
 {
     Statement st;
+    st.lines = std::move(room);
+    st.lines.clear();
     st.request = r;
     st.account = readAccount(c, r.account);
     if (!st.account.found)
@@ -317,24 +319,22 @@ StatementRows::~StatementRows() = default;
 std::shared_ptr<const StatementRows> StatementRows::statement(std::shared_ptr<const Statement> s)
 {
     std::shared_ptr<StatementRows> rows(new StatementRows(std::move(s), statementCells));
-    const Statement& st = *rows->st_;
-    rows->entries_.reserve(st.lines.size() + 1);
-    rows->entries_.push_back({Entry::Opening, 0, nullptr});
-    for (int i = 0; i < int(st.lines.size()); ++i)
-        rows->entries_.push_back({Entry::LedgerLine, i, nullptr});
     // The received cheques' section texts stand in the type column.
-    appendCheques(rows->fixed_, st,
+    appendCheques(rows->fixed_, *rows->st_,
                   {.code = 3, .voucher = 4, .receivedAmount = 6, .issuedAmount = 5, .receivedText = 3, .issuedText = 2});
-    for (int i = 0; i < rows->fixed_.size(); ++i)
-        rows->entries_.push_back({Entry::Fixed, i, nullptr});
     return rows;
 }
 
 std::shared_ptr<const StatementRows> StatementRows::full(std::shared_ptr<const Statement> s, ItemLines items)
 {
     std::shared_ptr<StatementRows> rows(new StatementRows(std::move(s), fullCells));
-    rows->items_ = std::move(items);
     const Statement& st = *rows->st_;
+    appendCheques(rows->fixed_, st,
+                  {.code = 3, .voucher = 6, .receivedAmount = 8, .issuedAmount = 7, .receivedText = 2, .issuedText = 2});
+    if (items.isEmpty())
+        return rows;
+    // Item lines stand between the ledger lines: each row's place listed.
+    rows->items_ = std::move(items);
     rows->entries_.reserve(st.lines.size() + 1);
     rows->entries_.push_back({Entry::Opening, 0, nullptr});
     for (int i = 0; i < int(st.lines.size()); ++i) {
@@ -346,18 +346,34 @@ std::shared_ptr<const StatementRows> StatementRows::full(std::shared_ptr<const S
         for (const ItemLine& item : *found)
             rows->entries_.push_back({Entry::Item, 0, &item});
     }
-    appendCheques(rows->fixed_, st,
-                  {.code = 3, .voucher = 6, .receivedAmount = 8, .issuedAmount = 7, .receivedText = 2, .issuedText = 2});
     for (int i = 0; i < rows->fixed_.size(); ++i)
         rows->entries_.push_back({Entry::Fixed, i, nullptr});
     return rows;
+}
+
+int StatementRows::rowCount() const
+{
+    return entries_.empty() ? 1 + int(st_->lines.size()) + int(fixed_.size()) : int(entries_.size());
+}
+
+StatementRows::Entry StatementRows::entry(int row) const
+{
+    if (!entries_.empty())
+        return entries_[size_t(row)];
+    // Without item lines: the opening row, the ledger lines, the fixed rows.
+    const int lines = int(st_->lines.size());
+    if (row == 0)
+        return {Entry::Opening, 0, nullptr};
+    if (row <= lines)
+        return {Entry::LedgerLine, row - 1, nullptr};
+    return {Entry::Fixed, row - 1 - lines, nullptr};
 }
 
 QString StatementRows::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= 11)
         return {};
-    const Entry& e = entries_[size_t(row)];
+    const Entry e = entry(row);
     switch (e.kind) {
     case Entry::Opening:
         if (column == 1)

@@ -85,8 +85,9 @@ struct Statement {
 };
 
 // The statement of the request's account. No account (or one that does not
-// exist): no rows, no cheques, a zero opening balance.
-Statement build(Connection& c, const Request& r);
+// exist): no rows, no cheques, a zero opening balance. `room`: the lines of
+// an earlier statement, emptied, whose memory the new lines take.
+Statement build(Connection& c, const Request& r, std::vector<Line> room = {});
 
 // "DR"/"CR" after a running balance: on a debit-side account zero reads
 // "CR", on a credit-side one "DR"; other accounts have none.
@@ -131,7 +132,7 @@ public:
     static std::shared_ptr<const StatementRows> full(std::shared_ptr<const Statement> s, ItemLines items);
     ~StatementRows() override;
 
-    int rowCount() const override { return int(entries_.size()); }
+    int rowCount() const override;
     QVariant value(int row, int column) const override;
     QString text(int row, int column) const;
     Row row(int i) const;
@@ -146,11 +147,12 @@ private:
         const ItemLine* item;
     };
     StatementRows(std::shared_ptr<const Statement> s, const Cell* cells);
+    Entry entry(int row) const;
 
     std::shared_ptr<const Statement> st_;
     ItemLines items_;
     const Cell* cells_;       // eleven
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_;  // with item lines only: each row's place
     QList<Row> fixed_;        // the pending cheques' rows, few
 };
 

@@ -77,7 +77,15 @@ ReportRows StatementMenu::shownRows()
 
 const Statement& StatementMenu::refresh(const ReportRequest& request)
 {
-    auto st = std::make_shared<const Statement>(build(connection(), statementRequest(request)));
+    std::shared_ptr<const Statement> st(new Statement(build(connection(), statementRequest(request), std::move(*spare_))),
+                                        [spare = spare_](const Statement* done) {
+                                            auto* kept = const_cast<Statement*>(done);
+                                            if (kept->lines.capacity() > spare->capacity()) {
+                                                kept->lines.clear();
+                                                *spare = std::move(kept->lines);
+                                            }
+                                            delete kept;
+                                        });
     table_.show(layout(st, request));
     built_ = std::move(st);
     rows();
@@ -100,6 +108,7 @@ void StatementMenu::clear()
 {
     table_.show(nullptr);
     built_ = std::make_shared<Statement>();
+    *spare_ = {};
     filter_.clear();
     rows();
 }

@@ -85,6 +85,10 @@ private:
     RowSourceTable table_;
     qint64 account_ = 0;
     std::shared_ptr<const Statement> built_;
+    // The lines of the statement before, once nothing reads them: the next
+    // build writes into their memory instead of asking the system for as
+    // much again (and touching it page by page) on every refresh.
+    std::shared_ptr<std::vector<Line>> spare_ = std::make_shared<std::vector<Line>>();
     QString filter_;
     Dataset* shown_ = nullptr;
 };
