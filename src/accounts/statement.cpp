@@ -456,21 +456,33 @@ ItemLines itemLines(Connection& c, const Statement& st)
     const QVariant start = d.toDatabase(FieldType::DateTime, st.request.period.start());
     const QVariant end = d.toDatabase(FieldType::DateTime, st.request.period.end());
     // The documents are those of the statement's own rows: the same account
-    // and period, read by the database rather than listed number by number.
-    QStringList parts;
-    QVariantList params;
+    // and period, read by the database rather than listed number by number,
+    // and the ledger's rows of the period read once for every kind.
+    QStringList codes, parts;
     for (const LineSource& src : lineSources) {
+        codes << s("'%1'").arg(s(src.code));
         parts << s("SELECT '%1', {d}.{%3}, {d}.{Sub_Catagory_Name}, {d}.{Qty}, {d}.{Unit_Prince}, {d}.{T_Prince}, {d}.{%4} "
                    "FROM {%2} {d} JOIN {%5} {h} ON {h}.{%6} = {d}.{%3} "
-                   "WHERE {d}.{%3} IN (SELECT {Refno} FROM {Transection} WHERE {Sub_Account} = ? AND {Tran_Type} = '%1' "
-                   "AND {Date} >= ? AND {Date} < ?)")
+                   "WHERE {d}.{%3} IN (SELECT {Refno} FROM {docs} WHERE {Tran_Type} = '%1')")
                      .arg(s(src.code), s(src.lines), s(src.document), s(src.order), s(src.header), s(src.key));
-        params << st.account.number << start << end;
     }
-    c.readRows(c.dialect().expandNames(parts.join(s(" UNION ALL ")) + s(" ORDER BY 1, 2, 7")), params, 7,
-               [&out](std::vector<QVariant>& r) {
-                   out[{r[0].toString(), r[1].toLongLong()}].append(
-                       {r[2].toString(), RuleUtil::num(r[3]), RuleUtil::num(r[4]), RuleUtil::num(r[5])});
+    const QString docs = s("WITH {docs} AS (SELECT {Tran_Type}, {Refno} FROM {Transection} WHERE {Sub_Account} = ? "
+                           "AND {Date} >= ? AND {Date} < ? AND {Tran_Type} IN (%1)) ")
+                             .arg(codes.join(s(", ")));
+    // Each document's lines come together, in their order: one look-up of
+    // the document per document rather than per line.
+    QList<ItemLine>* lines = nullptr;
+    QString code;
+    qint64 document = 0;
+    c.readRows(c.dialect().expandNames(docs + parts.join(s(" UNION ALL ")) + s(" ORDER BY 1, 2, 7")),
+               {st.account.number, start, end}, 7, [&](std::vector<QVariant>& r) {
+                   const qint64 number = r[1].toLongLong();
+                   if (!lines || number != document || r[0].toString() != code) {
+                       code = r[0].toString();
+                       document = number;
+                       lines = &out[{code, document}];
+                   }
+                   lines->append({r[2].toString(), RuleUtil::num(r[3]), RuleUtil::num(r[4]), RuleUtil::num(r[5])});
                });
     return out;
 }
