@@ -16,7 +16,6 @@
 #include "ruleutil.h"
 #include "stockquantity.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -118,15 +117,8 @@ void BM_StockQuantityRawAggregate(benchmark::State& state, const QString& engine
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QCoreApplication app(argc, argv);
     registerPerEngine({{"BM_StockQuantity", BM_StockQuantity},
                        {"BM_StockQuantityRawAggregate", BM_StockQuantityRawAggregate}},
                       5);
-    benchmark::RunSpecifiedBenchmarks();
-    shop.clear();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { shop.clear(); });
 }

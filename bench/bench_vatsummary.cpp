@@ -13,7 +13,6 @@
 #include "ruleutil.h"
 #include "vatreports.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -109,19 +108,6 @@ void BM_VatSummaryRawAggregate(benchmark::State& state, const QString& engine)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QCoreApplication app(argc, argv);
-    for (const QString& engine : fixtureEngines()) {
-        const std::string e = engine.toStdString();
-        benchmark::RegisterBenchmark(("BM_VatSummary/" + e).c_str(), BM_VatSummary, engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-        benchmark::RegisterBenchmark(("BM_VatSummaryRawAggregate/" + e).c_str(), BM_VatSummaryRawAggregate, engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    shop.clear();
-    benchmark::Shutdown();
-    return 0;
+    registerPerEngine({{"BM_VatSummary", BM_VatSummary}, {"BM_VatSummaryRawAggregate", BM_VatSummaryRawAggregate}}, 10);
+    return runBenchmarks(argc, argv, [] { shop.clear(); });
 }
