@@ -17,6 +17,7 @@
 #include "screens/stocktoolscreens.h"
 #include "stocktools.h"
 #include "testdb.h"
+#include "ui/drilldown.h"
 #include "xlsfile.h"
 
 #include <QApplication>
@@ -304,6 +305,23 @@ private slots:
         QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(f_->dm().Purchase_Main.field(QStringLiteral("Purchase_Main_Id")).asInteger(), id);
         search.close();
+        w.close();
+    }
+
+    // A "PI" row of the statement or the day book brings up the invoice's
+    // window on that invoice; a number without an invoice brings up nothing.
+    void ledgerRowOpensTheInvoice()
+    {
+        f_->setRight(QStringLiteral("Purchase"), true);
+        TPurchasing& w = purchasing();
+        const qint64 id = startInvoice(w);
+        QVERIFY(id > 0);
+        w.close();
+        QVERIFY(!DocumentOpeners::open(QStringLiteral("PI"), QString::number(id + 1)));
+        QVERIFY(!w.isVisible());
+        QVERIFY(DocumentOpeners::open(QStringLiteral("PI"), QString::number(id)));
+        QVERIFY(w.isVisible());
+        QCOMPARE(f_->dm().Purchase_Main.field(QStringLiteral("Purchase_Main_Id")).asInteger(), id);
         w.close();
     }
 

@@ -24,6 +24,7 @@
 #include "screens/storescreens.h"
 #include "session.h"
 #include "stocksearch.h"
+#include "ui/drilldown.h"
 #include "ui/windowrequests.h"
 #include "testdb.h"
 #include "typing.h"
@@ -1118,6 +1119,22 @@ private slots:
     }
 
     // ------------------------------------------------------------ the window
+
+    // A "SI" row of the statement or the day book brings up the invoice's
+    // window on that invoice; a number without an invoice brings up nothing.
+    void ledgerRowOpensTheInvoice()
+    {
+        const qint64 id = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Date"), QDateTime(QDate(2026, 3, 1), QTime(10, 0))}});
+        TSales& w = sales();
+        w.setPrompter(prompter());
+        w.hide();
+        QVERIFY(!DocumentOpeners::open(QStringLiteral("SI"), QString::number(id + 1)));
+        QVERIFY(!w.isVisible());
+        QVERIFY(DocumentOpeners::open(QStringLiteral("SI"), QString::number(id)));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("DBSales_Main_Id"))->text(), QString::number(id));
+        w.hide();
+    }
 
     void window()
     {

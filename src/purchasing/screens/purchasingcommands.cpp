@@ -21,7 +21,8 @@ void registerPurchasingCommands()
     MainMenu::registerCommand(QStringLiteral("PurchaseOrders1"), [] { purchaseOrder().showFromMainMenu(); });
     MainMenu::registerCommand(QStringLiteral("PurchaseReturn1"), [] { purchaseReturnScreen().showFromMainMenu(); });
     // Rows of the statement and the day book.
-    DocumentOpeners::add(QStringLiteral("PI"), [](qint64 number) { openPurchaseInvoice(sdata(), number); });
+    DocumentOpeners::add(QStringLiteral("PI"),
+                         [](qint64 number) { WindowRequests::ask(ShowDocument{openPurchaseInvoice(sdata(), number)}); });
     DocumentOpeners::add(QStringLiteral("PR"), [](qint64 number) { purchaseReturnScreen().showDocument(number); });
     // A purchase line of the item search or the serial enquiry: the invoice
     // has been made current.

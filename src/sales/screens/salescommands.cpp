@@ -36,7 +36,8 @@ void registerSalesCommands()
     });
     // Rows of the statement and the day book; a company selling through the
     // point-of-sale screen sees the sale there.
-    DocumentOpeners::add(QStringLiteral("SI"), [](qint64 number) { openSalesInvoice(sdata(), number); });
+    DocumentOpeners::add(QStringLiteral("SI"),
+                         [](qint64 number) { WindowRequests::ask(ShowDocument{openSalesInvoice(sdata(), number)}); });
     WindowRequests::answer<RebuildSalesJournal>(
         [](const RebuildSalesJournal& r) { SalesJournal::rebuildFromCurrent(sdata(), *r.prompter); });
 }
