@@ -49,13 +49,13 @@ ReportTable ReportTable::fromReport(const Report& report)
     }
     if (report.data) {
         // Running values (a balance) read the sums so far, as on paper.
-        const QStringList summed = summedFields(report);
+        const std::vector<SummedField> summed = summedFields(report);
         QHash<QString, double> totals;
         ctx.sums_ = &totals;
         forEachRow(*report.data, [&](int row) {
             ctx.lineNo_ = row + 1;
-            for (const QString& f : summed)
-                totals[f] += report.data->field(f).asDouble();
+            for (const SummedField& f : summed)
+                totals[f.name] += f.of(ctx);
             QVariantList values;
             for (const ReportItem* cell : cells)
                 values << cell->value(ctx);

@@ -37,13 +37,20 @@ struct ReportRenderer::Grown {
     double height = 0;  // the band's height with them
 };
 
-QStringList summedFields(const Report& r)
+std::vector<SummedField> summedFields(const Report& r)
 {
-    QStringList out;
-    auto scan = [&out](const Band& b) {
-        for (const ReportItem& item : b.items)
-            if (!item.sumField.isEmpty() && !out.contains(item.sumField.toLower()))
-                out << item.sumField.toLower();
+    std::vector<SummedField> out;
+    auto scan = [&](const Band& b) {
+        for (const ReportItem& item : b.items) {
+            const QString name = item.sumField.toLower();
+            if (name.isEmpty() || std::any_of(out.begin(), out.end(), [&](const SummedField& f) { return f.name == name; }))
+                continue;
+            ReportValue computed;
+            for (auto it = r.computed.begin(); it != r.computed.end() && !computed; ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    computed = it.value();
+            out.push_back({name, std::move(computed)});
+        }
     };
     for (const Band* b : {&r.titleBand, &r.pageHeader, &r.columnHeader, &r.detail, &r.summary, &r.pageFooter})
         scan(*b);
@@ -52,6 +59,15 @@ QStringList summedFields(const Report& r)
         scan(g.footer);
     }
     return out;
+}
+
+double SummedField::of(const RenderContext& ctx) const
+{
+    if (computed) {
+        const QVariant v = computed(ctx);
+        return v.isNull() ? 0.0 : v.toDouble();
+    }
+    return ctx.dataset() ? ctx.dataset()->field(name).asDouble() : 0.0;
 }
 
 void ReportRenderer::layout()
@@ -136,7 +152,7 @@ void ReportRenderer::run(Pass& pass)
 
     if (r.data) {
         Dataset& ds = *r.data;
-        const QStringList sums = summedFields(r);
+        const std::vector<SummedField> sums = summedFields(r);
         const int levels = int(r.groups.size());
         auto key = [&](int level, int row) { return ds.valueAt(row, r.groups[level].field); };
         forEachRow(ds, [&](int row) {
@@ -153,11 +169,11 @@ void ReportRenderer::run(Pass& pass)
             }
 
             ++pass.ctx.lineNo_;
-            for (const QString& f : sums) {
-                const double v = ds.field(f).asDouble();
-                pass.totals[f] += v;
+            for (const SummedField& f : sums) {
+                const double v = f.of(pass.ctx);
+                pass.totals[f.name] += v;
                 for (auto& g : pass.groupSums)
-                    g[f] += v;
+                    g[f.name] += v;
             }
             placeDetail(pass);
 

@@ -7,9 +7,19 @@
 class QPagedPaintDevice;
 class QPainter;
 
-// The fields whose sums the report's items show (lower case), added up row
-// by row wherever the report's rows are laid out.
-QStringList summedFields(const Report& r);
+// A name whose sum the report's items show (lower case): a field of the
+// rows, or a value the report works out per row (Report::computed).
+struct SummedField {
+    QString name;
+    ReportValue computed;  // null for a field
+
+    // What the current row adds to the sum.
+    double of(const RenderContext& ctx) const;
+};
+
+// The sums a report's items show, added up row by row wherever the
+// report's rows are laid out (on paper, in exports).
+std::vector<SummedField> summedFields(const Report& r);
 
 // Lays a report out on pages and paints it on a printer, a PDF writer or any
 // other paged device. The pages are laid out once without painting first, so

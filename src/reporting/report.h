@@ -116,6 +116,11 @@ struct Report {
     Band summary;       // after the last row
     Band pageFooter;    // bottom of every page; on roll paper after the summary
 
+    // Values worked out per row from the row's fields (an amount with VAT),
+    // by name. An item summing such a name (rpt::sum) adds up the value, in
+    // group and report totals and in exports alike, as it would a field.
+    QHash<QString, ReportValue> computed;
+
     // Width and height of the printable area between the margins; roll paper
     // reports its width only.
     QSizeF pageSizeMm() const;

@@ -15,14 +15,33 @@ ReportValue valueOf(const ReportColumn& c)
     return c.value ? c.value : rpt::value(c.field);
 }
 
+// What a summed column's total goes by: its field, which for a column
+// worked out per row names that value.
+QString sumName(const ReportColumn& c, int i)
+{
+    return c.field.isEmpty() ? s("#column%1").arg(i) : c.field;
+}
+
 std::vector<ListReport::Column> tableColumns(const ReportDescription& d)
 {
     std::vector<ListReport::Column> cols;
     if (d.lineNumbers)
         cols.push_back({s("S/No"), 10, ListReport::lineNumber(), {}, {}});
-    for (const ReportColumn& c : d.columns)
-        cols.push_back({c.caption, c.width, valueOf(c), c.mask, c.summed ? c.field : QString()});
+    for (int i = 0; i < int(d.columns.size()); ++i) {
+        const ReportColumn& c = d.columns[i];
+        cols.push_back({c.caption, c.width, valueOf(c), c.mask, c.summed ? sumName(c, i) : QString()});
+    }
     return cols;
+}
+
+// A summed column worked out per row is totalled from its values.
+void addComputed(Report& r, const ReportDescription& d)
+{
+    for (int i = 0; i < int(d.columns.size()); ++i) {
+        const ReportColumn& c = d.columns[i];
+        if (c.summed && c.value)
+            r.computed.insert(sumName(c, i), c.value);
+    }
 }
 
 // Each grouping's heading and footing; the footing repeats the summary's
@@ -101,6 +120,11 @@ Report describedReport(const ReportDescription& d, Dataset& data, const ReportHe
     ListReport::titleBand(r, heading.company, d.title);
     r.titleBand = std::move(t);
     ListReport::table(r, tableColumns(d), false);
+    if (!d.totalCaption.isEmpty())
+        for (ReportItem& item : r.summary.items)
+            if (item.literal)
+                item = rpt::text(item.rect, d.totalCaption, item.style);
+    addComputed(r, d);
     addGroups(r, d);
     return r;
 }
@@ -131,7 +155,7 @@ SheetLayout describedSheet(const ReportDescription& d, Dataset& data, const Repo
         any = true;
     }
     if (any) {
-        totals[0] = s("Total");
+        totals[0] = d.totalCaption.isEmpty() ? s("Total") : d.totalCaption;
         sheet.footer << totals;
     }
     return sheet;

@@ -27,7 +27,9 @@ struct ReportHeading {
 
 // One column of a report: its caption and the field it prints (or a value
 // worked out per row); numbers and dates through the mask; a summed column
-// prints its total under "Total".
+// prints its total under "Total" and in its groups' footings. A value worked
+// out per row is totalled as printed; its `field` then names that value
+// (a grouping's `sums` list it by that name).
 struct ReportColumn {
     QString caption = {};
     QString field = {};
@@ -80,6 +82,8 @@ struct ReportDescription {
     bool periodShown = true;
     // Outermost first; the rows' order must keep each group together.
     std::vector<ReportGrouping> groups = {};
+    // The caption of the sums at the end; empty: "Total".
+    QString totalCaption = {};
 
     ReportRows rows = {};
     // The workbook's sheet that "Excel" writes; empty: the kind has no workbook.

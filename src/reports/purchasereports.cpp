@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "format.h"
 #include "latin1.h"
+#include "linereports.h"
 #include "reportpick.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -37,11 +38,6 @@ ReportGrouping byInvoice()
             }};
 }
 
-QString andAlso(const QString& a, const QString& b)
-{
-    return a + s(" and ") + b;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ purchase reports
@@ -67,28 +63,27 @@ ReportDescription PurchaseReports::describe(const ReportRequest& request)
                      number("Disc Amount", "discountamount", true, 22),
                      number("Net", "Net_Amount"),
                      number("VAT", "SalesTax"),
-                     {s("With VAT"), s("WVAT"), Amount, false, 20, [](const RenderContext& ctx) {
+                     {s("With VAT"), s("WVAT"), Amount, true, 20, [](const RenderContext& ctx) {
                           return QVariant(RuleUtil::num(ctx.field(s("Net_Amount")))
                                           + RuleUtil::num(ctx.field(s("SalesTax"))));
                       }}};
         dropPrices(d.columns);
         d.rows = {.table = table, .filter = period};
-        const ReportGrouping bySupplier{.field = s("Suplier_ID"), .heading = rpt::value(s("Suplier_Name"))};
+        const ReportGrouping bySupplier = groupedBy(s("Suplier_ID"), s("Suplier_Name"));
         if (request.kind == ByDate) {
             d.kindLabel = s("All Supliers");
             d.rows.order = s("Suplier_ID;Purchase_Main_ID;Lineno");
             d.groups = {bySupplier, byInvoice()};
         } else if (request.kind == BySupplier) {
             d.kindLabel = pickedName(dm_, ReportPick::Party);
-            d.rows.filter = andAlso(period, pickFilter(dm_, ReportPick::Party, s("Suplier_ID")));
+            d.rows.filter = allOf({period, pickFilter(dm_, ReportPick::Party, s("Suplier_ID"))});
             d.rows.order = s("Purchase_Main_ID;Lineno");
             d.groups = {bySupplier, byInvoice()};
         } else {
             d.kindLabel = s("By Catagory");
-            d.rows.filter = andAlso(pickFilter(dm_, ReportPick::Category, s("Main_Catagory_id")), period);
+            d.rows.filter = allOf({pickFilter(dm_, ReportPick::Category, s("Main_Catagory_id")), period});
             d.rows.order = s("Main_Catagory_Name;Main_Catagory_id;Purchase_Main_ID;Lineno");
-            d.groups = {{.field = s("Main_Catagory_id"), .heading = rpt::value(s("Main_Catagory_Name"))},
-                        byInvoice()};
+            d.groups = {groupedBy(s("Main_Catagory_id"), s("Main_Catagory_Name")), byInvoice()};
         }
         break;
     }
@@ -103,12 +98,8 @@ ReportDescription PurchaseReports::describe(const ReportRequest& request)
                      number("Amount", "T_Prince", true, 22)};
         d.rows = {.table = s("Purchase_Detial"), .filter = period,
                   .order = s("Main_Catagory_id;menufacturer_id;date;Lineno")};
-        d.groups = {{.field = s("Main_Catagory_id"),
-                     .heading = rpt::value(s("Main_Catagory_Name")),
-                     .footing = [](const RenderContext& ctx) {
-                         return QVariant(s("Total for ") + ctx.field(s("Main_Catagory_Name")).toString());
-                     }},
-                    {.field = s("menufacturer_id"), .heading = rpt::value(s("menufacturer_name"))}};
+        d.groups = {categoryTotals(), groupedBy(s("menufacturer_id"), s("menufacturer_name"))};
+        d.totalCaption = s("Grand Total");
         d.landscape = false;
         break;
     case ByManufacturer:
@@ -127,16 +118,16 @@ ReportDescription PurchaseReports::describe(const ReportRequest& request)
                      number("Disc Amount", "discountamount", true, 22),
                      number("Net", "Net_Amount")};
         d.rows = {.table = s("Purchase_Detial"), .filter = period, .order = s("menufacturer_id;date;Lineno")};
-        d.groups = {{.field = s("menufacturer_id"), .heading = rpt::value(s("menufacturer_name"))}};
+        d.groups = {groupedBy(s("menufacturer_id"), s("menufacturer_name"))};
         if (request.kind == OfManufacturer) {
             d.kindLabel = pickedName(dm_, ReportPick::Manufacturer);
-            QString filter = andAlso(pickFilter(dm_, ReportPick::Manufacturer, s("menufacturer_id")), period);
+            QString filter = allOf({pickFilter(dm_, ReportPick::Manufacturer, s("menufacturer_id")), period});
             if (request.option(ItemOnly)) {
                 // The picked item by its item number, as the lines carry it.
                 const QVariant item = RuleUtil::currentValue(*dm_.dataset(pickSource(ReportPick::Item).list),
                                                              s("Sub_Catagory_id"));
-                filter = andAlso(s("[Sub_Catagory_id] = %1").arg(item.isNull() ? s("null") : QString::number(item.toLongLong())),
-                                 filter);
+                filter = allOf({s("[Sub_Catagory_id] = %1").arg(item.isNull() ? s("null") : QString::number(item.toLongLong())),
+                                filter});
             }
             d.rows.filter = filter;
         } else {
@@ -168,7 +159,7 @@ ReportDescription PurchaseReturnReports::describe(const ReportRequest& request)
                         .sheet = s("Purchase Return")};
     if (request.kind == BySupplier) {
         d.kindLabel = pickedName(dm_, ReportPick::Party);
-        d.rows.filter = andAlso(d.rows.filter, pickFilter(dm_, ReportPick::Party, s("Suplier_ID")));
+        d.rows.filter = allOf({d.rows.filter, pickFilter(dm_, ReportPick::Party, s("Suplier_ID"))});
     }
     return d;
 }
@@ -202,8 +193,8 @@ ReportDescription PurchaseInvoiceReports::describe(const ReportRequest& request)
         // The supplier's invoices by his ledger account, as the invoices carry it.
         const QVariant account = RuleUtil::currentValue(*dm_.dataset(pickSource(ReportPick::Party).list), s("AccNo"));
         d.kindLabel = pickedName(dm_, ReportPick::Party);
-        d.rows.filter = andAlso(s("[AccNo] = %1").arg(account.isNull() ? s("null") : QString::number(account.toLongLong())),
-                                d.rows.filter);
+        d.rows.filter = allOf({s("[AccNo] = %1").arg(account.isNull() ? s("null") : QString::number(account.toLongLong())),
+                               d.rows.filter});
     }
     return d;
 }

@@ -3,6 +3,7 @@
 #include "output.h"
 #include "readback.h"
 #include "renderer.h"
+#include "reportdescription.h"
 #include "reportwindows.h"
 #include "testdb.h"
 
@@ -533,6 +534,47 @@ private slots:
         for (const QVariantList& row : ReportTable::fromReport(r).rows)
             running << row.value(1).toDouble();
         QCOMPARE(running, (QList<double>{2, 3.5, 6.5}));
+    }
+
+    // A column worked out per row (an amount with VAT) is totalled as it
+    // prints, in each group, under "Total" and in the workbook alike; so is
+    // one that names no field.
+    void computedColumnsAreTotalled()
+    {
+        addLine("Drinks", "Milk", "1", 2, 10);
+        addLine("Drinks", "Tea", "2", 1, 4);
+        addLine("Grocery", "Rice", "3", 3, 2);
+        openLines();
+        const ReportValue withVat = [](const RenderContext& c) { return c.field(QStringLiteral("Total")).toDouble() * 1.25; };
+        const ReportValue twice = [](const RenderContext& c) { return c.field(QStringLiteral("Qty")).toDouble() * 2; };
+        ReportDescription d{.title = QStringLiteral("Sales"),
+                            .columns = {{QStringLiteral("Item"), QStringLiteral("Item_Name")},
+                                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QStringLiteral("0.00"), true, 25},
+                                        {QStringLiteral("With VAT"), QStringLiteral("WithVat"), QStringLiteral("0.00"), true, 30, withVat},
+                                        {QStringLiteral("Twice"), {}, QStringLiteral("0.00"), true, 25, twice}},
+                            .groups = {{.field = QStringLiteral("Category"),
+                                        .footing = [](const RenderContext& c) {
+                                            return QVariant(QStringLiteral("Total for ") + c.field(QStringLiteral("Category")).toString());
+                                        }}}};
+        const ReportPeriod period{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+
+        const QString pdf = dir_.filePath(QStringLiteral("computed.pdf"));
+        savePdf(describedReport(d, *lines_, {}, period), pdf);
+        const QStringList lines = pdfLines(pdf);
+        for (const char* expected : {"Total for Drinks 3.00 30.00 6.00", "Total for Grocery 3.00 7.50 6.00",
+                                     "Total 6.00 37.50 12.00"})
+            QVERIFY2(lines.contains(QLatin1String(expected)), qPrintable(lines.join(QLatin1Char('\n'))));
+
+        const SheetLayout sheet = describedSheet(d, *lines_, {}, period, QStringLiteral("Sales"));
+        QCOMPARE(sheet.footer.size(), 1);
+        QCOMPARE(sheet.footer[0].mid(2), (QVariantList{6.0, 37.5, 12.0}));
+        // The report's sums read by a running value see the worked-out column too.
+        Report r = describedReport(d, *lines_, {}, period);
+        r.detail.items.push_back(rpt::expr({500, 0, 1, 1}, [](const RenderContext& c) { return c.sum(QStringLiteral("WithVat")); }));
+        QList<double> running;
+        for (const QVariantList& row : ReportTable::fromReport(r).rows)
+            running << row.last().toDouble();
+        QCOMPARE(running, (QList<double>{25, 30, 37.5}));
     }
 
     // Exports carry the shop's figures: readable by their owner only, as the

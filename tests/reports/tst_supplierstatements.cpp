@@ -174,21 +174,29 @@ private slots:
     {
         QTest::addColumn<bool>("showZero");
         QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("total");  // the printed line, cheques and total balances summed too
         // Whole amounts, 0 blank, as the masks say.
         const QStringList acme{"1", "Acme", "", "100", "", "", "1", "", "1"};
         const QStringList delta{"4", "Delta", "", "", "", "", "-2,000", "500", "-1,500"};
-        QTest::newRow("balances only") << false << QList<QStringList>{acme, delta};
+        QTest::newRow("balances only") << false << QList<QStringList>{acme, delta} << "Total 100 -1,999 500 -1,499";
         QTest::newRow("show zero balances")
             << true
             << QList<QStringList>{acme, {"2", "Bolt", "", "", "", "", "1", "", "1"},
-                                  {"3", "Crane", "20", "70", "", "", "-1", "", "-1"}, delta};
+                                  {"3", "Crane", "20", "70", "", "", "-1", "", "-1"}, delta}
+            << "Total 20 170 -1,999 500 -1,499";
     }
     void allSuppliers()
     {
         QFETCH(bool, showZero);
         QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, total);
         SupplierStatements st(f_->db());
-        QCOMPARE(table(st.report(ask(SupplierStatements::AllSuppliers, {false, showZero}))), rows);
+        const Report report = st.report(ask(SupplierStatements::AllSuppliers, {false, showZero}));
+        QCOMPARE(table(report), rows);
+        QTemporaryDir dir;
+        savePdf(report, dir.filePath("s.pdf"));
+        const QStringList lines = pdfLines(dir.filePath("s.pdf"));
+        QVERIFY2(lines.contains(total), qPrintable(lines.join('\n')));
     }
 
     void printedStatement()
@@ -236,7 +244,7 @@ private slots:
              "s:Total Balance"},
             {"n:1", "s:Acme", "n:0", "n:100", "n:0", "n:0", "n:1", "n:0", "n:1"},
             {"n:4", "s:Delta", "n:0", "n:0", "n:0", "n:0", "n:-2000", "n:500", "n:-1500"},
-            {"s:Total", "", "n:0", "n:100", "n:0", "n:0", "n:-1999"}};
+            {"s:Total", "", "n:0", "n:100", "n:0", "n:0", "n:-1999", "n:500", "n:-1499"}};
         QCOMPARE(cells, expected);
     }
 };
