@@ -124,6 +124,7 @@ const QHash<QString, QString>& opens()
         {QStringLiteral("VATReport1"), QStringLiteral("VAT_Rep_Menu")},
         {QStringLiteral("VATSalesExport1"), QStringLiteral("VA_Sales_Export")},
         {QStringLiteral("VatAreas1"), QStringLiteral("VatArea")},
+        {QStringLiteral("salerep1"), QStringLiteral("Sal_Rep_Menu|Sales Report Menu")},
         {QStringLiteral("N11"), QStringLiteral("Invoice_Rep_Menu|Sale Invoice Report")},
         {QStringLiteral("Sales3"), QStringLiteral("Menu_sal_return|Sales Return Report Menu")},
         {QStringLiteral("GeneralAccounts1"), QStringLiteral("Saleman_Rep_Menu|General Accounts")},
@@ -152,9 +153,7 @@ const QHash<QString, QString>& opens()
 // fails here until it is taken off and named in the table above.
 const QHash<QString, int>& expectedMissing()
 {
-    static const QHash<QString, int> table{
-        {QStringLiteral("salerep1"), 52},
-    };
+    static const QHash<QString, int> table{};
     return table;
 }
 

@@ -1,8 +1,11 @@
 #include "corefixture.h"
 #include "datamodule.h"
+#include "output.h"
 #include "purchasereports.h"
+#include "purchasereportscreens.h"
 #include "readback.h"
 #include "reportpick.h"
+#include "vatscreens.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -121,7 +124,11 @@ private slots:
                                                  {"Suplier_ID", 12}, {"barcode", "B2"}, {"Qty", 1}, {"T_Prince", 5}});
         f_->setRight("pprice", true);
     }
-    void cleanupTestCase() { f_.reset(); }
+    void cleanupTestCase()
+    {
+        destroyReportScreens();
+        f_.reset();
+    }
 
     void kinds_data()
     {
@@ -293,6 +300,36 @@ private slots:
              "n:0.45"},
             {"s:Total", "", "", "", "", "n:45", "n:0", "n:2.2", "n:47.2", "n:45", "n:2.2"}};
         QCOMPARE(cells, expected);
+    }
+
+    // The return menu steps aside for its report and stays closed after it;
+    // the purchase menu forgets "NT Reports" when it is closed.
+    void menuWindows()
+    {
+        struct Recorder : ReportWindows {
+            QStringList titles;
+            void preview(const Report& r, QWidget*) override { titles << r.title; }
+            void print(const Report&, const QString&) override {}
+        } windows;
+        ReportWindows::install(&windows);
+        TPur_Rep_Return_Menu& returns = purRepReturnMenu();
+        returns.setPrompter(f_->prompter());
+        returns.showFromMainMenu();
+        QTest::mouseClick(returns.BitBtn1, Qt::LeftButton);
+        ReportWindows::install(nullptr);
+        QCOMPARE(windows.titles, QStringList{"Purchase Return Report"});
+        QVERIFY(returns.isHidden());
+
+        TPur_Rep_Menu& purchases = purRepMenu();
+        purchases.setPrompter(f_->prompter());
+        purchases.showFromMainMenu();
+        purchases.ChkNT->setChecked(true);
+        QTest::mouseClick(purchases.BitBtn2, Qt::LeftButton);
+        QVERIFY(purchases.isHidden());
+        purchases.showFromMainMenu();
+        QVERIFY(!purchases.ChkNT->isChecked());
+        purchases.close();
+        QVERIFY(f_->prompter().messages().isEmpty());
     }
 };
 

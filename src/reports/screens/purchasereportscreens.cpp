@@ -2,12 +2,12 @@
 
 #include "datamodule.h"
 #include "latin1.h"
-#include "partyscreens.h"
-#include "pickchoices.h"
+#include "reportpicks.h"
 #include "screens/screens.h"
 #include "stocksearchscreen.h"
 #include "ui/boundcontrols.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 namespace {
@@ -15,31 +15,6 @@ namespace {
 QPointer<TPur_Rep_Menu> thePurRepMenu;
 QPointer<TPur_Rep_Return_Menu> thePurRepReturnMenu;
 QPointer<TPur_inovice_Menu> thePurInoviceMenu;
-
-// The supplier pick: the party list in front of the menu; the party it
-// stands on when closed is the pick.
-void pickSupplier(QWidget& menu)
-{
-    pickParty(menu, [](const Parties::Picked&) {});
-}
-
-// A drop-down over a shared list whose choice is the menu's pick.
-void choiceOf(Screen& screen, QComboBox* box, ReportPick pick)
-{
-    QObject::connect(box, &QComboBox::activated, &screen, [&screen, box, pick](int index) {
-        const QVariant key = box->itemData(index);
-        if (!key.isNull())
-            ::guarded(screen.prompter(), [&] { choosePick(sdata(), pick, key.toLongLong()); });
-    });
-}
-
-void showChoices(QComboBox* box, ReportPick pick)
-{
-    DataModule& dm = sdata();
-    setChoices(box, pickChoices(dm, pick));
-    const QVariant current = pickedKey(dm, pick);
-    box->setCurrentIndex(current.isNull() ? 0 : std::max(0, box->findData(current.toLongLong())));
-}
 
 } // namespace
 
@@ -66,7 +41,7 @@ TPur_Rep_Menu::TPur_Rep_Menu(QWidget* parent) : ReportScreen(parent)
                  .preview = BitBtn1,
                  .exit = BitBtn2},
                 [] { return std::make_unique<PurchaseReports>(sdata()); });
-    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickSupplier(*this); });
+    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickPartyForReport(*this); });
     addPick(Label6, LblItem, ReportPick::Item, [this] { pickItem(*this, [](const PickedItem&) {}); });
     choiceOf(*this, DBLookupComboBox2, ReportPick::Category);
     choiceOf(*this, DBLookupComboBox1, ReportPick::Manufacturer);
@@ -83,6 +58,12 @@ Screen::MenuOpening TPur_Rep_Menu::fromMainMenu()
     return ReportScreen::fromMainMenu();
 }
 
+void TPur_Rep_Menu::closeEvent(QCloseEvent* event)
+{
+    ChkNT->setChecked(false);
+    ReportScreen::closeEvent(event);
+}
+
 // ------------------------------------------------------------ purchase returns
 
 TPur_Rep_Return_Menu::TPur_Rep_Return_Menu(QWidget* parent) : ReportScreen(parent)
@@ -90,10 +71,16 @@ TPur_Rep_Return_Menu::TPur_Rep_Return_Menu(QWidget* parent) : ReportScreen(paren
     setupUi(this);
     setUpReport({.from = DateTimePicker1, .to = DateTimePicker2, .kinds = RadioGroup1, .preview = BitBtn1, .exit = BitBtn2},
                 [] { return std::make_unique<PurchaseReturnReports>(sdata()); });
-    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickSupplier(*this); });
+    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickPartyForReport(*this); });
 }
 
 TPur_Rep_Return_Menu::~TPur_Rep_Return_Menu() = default;
+
+void TPur_Rep_Return_Menu::preview(const Report& report)
+{
+    hide();
+    ReportScreen::preview(report);
+}
 
 // ------------------------------------------------------------ purchase invoices
 
@@ -106,7 +93,7 @@ TPur_inovice_Menu::TPur_inovice_Menu(QWidget* parent) : ReportScreen(parent)
                  .preview = BitBtn1,
                  .exit = BitBtn2},
                 [] { return std::make_unique<PurchaseInvoiceReports>(sdata()); });
-    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickSupplier(*this); });
+    addPick(Label3, LblSupplier, ReportPick::Party, [this] { pickPartyForReport(*this); });
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
 }
 

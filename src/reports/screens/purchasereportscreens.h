@@ -23,6 +23,8 @@ public:
 
 protected:
     MenuOpening fromMainMenu() override;
+    // Closing clears "NT Reports": the next opening starts on the taxed book.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // "Purcahse Return": purchase return lines of a period, all or a supplier's.
@@ -37,6 +39,10 @@ public:
     // and Kind1 "Purchase Return bye Supplirer", Label3 "Supplier" (the
     // party list) with LblSupplier, BitBtn1 "Print" (the preview), BitBtn2
     // "Exit".
+
+protected:
+    // The menu goes out of the way of its report and stays closed after it.
+    void preview(const Report& report) override;
 };
 
 // "Purchase Invoice Report Menu": the purchase invoices of a period, all or a

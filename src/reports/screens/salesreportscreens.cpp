@@ -3,10 +3,12 @@
 #include "datamodule.h"
 #include "latin1.h"
 #include "mainmenu.h"
+#include "reportpicks.h"
 #include "salesinvoicereports.h"
+#include "salesreports.h"
 #include "screens.h"
 #include "screens/counterscreens.h"
-#include "screens/partyscreens.h"
+#include "stocksearchscreen.h"
 #include "screens/salesmanscreen.h"
 #include "screens/userchoices.h"
 #include "ui/widgets.h"
@@ -28,16 +30,12 @@ QPointer<TInvoice_Rep_Menu> theInvoiceRepMenu;
 QPointer<TMenu_sal_return> theSalReturn;
 QPointer<TSaleman_Rep_Menu> theSalemanRep;
 QPointer<TSale_graphi> theGraph;
+QPointer<TSal_Rep_Menu> theSalRepMenu;
 
 // The salesman list as the menus' picker: its current row is the pick.
 void pickSalesman(QWidget& opener)
 {
     salesman().pickFor(opener, [](const SalesmanChoice&) { return true; });
-}
-
-void pickCustomer(QWidget& opener)
-{
-    pickParty(opener, [](const Parties::Picked&) {});
 }
 
 } // namespace
@@ -46,9 +44,11 @@ TInvoice_Rep_Menu& invoiceRepMenu() { return screenOnFirstUse(theInvoiceRepMenu)
 TMenu_sal_return& menuSalReturn() { return screenOnFirstUse(theSalReturn); }
 TSaleman_Rep_Menu& salemanRepMenu() { return screenOnFirstUse(theSalemanRep); }
 TSale_graphi& saleGraphi() { return screenOnFirstUse(theGraph); }
+TSal_Rep_Menu& salRepMenu() { return screenOnFirstUse(theSalRepMenu); }
 
 void registerSalesReportCommands()
 {
+    MainMenu::registerCommand(s("salerep1"), [] { salRepMenu().showFromMainMenu(); });
     MainMenu::registerCommand(s("N11"), [] { invoiceRepMenu().showFromMainMenu(); });
     MainMenu::registerCommand(s("Sales3"), [] { menuSalReturn().showFromMainMenu(); });
     MainMenu::registerCommand(s("GeneralAccounts1"), [] { salemanRepMenu().showFromMainMenu(); });
@@ -62,6 +62,7 @@ void destroySalesReportScreens()
     delete theSalReturn.data();
     delete theSalemanRep.data();
     delete theGraph.data();
+    delete theSalRepMenu.data();
 }
 
 // ---------------------------------------------------------------- invoices
@@ -72,7 +73,7 @@ TInvoice_Rep_Menu::TInvoice_Rep_Menu(QWidget* parent) : ReportScreen(parent)
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
     setUpReport({.from = DateTimePicker1, .to = DateTimePicker2, .preview = BitBtn1, .exit = BitBtn2},
                 [] { return std::make_unique<SalesInvoiceReports>(sdata()); });
-    addPick(Label3, DBText1, ReportPick::Party, [this] { pickCustomer(*this); });
+    addPick(Label3, DBText1, ReportPick::Party, [this] { pickPartyForReport(*this); });
     addPick(Label4, DBText2, ReportPick::Area, [this] { areyafile().pickFor(*this); });
     addPick(Label5, DBText3, ReportPick::Salesman, [this] { pickSalesman(*this); });
     connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this] {
@@ -94,6 +95,36 @@ Screen::MenuOpening TInvoice_Rep_Menu::fromMainMenu()
     return ReportScreen::fromMainMenu();
 }
 
+// ---------------------------------------------------------------- sales lines
+
+TSal_Rep_Menu::TSal_Rep_Menu(QWidget* parent) : ReportScreen(parent)
+{
+    setupUi(this);
+    setUpReport({.from = DateTimePicker1,
+                 .to = DateTimePicker2,
+                 .kinds = RadioGroup1,
+                 .options = {CheckBox1, CheckBox2, CheckBox3, ChkNt},
+                 .preview = BitBtn1,
+                 .excel = BitBtn3,
+                 .exit = BitBtn2},
+                [] { return std::make_unique<SalesReports>(sdata()); });
+    addPick(Label3, LblCustomer, ReportPick::Party, [this] { pickPartyForReport(*this); });
+    addPick(Label6, LblItem, ReportPick::Item, [this] { pickItem(*this, [](const PickedItem&) {}); });
+    choiceOf(*this, DBLookupComboBox1, ReportPick::Manufacturer);
+    choiceOf(*this, DBLookupComboBox2, ReportPick::Category);
+}
+
+TSal_Rep_Menu::~TSal_Rep_Menu() = default;
+
+Screen::MenuOpening TSal_Rep_Menu::fromMainMenu()
+{
+    guarded([this] {
+        showChoices(DBLookupComboBox1, ReportPick::Manufacturer);
+        showChoices(DBLookupComboBox2, ReportPick::Category);
+    });
+    return ReportScreen::fromMainMenu();
+}
+
 // ---------------------------------------------------------------- returns
 
 TMenu_sal_return::TMenu_sal_return(QWidget* parent) : ReportScreen(parent)
@@ -101,7 +132,7 @@ TMenu_sal_return::TMenu_sal_return(QWidget* parent) : ReportScreen(parent)
     setupUi(this);
     setUpReport({.from = DateTimePicker1, .to = DateTimePicker2, .kinds = RadioGroup1, .preview = BitBtn1, .exit = BitBtn2},
                 [] { return std::make_unique<SalesReturnReports>(sdata()); });
-    addPick(Label3, DBText1, ReportPick::Party, [this] { pickCustomer(*this); });
+    addPick(Label3, DBText1, ReportPick::Party, [this] { pickPartyForReport(*this); });
     addPick(Label4, DBText2, ReportPick::Salesman, [this] { pickSalesman(*this); });
 }
 

@@ -5,6 +5,7 @@
 #include "ui_salegraph.h"
 #include "ui_salemanrepmenu.h"
 #include "ui_salreturnmenu.h"
+#include "ui_salrepmenu.h"
 
 class QChartView;
 class SalesGraph;
@@ -22,6 +23,26 @@ public:
     // DBText1, Label4 "Area" with DBText2, Label5 "Salesman" with DBText3,
     // DBLookupComboBox1 the user, BitBtn1 "Print", BitBtn2 "Exit".
     int kindIndex() const override;
+
+protected:
+    MenuOpening fromMainMenu() override;
+};
+
+// "Sales Report Menu": sold item lines of a period by date, customer,
+// category, manufacturer or item, and the period's lines as a workbook.
+class TSal_Rep_Menu : public ReportScreen, public Ui::TSal_Rep_Menu {
+    Q_OBJECT
+public:
+    explicit TSal_Rep_Menu(QWidget* parent = nullptr);
+    ~TSal_Rep_Menu() override;
+
+    // Controls, from salrepmenu.ui: DateTimePicker1 "From", DateTimePicker2
+    // "To", RadioGroup1 with the kinds Kind0 ... Kind6, Label3 "Customer"
+    // (the party list) with LblCustomer, DBLookupComboBox1 the
+    // manufacturers, DBLookupComboBox2 the categories, Label6 "Item" (the
+    // item search) with LblItem, CheckBox1 "Cash Customer", CheckBox2
+    // "Include Category", CheckBox3 "Include Customer", ChkNt "NT Report",
+    // BitBtn1 "Print" (the preview), BitBtn3 "Export", BitBtn2 "Exit".
 
 protected:
     MenuOpening fromMainMenu() override;
@@ -76,6 +97,7 @@ TInvoice_Rep_Menu& invoiceRepMenu();
 TMenu_sal_return& menuSalReturn();
 TSaleman_Rep_Menu& salemanRepMenu();
 TSale_graphi& saleGraphi();
+TSal_Rep_Menu& salRepMenu();
 
 void registerSalesReportCommands();
 void destroySalesReportScreens();

@@ -3,7 +3,7 @@
 #include "datamodule.h"
 #include "latin1.h"
 #include "mainmenu.h"
-#include "pickchoices.h"
+#include "reportpicks.h"
 #include "purchasereportscreens.h"
 #include "screens/screens.h"
 #include "stocksearchscreen.h"
@@ -53,15 +53,8 @@ TStock_rep_Menu::TStock_rep_Menu(QWidget* parent) : ReportScreen(parent)
     connect(BitBtn3, &QPushButton::clicked, this, &TStock_rep_Menu::BitBtn3Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TStock_rep_Menu::SpeedButton1Click);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& code) { report().setItemCode(code); });
-    const auto choose = [this](QComboBox* box, ReportPick pick) {
-        connect(box, &QComboBox::activated, this, [this, box, pick](int index) {
-            const QVariant key = box->itemData(index);
-            if (!key.isNull())
-                guarded([&] { choosePick(sdata(), pick, key.toLongLong()); });
-        });
-    };
-    choose(DBLookupComboBox1, ReportPick::Manufacturer);
-    choose(DBLookupComboBox2, ReportPick::Category);
+    choiceOf(*this, DBLookupComboBox1, ReportPick::Manufacturer);
+    choiceOf(*this, DBLookupComboBox2, ReportPick::Category);
 }
 
 TStock_rep_Menu::~TStock_rep_Menu() = default;
@@ -80,13 +73,8 @@ Screen::MenuOpening TStock_rep_Menu::fromMainMenu()
 void TStock_rep_Menu::showChoices()
 {
     guarded([this] {
-        DataModule& dm = sdata();
-        for (const auto& [box, pick] : {std::pair{DBLookupComboBox1, ReportPick::Manufacturer},
-                                        std::pair{DBLookupComboBox2, ReportPick::Category}}) {
-            setChoices(box, pickChoices(dm, pick));
-            const QVariant current = pickedKey(dm, pick);
-            box->setCurrentIndex(current.isNull() ? 0 : std::max(0, box->findData(current.toLongLong())));
-        }
+        ::showChoices(DBLookupComboBox1, ReportPick::Manufacturer);
+        ::showChoices(DBLookupComboBox2, ReportPick::Category);
     });
 }
 
