@@ -328,7 +328,10 @@ private slots:
         QVERIFY(purchases.isHidden());
         purchases.showFromMainMenu();
         QVERIFY(!purchases.ChkNT->isChecked());
-        purchases.close();
+        purchases.ChkNT->setChecked(true);
+        QTest::keyClick(&purchases, Qt::Key_Escape);
+        QVERIFY(purchases.isHidden());
+        QVERIFY(!purchases.ChkNT->isChecked());
         QVERIFY(f_->prompter().messages().isEmpty());
     }
 };

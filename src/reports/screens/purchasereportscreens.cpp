@@ -7,7 +7,6 @@
 #include "stocksearchscreen.h"
 #include "ui/boundcontrols.h"
 
-#include <QCloseEvent>
 #include <QPointer>
 
 namespace {
@@ -58,10 +57,10 @@ Screen::MenuOpening TPur_Rep_Menu::fromMainMenu()
     return ReportScreen::fromMainMenu();
 }
 
-void TPur_Rep_Menu::closeEvent(QCloseEvent* event)
+void TPur_Rep_Menu::done(int result)
 {
     ChkNT->setChecked(false);
-    ReportScreen::closeEvent(event);
+    ReportScreen::done(result);
 }
 
 // ------------------------------------------------------------ purchase returns

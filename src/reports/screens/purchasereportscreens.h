@@ -23,8 +23,9 @@ public:
 
 protected:
     MenuOpening fromMainMenu() override;
-    // Closing clears "NT Reports": the next opening starts on the taxed book.
-    void closeEvent(QCloseEvent* event) override;
+    // Closing (Exit, the title bar, Esc) clears "NT Reports": the next
+    // opening starts on the taxed book.
+    void done(int result) override;
 };
 
 // "Purcahse Return": purchase return lines of a period, all or a supplier's.
