@@ -3,6 +3,8 @@
 #include "readback.h"
 #include "pickchoices.h"
 #include "stockquantity.h"
+#include "stockrepscreen.h"
+#include "vatscreens.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -148,7 +150,35 @@ private slots:
         f_->dm().Mantufacturer.close();
         f_->dm().CatagoryT.close();
     }
-    void cleanupTestCase() { f_.reset(); }
+    void cleanupTestCase()
+    {
+        destroyReportScreens();
+        f_.reset();
+    }
+
+    // Closed by Exit or by Esc, the menu empties its prepared rows.
+    void closingForgetsThePreparedRows_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Exit") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void closingForgetsThePreparedRows()
+    {
+        QFETCH(bool, escape);
+        TStock_rep_Menu& w = stockRepMenu();
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+        QVERIFY(w.report().prepared().has_value());
+        if (escape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        QVERIFY(w.isHidden());
+        QVERIFY(!w.report().prepared().has_value());
+        QCOMPARE(w.ProgressBar1->value(), 0);
+    }
 
     void prepared()
     {

@@ -10,7 +10,6 @@
 #include "suppliertransactionscreen.h"
 #include "ui/boundcontrols.h"
 
-#include <QCloseEvent>
 #include <QPointer>
 
 namespace {
@@ -97,9 +96,9 @@ void TStock_rep_Menu::stockReportItem(const PickedItem& item)
     Edit1->setText(item.barcode);
 }
 
-void TStock_rep_Menu::closeEvent(QCloseEvent* event)
+void TStock_rep_Menu::done(int result)
 {
     guarded([this] { report().clear(); });
     ProgressBar1->setValue(0);
-    ReportScreen::closeEvent(event);
+    ReportScreen::done(result);
 }

@@ -29,7 +29,9 @@ public:
 
 protected:
     MenuOpening fromMainMenu() override;
-    void closeEvent(QCloseEvent* event) override;
+    // However it is closed (Exit, the title bar, Esc), the work table is
+    // emptied and the bar reset.
+    void done(int result) override;
 
 private:
     void showChoices();
