@@ -205,6 +205,7 @@ void Dataset::setOrder(const QString& order)
     if (order_ == order)
         return;
     order_ = order;
+    headUnread_ = false;
     if (isActive())
         refresh();
 }
@@ -219,6 +220,7 @@ void Dataset::setFilter(const QString& filter)
         filter_ = filter;
         try {
             checkBrowseMode();
+            headUnread_ = false;
             fetch();
         } catch (...) {
             filter_ = old;
@@ -238,6 +240,7 @@ void Dataset::setFiltered(bool on)
     filtered_ = on;
     if (isActive() && !filter_.trimmed().isEmpty()) {
         checkBrowseMode();
+        headUnread_ = false;
         fetch();
         setCurrent(isEmpty() ? -1 : 0, true);
         emitReset();
@@ -450,6 +453,11 @@ QString Dataset::orderSql(bool reversed) const
 
 void Dataset::fetch()
 {
+    bool descendingKeys = false;
+    if (headUnread_ && keyed_ && orderedByKeyOnly(&descendingKeys)) {
+        readTail();
+        return;
+    }
     std::vector<QVariant> keys;
     std::vector<std::unique_ptr<Record>> rows;
     if (keyed_ && conn_->params().type != ConnectionParams::Type::Odbc) {
@@ -541,6 +549,72 @@ void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr
     firstWindowRows_ = 0;
     keyPosValid_ = false;
     loaded_ = 0;
+    headUnread_ = false;
+}
+
+// The last rows alone, positions counted from the first of them: going to
+// the end of a large list (a new document's list) then costs what going to
+// its start does, whatever the list's length.
+void Dataset::readTail()
+{
+    std::vector<QVariant> keys = selectKeys(true, FirstWindowRows + 1, 0);
+    const bool more = static_cast<int>(keys.size()) > FirstWindowRows;
+    if (more)
+        keys.pop_back();
+    std::reverse(keys.begin(), keys.end());
+    std::vector<std::unique_ptr<Record>> rows(keys.size());
+    setAllRows(std::move(keys), std::move(rows));
+    if (more) {
+        countKnown_ = false;
+        headUnread_ = true;
+    }
+}
+
+// A row before the last ones is wanted, or the size: the selection is
+// counted and laid out from its start; the rows held keep their places at
+// its end and the cursor its row.
+void Dataset::countHead()
+{
+    const QVariant current = cur_ >= 0 && cur_ < count_ ? keyAt(cur_) : QVariant();
+    Window tail = std::move(*windows_[0]);
+    const int held = count_;
+    headUnread_ = false;
+    const SqlCondition where = whereCondition();
+    const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(conn_->quote(table_->name), where.clause()),
+                                    where.params)
+                          .toInt();
+    if (count <= FirstWindowRows) {
+        fetch();
+    } else {
+        windows_.clear();
+        windowRows_ = WindowRows;
+        firstWindowRows_ = FirstWindowRows;
+        count_ = count;
+        countKnown_ = true;
+        windows_.resize(static_cast<size_t>(windowOfRow(count_ - 1) + 1));
+        keyPosValid_ = false;
+        loaded_ = 0;
+        const int shift = std::max(0, count_ - held);
+        if (cur_ >= 0)
+            cur_ += shift;
+        if (insertFrom_ >= 0)
+            insertFrom_ += shift;
+        for (int i = 0; i < held && shift + i < count_; ++i) {
+            auto& rec = tail.rows[static_cast<size_t>(i)];
+            if (rec && sameValue(keyAt(shift + i), tail.keys[static_cast<size_t>(i)]) && !rowAt(shift + i)) {
+                rowAt(shift + i) = std::move(rec);
+                ++loaded_;
+            }
+        }
+    }
+    // Rows added or removed meanwhile moved the cursor's row.
+    if (!current.isNull() && (cur_ < 0 || cur_ >= count_ || !sameValue(keyAt(cur_), current))) {
+        const int row = findKey(current);
+        cur_ = row >= 0 ? row : (count_ == 0 ? -1 : std::clamp(cur_, 0, count_ - 1));
+    }
+    if (cur_ >= 0)
+        ensureLoaded(cur_, 1);
+    emitReset();
 }
 
 // Keys of the selection in the dataset's order (or the reverse), limit from offset.
@@ -622,6 +696,10 @@ QString Dataset::narrowingSql(const QString& column, const QString& pattern) con
 // The size of a large selection, counted when first needed.
 void Dataset::countRows() const
 {
+    if (headUnread_) {
+        const_cast<Dataset*>(this)->countHead();
+        return;
+    }
     if (countKnown_)
         return;
     const SqlCondition where = whereCondition();
@@ -994,6 +1072,12 @@ void Dataset::first()
 {
     checkActive();
     checkBrowseMode();
+    if (headUnread_) {
+        headUnread_ = false;
+        fetch();
+        cur_ = -1;
+        emitReset();
+    }
     setCurrent(isEmpty() ? -1 : 0, true);
     bof_ = true;
     eof_ = isEmpty();
@@ -1003,7 +1087,15 @@ void Dataset::last()
 {
     checkActive();
     checkBrowseMode();
-    setCurrent(recordCount() - 1, true);
+    // In key order the last rows are read from the end, without counting
+    // the rows before them.
+    bool descending = false;
+    if (windowRows_ != 0 && !countKnown_ && keyed_ && orderedByKeyOnly(&descending)) {
+        readTail();
+        cur_ = -1;
+        emitReset();
+    }
+    setCurrent(headUnread_ ? count_ - 1 : recordCount() - 1, true);
     eof_ = true;
     bof_ = isEmpty();
 }
@@ -1012,7 +1104,7 @@ void Dataset::next()
 {
     checkActive();
     checkBrowseMode();
-    if (cur_ + 1 >= count_ && cur_ + 1 >= recordCount()) {
+    if (cur_ + 1 >= count_ && (headUnread_ || cur_ + 1 >= recordCount())) {
         eof_ = true;
         return;
     }
@@ -1025,6 +1117,8 @@ void Dataset::prior()
 {
     checkActive();
     checkBrowseMode();
+    if (cur_ == 0 && headUnread_)
+        countRows();
     if (cur_ <= 0) {
         bof_ = true;
         return;
@@ -1040,7 +1134,7 @@ void Dataset::moveTo(int row)
     checkBrowseMode();
     if (isEmpty())
         return;
-    row = std::clamp(row, 0, (row < count_ ? count_ : recordCount()) - 1);
+    row = std::clamp(row, 0, (row < count_ || headUnread_ ? count_ : recordCount()) - 1);
     bof_ = eof_ = false;
     setCurrent(row, true);
 }
@@ -1065,6 +1159,13 @@ int Dataset::findKey(const QVariant& key)
 {
     if (key.isNull())
         return -1;
+    if (headUnread_) {
+        const std::vector<QVariant>& keys = windows_[0]->keys;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (sameValue(keys[i], key))
+                return static_cast<int>(i);
+        countRows();
+    }
     if (windowRows_ != 0) {
         // A key among the windows read stands where they hold it (a list read
         // again stands on a row of its first window, mostly).
@@ -1076,9 +1177,35 @@ int Dataset::findKey(const QVariant& key)
                 if (sameValue(keys[i], key))
                     return windowStart(static_cast<int>(w)) + static_cast<int>(i);
         }
-        // In key order a key's position is the number of selected keys
-        // before it, which the key's index counts.
+        // In key order a key among the last rows (a document just made) is
+        // found there, the rows before it neither counted nor read; another
+        // key's position is the number of selected keys before it, which the
+        // key's index counts.
         bool descending = false;
+        if (orderedByKeyOnly(&descending) && !countKnown_ && state_ == DatasetState::Browse) {
+            SqlCondition where = whereCondition();
+            QString cond = conn_->quote(fields_[keyIndex_]->name()) + (descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+            if (!where.sql.isEmpty())
+                cond = where.sql + QStringLiteral(" AND ") + cond;
+            where.params << conn_->dialect().toDatabase(fields_[keyIndex_]->type(), key) << FirstWindowRows + 1;
+            const std::vector<QVariant> after = readKeys(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT ?")
+                    .arg(conn_->quote(fields_[keyIndex_]->name()), conn_->quote(table_->name), cond, orderSql()),
+                where.params);
+            if (!after.empty() && static_cast<int>(after.size()) <= FirstWindowRows && sameValue(after.front(), key)) {
+                const QVariant current = cur_ >= 0 && cur_ < count_ ? keyAt(cur_) : QVariant();
+                readTail();
+                cur_ = -1;
+                if (!current.isNull() && headUnread_) {
+                    const std::vector<QVariant>& held = windows_[0]->keys;
+                    for (size_t i = 0; i < held.size() && cur_ < 0; ++i)
+                        if (sameValue(held[i], current))
+                            cur_ = static_cast<int>(i);
+                }
+                emitReset();
+                return findKey(key);
+            }
+        }
         if (orderedByKeyOnly(&descending)) {
             SqlCondition where = whereCondition();
             const FieldType kt = fields_[keyIndex_]->type();
@@ -1423,7 +1550,8 @@ void Dataset::insert()
     if (isReadOnly())
         throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
     checkBrowseMode();
-    countRows();  // the new row goes after all of them
+    if (!headUnread_)
+        countRows();  // the new row goes after all of them
     run(beforeInsert_);
     auto rec = std::make_unique<Record>();
     rec->values.resize(static_cast<int>(fields_.size()));
@@ -1676,7 +1804,7 @@ void Dataset::storeRow()
         writeUpdate();
     state_ = DatasetState::Browse;
     modified_ = false;
-    const int row = inserting ? recordCount() - 1 : cur_;
+    const int row = inserting ? count_ - 1 : cur_;
     cur_ = -1;
     bof_ = eof_ = false;
     setCurrent(row, false);
@@ -1742,7 +1870,7 @@ void Dataset::cancel()
     modified_ = false;
     if (inserting) {
         cur_ = -1;
-        setCurrent(isEmpty() ? -1 : std::clamp(insertFrom_, 0, recordCount() - 1), false);
+        setCurrent(isEmpty() ? -1 : std::clamp(insertFrom_, 0, count_ - 1), false);
         emitReset();
     } else {
         emitRowChanged(cur_);
@@ -1829,10 +1957,15 @@ bool Dataset::deleteRow(const QString& extraCondition, const QVariantList& extra
     all.rows.erase(all.rows.begin() + cur_);
     count_ = static_cast<int>(all.keys.size());
     keyPosValid_ = false;
-    const int row = isEmpty() ? -1 : std::min(cur_, recordCount() - 1);
+    // The last of the rows held from the end went: the rows before it come next.
+    if (headUnread_ && count_ == 0) {
+        readTail();
+        cur_ = count_;
+    }
+    const int row = isEmpty() ? -1 : std::min(cur_, count_ - 1);
     cur_ = -2;
     setCurrent(row, false);
-    eof_ = isEmpty() || row == recordCount() - 1;
+    eof_ = isEmpty() || row == count_ - 1;
     emitReset();
     run(afterDelete_);
     fireScroll();
@@ -1851,6 +1984,7 @@ void Dataset::masterChanged()
     // A pending line is stored before the detail follows its master.
     checkBrowseMode();
     linkValue_ = value;
+    headUnread_ = false;
     fetch();
     cur_ = -2;
     setCurrent(isEmpty() ? -1 : 0, true);

@@ -280,6 +280,10 @@ private:
     std::unique_ptr<Record>& rowAt(int row);
     void readAllKeys();
     void countRows() const;
+    // A large selection in key order gone to its end holds only its last
+    // rows, as if they were all of it, until a row before them is wanted.
+    void readTail();
+    void countHead();
     QString narrowingSql(const QString& column, const QString& pattern) const;
     static bool narrowerThan(const SqlCondition& now, const SqlCondition& before);
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
@@ -352,6 +356,10 @@ private:
     mutable std::vector<std::unique_ptr<Window>> windows_;
     mutable int count_ = 0;
     mutable bool countKnown_ = true;
+    // The rows held are the selection's last ones (readTail): positions
+    // count from the first of them, the rows before are neither read nor
+    // counted.
+    bool headUnread_ = false;
     mutable QHash<QString, bool> narrows_;  // column and pattern: the search index narrows it
     // The last search whose first rows in key order held fewer than a
     // window: a narrower one is asked of the index at once.

@@ -36,7 +36,7 @@ int DatasetModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid() || !ds_ || !ds_->isActive())
         return 0;
     if (ds_->state() == DatasetState::Insert)
-        return ds_->recordCount() + 1;
+        return ds_->countedSoFar() + 1;
     return ds_->countedSoFar();
 }
 

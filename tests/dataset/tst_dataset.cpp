@@ -533,6 +533,118 @@ private slots:
         QCOMPARE(ds.recordCount(), 2500);
     }
 
+    // Going to the end of a large list in key order (a new document's
+    // list) reads its last rows without counting it; a new row, another
+    // workstation's row and reading again keep it so, and the rows before
+    // come back in their places as soon as one of them is wanted.
+    void largeListsEndIsReadWithoutCounting_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("rising keys") << QString();
+        QTest::newRow("falling keys") << QStringLiteral("Lineno DESC");
+    }
+
+    void largeListsEndIsReadWithoutCounting()
+    {
+        QFETCH(QString, order);
+        const int n = 2500;
+        {
+            Transaction tx = conn_->transaction();
+            for (int i = 1; i <= n; ++i)
+                insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i), i);
+            tx.commit();
+        }
+        const bool falling = !order.isEmpty();
+        QList<qint64> expected;
+        for (int i = 1; i <= n; ++i)
+            expected << i;
+        if (falling)
+            std::reverse(expected.begin(), expected.end());
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder(order);
+        ds.open();
+        ds.last();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.last());
+        QVERIFY(ds.eof());
+        ds.next();
+        QVERIFY(ds.eof());
+        QVERIFY(ds.hasUncountedRows());
+
+        // A new row, then another workstation's: read again, the list stands
+        // on the new row and its end holds the other one.
+        ds.insert();
+        ds.field("Barcode").setValue(QStringLiteral("NEW"));
+        QVERIFY(ds.post());
+        const qint64 mine = ds.field("Lineno").asInteger();
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("NEW"));
+        QVERIFY(ds.hasUncountedRows());
+        auto other = db_->connect();
+        addTables(*other);
+        other->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES ('OTHER')").arg(other->quote("Stock"), other->quote("Barcode")))
+            .finish();
+        ds.refresh();
+        QCOMPARE(ds.field("Lineno").asInteger(), mine);
+        // Falling, the new row comes first in the list: read again, it is
+        // found among the rows before the last ones.
+        QCOMPARE(ds.hasUncountedRows(), !falling);
+        ds.last();
+        QCOMPARE(ds.field("Barcode").asString(), falling ? QStringLiteral("B1") : QStringLiteral("OTHER"));
+        if (!falling)
+            expected << mine << mine + 1;
+        else
+            expected = QList<qint64>{mine + 1, mine} + expected;
+
+        // Back over the first row held: the rows before are there, in place.
+        for (int i = 0; i < 150; ++i)
+            ds.prior();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(expected.size() - 151));
+        QCOMPARE(ds.recNo(), int(expected.size()) - 151);
+        QCOMPARE(ds.recordCount(), int(expected.size()));
+        QCOMPARE(keysOf(ds, "Lineno"), expected);
+
+        // From the end: the first row, a row located far before the end.
+        ds.close();
+        ds.open();
+        ds.last();
+        ds.first();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.first());
+        QVERIFY(ds.bof());
+        ds.close();
+        ds.open();
+        ds.last();
+        QVERIFY(ds.locate("Barcode", QStringLiteral("B1200")));
+        QCOMPARE(ds.field("Lineno").asInteger(), 1200);
+        QCOMPARE(ds.recNo(), int(expected.indexOf(1200)));
+
+        // A row among the last ones located in the list just opened (a
+        // document just made, shown again): found there, nothing counted.
+        ds.close();
+        ds.open();
+        QVERIFY(ds.locate("Lineno", expected.at(expected.size() - 3)));
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(expected.size() - 3));
+        QVERIFY(ds.hasUncountedRows());
+        ds.next();
+        ds.next();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.last());
+
+        // The last row deleted: the row before it is current.
+        ds.close();
+        ds.open();
+        ds.last();
+        ds.remove();
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(expected.size() - 2));
+        QVERIFY(ds.hasUncountedRows());
+
+        // A grid on the rows held shows all of them once it asks for more.
+        DatasetModel grid(&ds);
+        QVERIFY(grid.canFetchMore({}));
+        grid.fetchMore({});
+        QCOMPARE(grid.rowCount(), int(expected.size()) - 1);
+        QCOMPARE(ds.recNo(), int(expected.size()) - 2);
+        QCOMPARE(ds.field("Lineno").asInteger(), expected.at(expected.size() - 2));
+    }
+
     // A contains-search narrowed by the search index finds the rows of the
     // plain scan, in the same order, also after rows change.
     void searchIndexFindsWhatTheScanFinds_data()
