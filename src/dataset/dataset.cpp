@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "dbfailure.h"
+#include "textfold.h"
 #include "typedinput.h"
 
 #include "filter.h"
@@ -1382,7 +1383,7 @@ QVariant Dataset::fieldValue(int index)
     if (kind == FieldKind::Calculated && !rec->calcDone && rec != calcTarget_)
         computeCalculated(rec);
     if (kind == FieldKind::Lookup && !rec->lookupDone[index])
-        return computeLookup(rec, index);
+        return computeLookup(rec, index, rec == buffer_.get() ? -1 : cur_);
     return rec->values[index];
 }
 
@@ -1406,7 +1407,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
     if (kind == FieldKind::Calculated && !rec->calcDone)
         computeCalculated(rec);
     if (kind == FieldKind::Lookup && !rec->lookupDone[fieldIndex])
-        return computeLookup(rec, fieldIndex);
+        return computeLookup(rec, fieldIndex, row);
     return rec->values[fieldIndex];
 }
 
@@ -1467,20 +1468,101 @@ void Dataset::computeCalculated(Record* rec)
     rec->calcDone = true;
 }
 
-QVariant Dataset::computeLookup(Record* rec, int fieldIndex)
+QVariant Dataset::computeLookup(Record* rec, int fieldIndex, int row)
 {
     for (const LookupDef& l : lookups_) {
         if (l.fieldIndex != fieldIndex)
             continue;
-        const QVariant key = rec->values[l.keyIndex];
-        QVariant v;
-        if (!key.isNull() && l.dataset && l.dataset->isActive())
-            v = l.dataset->lookupResult(l.lookupKey, key, l.result);
-        rec->values[fieldIndex] = toFieldValue(fields_[fieldIndex]->type(), v);
-        rec->lookupDone[fieldIndex] = true;
+        // A grid asks row by row each time the rows are read again: the rows
+        // read around this one are looked up with it, in one statement.
+        std::vector<Record*> batch{rec};
+        const bool dataKey = l.keyIndex < dataFieldCount_ && fields_[l.keyIndex]->kind() == FieldKind::Data;
+        if (row >= 0 && row < count_ && dataKey) {
+            const int w = windowOfRow(row);
+            const int start = windowStart(w);
+            const auto& rows = windows_[static_cast<size_t>(w)]->rows;
+            const int from = std::max(0, row - start - PageSize);
+            const int to = std::min(static_cast<int>(rows.size()), row - start + PageSize);
+            for (int i = from; i < to; ++i) {
+                Record* r = rows[static_cast<size_t>(i)].get();
+                if (r && r != rec && !r->lookupDone[fieldIndex])
+                    batch.push_back(r);
+            }
+        }
+        std::vector<QVariant> keys;
+        std::vector<Record*> asking;
+        for (Record* r : batch) {
+            const QVariant& key = r->values[l.keyIndex];
+            if (!key.isNull() && l.dataset && l.dataset->isActive()) {
+                keys.push_back(key);
+                asking.push_back(r);
+            } else {
+                r->values[fieldIndex] = toFieldValue(fields_[fieldIndex]->type(), QVariant());
+                r->lookupDone[fieldIndex] = true;
+            }
+        }
+        const std::vector<QVariant> found = keys.size() == 1
+            ? std::vector<QVariant>{l.dataset->lookupResult(l.lookupKey, keys[0], l.result)}
+            : (keys.empty() ? std::vector<QVariant>() : l.dataset->lookupResults(l.lookupKey, keys, l.result));
+        for (size_t i = 0; i < asking.size(); ++i) {
+            asking[i]->values[fieldIndex] = toFieldValue(fields_[fieldIndex]->type(), found[i]);
+            asking[i]->lookupDone[fieldIndex] = true;
+        }
         return rec->values[fieldIndex];
     }
     return {};
+}
+
+std::vector<QVariant> Dataset::lookupResults(const QString& keyField, const std::vector<QVariant>& keys,
+                                             const QString& result)
+{
+    Field& kf = field(keyField);
+    Field& rf = field(result);
+    std::vector<QVariant> out(keys.size());
+    if (!keyed_ || kf.kind() != FieldKind::Data || rf.kind() != FieldKind::Data) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            out[i] = lookupResult(keyField, keys[i], result);
+        return out;
+    }
+    // A key matches as the database compares it: SQLite's text columns
+    // ignore letter case (folded as TextFold folds), PostgreSQL's compare
+    // exactly.
+    const bool folded = kf.type() == FieldType::Text && conn_->dialect().kind() == Dialect::Kind::Sqlite;
+    const auto matchText = [folded](const QVariant& v) { return folded ? TextFold::fold(keyText(v)) : keyText(v); };
+    QHash<QString, QVariant> first;
+    QHash<QString, bool> wanted;
+    QVariantList asked;
+    for (const QVariant& key : keys) {
+        const QVariant want = toFieldValue(kf.type(), key);
+        if (want.isNull())
+            continue;
+        const QString text = matchText(want);
+        if (!wanted.contains(text)) {
+            wanted.insert(text, true);
+            asked << conn_->dialect().toDatabase(kf.type(), want);
+        }
+    }
+    if (!asked.isEmpty()) {
+        SqlCondition where = whereCondition();
+        QString sql = conn_->quote(kf.name()) + QStringLiteral(" IN (%1)").arg(Dialect::marks(static_cast<int>(asked.size())));
+        if (!where.sql.isEmpty())
+            sql = where.sql + QStringLiteral(" AND ") + sql;
+        where.params += asked;
+        // In the dataset's order: the first row of each key is its answer.
+        conn_->readRows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5")
+                            .arg(conn_->quote(kf.name()), conn_->quote(rf.name()), conn_->quote(table_->name), sql, orderSql()),
+                        where.params, 2, [&](std::vector<QVariant>& v) {
+                            const QString text = matchText(toFieldValue(kf.type(), v[0]));
+                            if (!first.contains(text))
+                                first.insert(text, toFieldValue(rf.type(), v[1]));
+                        });
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QVariant want = toFieldValue(kf.type(), keys[i]);
+        if (!want.isNull())
+            out[i] = first.value(matchText(want));
+    }
+    return out;
 }
 
 QVariant Dataset::lookupResult(const QString& keyField, const QVariant& key, const QString& result)

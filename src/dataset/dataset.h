@@ -298,8 +298,13 @@ private:
     QVariant fieldValue(int index);
     void setFieldValue(int index, const QVariant& v);
     void computeCalculated(Record* rec);
-    QVariant computeLookup(Record* rec, int fieldIndex);
+    // row: where rec stands among the rows read (-1: the edit buffer); the
+    // rows read around it are looked up with it.
+    QVariant computeLookup(Record* rec, int fieldIndex, int row = -1);
     QVariant lookupResult(const QString& keyField, const QVariant& key, const QString& result);
+    // lookupResult of many keys in one statement, in the keys' order.
+    std::vector<QVariant> lookupResults(const QString& keyField, const std::vector<QVariant>& keys,
+                                        const QString& result);
     void checkActive() const;
     void checkBrowseMode();
     void setCurrent(int row, bool fireScroll);

@@ -645,6 +645,62 @@ private slots:
         QCOMPARE(ds.field("Lineno").asInteger(), expected.at(expected.size() - 2));
     }
 
+    // The lines' looked-up values are read in one statement for the rows
+    // read together, and match as the database compares the key: the first
+    // row in the item list's order, none for an unknown or empty key.
+    void lookupsOfRowsReadTogetherTakeOneStatement()
+    {
+        const QStringList barcodes{QStringLiteral("AB1"), QStringLiteral("ab1"), QStringLiteral("Ée"),
+                                   QStringLiteral("ée"), QStringLiteral("DUP"), QStringLiteral("NONE"), QString()};
+        insertItem("AB1", "Upper", 1);
+        insertItem("Ée", "Accent", 2);
+        insertItem("DUP", "First", 3);
+        insertItem("DUP", "Second", 4);
+        insertItem("HIDDEN", "Filtered out", 5);
+        for (int i = 0; i < 40; ++i) {
+            const QString barcode = barcodes.at(i % barcodes.size());
+            conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, ?)")
+                                 .arg(conn_->quote("Sales_Detial"), conn_->quote("Sales_Main_Id"), conn_->quote("barcode")),
+                             {barcode.isNull() ? QVariant() : QVariant(barcode)})
+                .finish();
+        }
+        Dataset items(conn_.get(), "Stock");
+        items.setTableName("Stock");
+        items.setOrder("Lineno");
+        items.setFilter("Barcode <> 'HIDDEN'");
+        items.setFiltered(true);
+        Dataset lines(conn_.get(), "Lines");
+        lines.setTableName("Sales_Detial");
+        lines.addLookupField("ItemName", FieldType::Text, "barcode", &items, "Barcode", "Arabic_Name");
+        items.open();
+        lines.open();
+        QVariantList expected;
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            const QVariant barcode = lines.valueAt(row, "barcode");
+            expected << (barcode.isNull() ? QVariant()
+                                          : conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %3 <> 'HIDDEN' ORDER BY %4")
+                                                              .arg(conn_->quote("Arabic_Name"), conn_->quote("Stock"),
+                                                                   conn_->quote("Barcode"), conn_->quote("Lineno")),
+                                                          {barcode}));
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int row = 0; row < lines.recordCount(); ++row)
+                lines.valueAt(row, "barcode");
+            const qint64 before = conn_->counts().statements;
+            for (int row = 0; row < lines.recordCount(); ++row)
+                QCOMPARE(lines.valueAt(row, "ItemName").toString(), expected.at(row).toString());
+            QCOMPARE(conn_->counts().statements - before, 1);
+            // Read again, with a name changed meanwhile.
+            conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 = 'Renamed' WHERE %3 = 'DUP' AND %2 = 'First'")
+                                 .arg(conn_->quote("Stock"), conn_->quote("Arabic_Name"), conn_->quote("Barcode")))
+                .finish();
+            for (QVariant& v : expected)
+                if (v.toString() == QStringLiteral("First"))
+                    v = QStringLiteral("Renamed");
+            lines.rereadRows();
+        }
+    }
+
     // A contains-search narrowed by the search index finds the rows of the
     // plain scan, in the same order, also after rows change.
     void searchIndexFindsWhatTheScanFinds_data()
