@@ -164,17 +164,14 @@ private:
         const auto right = s_.row(QStringLiteral("SELECT {Salesnostock} FROM {Users} WHERE {User_Id} = ?"),
                                   {Session::userId()}, 1);
         const bool beyondStock = right && toFieldValue(FieldType::Bool, right->at(0)).toBool();
-        const QVariant date = s_.db(FieldType::DateTime, date_);
-        for (const auto& [key, m] : items) {
-            QuantityTake take{QStringLiteral("Stock"), QStringLiteral("Lineno"), key, b_.stockQty, m.qty, beyondStock,
-                              QStringLiteral("{Lastsalesdate} = ?"), {date}};
-            if (priceUpdate_) {
-                take.extraSets += QStringLiteral(", {Sales_Price} = ?");
-                take.extraParams << m.price;
-            }
-            if (!takeQuantity(c_, take))
-                throw PostingRefused(Rights::refusal(NoMoreInStock, "Salesnostock"));
-        }
+        // Every item in one write, its own quantity (and price) each.
+        QuantityTakes take{QStringLiteral("Stock"), QStringLiteral("Lineno"), b_.stockQty, beyondStock,
+                           QStringLiteral("{Lastsalesdate} = ?"), {s_.db(FieldType::DateTime, date_)},
+                           priceUpdate_ ? QStringLiteral("Sales_Price") : QString(), {}};
+        for (const auto& [key, m] : items)
+            take.rows.push_back({key, m.qty, m.price});
+        if (!takeQuantities(c_, take))
+            throw PostingRefused(Rights::refusal(NoMoreInStock, "Salesnostock"));
 
         // The lines' rows in their stores, in one statement. Read only now:
         // a stock rebuild makes the store rows anew, and once the items above
@@ -190,23 +187,34 @@ private:
                          {invoice_}, 2))
                 storeRows.insert(r[0].toLongLong(), r[1]);
         }
+        // The store rows found in one write (two lines' keys may find the
+        // same row: their quantities are summed), the others made in one.
         const QVariant today = s_.db(FieldType::DateTime, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        std::map<qint64, double> found;
+        QStringList made;
+        QVariantList madeParams;
         for (const auto& [key, s] : stores) {
-            const QVariant store = s_.db(FieldType::Integer, key.first);
             const QVariant row = storeRows.value(s.line.toLongLong());
             if (!row.isNull()) {
-                s_.write(QStringLiteral("UPDATE {Branch_stock} SET {Q} = COALESCE({Q}, 0) - ?, {Lastsalesdate} = ? "
-                                     "WHERE {Lineno} = ?"),
-                      {s.qty, today, row});
-            } else {
-                // Stored as the store list stores its rows: name in upper case.
-                s_.write(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {branchid}, "
-                                     "{storename}, {Q}, {Lastsalesdate}) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {s_.db(FieldType::Integer, s.code), key.second,
-                       s_.db(FieldType::Text, s.name.isNull() ? QVariant() : QVariant(s.name.toString().toUpper().trimmed())),
-                       store, s_.db(FieldType::Text, s.storeName), -s.qty, today});
+                found[row.toLongLong()] += s.qty;
+                continue;
             }
+            // Stored as the store list stores its rows: name in upper case.
+            made << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+            madeParams << s_.db(FieldType::Integer, s.code) << key.second
+                       << s_.db(FieldType::Text, s.name.isNull() ? QVariant() : QVariant(s.name.toString().toUpper().trimmed()))
+                       << s_.db(FieldType::Integer, key.first) << s_.db(FieldType::Text, s.storeName) << -s.qty << today;
         }
+        QuantityTakes fromStores{QStringLiteral("Branch_stock"), QStringLiteral("Lineno"), b_.stockQty, true,
+                                 QStringLiteral("{Lastsalesdate} = ?"), {today}, QString(), {}};
+        for (const auto& [row, qty] : found)
+            fromStores.rows.push_back({row, qty, {}});
+        takeQuantities(c_, fromStores);
+        if (!made.isEmpty())
+            s_.write(QStringLiteral("INSERT INTO {Branch_stock} ({Sub_Catagory_id}, {Barcode}, {Arabic_Name}, {branchid}, "
+                                    "{storename}, {Q}, {Lastsalesdate}) VALUES %1")
+                         .arg(made.join(QStringLiteral(", "))),
+                     madeParams);
     }
 
     // Serial numbers sold leave stock: the book's own rows of the invoice's

@@ -558,6 +558,40 @@ private slots:
         QCOMPARE(journal(same, SalesBooks::bookOf(bookOf(taxFree)).tranType).size(), journalRows);
     }
 
+    // Another workstation took units of one item between the check and the
+    // write: the write takes every item or none, and the invoice stays open.
+    void writeTakesEveryItemOrNone_data()
+    {
+        QTest::addColumn<double>("s5Left");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("one item short") << 2.0 << false;
+        QTest::newRow("just enough") << 3.0 << true;
+    }
+
+    void writeTakesEveryItemOrNone()
+    {
+        QFETCH(double, s5Left);
+        QFETCH(bool, posted);
+        const qint64 invoice = enter(Inv{.lines = {{"A1", 2}, {"S5", 3}, {"S2", 1}}});
+        SalesPosting here(db(), bookOf(false), prompter());
+        QVERIFY(here.check(invoice));
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = %1 WHERE {Barcode} = 'S5'").arg(s5Left));
+        const QStringList before = snapshot(postingTables());
+        prompter().clear();
+        QCOMPARE(here.write(invoice), posted ? SalesPostResult::Posted : SalesPostResult::Refused);
+        QCOMPARE(savedFlag(invoice), posted ? 1 : 0);
+        if (!posted) {
+            QCOMPARE(snapshot(postingTables()), before);
+            QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info),
+                     QStringList{Rights::refusal("No more quntity available in stock ", "Salesnostock")});
+            return;
+        }
+        QCOMPARE(itemQty(QStringLiteral("A1")), 8.0);
+        QCOMPARE(itemQty(QStringLiteral("S5")), 0.0);
+        QCOMPARE(itemQty(QStringLiteral("S2")), 1.0);
+        QCOMPARE(storeQty(store1_, QStringLiteral("A1")).toDouble(), 8.0);
+    }
+
     // Two processes post 200 invoices each of the same item at once.
     void twoProcesses()
     {
