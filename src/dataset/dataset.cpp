@@ -454,6 +454,12 @@ QString Dataset::orderSql(bool reversed) const
 
 void Dataset::fetch()
 {
+    // The lines of no document (a master without a row, or with a new one)
+    // are none: no statement needed to know it.
+    if (master_ && linkValue_.isNull()) {
+        setAllRows({}, {});
+        return;
+    }
     bool descendingKeys = false;
     if (headUnread_ && keyed_ && orderedByKeyOnly(&descendingKeys)) {
         readTail();

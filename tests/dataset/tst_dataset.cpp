@@ -533,6 +533,32 @@ private slots:
         QCOMPARE(ds.recordCount(), 2500);
     }
 
+    // The lines of no invoice (an empty list, a new invoice not yet
+    // stored) are none, known without asking the database.
+    void linesOfNoInvoiceAskNothing()
+    {
+        Dataset header(conn_.get(), "Header");
+        Dataset lines(conn_.get(), "Lines");
+        invoiceLines(header, lines);
+        header.open();
+        qint64 before = conn_->counts().statements;
+        lines.open();
+        QVERIFY(lines.isEmpty());
+        QCOMPARE(conn_->counts().statements - before, 0);
+        header.insert();
+        header.field("Costumer_Name").setValue(QStringLiteral("New"));
+        QVERIFY(header.post());
+        lines.insert();
+        lines.field("barcode").setValue(QStringLiteral("AB1"));
+        QVERIFY(lines.post());
+        QCOMPARE(lines.field("Sales_Main_Id").asInteger(), header.field("Sales_Main_Id").asInteger());
+        before = conn_->counts().statements;
+        header.close();
+        header.open();
+        QCOMPARE(lines.recordCount(), 1);
+        QVERIFY(conn_->counts().statements - before > 0);
+    }
+
     // Going to the end of a large list in key order (a new document's
     // list) reads its last rows without counting it; a new row, another
     // workstation's row and reading again keep it so, and the rows before
