@@ -494,6 +494,7 @@ void BM_ScanBarcode(benchmark::State& state)
         std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
         int lines = InvoiceLines;
         double enterMs = 0, storedMs = 0;
+        std::vector<double> storedEach;
         long long scans = 0;
         ActionCounts counts(s.db());
         for (auto _ : state) {
@@ -517,12 +518,16 @@ void BM_ScanBarcode(benchmark::State& state)
             enterMs += enter.nsecsElapsed() / 1e6;
             QObject::disconnect(watch);
             storedMs += stored;
+            storedEach.push_back(stored);
             counts.end();
             ++lines;
             ++scans;
         }
         state.counters["enter_ms"] = enterMs / double(scans);
         state.counters["stored_ms"] = storedMs / double(scans);
+        std::sort(storedEach.begin(), storedEach.end());
+        if (!storedEach.empty())
+            state.counters["stored_p90_ms"] = storedEach[storedEach.size() * 9 / 10];
         counts.report(state);
         w.close();
     });
@@ -905,10 +910,11 @@ public:
         std::printf("cash accounts' history summed, as the login did before their totals were kept | %.0f ms | "
                     "not at login\n",
                     ms("BM_CashTotalsSummedRaw"));
-        std::printf("scanned barcode | burst %.1f ms, Enter %.1f ms, line stored %.2f ms after Enter, %.0f statements, "
-                    "%.0f commit, %.0f round trips (Enter %.1f ms at 1 ms a round trip) | no search per character; "
-                    "stored within 5 ms\n",
+        std::printf("scanned barcode | burst %.1f ms, Enter %.1f ms, line stored %.2f ms after Enter (90th percentile "
+                    "%.2f ms), %.0f statements, %.0f commit, %.0f round trips (Enter %.1f ms at 1 ms a round trip) | "
+                    "no search per character; stored within 5 ms at the 90th percentile\n",
                     ms("BM_ScanBarcode"), counter("BM_ScanBarcode", "enter_ms"), counter("BM_ScanBarcode", "stored_ms"),
+                    counter("BM_ScanBarcode", "stored_p90_ms"),
                     counter("BM_ScanBarcode", "statements"), counter("BM_ScanBarcode", "commits"),
                     counter("BM_ScanBarcode", "round_trips"),
                     atOneMs("BM_ScanBarcode", counter("BM_ScanBarcode", "enter_ms")));
