@@ -259,57 +259,40 @@ public:
         }
     }
 
-    // Pass 2 for a purchase invoice: sheet order, up to the first empty `PartNo`.
-    void purchaseLines(bool foreignPrice, bool taxFree)
+    // Pass 2 for a purchase invoice (either book) or a purchase order: sheet
+    // order, up to the first empty `PartNo`. An invoice line carries its
+    // item's sales price, unit and VAT rate; an order line its item's
+    // location at the company's VAT rate, as typed order lines do.
+    enum class Purchase { Invoice, TaxFreeInvoice, Order };
+    void purchaseLines(Purchase target, bool foreignPrice)
     {
-        Dataset& lines = taxFree ? openLines(dm_.Purchase_MainNT, dm_.PurchasesNT) : openLines(dm_.Purchase_Main, dm_.Purchases);
-        for (const SheetRow& r : rows_) {
-            step();
-            if (r.partNo.isEmpty())
-                break;
-            const auto item = RuleUtil::itemByBarcode(
-                c_, r.partNo,
-                {s("Main_Catagory_id"), s("Main_Catagory_name"), s("Sales_Price"), s("Unit_Id"), s("Units"),
-                 s("Sub_Catagory_id"), s("VAT")});
-            const QVariantList i = item ? *item : QVariantList(7);
-            add(lines, {{"barcode", r.partNo},
-                        {"Sub_Catagory_Name", r.name},
-                        {"Qty", r.qty},
-                        {foreignPrice ? "ForgenPrice" : "Unit_Prince", r.cost},
-                        {"Main_Catagory_id", i[0]},
-                        {"Main_Catagory_Name", i[1]},
-                        {"sale_price", i[2]},
-                        {"units_id", i[3]},
-                        {"Unit", i[4]},
-                        {"Sub_Catagory_id", i[5]},
-                        {"VAT", i[6]}});
-        }
-    }
-
-    // Pass 2 for a purchase order: sheet order, up to the first empty
-    // `PartNo`; every line at the company's VAT rate, as typed lines are.
-    void purchaseOrderLines(bool foreignPrice)
-    {
-        Dataset& lines = openLines(dm_.PO_MAIN, dm_.PO_Details);
+        const bool order = target == Purchase::Order;
+        Dataset& lines = order                                ? openLines(dm_.PO_MAIN, dm_.PO_Details)
+                         : target == Purchase::TaxFreeInvoice ? openLines(dm_.Purchase_MainNT, dm_.PurchasesNT)
+                                                              : openLines(dm_.Purchase_Main, dm_.Purchases);
         const QVariant rate = currentValue(dm_.Company, s("SalesTaxt"));
         for (const SheetRow& r : rows_) {
             step();
             if (r.partNo.isEmpty())
                 break;
             const auto item = RuleUtil::itemByBarcode(
-                c_, r.partNo, {s("Main_Catagory_id"), s("Main_Catagory_name"), s("Unit_Id"), s("Sub_Catagory_id"), s("location")});
-            const QVariantList i = item ? *item : QVariantList(5);
-            add(lines, {{"barcode", r.partNo},
-                        {"Sub_Catagory_Name", r.name},
-                        {"Qty", r.qty},
-                        {foreignPrice ? "ForgenPrice" : "Unit_Prince", r.cost},
-                        {"Main_Catagory_id", i[0]},
-                        {"Main_Catagory_Name", i[1]},
-                        {"units_id", i[2]},
-                        {"Sub_Catagory_id", i[3]},
-                        {"location", i[4]},
-                        {"AccountType", 0},
-                        {"vat", rate}});
+                c_, r.partNo,
+                {s("Main_Catagory_id"), s("Main_Catagory_name"), s("Unit_Id"), s("Sub_Catagory_id"), s("Sales_Price"),
+                 s("Units"), s("VAT"), s("location")});
+            const QVariantList i = item ? *item : QVariantList(8);
+            QList<std::pair<const char*, QVariant>> values{{"barcode", r.partNo},
+                                                           {"Sub_Catagory_Name", r.name},
+                                                           {"Qty", r.qty},
+                                                           {foreignPrice ? "ForgenPrice" : "Unit_Prince", r.cost},
+                                                           {"Main_Catagory_id", i[0]},
+                                                           {"Main_Catagory_Name", i[1]},
+                                                           {"units_id", i[2]},
+                                                           {"Sub_Catagory_id", i[3]}};
+            if (order)
+                values << std::pair{"location", i[7]} << std::pair{"AccountType", QVariant(0)} << std::pair{"vat", rate};
+            else
+                values << std::pair{"sale_price", i[4]} << std::pair{"Unit", i[5]} << std::pair{"VAT", i[6]};
+            add(lines, values);
         }
     }
 
@@ -441,9 +424,9 @@ BatchResult run(DataModule& dm, const QString& path, const QString& callerCode, 
         switch (lines) {
         case Lines::Inv: importer.openingStockLines(); break;
         case Lines::Ord: importer.quotationLines(); break;
-        case Lines::Pur: importer.purchaseLines(foreignPrice, false); break;
-        case Lines::PurNT: importer.purchaseLines(foreignPrice, true); break;
-        case Lines::PO: importer.purchaseOrderLines(foreignPrice); break;
+        case Lines::Pur: importer.purchaseLines(Importer::Purchase::Invoice, foreignPrice); break;
+        case Lines::PurNT: importer.purchaseLines(Importer::Purchase::TaxFreeInvoice, foreignPrice); break;
+        case Lines::PO: importer.purchaseLines(Importer::Purchase::Order, foreignPrice); break;
         default: break;
         }
     });

@@ -11,7 +11,8 @@ class Prompter;
 // "Import from Excel": the items of a sheet created in the item file, then,
 // by the caller's code, the sheet's rows added as lines of the caller's
 // current document: "Inv" opening stock, "Ord" a quotation, "Pur" a
-// purchase invoice; "Additems" only creates the items.
+// purchase invoice, "PurNT" a tax-free purchase invoice, "PO" a purchase
+// order; "Additems" only creates the items.
 namespace ExcelImport {
 
 // The workbook the workstation imports from (`salesoderfile`).

@@ -54,7 +54,7 @@ private:
         const qint64 phones = f_->insertRow("Main_Catagory", {{"Name_Arabic", "Phones"}});
         CoreFixture::store(f_->dm().Stock, {{"Barcode", "OLD1"}, {"Sub_Catagory_Name", "Old item"}, {"VAT", 0},
                                             {"Main_Catagory_id", phones}, {"Main_Catagory_name", "Phones"},
-                                            {"Sales_Price", 55}, {"Unit_Id", 3}, {"Units", "Box"}},
+                                            {"Sales_Price", 55}, {"Unit_Id", 3}, {"Units", "Box"}, {"location", "B7"}},
                            "Lineno");
     }
     BatchResult import(const QString& path, const QString& code, bool foreign = false)
@@ -156,24 +156,43 @@ private slots:
         QCOMPARE(f_->prompter().texts(Kind::Info), QStringList{"All Item has been added to Order"});
     }
 
+    // The purchase documents, in sheet order up to the first empty PartNo:
+    // an invoice line (either book) carries its item's sales price and unit,
+    // an order line its item's location at the company's VAT rate.
     void purchaseLines_data()
     {
+        QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("foreign");
-        QTest::addColumn<QString>("priceColumn");
-        QTest::newRow("local cost") << false << "Unit_Prince";
-        QTest::newRow("foreign currency") << true << "ForgenPrice";
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("lines");
+        const QString invoice = "SELECT {barcode}, {Qty}, {%1}, {sale_price}, {Unit}, {units_id} FROM {%2} ORDER BY {Lineno}";
+        const QStringList invoiceLines{"ZZ9 4 2.5 6 No 1", "AB12 3 7 11 No 1", "OLD1 2 40 55 Box 3"};
+        QTest::newRow("invoice, local cost") << "Pur" << false << invoice.arg("Unit_Prince", "Purchase_Detial") << invoiceLines;
+        QTest::newRow("invoice, foreign currency")
+            << "Pur" << true << invoice.arg("ForgenPrice", "Purchase_Detial") << invoiceLines;
+        QTest::newRow("tax-free invoice")
+            << "PurNT" << false << invoice.arg("Unit_Prince", "Purchase_DetialNT") << invoiceLines;
+        QTest::newRow("order")
+            << "PO" << false
+            << "SELECT {barcode}, {Qty}, {Unit_Prince}, {location}, {vat}, {units_id}, {AccountType} "
+               "FROM {PurchaseOrderDetails} ORDER BY {Lineno}"
+            << QStringList{"ZZ9 4 2.5 - 5 1 0", "AB12 3 7 - 5 1 0", "OLD1 2 40 B7 5 3 0"};
     }
     void purchaseLines()
     {
+        QFETCH(QString, code);
         QFETCH(bool, foreign);
-        QFETCH(QString, priceColumn);
+        QFETCH(QString, query);
+        QFETCH(QStringList, lines);
         existing();
-        openDocument(f_->dm().Purchase_Main, {{"Save1", 0}, {"VatType", 1}}, "Purchase_Main_Id");
-        QCOMPARE(import(shopSheet(), "Pur", foreign), BatchResult::Done);
-        QCOMPARE(column(QStringLiteral("SELECT {barcode}, {Qty}, {%1}, {sale_price}, {Unit}, {units_id} "
-                                       "FROM {Purchase_Detial} ORDER BY {Lineno}")
-                            .arg(priceColumn)),
-                 (QStringList{"ZZ9 4 2.5 6 No 1", "AB12 3 7 11 No 1", "OLD1 2 40 55 Box 3"}));
+        DataModule& dm = f_->dm();
+        if (code == "PO")
+            openDocument(dm.PO_MAIN, {{"Save1", 0}, {"VatType", 0}}, "Purchase_Main_Id");
+        else
+            openDocument(code == "PurNT" ? dm.Purchase_MainNT : dm.Purchase_Main, {{"Save1", 0}, {"VatType", 1}},
+                         "Purchase_Main_Id");
+        QCOMPARE(import(shopSheet(), code, foreign), BatchResult::Done);
+        QCOMPARE(column(query), lines);
         QCOMPARE(f_->prompter().texts(Kind::Info), QStringList{"All Item has been added "});
     }
 
