@@ -72,11 +72,7 @@ private slots:
         cash_ = account(QStringLiteral("COUNTER CASH"));
         customer_ = account(QStringLiteral("CUSTOMER ONE"));
         account(QStringLiteral("PDC RECEIVED"));
-        if (f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsSetup}")).toInt() == 0)
-            f_->insertRow(QStringLiteral("AccountsSetup"), {});
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {cash_});
-        f_->insertRow(QStringLiteral("Cash_Accounts"), {{QStringLiteral("accountname"), QStringLiteral("Counter")},
-                                                        {QStringLiteral("accno"), cash_}});
+        f_->useCounterCash(cash_);
     }
 
     void cleanup()

@@ -70,15 +70,6 @@ private:
         return ids;
     }
 
-    qint64 account(const QString& name, int supCus)
-    {
-        return f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), name},
-                                                              {QStringLiteral("mainaccountid"), 7},
-                                                              {QStringLiteral("mainaccountytpe"), 1},
-                                                              {QStringLiteral("drcr"), 1},
-                                                              {QStringLiteral("SupCus"), supCus}});
-    }
-
     double ledger(const char* side, qint64 voucher)
     {
         return f_->scalar(QStringLiteral("SELECT COALESCE(SUM({%1}), 0) FROM {Transection} WHERE {Refno} = ? AND {Tran_Type} = 'RV'")
@@ -93,13 +84,9 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        cash_ = account(QStringLiteral("COUNTER"), 3);
-        customer_ = account(QStringLiteral("ALI"), 1);
-        if (f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsSetup}")).toInt() == 0)
-            f_->insertRow(QStringLiteral("AccountsSetup"), {});
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {cash_});
-        f_->insertRow(QStringLiteral("Cash_Accounts"),
-                      {{QStringLiteral("accountname"), QStringLiteral("Counter")}, {QStringLiteral("accno"), cash_}});
+        cash_ = f_->addPostingAccount(QStringLiteral("COUNTER"), 3);
+        customer_ = f_->addPostingAccount(QStringLiteral("ALI"), 1);
+        f_->useCounterCash(cash_);
         for (const Inv& i : invoices) {
             const double net = i.total - i.discount + i.vat;
             f_->insertRow(QStringLiteral("Sales_Main"),

@@ -30,15 +30,6 @@ private:
 
     DataModule& dm() { return f_->dm(); }
 
-    qint64 account(const QString& name, int supCus)
-    {
-        return f_->insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), name},
-                                                              {QStringLiteral("mainaccountid"), 7},
-                                                              {QStringLiteral("mainaccountytpe"), 1},
-                                                              {QStringLiteral("drcr"), 1},
-                                                              {QStringLiteral("SupCus"), supCus}});
-    }
-
     qint64 invoice(const QString& supplier, int supInv, double net, double paid)
     {
         const qint64 id = f_->insertRow(QStringLiteral("Purchase_Main"),
@@ -70,13 +61,9 @@ private slots:
     void init()
     {
         f_ = std::make_unique<CoreFixture>(backend_);
-        cash_ = account(QStringLiteral("CASH"), 3);
-        supp_ = account(QStringLiteral("SUPPLIER"), 2);
-        if (f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsSetup}")).toInt() == 0)
-            f_->insertRow(QStringLiteral("AccountsSetup"), {});
-        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {cash_});
-        f_->insertRow(QStringLiteral("Cash_Accounts"), {{QStringLiteral("accountname"), QStringLiteral("Counter")},
-                                                       {QStringLiteral("accno"), cash_}});
+        cash_ = f_->addPostingAccount(QStringLiteral("CASH"), 3);
+        supp_ = f_->addPostingAccount(QStringLiteral("SUPPLIER"), 2);
+        f_->useCounterCash(cash_);
         bySupInv_.clear();
         invoice(QStringLiteral("O'Brien Trading"), 12, 1000, 600);
         invoice(QStringLiteral("50% off Supplies"), 120, 200, 0);

@@ -84,6 +84,24 @@ QHash<QString, qint64> CoreFixture::addLedgerAccounts(std::initializer_list<cons
     return accounts;
 }
 
+qint64 CoreFixture::addPostingAccount(const QString& title, int supCus)
+{
+    return insertRow(QStringLiteral("Sub_Accounts"), {{QStringLiteral("Descriptoin"), title},
+                                                      {QStringLiteral("mainaccountid"), 7},
+                                                      {QStringLiteral("mainaccountytpe"), 1},
+                                                      {QStringLiteral("drcr"), 1},
+                                                      {QStringLiteral("SupCus"), supCus}});
+}
+
+void CoreFixture::useCounterCash(qint64 account)
+{
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM {AccountsSetup}")).toInt() == 0)
+        insertRow(QStringLiteral("AccountsSetup"), {});
+    exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?"), {account});
+    insertRow(QStringLiteral("Cash_Accounts"),
+              {{QStringLiteral("accountname"), QStringLiteral("Counter")}, {QStringLiteral("accno"), account}});
+}
+
 qint64 CoreFixture::insertRow(const QString& table, const QVariantMap& values)
 {
     Connection& c = db();

@@ -38,6 +38,12 @@ public:
     // chart position: main account 101, 102 ... and type 201, 202 ... in the
     // order given, debit and credit sides taking turns. Role -> account number.
     QHash<QString, qint64> addLedgerAccounts(std::initializer_list<const char*> roles);
+    // A posting account under main account 7 (debit side) for parties of
+    // kind `supCus` (1 customer, 2 supplier, 3 cash); its number.
+    qint64 addPostingAccount(const QString& title, int supCus);
+    // `account` as the counter cash: of the default accounts (their row made
+    // when there is none) and of the cash account "Counter".
+    void useCounterCash(qint64 account);
     // A row entered through a dataset as a screen does: insert, fill,
     // store, so the dataset's rules run. The stored row's `key`, or null
     // when the store is refused.
