@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "ruleutil.h"
 #include "session.h"
+#include "stores.h"
 #include "writtentogether.h"
 
 #include <QDate>
@@ -360,6 +361,32 @@ bool PurchaseDocument::storeForAllLines(qint64 store)
         }
     });
     return true;
+}
+
+std::optional<QVariantList> PurchaseDocument::currentLineItem()
+{
+    if (current() == 0 || !hasLines() || f(lines(), "AccountType").asInt() == 1)
+        return std::nullopt;
+    return RuleUtil::itemByBarcode(db(), f(lines(), "barcode").asString(),
+                                   {stockQtyColumn(), QStringLiteral("Unit_Prince"), QStringLiteral("Sales_Price"),
+                                    QStringLiteral("location"), QStringLiteral("sub1"), QStringLiteral("menufacturer_name")});
+}
+
+bool PurchaseDocument::setLineStore(const StoreChoice& store)
+{
+    if (!editable() || !hasLines())
+        return false;
+    Dataset& l = lines();
+    if (!editing(l))
+        l.edit();
+    set(l, "storeId", store.store);
+    set(l, "StoreName", store.name);
+    if (!store.location.isNull())
+        set(l, "Location", store.location);
+    if (l.post())
+        return true;
+    l.cancel();
+    return false;
 }
 
 bool PurchaseDocument::find(Find by, const QString& typed)

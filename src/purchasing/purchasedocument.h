@@ -11,6 +11,7 @@
 class DataModule;
 class Field;
 class Prompter;
+struct StoreChoice;
 
 // What the purchase invoice and the purchase order screens do alike to the
 // document on them: the header's supplier, dates, payment and VAT kind, lines
@@ -70,6 +71,16 @@ public:
     Dataset customerOrders;
     void showLineHistory();
 
+    // The item of the current line for the item panel, as the item table
+    // holds it now: stock quantity (of the document's book), cost price,
+    // sales price, location, sub-location `sub1` and manufacturer. Nothing
+    // without a line, for an expense line, or when no item has the barcode.
+    std::optional<QVariantList> currentLineItem();
+
+    // The store a picker chose for the current line: its code and name, and
+    // the item's location there when the store knows one.
+    bool setLineStore(const StoreChoice& store);
+
     // "Entry #" and "Sup Inv #": the document with that number, or the first
     // with that supplier number, made current; "Record Not found" otherwise
     // (also for text that is no whole number).
@@ -94,6 +105,8 @@ protected:
     // The purchase invoice the earlier purchases leave out (the one being
     // entered); 0: none.
     virtual qint64 historyLeavesOut() const { return 0; }
+    // The item's quantity column of the document's book.
+    virtual QString stockQtyColumn() const { return QStringLiteral("Qty"); }
     // The header's columns that "All" sets to 0.
     virtual QStringList emptiedTotals() const = 0;
     // Every line stored again through its rule; `price` changes the line's

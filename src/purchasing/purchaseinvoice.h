@@ -82,6 +82,7 @@ public:
 protected:
     void fillItemLine(Dataset& line, const QVariantList& item) override;
     qint64 historyLeavesOut() const override;
+    QString stockQtyColumn() const override { return book_.stockQty; }
     void totalsAfterDeleting() override;
     QStringList emptiedTotals() const override;
 

@@ -15,15 +15,19 @@
 #include "screens/purchasingscreen.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
+#include "screens/storescreens.h"
 #include "stocktools.h"
 #include "testdb.h"
 #include "ui/drilldown.h"
 #include "xlsfile.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 // The purchase invoice screen as the user works it with the keyboard.
@@ -110,12 +114,12 @@ private slots:
         QTest::keyClicks(w.Edit3, "ab12");
         QTest::keyClick(w.Edit3, Qt::Key_Return);
         QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
-        QCOMPARE(w.DBGrid1->currentIndex().column(), 2);  // Qty
+        QCOMPARE(w.DBGrid1->currentIndex().column(), 3);  // Qty, after "No" and the item
         QTest::keyClicks(w.DBGrid1, "3");
         QWidget* editor = QApplication::focusWidget();
         QVERIFY(editor && editor != w.DBGrid1);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(w.DBGrid1->currentIndex().column(), 3);  // Price
+        QCOMPARE(w.DBGrid1->currentIndex().column(), 4);  // Price
         // The first key opens the cell's editor, the rest go into it.
         QTest::keyClicks(w.DBGrid1, "2");
         QTest::keyClicks(QApplication::focusWidget(), "0");
@@ -245,6 +249,122 @@ private slots:
         QCOMPARE(lineCount(), 0);
         QTest::keyClick(&w, Qt::Key_F3);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM {PurchaseOrderDetails}")).toInt(), 0);
+    }
+
+    // Both purchase windows and the tax-free one number their lines in "No",
+    // and their item panel shows the current line's item as the item file
+    // holds it now (the tax-free book's own quantity on its screen), the
+    // cost only with the right `pprice`; it follows the current line.
+    void itemPanelAndLineNumbers_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("prices");
+        QTest::addColumn<QStringList>("panel");  // stock qty, cost, sales price, location, sub1, manufacturer
+        const QStringList cd34{"7", "2.50", "4.00", "R2", "S9", "ANKER"};
+        QTest::newRow("invoice") << "invoice" << true << cd34;
+        QTest::newRow("tax-free invoice") << "nt" << true << QStringList{"4", "2.50", "4.00", "R2", "S9", "ANKER"};
+        QTest::newRow("order") << "order" << true << cd34;
+        QTest::newRow("order, no right to prices") << "order" << false << QStringList{"7", "", "4.00", "R2", "S9", "ANKER"};
+    }
+    void itemPanelAndLineNumbers()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, prices);
+        QFETCH(QStringList, panel);
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("CD34")},
+                                                {QStringLiteral("Arabic_Name"), QStringLiteral("CD THING")},
+                                                {QStringLiteral("Qty"), 7.0},
+                                                {QStringLiteral("Qty2"), 4.0},
+                                                {QStringLiteral("Unit_Prince"), 2.5},
+                                                {QStringLiteral("Sales_Price"), 4.0},
+                                                {QStringLiteral("location"), QStringLiteral("R2")},
+                                                {QStringLiteral("sub1"), QStringLiteral("S9")},
+                                                {QStringLiteral("menufacturer_name"), QStringLiteral("ANKER")}});
+        f_->setRight(QStringLiteral("pprice"), prices);
+        DocumentScreen& w = window == u"order" ? static_cast<DocumentScreen&>(purchaseOrder())
+                            : window == u"nt"  ? static_cast<DocumentScreen&>(purchasingNT())
+                                               : static_cast<DocumentScreen&>(purchasing());
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_F1);
+        auto* code = w.findChild<QLineEdit*>(QStringLiteral("Edit3"));
+        for (const char* barcode : {"ab12", "cd34"}) {
+            code->setFocus();
+            QTest::keyClicks(code, barcode);
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QAbstractItemModel* lines = grid->model();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->headerData(0, Qt::Horizontal).toString(), QStringLiteral("No"));
+        QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(lines->index(1, 0).data().toString(), QStringLiteral("2"));
+
+        auto shown = [&w] {
+            QStringList texts;
+            for (const char* label : {"LblStockQty", "LblCostPrice", "LblSalesPrice", "LblLocation", "LblSub1", "LblItemManufacture"})
+                texts << w.findChild<QLabel*>(QString::fromLatin1(label))->text();
+            return texts;
+        };
+        grid->setCurrentIndex(lines->index(1, 2));
+        QCOMPARE(shown(), panel);
+        // The invoice's panel names no manufacturer.
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("LblItemManufacture"))->isVisible(), window == u"order");
+        grid->setCurrentIndex(lines->index(0, 2));
+        QCOMPARE(shown().at(3), QString());  // AB12 has no location
+        w.close();
+    }
+
+    // A double click on an earlier purchase of the line's item opens the
+    // store picker; the store chosen goes on the current line with the
+    // item's location there. A posted invoice opens no picker.
+    void earlierPurchaseChoosesTheLineStore()
+    {
+        const qint64 back = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Back")}});
+        f_->insertRow(QStringLiteral("Branch_stock"), {{QStringLiteral("branchid"), back},
+                                                       {QStringLiteral("Barcode"), QStringLiteral("AB12")},
+                                                       {QStringLiteral("location"), QStringLiteral("B7")}});
+        TPurchasing& w = purchasing();
+        const qint64 first = startInvoice(w);
+        QVERIFY(first > 0);
+        QTest::keyClick(&w, Qt::Key_F1);
+        QTest::keyClicks(w.DBEdit1, "4412");
+        QTest::keyClick(w.DBEdit1, Qt::Key_Return);
+        w.Edit3->setFocus();
+        QTest::keyClicks(w.Edit3, "ab12");
+        QTest::keyClick(w.Edit3, Qt::Key_Return);
+        const qint64 second = value(QStringLiteral("SELECT MAX({Purchase_Main_Id}) FROM {Purchase_Main}")).toLongLong();
+        QVERIFY(second > first);
+        QCOMPARE(w.DBGrid5->model()->rowCount(), 1);
+        QCOMPARE(w.DBGrid5->model()->index(0, 0).data().toString(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+
+        TFrmStoresSelection& picker = frmStoresSelection();
+        picker.setPrompter(f_->prompter());
+        bool opened = false;
+        QTimer::singleShot(0, &picker, [&] {
+            opened = picker.isVisible();
+            picker.rows().locate(QStringLiteral("Brachid"), back);
+            QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
+        });
+        emit w.DBGrid5->doubleClicked(w.DBGrid5->model()->index(0, 0));
+        QVERIFY(opened);
+        QVERIFY(!picker.isVisible());
+        const QString line = QStringLiteral("SELECT {%1} FROM {Purchase_Detial} WHERE {Purchase_Main_ID} = ?");
+        QCOMPARE(value(line.arg("storeId"), {second}).toLongLong(), back);
+        QCOMPARE(value(line.arg("StoreName"), {second}).toString(), QStringLiteral("Back"));
+        QCOMPARE(value(line.arg("Location"), {second}).toString(), QStringLiteral("B7"));
+        QCOMPARE(value(line.arg("storeId"), {first}).toLongLong() == back, false);
+
+        f_->exec(QStringLiteral("UPDATE {Purchase_Main} SET {Save1} = 1 WHERE {Purchase_Main_Id} = ?"), {second});
+        w.showDocument(second);
+        QVERIFY(!w.Panel3->isEnabled());
+        opened = false;
+        QTimer::singleShot(0, &picker, [&] { opened = picker.isVisible(); });
+        emit w.DBGrid5->doubleClicked(w.DBGrid5->model()->index(0, 0));
+        QTest::qWait(20);
+        QVERIFY(!opened);
+        w.close();
     }
 
     void searchGroup()

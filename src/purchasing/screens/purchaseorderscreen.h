@@ -1,7 +1,7 @@
 #pragma once
 
 #include "purchaseorder.h"
-#include "ui/documentscreen.h"
+#include "screens/purchasewindow.h"
 #include "ui/screen.h"
 #include "ui_purchaseorder.h"
 #include "ui_purchaseorderlist.h"
@@ -10,7 +10,7 @@
 
 // The purchase order screen "Purchase Order": the current order of `PO_MAIN`
 // and its lines. Every handler hands the work to PurchaseOrder.
-class TPurchaseOrder : public DocumentScreen, public Ui::TPurchaseOrder {
+class TPurchaseOrder : public PurchaseWindow<Ui::TPurchaseOrder> {
     Q_OBJECT
 public:
     explicit TPurchaseOrder(QWidget* parent = nullptr);
@@ -28,20 +28,14 @@ public:
     // item list, BtnStock "Stock Enquity", BitBtn13 "Create Item", BitBtn21
     // "Required Stock  List", BitBtn18 "Import"; DBGrid1 the lines;
     // PageControl1 "Purchase/Orders" (DBGrid5 purchases, DBGrid6 orders);
-    // the totals DBEdit10-17; GroupBox2 "Search" (Edit6, Edit7, the
-    // navigator); Panel4 the buttons.
+    // Panel7 the current line's item; the totals DBEdit10-17; GroupBox2
+    // "Search" (Edit6, Edit7, the navigator); Panel4 the buttons.
 
     void BitBtn4Click();   // F1 "F1:New Purchase"
     void BitBtn2Click();   // F2 "Recived"
-    void BitBtn10Click();  // F3 "One"
-    void BitBtn14Click();  // "All"
     void BitBtn1Click();   // F10 "F10:Print"
     void BitBtn25Click();  // "Purchase Orders List"
     void BitBtn22Click();  // "Send"
-    void BitBtn15Click();  // "F3:Supplier   "
-    void BitBtn12Click();  // "X"
-    void BitBtn17Click();  // "Select Store"
-    void BtnStockClick();  // "Stock Enquity"
     void BitBtn13Click();  // "Create Item"
     void BitBtn21Click();  // "Required Stock  List"
     void BitBtn18Click();  // "Import" ("PO")
@@ -53,9 +47,6 @@ protected:
     void refresh() override;
 
 private:
-    void storeLine();
-    void fillStores();
-
     std::unique_ptr<PurchaseOrder> logic_;
 };
 

@@ -11,32 +11,27 @@
 #include "ruleutil.h"
 #include "screens.h"
 #include "costcentrescreens.h"
-#include "partyscreens.h"
 #include "screens/itemcardscreens.h"
 #include "screens/serialscreens.h"
-#include "screens/stocksearchscreen.h"
 #include "screens/stocktoolscreens.h"
+#include "screens/storescreens.h"
 #include "stocktools.h"
-#include "stores.h"
 #include "session.h"
 #include "ui/boundcontrols.h"
+#include "ui/documentboxes.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
 
 // Line grid columns, in order; "Price" to "Sale Price" need `pprice`.
-enum Col { ColBarcode, ColName, ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColStore, ColLocation, ColCost, ColCount };
-
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
-}
+enum Col { ColNo, ColBarcode, ColName, ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColStore, ColLocation, ColCost, ColCount };
 
 // The item list follows the box once typing pauses, so a scanner's burst
 // runs no search per character.
@@ -58,75 +53,51 @@ TPurchasingNt& purchasingNT()
 }
 
 TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
-    : DocumentScreen(parent, Qt::Window),
+    : PurchaseWindow(parent, Qt::Window),
       logic_(std::make_unique<PurchaseInvoice>(sdata(), prompter(), PurchaseBooks::bookOf(book)))
 {
-    setupUi(this);
-    attach(*logic_);
-    DataModule& dm = sdata();
+    attachPurchase(*logic_);
     Dataset* h = &sets().header;
-    const std::pair<QLineEdit*, const char*> fields[] = {
-        {DBEdit19, "Purchase_Main_Id"}, {DBEdit1, "invoiceno"},     {DBEdit20, "Suplier_Name"}, {DBEdit21, "phone"},
-        {DBEdit22, "address"},          {DBEdit23, "Trn"},           {DBEdit24, "Descripton"},   {DBEdit25, "AccNo"},
-        {DBEdit26, "username"},         {DBEdit27, "Username_Edit"}, {DBEdit17, "TotalQty"}};
-    for (const auto& [box, field] : fields)
-        bindField(box, h, s(field));
     const std::pair<QLineEdit*, const char*> amounts[] = {
-        {DBEdit10, "Total_Amount"}, {DBEdit11, "discount"},  {DBEdit12, "salestax"}, {DBEdit13, "Roundoff"},
-        {DBEdit14, "Net_Amount"},   {DBEdit15, "paid"},      {DBEdit16, "outstanding"}, {DBEdit18, "cost"},
-        {DBEdit28, "Net_Amount"},   {DBEdit29, "discount"},  {DBEdit30, "salestax"}, {DBEdit31, "Net_Amount"},
-        {DBEdit33, "outstanding"}};
+        {DBEdit18, "cost"},     {DBEdit29, "discount"}, {DBEdit30, "salestax"},
+        {DBEdit31, "Net_Amount"}, {DBEdit33, "outstanding"}};
     for (const auto& [box, field] : amounts)
         bindMoney(box, h, s(field));
     // The payment box shows the gross before its discount.
     bindMoney(DBEdit28, h, s("Total_Amount"));
-    showChoice(DBRadioGroup1, h, s("cash"));
-    showChoice(DBRadioGroup2, h, s("VatType"));
 
-    setUpLines(DBGrid1,
-               {{s("barcode"), s("Barcode"), 110, {}, false},
+    setUpNumberedLines({{s("barcode"), s("Barcode"), 110, {}, false},
                         {s("Sub_Catagory_Name"), s("Item Name"), 220, {}, false},
-                        {s("Qty"), s("Qty"), 60, plain, false},
+                        {s("Qty"), s("Qty"), 60, plainNumber, false},
                         {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
                         {s("Net_Amount"), s("Net_Amount"), 90, masked("#,##0.00"), true},
-                        {s("VAT"), s("VAT"), 50, plain, false},
+                        {s("VAT"), s("VAT"), 50, plainNumber, false},
                         {s("WVAT"), s("WVAT"), 90, masked("#,##0.00"), true},
                         {s("ForgenPrice"), s("F-Price"), 70, masked("#,##0.00"), false},
                         {s("sale_price"), s("Sale Price"), 80, masked("#,##0.00"), false},
                         {s("StoreName"), s("Store"), 100, {}, true},
                         {s("Location"), s("Location"), 90, {}, false},
                         {s("costprice"), s("W-Cost"), 80, masked("#,##0.00"), true}},
-               {.numbers = {ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColCost}});
+                       {.numbers = {ColQty, ColPrice, ColNet, ColVAT, ColWVAT, ColFPrice, ColSale, ColCost}});
 
     listOf(DBGrid4, logic_->itemChoices,
                       {{s("Barcode"), s("Barcode"), 120, {}, true},
                        {s("Arabic_Name"), s("Item Name"), 300, {}, true},
-                       {s("Qty"), s("Stock Qty"), 70, plain, true},
+                       {s("Qty"), s("Stock Qty"), 70, plainNumber, true},
                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                        {s("Unit_Prince"), s("Cost Price"), 80, masked("#,##0.00"), true},
                        {s("location"), s("Locaiton"), 90, {}, true}},
            this);
     listOf(DBGrid7, logic_->accountChoices,
-           {{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plain, true}}, this);
+           {{s("Descriptoin"), s("Account Title"), 240, {}, true}, {s("mainaccountid"), s("Group"), 60, plainNumber, true}}, this);
     listOf(DBGrid2, sets().serials, {{s("productid"), s("Searil/IMEI"), 220, {}, true}}, this);
-    listOf(DBGrid5, logic_->purchaseHistory,
-           {{s("date"), s("Date"), 90, masked("dd/mm/yyyy"), true},
-            {s("Purchase_Main_ID"), s("Ref #"), 70, {}, true},
-            {s("Unit_Prince"), s("Amount"), 80, masked("#,##0.00"), true}},
-           this);
-    listOf(DBGrid6, logic_->customerOrders,
-           {{s("date"), s("Date"), 90, masked("dd/mm/yyyy"), true},
-            {s("Demand_Main_ID"), s("Ref #"), 70, {}, true},
-            {s("Qty"), s("Qty"), 60, plain, true},
-            {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), true},
-            {s("Costumer_Name"), s("Customer"), 160, {}, true}},
-           this);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { guarded([&] { logic_->showLineHistory(); }); });
     DBGrid4->hide();
     DBGrid7->hide();
     Label42->hide();
     LblManufacture->hide();
+    // The invoice's item panel names no manufacturer.
+    CapManufacture->hide();
+    LblItemManufacture->hide();
     PnlSerial->hide();
     GroupBox1->hide();
 
@@ -154,15 +125,10 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
 
     connect(BitBtn4, &QPushButton::clicked, this, &TPurchasing::BitBtn4Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TPurchasing::BitBtn2Click);
-    connect(BitBtn15, &QPushButton::clicked, this, &TPurchasing::BitBtn15Click);
     connect(BitBtn13, &QPushButton::clicked, this, &TPurchasing::BitBtn13Click);
-    connect(BitBtn12, &QPushButton::clicked, this, &TPurchasing::BitBtn12Click);
     connect(BitBtn8, &QPushButton::clicked, this, &TPurchasing::BitBtn8Click);
     connect(BitBtn16, &QPushButton::clicked, GroupBox1, &QWidget::hide);
     connect(BitBtn11, &QPushButton::clicked, this, &TPurchasing::BitBtn11Click);
-    connect(BitBtn10, &QPushButton::clicked, this, &TPurchasing::BitBtn10Click);
-    connect(BitBtn14, &QPushButton::clicked, this, &TPurchasing::BitBtn14Click);
-    connect(BitBtn17, &QPushButton::clicked, this, &TPurchasing::BitBtn17Click);
     connect(BitBtn19, &QPushButton::clicked, this, &TPurchasing::BitBtn19Click);
     connect(BitBtn20, &QPushButton::clicked, this, &TPurchasing::BitBtn20Click);
     connect(BtnCost, &QPushButton::clicked, this, &TPurchasing::BtnCostClick);
@@ -174,33 +140,18 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
         PnlSerial->hide();
         Edit3->setFocus();
     });
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
     setPrintOutput(InvoiceOutput::Preview);
     setKeys({{Qt::Key_F1, BitBtn4}, {Qt::Key_F2, BitBtn2}, {Qt::Key_F3, BitBtn15}, {Qt::Key_F4, BitBtn13},
              {Qt::Key_F10, BitBtn1}, {Qt::Key_F12, BitBtn3}});
     connect(DBGrid4, &QTableView::doubleClicked, this, &TPurchasing::addChosenItem);
+    connect(DBGrid5, &QTableView::doubleClicked, this, &TPurchasing::chooseLineStore);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, &TPurchasing::showGridMenu);
     connect(DBGrid7, &QTableView::doubleClicked, this, &TPurchasing::addChosenAccount);
-    connect(DBRadioGroup1, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setPayment(kind); }); });
-    connect(DBRadioGroup2, &QComboBox::activated, this, [this](int kind) { act([&] { logic_->setVatType(kind); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &TPurchasing::BitBtn1Click);
-    connect(BtnStock, &QPushButton::clicked, this, &TPurchasing::BtnStockClick);
     connect(BitBtn18, &QPushButton::clicked, this, &TPurchasing::BitBtn18Click);
     connect(BitBtn25, &QPushButton::clicked, this, [this] { purchaseList().browse(this); });
     connect(BitBtn7, &QPushButton::clicked, this, [this] { purchaseList().browse(this); });
-    connect(Edit6, &QLineEdit::returnPressed, this,
-            [this] { act([&] { logic_->find(PurchaseInvoice::Find::RefNo, Edit6->text()); }); });
-    connect(Edit7, &QLineEdit::returnPressed, this,
-            [this] { act([&] { logic_->find(PurchaseInvoice::Find::SupplierInvoice, Edit7->text()); }); });
-    setStyleIcons({{NavFirst, QStyle::SP_MediaSkipBackward},
-                   {NavPrior, QStyle::SP_MediaSeekBackward},
-                   {NavNext, QStyle::SP_MediaSeekForward},
-                   {NavLast, QStyle::SP_MediaSkipForward}});
-    for (const auto& [button, to] : {std::pair{NavFirst, Document::Move::First}, std::pair{NavPrior, Document::Move::Prior},
-                                     std::pair{NavNext, Document::Move::Next}, std::pair{NavLast, Document::Move::Last}})
-        connect(button, &QPushButton::clicked, this, [this, to = to] {
-            storeLine();
-            act([&] { logic_->move(to); });
-        });
     if (logic_->book().taxFree)
         showTaxFree();
 }
@@ -244,64 +195,32 @@ void TPurchasing::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         Edit5->setText(s("0"));
         Discount->setText(s("0"));
-        const bool prices = Session::hasRight(s("pprice"));
-        for (int col = ColPrice; col <= ColSale; ++col)
-            DBGrid1->setColumnHidden(col, !prices);
-        DBGrid5->setColumnHidden(2, !prices);
+        showPriceColumns(ColPrice, ColSale);
         BitBtn11->setVisible(Session::hasRight(s("pedit")));
         fillStores();
     }
-    DocumentScreen::showEvent(event);
+    PurchaseWindow::showEvent(event);
     Edit3->setFocus();
 }
 
 void TPurchasing::closeEvent(QCloseEvent* event)
 {
     act([&] { logic_->close(); });
-    DocumentScreen::closeEvent(event);
-}
-
-void TPurchasing::fillStores()
-{
-    DBLookupComboBox1->clear();
-    guarded([&] {
-        for (const auto& [code, name] : storesByCode(sdata()))
-            DBLookupComboBox1->addItem(name, code);
-    });
+    PurchaseWindow::closeEvent(event);
 }
 
 // The header's dates and cost centre; a posted invoice is shown read-only,
 // "Edit Invoice" takes it back.
 void TPurchasing::refresh()
 {
-    Dataset& h = sets().header;
-    for (auto [box, field] : {std::pair{DBEdit2, "Date"}, std::pair{DBEdit32, "EntryDate"}}) {
-        const QVariant date = RuleUtil::currentValue(h, s(field));
-        box->setText(date.isNull() ? QString() : date.toDateTime().date().toString(s("dd/MM/yyyy")));
-    }
-    const QString centre = RuleUtil::currentValue(h, s("CostCEnterName")).toString();
+    refreshPurchase();
+    const QString centre = RuleUtil::currentValue(sets().header, s("CostCEnterName")).toString();
     BtnCost->setText(centre.isEmpty() ? s("Cost Center") : centre);
-
-    const bool posted = logic_->posted();
     const bool open = logic_->editable();
-    DBGrid1->setEditTriggers(open ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                        | QAbstractItemView::SelectedClicked
-                                  : QAbstractItemView::NoEditTriggers);
-    Panel3->setEnabled(open);
-    BitBtn10->setEnabled(open);
-    BitBtn2->setEnabled(open);
-    BitBtn11->setEnabled(posted);
-    for (QLineEdit* box : {DBEdit18, DBEdit11, DBEdit13})
-        box->setReadOnly(!open);
+    BitBtn11->setEnabled(logic_->posted());
+    DBEdit18->setReadOnly(!open);
     if (!open)
         GroupBox1->hide();
-    guarded([&] { logic_->showLineHistory(); });
-}
-
-void TPurchasing::storeLine()
-{
-    if (Document::editing(sets().lines))
-        act([&] { logic_->storeLine(); });
 }
 
 bool TPurchasing::duplicateStops()
@@ -353,13 +272,6 @@ void TPurchasing::BitBtn1Click()
     bringUp(*this);
 }
 
-void TPurchasing::BtnStockClick()
-{
-    storeLine();
-    if (TStock_Search* search = stockEnquiryFor(RuleUtil::currentValue(sets().lines, s("barcode")).toString()))
-        guarded([&] { search->search().refresh(); });
-}
-
 // The caller code of the import and of the cost-centre picker: the book's.
 QString TPurchasing::callerCode() const
 {
@@ -387,45 +299,11 @@ void TPurchasing::BitBtn11Click()
     act([&] { logic_->reopen(); });
 }
 
-void TPurchasing::BitBtn15Click()
-{
-    if (!logic_->current() || logic_->posted())
-        return;
-    pickParty(*this, [this](const Parties::Picked& party) {
-        act([&] { logic_->pickSupplier(party.id); });
-        Edit3->clear();
-        Edit3->setFocus();
-    });
-}
-
-void TPurchasing::BitBtn12Click()
-{
-    act([&] { logic_->cashPurchase(); });
-}
-
 void TPurchasing::BitBtn13Click()
 {
     newItemFor(
         *this, [this](const NewItemLine& item) { return logic_->addNewItem(item.lineno, item.vat) == Document::Result::Done; },
         {&sets().lines});
-}
-
-void TPurchasing::BitBtn10Click()
-{
-    act([&] { logic_->deleteLine(); });
-}
-
-void TPurchasing::BitBtn14Click()
-{
-    act([&] { logic_->deleteAll(); });
-}
-
-void TPurchasing::BitBtn17Click()
-{
-    const QVariant store = DBLookupComboBox1->currentData();
-    if (store.isNull())
-        return;
-    act([&] { logic_->storeForAllLines(store.toLongLong()); });
 }
 
 void TPurchasing::BitBtn19Click()
@@ -486,6 +364,34 @@ void TPurchasing::BitBtn6Click()
                    numbers.field(s("productid")).asString(), LabelData::price(price)},
                   listed);
     bringUp(print);
+}
+
+void TPurchasing::chooseLineStore()
+{
+    storeLine();
+    if (!logic_->editable() || !logic_->hasLines())
+        return;
+    TFrmStoresSelection& picker = frmStoresSelection();
+    picker.pickFor(callerCode(), RuleUtil::currentValue(sets().lines, s("barcode")).toString(),
+                   [this](const StoreChoice& store) {
+                       bool taken = false;
+                       act([&] { taken = logic_->setLineStore(store); });
+                       return taken;
+                   });
+    keepOver(picker, *this);
+    picker.exec();
+    refresh();
+}
+
+// No pop-up menu on a posted invoice.
+void TPurchasing::showGridMenu(const QPoint& at)
+{
+    if (!logic_->editable())
+        return;
+    QMenu menu(this);
+    menu.addAction(s("Delete Item"), this, &TPurchasing::BitBtn10Click);
+    menu.addAction(s("Select Store"), this, &TPurchasing::chooseLineStore);
+    menu.exec(DBGrid1->viewport()->mapToGlobal(at));
 }
 
 void TPurchasing::BitBtn5Click()
@@ -580,14 +486,8 @@ bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
         Image1Click();
         return true;
     }
-    // Enter in a date stores it and goes on to the supplier.
-    if ((receiver == DBEdit2 || receiver == DBEdit32) && enter) {
-        bool stored = false;
-        act([&] { stored = receiver == DBEdit2 ? logic_->setDate(DBEdit2->text()) : logic_->setEntryDate(DBEdit32->text()); });
-        if (stored)
-            BitBtn15Click();
-        return true;
-    }
+    if (const auto handled = purchaseKeys(receiver, key))
+        return *handled;
     if (receiver == DBEdit1 && enter) {
         if (!duplicateStops())
             DBEdit2->setFocus();
@@ -613,12 +513,6 @@ bool TPurchasing::keyPreview(QWidget* receiver, QKeyEvent* key)
             gridEnter(key->modifiers() & Qt::ShiftModifier);
             return true;
         }
-        if (k == Qt::Key_Escape) {
-            storeLine();
-            Edit3->clear();
-            Edit3->setFocus();
-            return true;
-        }
     }
     return false;
 }
@@ -634,6 +528,8 @@ void TPurchasing::gridEnter(bool backwards)
         return;
     const int row = at.row();
     if (!backwards && (at.column() == ColPrice || at.column() == ColFPrice || at.column() >= ColNet)) {
+        if (RuleUtil::currentValue(sdata().Company, s("AskStores")).toBool())
+            chooseLineStore();
         Edit3->clear();
         Edit3->setFocus();
         return;
@@ -643,8 +539,8 @@ void TPurchasing::gridEnter(bool backwards)
         const bool foreign = RuleUtil::currentValue(sets().header, s("currencyid")).toLongLong() != 0;
         col = foreign ? ColFPrice : ColPrice;
     }
-    if (col < 0)
-        col = 0;
+    if (col < ColBarcode)
+        col = ColBarcode;
     while (col < ColCount && DBGrid1->isColumnHidden(col))
         ++col;
     if (col >= ColCount) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "purchaseinvoice.h"
-#include "ui/documentscreen.h"
+#include "screens/purchasewindow.h"
 #include "ui_purchasing.h"
 
 #include <functional>
@@ -12,7 +12,7 @@ class QTimer;
 // The purchase invoice screen "Purchase Invoice": the current invoice of
 // `Purchase_Main`, its lines and the serial numbers of the current line.
 // Every handler hands the work to PurchaseInvoice.
-class TPurchasing : public DocumentScreen, public Ui::TPurchasing {
+class TPurchasing : public PurchaseWindow<Ui::TPurchasing> {
     Q_OBJECT
 public:
     explicit TPurchasing(QWidget* parent = nullptr, PurchaseBook book = PurchaseBook::Taxed);
@@ -29,7 +29,10 @@ public:
     // "Select Store"); Edit3 the item search with DBGrid4 its list,
     // ButtonedEdit1 the expense box with DBGrid7 its accounts, Edit2 the
     // serial box with Image1 and PnlSerial (DBGrid2, BitBtn5 "Delete",
-    // BitBtn9 "X"), BtnCost "Cost Center"; DBGrid1 the lines; the totals
+    // BitBtn9 "X"), BtnCost "Cost Center"; DBGrid1 the lines; Panel7 the
+    // current line's item; PageControl1 "Purchase/Orders" (DBGrid5
+    // purchases, a double click choosing the line's store; DBGrid6 orders);
+    // the totals
     // DBEdit10-17; GroupBox3 with DBEdit18 "Cost", Edit5 and BitBtn19
     // "Discount %", Discount and BitBtn20 "Discount Amount"; GroupBox1 the
     // payment box (DBEdit28-31, DBEdit33, BitBtn8 "Save", BitBtn16 "Cancel");
@@ -40,17 +43,11 @@ public:
 
     void BitBtn4Click();   // F1 "F1:New Purchase"
     void BitBtn2Click();   // F2 "F2:Save"
-    void BitBtn15Click();  // F3 "F3:Supplier   "
     void BitBtn13Click();  // F4 "F4:Create Item"
     void BitBtn1Click();   // F10 "F10:Print"
-    void BtnStockClick();  // "Stock Enquity"
     void BitBtn18Click();  // "Import"
-    void BitBtn12Click();  // "X": cash purchase
     void BitBtn8Click();   // "Save" of the payment box: posting
     void BitBtn11Click();  // "Edit Invoice"
-    void BitBtn10Click();  // "One"
-    void BitBtn14Click();  // "All"
-    void BitBtn17Click();  // "Select Store"
     void BitBtn19Click();  // "Discount %"
     void BitBtn20Click();  // "Discount Amount"
     void BtnCostClick();   // "Cost Center"
@@ -58,6 +55,10 @@ public:
     void BitBtn5Click();   // serial "Delete"
     void BtnSerialImportClick();  // serial "Import": "SerialIMEI.xls"
     void BitBtn6Click();   // serial "Label"
+    // The line store picker for the current line: the grid's "Select Store",
+    // a double click on an earlier purchase, Enter past the price when the
+    // company asks for stores.
+    void chooseLineStore();
     // Where the serial import reads "SerialIMEI.xls"; the working folder by default.
     void setSerialFolder(const QString& folder) { serialFolder_ = folder; }
     void addChosenItem();  // the item list's item onto a line
@@ -74,9 +75,8 @@ private:
     PurchaseBooks::Datasets sets() const;
     QString callerCode() const;
     void showTaxFree();
-    void storeLine();
-    void fillStores();
     void gridEnter(bool backwards);
+    void showGridMenu(const QPoint& at);
     bool duplicateStops();
     void toQtyOfCurrentLine();
 
