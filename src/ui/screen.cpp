@@ -8,6 +8,7 @@
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 // The screen's prompter: forwards to the one set (or the session's) with the
 // screen owning what is shown.
@@ -120,6 +121,24 @@ void Screen::setVisible(bool visible)
     if (visible)
         ownByMainWindow(*this);
     QDialog::setVisible(visible);
+}
+
+void Screen::reject()
+{
+    // Hidden already, or asked by the close handler itself: nothing to ask.
+    if (closing_ || !isVisible()) {
+        QDialog::reject();
+        return;
+    }
+    close();
+}
+
+bool Screen::event(QEvent* event)
+{
+    if (event->type() != QEvent::Close)
+        return QDialog::event(event);
+    const QScopedValueRollback inClose(closing_, true);
+    return QDialog::event(event);
 }
 
 void Screen::applyRights()

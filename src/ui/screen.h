@@ -40,6 +40,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Esc and Cancel leave through the window's close, as its close button
+    // does: what a screen clears on closing is cleared however it is left,
+    // and a close handler that refuses keeps it open.
+    void reject() override;
+
     // Messages go to the session's prompter (message boxes over this window)
     // unless one is given here (tests give a recording one).
     void setPrompter(Prompter& prompter);
@@ -89,9 +94,14 @@ protected:
     // window handled it and the control must not see it.
     virtual bool keyPreview(QWidget* receiver, QKeyEvent* key);
 
+    bool event(QEvent* event) override;
+
 private:
     class Voice;
     class KeyPreview;
     std::unique_ptr<Voice> voice_;
     KeyPreview* keys_;
+    // Inside a close event: the dialog's own close handler asks reject(),
+    // which must then only hide.
+    bool closing_ = false;
 };

@@ -6,6 +6,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -37,6 +38,34 @@ protected:
     {
         previewed.append(key->key());
         return key->key() == handledKey;
+    }
+};
+
+// A screen whose close handler records that it ran, and refuses when told
+// to, as a screen with unstored changes does; accepting, it leaves the
+// rest to the dialog's own close.
+class Closing : public Screen {
+public:
+    Closing()
+    {
+        auto* column = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        column->addWidget(box);
+        connect(this, &QDialog::finished, this, [this] { ++finished; });
+    }
+    QLineEdit* box;
+    bool refuse = false;
+    int closes = 0;
+    int finished = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        if (refuse)
+            event->ignore();
+        else
+            Screen::closeEvent(event);
     }
 };
 
@@ -189,6 +218,57 @@ private slots:
         screen.previewed.clear();
         QTest::keyClick(&other, Qt::Key_F2);
         QVERIFY(screen.previewed.isEmpty());
+    }
+
+    // However a screen is left (Esc, Cancel, its close button, shown
+    // modally or not) its close handler runs once, and a refusal keeps it
+    // open.
+    void leavingRunsTheClose_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("refuse");
+        const char* routes[] = {"Esc", "Cancel", "close button"};
+        for (int route = 0; route < 3; ++route)
+            for (const bool modal : {false, true})
+                for (const bool refuse : {false, true})
+                    QTest::addRow("%s%s%s", routes[route], modal ? ", modal" : "", refuse ? ", refused" : "")
+                        << route << modal << refuse;
+    }
+    void leavingRunsTheClose()
+    {
+        QFETCH(int, route);
+        QFETCH(bool, modal);
+        QFETCH(bool, refuse);
+        Closing screen;
+        screen.refuse = refuse;
+        const auto leave = [&] {
+            switch (route) {
+            case 0: QTest::keyClick(screen.box, Qt::Key_Escape); break;
+            case 1: screen.reject(); break;
+            case 2: screen.close(); break;
+            }
+        };
+        if (modal) {
+            bool stillShown = false;
+            QTimer::singleShot(0, &screen, [&] {
+                leave();
+                stillShown = screen.isVisible();
+                if (stillShown) {  // ends the loop
+                    screen.refuse = false;
+                    screen.done(QDialog::Accepted);
+                }
+            });
+            screen.exec();
+            QCOMPARE(stillShown, refuse);
+        } else {
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            leave();
+            QCOMPARE(screen.isVisible(), refuse);
+        }
+        QCOMPARE(screen.closes, 1);
+        QCOMPARE(screen.finished, modal || !refuse ? 1 : 0);
     }
 
     // A picker or side window gives the activation back to the window that

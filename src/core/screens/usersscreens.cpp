@@ -7,7 +7,7 @@
 #include "ui/grids.h"
 
 #include <QCheckBox>
-#include <QHideEvent>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -64,16 +64,15 @@ void TUsers::showEvent(QShowEvent* event)
         guarded([&] { editor_.open(); });
 }
 
-// Esc hides the window without a close event; either way what was changed
-// is stored.
-void TUsers::hideEvent(QHideEvent* event)
+// What was changed is stored however the window is closed.
+void TUsers::closeEvent(QCloseEvent* event)
 {
     commitCellEditor(DBGrid1, DBGrid1);
     guarded([&] { editor_.close(); });
     Edit1->clear();
     EditPassword->clear();
     Edit2->clear();
-    Screen::hideEvent(event);
+    Screen::closeEvent(event);
 }
 
 bool TUsers::keyPreview(QWidget* receiver, QKeyEvent* key)

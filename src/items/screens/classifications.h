@@ -32,7 +32,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override { close(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -53,7 +53,6 @@ protected:
     MenuOpening fromMainMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override { close(); }
 
 private:
     void setNameEditable(bool on);

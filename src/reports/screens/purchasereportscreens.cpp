@@ -7,6 +7,7 @@
 #include "stocksearchscreen.h"
 #include "ui/boundcontrols.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 namespace {
@@ -57,10 +58,10 @@ Screen::MenuOpening TPur_Rep_Menu::fromMainMenu()
     return ReportScreen::fromMainMenu();
 }
 
-void TPur_Rep_Menu::done(int result)
+void TPur_Rep_Menu::closeEvent(QCloseEvent* event)
 {
     ChkNT->setChecked(false);
-    ReportScreen::done(result);
+    ReportScreen::closeEvent(event);
 }
 
 // ------------------------------------------------------------ purchase returns

@@ -23,9 +23,8 @@ public:
 
 protected:
     MenuOpening fromMainMenu() override;
-    // Closing (Exit, the title bar, Esc) clears "NT Reports": the next
-    // opening starts on the taxed book.
-    void done(int result) override;
+    // Closing clears "NT Reports": the next opening starts on the taxed book.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // "Purcahse Return": purchase return lines of a period, all or a supplier's.

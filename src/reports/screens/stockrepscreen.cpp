@@ -10,6 +10,7 @@
 #include "suppliertransactionscreen.h"
 #include "ui/boundcontrols.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 namespace {
@@ -96,9 +97,9 @@ void TStock_rep_Menu::stockReportItem(const PickedItem& item)
     Edit1->setText(item.barcode);
 }
 
-void TStock_rep_Menu::done(int result)
+void TStock_rep_Menu::closeEvent(QCloseEvent* event)
 {
     guarded([this] { report().clear(); });
     ProgressBar1->setValue(0);
-    ReportScreen::done(result);
+    ReportScreen::closeEvent(event);
 }

@@ -29,9 +29,8 @@ public:
 
 protected:
     MenuOpening fromMainMenu() override;
-    // However it is closed (Exit, the title bar, Esc), the work table is
-    // emptied and the bar reset.
-    void done(int result) override;
+    // Closing empties the work table and resets the bar.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showChoices();
