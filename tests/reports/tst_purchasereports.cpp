@@ -1,14 +1,11 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "output.h"
 #include "purchasereports.h"
 #include "purchasereportscreens.h"
-#include "readback.h"
-#include "reportpick.h"
+#include "reportfixture.h"
 #include "vatscreens.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +17,8 @@
 //   invoice 3, 28 Feb and invoice 4, 1 Apr, Acme: outside the period
 //   tax-free invoice 1, 15 Mar, Acme: C3 4 at 2 = 8
 //   returns: 13 Mar Acme A1 1 at 10; 5 Apr Bolt (outside)
+using namespace ReportShop;
+
 class TestPurchaseReports : public QObject {
     Q_OBJECT
 public:
@@ -27,16 +26,7 @@ public:
 
 private:
     QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
-
-    static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
-
-    struct Item {
-        const char* code;
-        int number, category, maker;
-    };
-    static constexpr Item A1{"A1", 101, 1, 1}, B2{"B2", 102, 2, 2}, C3{"C3", 103, 1, 2};
+    std::unique_ptr<ReportFixture> f_;
 
     void invoice(const QString& book, int id, const QDateTime& when, int party, double total, double vat)
     {
@@ -50,25 +40,12 @@ private:
               double freeQty, double price, double discPercent, double vat)
     {
         const double amount = qty * price, disc = amount * discPercent / 100;
-        f_->insertRow("Purchase_Detial" + book,
-                      {{"Purchase_Main_ID", invoice}, {"date", when}, {"Suplier_ID", party},
-                       {"Suplier_Name", party == 11 ? "Acme" : "Bolt"}, {"barcode", item.code},
-                       {"Sub_Catagory_id", item.number}, {"Sub_Catagory_Name", QString(item.code) + " item"},
-                       {"Main_Catagory_id", item.category},
-                       {"Main_Catagory_Name", item.category == 1 ? "Cat One" : "Cat Two"},
-                       {"menufacturer_id", item.maker},
-                       {"menufacturer_name", item.maker == 1 ? "Maker One" : "Maker Two"}, {"Qty", qty},
-                       {"freeqty", freeQty}, {"Unit_Prince", price}, {"T_Prince", amount}, {"disc%", discPercent},
-                       {"discountamount", disc}, {"Net_Amount", amount - disc}, {"SalesTax", vat}});
-    }
-
-    ReportRequest ask(int kind, std::vector<bool> options = {}, const ReportPeriod& period = {}) const
-    {
-        ReportRequest r;
-        r.period = period.from.isValid() ? period : march;
-        r.kind = kind;
-        r.options = std::move(options);
-        return r;
+        QVariantMap row = lineColumns(item);
+        row.insert({{"Purchase_Main_ID", invoice}, {"date", when}, {"Suplier_ID", party},
+                    {"Suplier_Name", party == 11 ? "Acme" : "Bolt"}, {"Qty", qty}, {"freeqty", freeQty},
+                    {"Unit_Prince", price}, {"T_Prince", amount}, {"disc%", discPercent}, {"discountamount", disc},
+                    {"Net_Amount", amount - disc}, {"SalesTax", vat}});
+        f_->insertRow("Purchase_Detial" + book, row);
     }
 
     // The rows a description selects, each as "invoice:code" (or the key given).
@@ -82,29 +59,13 @@ private:
         return out;
     }
 
-    void pick(ReportPick which, const QVariant& key)
-    {
-        const PickSource src = pickSource(which);
-        Dataset* list = f_->dm().dataset(src.list);
-        list->close();
-        list->setFiltered(false);
-        list->open();
-        QVERIFY(list->locate(src.key, key));
-    }
-
 private slots:
     void initTestCase()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        f_->setCompany({{"Compnayname", "Harbour Trading"}, {"address1", "12 Quay Street"}, {"TrnNumber", "100999888"}});
-        f_->insertRow("AccountsList", {{"Id", 11}, {"AccNo", 2101}, {"AccountName", "Acme"}});
-        f_->insertRow("AccountsList", {{"Id", 12}, {"AccNo", 2102}, {"AccountName", "Bolt"}});
-        f_->insertRow("Menufacturer", {{"id", 1}, {"menufacturername", "Maker One"}});
-        f_->insertRow("Menufacturer", {{"id", 2}, {"menufacturername", "Maker Two"}});
-        f_->insertRow("Main_Catagory", {{"Main_Catagory_Id", 1}, {"Name_Arabic", "Cat One"}});
-        f_->insertRow("Main_Catagory", {{"Main_Catagory_Id", 2}, {"Name_Arabic", "Cat Two"}});
-        for (const Item& i : {A1, B2, C3})
-            f_->insertRow("Stock", {{"Barcode", i.code}, {"Sub_Catagory_id", i.number}, {"Arabic_Name", i.code}});
+        f_ = std::make_unique<ReportFixture>(backend_);
+        f_->addParty(11, 2101, "Acme");
+        f_->addParty(12, 2102, "Bolt");
+        f_->addItems();
 
         invoice("", 1, at(3, 1, 0, 0), 11, 35, 1.75);
         line("", 1, at(3, 1, 0, 0), 11, A1, 2, 1, 10, 0, 1);
@@ -166,11 +127,11 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QStringList, rows);
         QFETCH(QString, label);
-        pick(ReportPick::Party, 12);
-        pick(ReportPick::Category, 1);
-        pick(ReportPick::Manufacturer, item.isEmpty() ? 1 : 2);
+        f_->pick(ReportPick::Party, 12);
+        f_->pick(ReportPick::Category, 1);
+        f_->pick(ReportPick::Manufacturer, item.isEmpty() ? 1 : 2);
         if (!item.isEmpty())
-            pick(ReportPick::Item, item);
+            f_->pick(ReportPick::Item, item);
         PurchaseReports menu(f_->dm());
         const ReportRequest r = ask(kind, {taxFree, itemOnly});
         QCOMPARE(rowsOf(menu, r), rows);
@@ -237,7 +198,7 @@ private slots:
         QFETCH(int, party);
         QFETCH(QStringList, rows);
         QFETCH(QString, label);
-        pick(ReportPick::Party, party);
+        f_->pick(ReportPick::Party, party);
         PurchaseReturnReports returns(f_->dm());
         PurchaseInvoiceReports invoices(f_->dm());
         ReportMenu& m = menu == 0 ? static_cast<ReportMenu&>(returns) : invoices;
@@ -267,12 +228,7 @@ private slots:
     void printedReport()
     {
         PurchaseReports menu(f_->dm());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("purchase.pdf");
-        savePdf(menu.report(ask(PurchaseReports::ByDate)), pdf);
-        QStringList lines = pdfLines(pdf);
-        lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
-        compareGolden(STORVANE_REPORTS_GOLDEN_DIR, "purchasereport.txt", lines.join('\n') + '\n');
+        comparePrinted(menu.report(ask(PurchaseReports::ByDate)), "purchasereport.txt");
     }
 
     void exportedInvoices()
@@ -281,10 +237,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("invoices.xlsx");
         QVERIFY(menu.exportSheet(ask(PurchaseInvoiceReports::All), path));
-        QList<QStringList> cells = workbookTypedCells(path);
-        for (QStringList& r : cells)
-            while (!r.isEmpty() && r.last().isEmpty())
-                r.removeLast();
+        const QList<QStringList> cells = sheetCells(path);
         const QList<QStringList> expected{
             {"Purchase Invoices"},
             {"s:Harbour Trading"},

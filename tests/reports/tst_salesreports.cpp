@@ -1,16 +1,13 @@
-#include "corefixture.h"
 #include "datamodule.h"
-#include "format.h"
 #include "output.h"
 #include "readback.h"
-#include "reportpick.h"
+#include "reportfixture.h"
 #include "salesreports.h"
 #include "salesreportscreens.h"
 #include "vatscreens.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +22,7 @@
 //   invoice 4, 28 Feb 23:59 and invoice 5, 1 Apr 00:00: outside the period
 //   tax-free invoice 1, 12 Mar, Harbour Cafe: B2 3 at 20, cost 15: amount 60, profit 15
 using Kind = ScriptedPrompter::Kind;
+using namespace ReportShop;
 
 class TestSalesReports : public QObject {
     Q_OBJECT
@@ -33,17 +31,7 @@ public:
 
 private:
     QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
-
-    static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
-
-    struct Item {
-        const char* code;
-        int number, category, maker;
-    };
-    static constexpr Item A1{"A1", 101, 1, 1}, B2{"B2", 102, 2, 2}, C3{"C3", 103, 1, 2};
-
+    std::unique_ptr<ReportFixture> f_;
     void header(int id, const QDateTime& when, double discount, double net)
     {
         f_->insertRow("Sales_Main", {{"Sales_Main_Id", id}, {"Date", when}, {"discount", discount}, {"Net_Amount", net},
@@ -53,24 +41,11 @@ private:
               double freeQty, double price, double vat, double cost)
     {
         const QString name = customer == 21 ? "Harbour Cafe" : customer == 22 ? "Quay Bar" : "Cash Customer";
-        f_->insertRow("Sales_Detial" + book,
-                      {{"Sales_Main_Id", invoice}, {"date", when}, {"Costumer_Id", customer}, {"Costumer_Name", name},
-                       {"barcode", item.code}, {"Sub_Catagory_id", item.number},
-                       {"Sub_Catagory_Name", QString(item.code) + " item"}, {"Main_Catagory_id", item.category},
-                       {"Main_Catagory_Name", item.category == 1 ? "Cat One" : "Cat Two"},
-                       {"menufacturer_id", item.maker},
-                       {"menufacturer_name", item.maker == 1 ? "Maker One" : "Maker Two"}, {"Qty", qty},
-                       {"freeqty", freeQty}, {"Unit_Prince", price}, {"T_Prince", qty * price}, {"VAT", vat},
-                       {"p_price", cost}, {"profit", qty * (price - cost)}});
-    }
-
-    ReportRequest ask(int kind, std::vector<bool> options = {}, const ReportPeriod& period = {}) const
-    {
-        ReportRequest r;
-        r.period = period.from.isValid() ? period : march;
-        r.kind = kind;
-        r.options = std::move(options);
-        return r;
+        QVariantMap row = lineColumns(item);
+        row.insert({{"Sales_Main_Id", invoice}, {"date", when}, {"Costumer_Id", customer}, {"Costumer_Name", name},
+                    {"Qty", qty}, {"freeqty", freeQty}, {"Unit_Prince", price}, {"T_Prince", qty * price}, {"VAT", vat},
+                    {"p_price", cost}, {"profit", qty * (price - cost)}});
+        f_->insertRow("Sales_Detial" + book, row);
     }
 
     // The rows a description selects, each as "invoice:code".
@@ -83,64 +58,21 @@ private:
         return out;
     }
 
-    // The printed report's lines, without the foot's day and page.
-    static QStringList printed(const Report& r)
-    {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("r.pdf");
-        savePdf(r, pdf);
-        QStringList lines = pdfLines(pdf);
-        lines.replaceInStrings(QString(QChar(0xFB01)), "fi");  // the font's "fi" ligature
-        lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
-        return lines;
-    }
-
-    // The report's detail rows as they print.
-    static QList<QStringList> table(const Report& r)
-    {
-        const ReportTable t = ReportTable::fromReport(r);
-        QList<QStringList> out;
-        for (const QVariantList& row : t.rows) {
-            QStringList cells;
-            for (int i = 0; i < row.size(); ++i)
-                cells << formatValue(row[i], t.masks.value(i));
-            out << cells;
-        }
-        return out;
-    }
-
-    void pick(ReportPick which, const QVariant& key)
-    {
-        const PickSource src = pickSource(which);
-        Dataset* list = f_->dm().dataset(src.list);
-        list->close();
-        list->setFiltered(false);
-        list->open();
-        QVERIFY(list->locate(src.key, key));
-    }
-
     void pickAll()
     {
-        pick(ReportPick::Party, 21);
-        pick(ReportPick::Category, 1);
-        pick(ReportPick::Manufacturer, 2);
-        pick(ReportPick::Item, "A1");
+        f_->pick(ReportPick::Party, 21);
+        f_->pick(ReportPick::Category, 1);
+        f_->pick(ReportPick::Manufacturer, 2);
+        f_->pick(ReportPick::Item, "A1");
     }
 
 private slots:
     void initTestCase()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        f_->setCompany({{"Compnayname", "Harbour Trading"}, {"address1", "12 Quay Street"}, {"TrnNumber", "100999888"}});
-        f_->insertRow("AccountsList", {{"Id", 21}, {"AccNo", 1201}, {"AccountName", "Harbour Cafe"}});
-        f_->insertRow("AccountsList", {{"Id", 22}, {"AccNo", 1202}, {"AccountName", "Quay Bar"}});
-        f_->insertRow("Menufacturer", {{"id", 1}, {"menufacturername", "Maker One"}});
-        f_->insertRow("Menufacturer", {{"id", 2}, {"menufacturername", "Maker Two"}});
-        f_->insertRow("Main_Catagory", {{"Main_Catagory_Id", 1}, {"Name_Arabic", "Cat One"}});
-        f_->insertRow("Main_Catagory", {{"Main_Catagory_Id", 2}, {"Name_Arabic", "Cat Two"}});
-        for (const Item& i : {A1, B2, C3})
-            f_->insertRow("Stock", {{"Barcode", i.code}, {"Sub_Catagory_id", i.number},
-                                    {"Arabic_Name", QString(i.code) + " name"}});
+        f_ = std::make_unique<ReportFixture>(backend_);
+        f_->addParty(21, 1201, "Harbour Cafe");
+        f_->addParty(22, 1202, "Quay Bar");
+        f_->addItems();
 
         header(1, at(3, 1, 0, 0), 5, 255);
         line("", 1, at(3, 1, 0, 0), 21, A1, 2, 0, 100, 5, 80);
@@ -212,8 +144,8 @@ private slots:
     {
         f_->insertRow("AccountsList", {{"Id", 23}, {"AccNo", 1203}, {"AccountName", "O'Brien"}});
         f_->insertRow("Stock", {{"Barcode", "X'1"}, {"Sub_Catagory_id", 104}, {"Arabic_Name", "Quote"}});
-        pick(ReportPick::Party, 23);
-        pick(ReportPick::Item, "X'1");
+        f_->pick(ReportPick::Party, 23);
+        f_->pick(ReportPick::Item, "X'1");
         SalesReports menu(f_->dm());
         QCOMPARE(rowsOf(menu, ask(SalesReports::ByCustomer)), QStringList{});
         QCOMPARE(menu.describe(ask(SalesReports::ByCustomer)).kindLabel, QString("O'Brien"));
@@ -309,8 +241,8 @@ private slots:
         pickAll();
         SalesReports menu(f_->dm());
         const Report r = menu.report(ask(kind));
-        QCOMPARE(table(r), rows);
-        QStringList got = printed(r);
+        QCOMPARE(printedRows(r), rows);
+        QStringList got = printedLines(r);
         got.removeIf([&](const QString& l) {
             return !l.startsWith("Total") && !l.startsWith("Grand") && !l.startsWith("Net") && !l.startsWith("Harbour Cafe")
                    && !l.startsWith("Quay") && !l.startsWith("Cash Customer");
@@ -367,13 +299,13 @@ private slots:
         for (const ReportColumn& c : d.columns)
             got << c.caption;
         QCOMPARE(got, captions);
-        QCOMPARE(printed(r).filter("Net Profit").isEmpty(), !profits);
+        QCOMPARE(printedLines(r).filter("Net Profit").isEmpty(), !profits);
     }
 
     void printedReport()
     {
         SalesReports menu(f_->dm());
-        compareGolden(STORVANE_REPORTS_GOLDEN_DIR, "salesreport.txt", printed(menu.report(ask(SalesReports::ByDate))).join('\n') + '\n');
+        comparePrinted(menu.report(ask(SalesReports::ByDate)), "salesreport.txt");
     }
 
     // "Export": the period's lines of the chosen book, whatever the kind.
@@ -385,10 +317,7 @@ private slots:
         ReportRequest r = ask(SalesReports::CategoryTotal);
         r.output = ReportRequest::Output::Workbook;
         QVERIFY(menu.exportSheet(r, path));
-        QList<QStringList> cells = workbookTypedCells(path);
-        for (QStringList& row : cells)
-            while (!row.isEmpty() && row.last().isEmpty())
-                row.removeLast();
+        const QList<QStringList> cells = sheetCells(path);
         const QList<QStringList> expected{
             {"Sales"},
             {"s:Harbour Trading"},

@@ -1,13 +1,11 @@
-#include "corefixture.h"
 #include "datamodule.h"
-#include "readback.h"
+#include "reportfixture.h"
 #include "pickchoices.h"
 #include "stockquantity.h"
 #include "stockrepscreen.h"
 #include "vatscreens.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +23,8 @@
 // D4: a customer return of 0 in March -> no row
 // X9, no such item: a sale of 1 in March -> a row without places, balance -1
 // An expense line of a posted purchase (account 4010) in March -> no row
+using namespace ReportShop;
+
 class TestStockQuantity : public QObject {
     Q_OBJECT
 public:
@@ -32,11 +32,8 @@ public:
 
 private:
     QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    std::unique_ptr<ReportFixture> f_;
     int nextDoc_ = 1;
-
-    static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
 
     void item(const QString& code, double opening, int maker, const QString& makerName, int cat,
               const QString& catName, const QString& location)
@@ -88,17 +85,9 @@ private:
         return rows;
     }
 
-    ReportRequest ask(int kind, const ReportPeriod& period) const
-    {
-        ReportRequest r;
-        r.period = period;
-        r.kind = kind;
-        return r;
-    }
-
     QStringList printedCodes(StockQuantityReport& menu, int kind, QString* label = nullptr)
     {
-        const ReportRequest r = ask(kind, march);
+        const ReportRequest r = ask(kind);
         const ReportDescription d = menu.describe(r);
         if (label)
             *label = d.kindLabel;
@@ -118,8 +107,7 @@ private:
 private slots:
     void initTestCase()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        f_->setCompany({{"Compnayname", "Harbour Trading"}, {"address1", "12 Quay Street"}, {"TrnNumber", "100999888"}});
+        f_ = std::make_unique<ReportFixture>(backend_);
         f_->insertRow("Menufacturer", {{"id", 1}, {"menufacturername", "Maker One"}});
         f_->insertRow("Menufacturer", {{"id", 2}, {"menufacturername", "Maker Two"}});
         f_->insertRow("Main_Catagory", {{"Main_Catagory_Id", 1}, {"Name_Arabic", "Cat One"}});
@@ -284,13 +272,11 @@ private slots:
             menu.prepare(march);
         }
         StockQuantityReport menu(f_->dm());
-        QCOMPARE(menu.report(ask(0, march)).data->recordCount(), 0);
+        QCOMPARE(menu.report(ask(0)).data->recordCount(), 0);
         menu.prepare(march);
-        const Report r = menu.report(ask(0, {QDate(2026, 5, 1), QDate(2026, 5, 2)}));
+        const Report r = menu.report(ask(0, {}, {QDate(2026, 5, 1), QDate(2026, 5, 2)}));
         QCOMPARE(r.data->recordCount(), 3);
-        QTemporaryDir dir;
-        savePdf(r, dir.filePath("r.pdf"));
-        QVERIFY(pdfLines(dir.filePath("r.pdf")).join('\n').contains("From: 01/03/2026 To: 31/03/2026"));
+        QVERIFY(printedLines(r).join('\n').contains("From: 01/03/2026 To: 31/03/2026"));
         menu.clear();
         QVERIFY(tableRows().isEmpty());
     }
@@ -300,12 +286,7 @@ private slots:
     {
         StockQuantityReport menu(f_->dm());
         menu.prepare(march);
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("stock.pdf");
-        savePdf(menu.report(ask(0, march)), pdf);
-        QStringList lines = pdfLines(pdf);
-        lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
-        compareGolden(STORVANE_REPORTS_GOLDEN_DIR, "stockquantity.txt", lines.join('\n') + '\n');
+        comparePrinted(menu.report(ask(0)), "stockquantity.txt");
     }
 
     // The workbook as another program reads it.
@@ -318,11 +299,8 @@ private slots:
         pickRows(2, 1);
         QTemporaryDir dir;
         const QString path = dir.filePath("stock.xlsx");
-        QVERIFY(menu.exportSheet(ask(StockQuantityReport::ByManufacturer, march), path));
-        QList<QStringList> cells = workbookTypedCells(path);
-        for (QStringList& r : cells)
-            while (!r.isEmpty() && r.last().isEmpty())
-                r.removeLast();
+        QVERIFY(menu.exportSheet(ask(StockQuantityReport::ByManufacturer), path));
+        const QList<QStringList> cells = sheetCells(path);
         const QList<QStringList> expected{
             {"Stock"},
             {"s:Harbour Trading"},

@@ -1,9 +1,6 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "dberror.h"
-#include "format.h"
-#include "output.h"
-#include "readback.h"
+#include "reportfixture.h"
 #include "supplierstatements.h"
 
 #include <QLocale>
@@ -21,6 +18,8 @@
 // 2 Bolt, net 0.5; 3 Crane, opening credit 70 and debit 20, no rows, net -0.99
 // 4 Delta, net -2000, uncleared cheques 300 and 200 (one cleared 1000, one a
 //   customer's under the same number) -> total balance -1500
+using namespace ReportShop;
+
 class TestSupplierStatements : public QObject {
     Q_OBJECT
 public:
@@ -28,10 +27,7 @@ public:
 
 private:
     QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
-
-    static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
+    std::unique_ptr<ReportFixture> f_;
 
     void supplier(int id, const QString& name, double net, double openDr = 0, double openCr = 0, double fOpenCr = 0)
     {
@@ -53,33 +49,10 @@ private:
                       {{"cutsup", party}, {"cutsupid", id}, {"AmountPaid", amount}, {"Save1", cleared}});
     }
 
-    ReportRequest ask(int kind, std::vector<bool> options = {}) const
-    {
-        ReportRequest r;
-        r.period = march;
-        r.kind = kind;
-        r.options = std::move(options);
-        return r;
-    }
-
-    static QList<QStringList> table(const Report& r)
-    {
-        const ReportTable t = ReportTable::fromReport(r);
-        QList<QStringList> out;
-        for (const QVariantList& row : t.rows) {
-            QStringList cells;
-            for (int i = 0; i < row.size(); ++i)
-                cells << formatValue(row[i], t.masks.value(i));
-            out << cells;
-        }
-        return out;
-    }
-
 private slots:
     void initTestCase()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        f_->setCompany({{"Compnayname", "Harbour Trading"}, {"address1", "12 Quay Street"}, {"TrnNumber", "100999888"}});
+        f_ = std::make_unique<ReportFixture>(backend_);
         supplier(1, "Acme", 1, 0, 100, 50);
         supplier(2, "Bolt", 0.5);
         supplier(3, "Crane", -0.99, 20, 70);
@@ -145,13 +118,9 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         SupplierStatements st(f_->db());
         st.chooseSupplier(1);
-        QTemporaryDir dir;
-        savePdf(st.report(ask(SupplierStatements::BySupplier, {foreign, false})), dir.filePath("s.pdf"));
+        QStringList got = printedLines(st.report(ask(SupplierStatements::BySupplier, {foreign, false})));
         QLocale::setDefault(before);
-        QStringList got = pdfLines(dir.filePath("s.pdf"));
-        got.removeIf([](const QString& l) {
-            return !QRegularExpression("^\\d\\d/\\d\\d/\\d{4} [A-Z]").match(l).hasMatch() || l.contains(" Page ");
-        });
+        got.removeIf([](const QString& l) { return !QRegularExpression("^\\d\\d/\\d\\d/\\d{4} [A-Z]").match(l).hasMatch(); });
         QCOMPARE(got, rows);
     }
 
@@ -192,10 +161,8 @@ private slots:
         QFETCH(QString, total);
         SupplierStatements st(f_->db());
         const Report report = st.report(ask(SupplierStatements::AllSuppliers, {false, showZero}));
-        QCOMPARE(table(report), rows);
-        QTemporaryDir dir;
-        savePdf(report, dir.filePath("s.pdf"));
-        const QStringList lines = pdfLines(dir.filePath("s.pdf"));
+        QCOMPARE(printedRows(report), rows);
+        const QStringList lines = printedLines(report);
         QVERIFY2(lines.contains(total), qPrintable(lines.join('\n')));
     }
 
@@ -203,12 +170,7 @@ private slots:
     {
         SupplierStatements st(f_->db());
         st.chooseSupplier(1);
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("statement.pdf");
-        savePdf(st.report(ask(0)), pdf);
-        QStringList lines = pdfLines(pdf);
-        lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
-        compareGolden(STORVANE_REPORTS_GOLDEN_DIR, "supplierstatement.txt", lines.join('\n') + '\n');
+        comparePrinted(st.report(ask(0)), "supplierstatement.txt");
     }
 
     // The workbook's balances run on as the printed ones do.
@@ -220,7 +182,7 @@ private slots:
         const QString path = dir.filePath("statement.xlsx");
         QVERIFY(st.exportSheet(ask(SupplierStatements::BySupplier), path));
         QStringList balances;
-        for (const QStringList& row : workbookTypedCells(path).mid(7))
+        for (const QStringList& row : sheetCells(path).mid(7))
             balances << row.value(5);
         QCOMPARE(balances, (QStringList{"n:320", "n:240", "n:250", ""}));
     }
@@ -231,10 +193,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("suppliers.xlsx");
         QVERIFY(st.exportSheet(ask(SupplierStatements::AllSuppliers), path));
-        QList<QStringList> cells = workbookTypedCells(path);
-        for (QStringList& r : cells)
-            while (!r.isEmpty() && r.last().isEmpty())
-                r.removeLast();
+        const QList<QStringList> cells = sheetCells(path);
         const QList<QStringList> expected{
             {"Suppliers"},
             {"s:Harbour Trading"},

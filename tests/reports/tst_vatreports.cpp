@@ -1,6 +1,6 @@
-#include "corefixture.h"
 #include "datamodule.h"
 #include "readback.h"
+#include "reportfixture.h"
 #include "reportperiod.h"
 #include "schema.h"
 #include "vatreports.h"
@@ -37,6 +37,8 @@
 // sale 8 whose F2 was refused (a scanned barcode as its quantity), sale 9 an
 // empty draft of F1, purchase 6, a sales and a purchase return, and VAT of
 // 100 on expenses in a session not posted.
+using namespace ReportShop;
+
 class TestVatReports : public QObject {
     Q_OBJECT
 public:
@@ -44,10 +46,7 @@ public:
 
 private:
     QString backend_;
-    std::unique_ptr<CoreFixture> f_;
-    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
-
-    static QDateTime at(int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(2026, m, d), QTime(h, min)); }
+    std::unique_ptr<ReportFixture> f_;
 
     void sale(int id, const QDateTime& when, int nonTax, double total, double vat, bool posted = true)
     {
@@ -95,32 +94,10 @@ private:
         return rows;
     }
 
-    // Cells as read, without the empty cells a row ends in.
-    static QList<QStringList> cellsOf(const QString& path)
-    {
-        QList<QStringList> rows = workbookTypedCells(path);
-        for (QStringList& r : rows)
-            while (!r.isEmpty() && r.last().isEmpty())
-                r.removeLast();
-        return rows;
-    }
-
-    void compareGolden(const Report& report, const QString& name)
-    {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("report.pdf");
-        savePdf(report, pdf);
-        QStringList lines = pdfLines(pdf);
-        // The foot carries today's date.
-        lines.removeIf([](const QString& l) { return l.contains(QRegularExpression("\\d\\d/\\d\\d/\\d{4} Page")); });
-        ::compareGolden(STORVANE_REPORTS_GOLDEN_DIR, name, lines.join('\n') + '\n');
-    }
-
 private slots:
     void initTestCase()
     {
-        f_ = std::make_unique<CoreFixture>(backend_);
-        f_->setCompany({{"Compnayname", "Harbour Trading"}, {"address1", "12 Quay Street"}, {"TrnNumber", "100999888"}});
+        f_ = std::make_unique<ReportFixture>(backend_);
         sale(1, at(3, 1, 8), 0, 100, 5);
         sale(2, at(3, 31, 23, 30), 1, 200, 0);
         sale(3, at(3, 15), 2, 50, 0);
@@ -343,8 +320,8 @@ private slots:
     void printedReports()
     {
         VatReports vat(f_->db());
-        compareGolden(vat.report(VatKind::Sales, march, false), "vat-sales.txt");
-        compareGolden(vat.report(VatKind::Summary, march, false), "vat-summary.txt");
+        comparePrinted(vat.report(VatKind::Sales, march, false), "vat-sales.txt");
+        comparePrinted(vat.report(VatKind::Summary, march, false), "vat-summary.txt");
     }
 
     // The kind label follows the kind printed, never the one before.
@@ -374,7 +351,7 @@ private slots:
             {"n:1", "n:2", "d:2026-02-20 10:00:00", "s:Supplier 2", "s:400500600", "n:200", "n:0", "n:210", "n:10"},
             {"n:2", "n:4", "d:2026-03-21 10:00:00", "s:Supplier 4", "s:400500600", "n:0", "n:0", "n:0", "n:0"},
             {"s:Total", "", "", "", "", "n:200", "n:0", "n:210", "n:10"}};
-        QCOMPARE(cellsOf(path), expected);
+        QCOMPARE(sheetCells(path), expected);
         QVERIFY(!vat.exportSheet(VatKind::Expenses, march, false, path + "x"));
         QVERIFY(!vat.exportSheet(VatKind::Summary, march, false, path + "x"));
         QVERIFY(!QFile::exists(path + "x"));
@@ -396,7 +373,7 @@ private slots:
         // Written as the workbooks of today's Excel whatever the name says;
         // the reader goes by the name, so it gets one it accepts.
         QVERIFY(QFile::copy(dir.filePath("Purchase.xls"), dir.filePath("Purchase-read.xlsx")));
-        const QList<QStringList> purchase = cellsOf(dir.filePath("Purchase-read.xlsx"));
+        const QList<QStringList> purchase = sheetCells(dir.filePath("Purchase-read.xlsx"));
         QVERIFY(!purchase.isEmpty());
         QCOMPARE(purchase.first(), QStringList{"Purchase"});
         QCOMPARE(purchase.size(), 1 + 5 + 1 + 1);
