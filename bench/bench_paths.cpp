@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlError>
+#include <QTableView>
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QSqlRecord>
@@ -533,6 +534,102 @@ void BM_ScanBarcode(benchmark::State& state)
     });
 }
 
+// The quantity step after a scan: the cursor waits on the new line's
+// quantity; the cashier types another quantity and Enter stores the line
+// with it (the header's totals summed again) and hands the search box the
+// next scan. The scan itself is outside the timing.
+void BM_QuantityStep(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        TSales& w = openSalesScreen(s);
+        QLineEdit* search = itemSearchBox(w);
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        // The keys go where the focus is: the window must be the active one.
+        w.activateWindow();
+        if (!QTest::qWaitForWindowActive(&w)) {
+            state.SkipWithError("the invoice screen did not become the active window");
+            return;
+        }
+        std::mt19937 random(19);
+        std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
+        int lines = InvoiceLines;
+        ActionCounts counts(s.db());
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (lines == InvoiceLines) {
+                startInvoice(w);
+                lines = 0;
+            }
+            search->setFocus();
+            QTest::keyClicks(search, benchBarcode(pick(random)));
+            QTest::keyClick(search, Qt::Key_Return);
+            ++lines;
+            if (QApplication::focusWidget() != grid) {
+                state.SkipWithError("the scanned line's quantity did not take the cursor");
+                break;
+            }
+            QTest::keyClicks(grid, QStringLiteral("2"));
+            QWidget* editor = QApplication::focusWidget();
+            if (!editor || editor == grid || !grid->isAncestorOf(editor)) {
+                state.SkipWithError("the quantity cell did not open for typing");
+                break;
+            }
+            counts.begin();
+            state.ResumeTiming();
+            QTest::keyClick(editor, Qt::Key_Return);
+            state.PauseTiming();
+            counts.end();
+            if (QApplication::focusWidget() != search) {
+                state.SkipWithError("the search box did not take the cursor back");
+                break;
+            }
+            state.ResumeTiming();
+        }
+        counts.report(state);
+        w.close();
+    });
+}
+
+// F1 pressed on the open invoice screen: the new invoice made and shown,
+// the customer list dropped under the customer's name.
+void BM_F1Screen(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        TSales& w = openSalesScreen(s);
+        QLineEdit* search = itemSearchBox(w);
+        std::mt19937 random(23);
+        std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
+        ActionCounts counts(s.db());
+        for (auto _ : state) {
+            state.PauseTiming();
+            // F1 makes a new header only when the last one has lines.
+            if (!w.logic().hasLines()) {
+                search->setFocus();
+                QTest::keyClicks(search, benchBarcode(pick(random)));
+                QTest::keyClick(search, Qt::Key_Return);
+            }
+            const qint64 before = w.logic().current();
+            search->setFocus();
+            counts.begin();
+            state.ResumeTiming();
+            QTest::keyClick(search, Qt::Key_F1);
+            state.PauseTiming();
+            counts.end();
+            if (w.logic().current() == before) {
+                state.SkipWithError("no new invoice");
+                break;
+            }
+            if (auto* customer = w.findChild<QLineEdit*>(QStringLiteral("CustomerName")); customer && customer->isVisible())
+                QTest::keyClick(customer, Qt::Key_Escape);
+            state.ResumeTiming();
+        }
+        counts.report(state);
+        w.close();
+    });
+}
+
 // ------------------------------------------------------------ a typed name
 
 // An item name typed into the invoice's item search box, one key at a
@@ -931,6 +1028,14 @@ public:
         std::printf("F1 new invoice | %.0f ms, %.0f statements, %.0f round trips (%.0f ms at 1 ms a round trip) | < 150 ms\n",
                     ms("BM_F1NewInvoice"), counter("BM_F1NewInvoice", "statements"), counter("BM_F1NewInvoice", "round_trips"),
                     atOneMs("BM_F1NewInvoice", ms("BM_F1NewInvoice")));
+        std::printf("F1 pressed on the screen (customer list shown) | %.1f ms, %.0f statements, %.0f round trips (%.0f ms at 1 ms "
+                    "a round trip) | < 50 ms\n",
+                    ms("BM_F1Screen"), counter("BM_F1Screen", "statements"), counter("BM_F1Screen", "round_trips"),
+                    atOneMs("BM_F1Screen", ms("BM_F1Screen")));
+        std::printf("quantity typed over a scanned line, Enter | %.1f ms, %.0f statements, %.0f round trips (%.0f ms at 1 ms "
+                    "a round trip)\n",
+                    ms("BM_QuantityStep"), counter("BM_QuantityStep", "statements"), counter("BM_QuantityStep", "round_trips"),
+                    atOneMs("BM_QuantityStep", ms("BM_QuantityStep")));
         std::printf("AccUpdate | %.0f ms, %.2f x the raw GROUP BY (%.0f ms) | within 1.5 x\n", ms("BM_AccUpdate"),
                     ratio("BM_AccUpdate", "BM_AccUpdateRawGroupBy"), ms("BM_AccUpdateRawGroupBy"));
         std::printf("stock and store rebuild | %.0f ms, %.2f x its raw statements (%.0f ms) | within 2 x\n",
@@ -944,8 +1049,10 @@ public:
 BENCHMARK(BM_LoginEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoginShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ScanBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_QuantityStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_TypeName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_F1NewInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_F1Screen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_F2SaveInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_F2RawPosting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_AccUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

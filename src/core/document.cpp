@@ -176,7 +176,13 @@ qint64 Document::newDocument(const std::function<void(Dataset&)>& fill)
         h.cancel();
         throw;
     }
-    standOn(id);
+    // Stored, the header stands on the new row (read back as stored, at the
+    // end of a list in key order) and its lines and serials have followed
+    // it: read again only when a rule left it elsewhere.
+    const QString order = h.order().trimmed();
+    const bool inKeyOrder = order.isEmpty() || order.compare(s_.key, Qt::CaseInsensitive) == 0;
+    if (current() != id || !inKeyOrder || !lines().isActive() || (hasSerials() && !serials().isActive()))
+        standOn(id);
     return id;
 }
 

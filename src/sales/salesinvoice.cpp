@@ -11,6 +11,7 @@
 #include "session.h"
 #include "stores.h"
 #include "salesunposting.h"
+#include "sales_rules.h"
 #include "typedinput.h"
 #include "writtentogether.h"
 
@@ -38,9 +39,13 @@ const QStringList ItemColumns{
     QStringLiteral("hscode"), QStringLiteral("weight"),
     // The prices of the price lists.
     QStringLiteral("Sales_Price"), QStringLiteral("wholesaleprice"), QStringLiteral("Sprice1"),
-    QStringLiteral("SPrice2")};
+    QStringLiteral("SPrice2"),
+    // The stock, for the line rule's warning.
+    QStringLiteral("Qty")};
 enum ItemColumn { SubId, Name, MainId, MainName, UnitId, Units, Barcode, Model, MakerId, MakerName, Cost, Vat,
-                  HsCode, Weight, SalesPrice, Wholesale, Special1, Special2 };
+                  HsCode, Weight, SalesPrice, Wholesale, Special1, Special2, StockQty,
+                  // Read with the item in the same statement.
+                  SerialsInStock, StoreName, Location };
 
 } // namespace
 
@@ -176,17 +181,17 @@ void SalesInvoice::showAllInvoices()
 
 SalesInvoice::NewInvoice SalesInvoice::newInvoice()
 {
-    for (Dataset* ds : {&ds_.serials, &ds_.lines, &dm_.StockSub, &dm_.StockSubAll})
-        reopen(*ds);
+    // The serial lists other screens show, read again as stored; this
+    // screen shows neither, so one no screen opened stays closed.
+    for (Dataset* ds : {&dm_.StockSub, &dm_.StockSubAll})
+        SalesBooks::reopenIfOpen(*ds);
+    // The invoices, their lines and serials read again (closed and opened).
     openWorkstationList();
     if (!ds_.header.isEmpty() && ds_.lines.isEmpty())
         return NewInvoice::Reused;
 
-    dm_.AccountsList.close();
-    dm_.AccountsList.setFiltered(true);
-    dm_.AccountsList.open();
+    // The customer list, read at the end, shows the balances brought up to date here.
     Maintenance::updateChangedPartyBalances(dm_);
-    dm_.AccountsList.first();
 
     // The list stays this workstation's, on the invoice just made: another
     // workstation's newer invoice must never become this screen's.
@@ -204,9 +209,10 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
         set(h, "AccNo", currentValue(dm_.AccountsSetup, QStringLiteral("CounterCash")));
         set(h, "Save1", 0);
     });
-    dm_.AccountsList.setFilter(QString());
     if (id == 0)
         return NewInvoice::Refused;
+    // The customer search follows a new invoice: its list read once, here.
+    reopenCustomers();
     return NewInvoice::Created;
 }
 
@@ -216,13 +222,19 @@ bool SalesInvoice::openCustomerSearch()
 {
     if (!editable())
         return false;
-    reopen(dm_.SubAccounts1);
+    reopenCustomers();
+    return true;
+}
+
+// The chosen customer's ledger account is checked by its own statement
+// (chooseCustomer), so only the account list is read again.
+void SalesInvoice::reopenCustomers()
+{
     Dataset& a = dm_.AccountsList;
     a.close();
     a.setFilter(QStringLiteral("AccTpey = 2"));
     a.setFiltered(true);
     a.open();
-    return true;
 }
 
 void SalesInvoice::filterCustomersByName(const QString& typed, bool allAccounts)
@@ -440,12 +452,36 @@ SalesInvoice::Result SalesInvoice::addByBarcode(const QString& typed)
 {
     if (typed.isEmpty())
         return Result::Stopped;
-    const auto item = RuleUtil::itemByBarcode(db(), typed, {QStringLiteral("Lineno")});
+    const auto item = itemForLine(RuleUtil::textEquals(db(), QStringLiteral("Barcode")), typed);
     if (!item) {
         prompter_.info(ItemNotFound);
         return Result::Refused;
     }
-    return addItem(item->at(0).toLongLong());
+    return addItemRow(*item);
+}
+
+// A new line's item with what the line takes beside it, in one statement:
+// its serial numbers in stock, the workstation's store and the item's
+// location there. `where` selects the item (one "?", `param`); the first
+// item by key when several match.
+std::optional<QVariantList> SalesInvoice::itemForLine(const QString& where, const QVariant& param)
+{
+    Connection& c = db();
+    const Dialect& d = c.dialect();
+    QStringList cols;
+    for (const QString& col : ItemColumns)
+        cols << QStringLiteral("{Stock}.{%1}").arg(col);
+    const QString ofItem = QStringLiteral("{Stock}.{Barcode}");
+    const QString sqlText =
+        QStringLiteral("SELECT %1, (SELECT COUNT(*) FROM {StockSub} s WHERE %2), "
+                       "(SELECT b.{name} FROM {Branch} b WHERE b.{Brachid} = ?), "
+                       "(SELECT l.{location} FROM {Branch_stock} l WHERE l.{branchid} = ? AND %3 ORDER BY l.{Lineno} LIMIT 1) "
+                       "FROM {Stock} WHERE %4 ORDER BY {Stock}.{Lineno}")
+            .arg(cols.join(QStringLiteral(", ")), d.compareTextCaseInsensitive(QStringLiteral("s.{barcode}"), QStringLiteral("="), ofItem),
+                 d.compareTextCaseInsensitive(QStringLiteral("l.{Barcode}"), QStringLiteral("="), ofItem), where);
+    const QVariant store = currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre"));
+    const QVariant storeKey = num(store) > 0 ? d.toDatabase(FieldType::Integer, store) : d.toDatabase(FieldType::Integer, QVariant());
+    return RuleUtil::firstRow(c, sqlText, {storeKey, storeKey, param}, int(ItemColumns.size()) + 3);
 }
 
 std::optional<double> SalesInvoice::lastPrice(qint64 customerId, const QString& barcode)
@@ -478,42 +514,34 @@ SalesInvoice::Result SalesInvoice::addItem(qint64 itemKey)
 {
     if (!editable())
         return Result::Stopped;
-    Connection& c = db();
-    auto colList = QStringList();
-    for (const QString& col : ItemColumns)
-        colList << QLatin1Char('{') + col + QLatin1Char('}');
-    const auto item = RuleUtil::firstRow(
-        c, QStringLiteral("SELECT %1 FROM {Stock} WHERE {Lineno} = ?").arg(colList.join(QStringLiteral(", "))), {itemKey},
-        int(ItemColumns.size()));
+    const auto item = itemForLine(QStringLiteral("{Stock}.{Lineno} = ?"), itemKey);
     if (!item)
         return Result::Stopped;
+    return addItemRow(*item);
+}
+
+SalesInvoice::Result SalesInvoice::addItemRow(const QVariantList& itemRow)
+{
+    if (!editable())
+        return Result::Stopped;
+    const QVariantList* item = &itemRow;
     const QString barcode = item->at(Barcode).toString();
 
-    if (!serialFlag_) {
-        const QVariant serials = c.scalar(
-            c.dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {StockSub} WHERE %1")
-                                        .arg(RuleUtil::textEquals(c, QStringLiteral("barcode")))),
-            {barcode});
-        if (serials.toInt() > 0) {
-            prompter_.info(QStringLiteral("Please Sales by Serail/IMEI #"));
-            return Result::Refused;
-        }
+    if (!serialFlag_ && item->at(SerialsInStock).toInt() > 0) {
+        prompter_.info(QStringLiteral("Please Sales by Serail/IMEI #"));
+        return Result::Refused;
     }
 
     Dataset& h = ds_.header;
     Dataset& lines = ds_.lines;
     const QVariant store = currentValue(dm_.CompanyLoc, QStringLiteral("defualtsotre"));
-    QVariant storeName;
-    QVariant location;
-    if (num(store) > 0) {
-        storeName = c.scalar(c.dialect().expandNames(QStringLiteral("SELECT {name} FROM {Branch} WHERE {Brachid} = ?")), {store});
-        if (const auto row = RuleUtil::firstRow(
-                c,
-                QStringLiteral("SELECT {location} FROM {Branch_stock} WHERE {branchid} = ? AND %1 ORDER BY {Lineno}")
-                    .arg(RuleUtil::textEquals(c, QStringLiteral("Barcode"))),
-                {store, barcode}, 1))
-            location = row->at(0);
-    }
+    const QVariant storeName = item->at(StoreName);
+    const QVariant location = item->at(Location);
+    // The line rule takes the item just read instead of reading it again.
+    QVariantList ruleItem;
+    for (const int col : {Name, SubId, Cost, Vat, SalesPrice, StockQty})
+        ruleItem << item->at(col);
+    const SalesRules::ItemJustRead known(dm_, barcode, ruleItem);
 
     return written([&] {
         if (editing(h))

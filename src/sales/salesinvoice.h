@@ -86,8 +86,9 @@ public:
     // Re-uses this workstation's last invoice while it has no lines;
     // otherwise stores a new header at once (the customer balances are
     // rebuilt first) and stays on it, whatever other workstations add
-    // meanwhile. The screen opens the customer search after Created;
-    // Refused: the rules refused the new header.
+    // meanwhile. Created: the account list is ready for the customer search
+    // that follows (as openCustomerSearch() leaves it); Refused: the rules
+    // refused the new header.
     NewInvoice newInvoice();
 
     // ------------------------------------------------------------ customer
@@ -228,5 +229,8 @@ private:
     int lineSerials();
     bool numberOnInvoice(const QString& number);
     std::optional<QString> stockBarcodeOf(const QString& number);
+    std::optional<QVariantList> itemForLine(const QString& where, const QVariant& param);
+    Result addItemRow(const QVariantList& item);
+    void reopenCustomers();
     Result addSerialFromStep5(const QString& number, const QString& itemBarcode);
 };

@@ -454,6 +454,106 @@ private slots:
             QCOMPARE(dm().Sales_Details.field(field).value().toString(), value.toString());
     }
 
+    // ------------------------------------------------------------ lines read again
+
+    // The serial list follows the current line while lines are scanned and
+    // their quantities stored: a new line shows none, a quantity stored
+    // keeps the cursor on its line, and the phone's line shows its numbers
+    // again when it is current.
+    void serialsFollowTheCurrentLine()
+    {
+        inv_->newInvoice();
+        Dataset& lines = dm().Sales_Details;
+        Dataset& serials = dm().StockSubSales;
+        for (const char* n : {"S1", "S2"})
+            QCOMPARE(inv_->addSerial(QString::fromLatin1(n)), SalesInvoice::Result::Done);
+        QCOMPARE(serials.recordCount(), 2);
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("B2")), SalesInvoice::Result::Done);
+        QCOMPARE(lines.field(QStringLiteral("barcode")).asString(), QStringLiteral("B2"));
+        QCOMPARE(serials.recordCount(), 0);
+
+        setQty(3);
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.field(QStringLiteral("barcode")).asString(), QStringLiteral("B2"));
+        QCOMPARE(lines.field(QStringLiteral("Qty")).asDouble(), 3.0);
+        QCOMPARE(serials.recordCount(), 0);
+
+        QVERIFY(lines.locate(QStringLiteral("barcode"), QStringLiteral("PH")));
+        QCOMPARE(serials.recordCount(), 2);
+        // A line of serials stored again keeps their count, and the cursor.
+        setQty(7);
+        QCOMPARE(lines.field(QStringLiteral("barcode")).asString(), QStringLiteral("PH"));
+        QCOMPARE(lines.field(QStringLiteral("Qty")).asDouble(), 2.0);
+        QCOMPARE(serials.recordCount(), 2);
+        QCOMPARE(dm().Sales_Main.field(QStringLiteral("TotalQty")).asDouble(), 5.0);
+        QCOMPARE(number(QStringLiteral("SELECT {TotalQty} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {inv_->current()}), 5.0);
+    }
+
+    // The stock warning of a line store reads the item's stock as it is at
+    // that store: the scanned item's, and at a later store of the same line
+    // what another workstation left.
+    void stockWarningAtEachStore()
+    {
+        const QString warning = Rights::refusal(QStringLiteral("No more quntity available in stock "), "Salesnostock");
+        f_->setRight(QStringLiteral("Salesnostock"), false);
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 0 WHERE {Barcode} = 'B2'"));
+        inv_->newInvoice();
+        prompter().clear();
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Result::Done);
+        QCOMPARE(infos(), QStringList());
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("b2")), SalesInvoice::Result::Done);
+        QCOMPARE(infos(), QStringList{warning});
+
+        QVERIFY(dm().Sales_Details.locate(QStringLiteral("barcode"), QStringLiteral("A1")));
+        prompter().clear();
+        setQty(5);
+        QCOMPARE(infos(), QStringList());
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Qty} = 4 WHERE {Barcode} = 'A1'"));
+        setQty(6);
+        QCOMPARE(infos(), QStringList{warning});
+        QCOMPARE(lineQty(QStringLiteral("A1")), 6.0);
+    }
+
+    // F1 reads again the serial lists other screens show, and leaves a list
+    // no screen opened alone; the new invoice stands with no lines, the
+    // customer list ready for the search that follows.
+    void newInvoiceReadsWhatIsShown()
+    {
+        inv_->newInvoice();
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("A1")), SalesInvoice::Result::Done);
+        Dataset& all = dm().StockSubAll;
+        all.close();
+        QCOMPARE(inv_->newInvoice(), SalesInvoice::NewInvoice::Created);
+        QVERIFY(!all.isActive());
+
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("B2")), SalesInvoice::Result::Done);
+        all.open();
+        const int before = all.recordCount();
+        serialInStock(QStringLiteral("S9"));
+        // Another workstation's newer invoice meanwhile.
+        f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("computer_id"), 2}, {QStringLiteral("Save1"), 0}});
+        const qint64 previous = inv_->current();
+        QCOMPARE(inv_->newInvoice(), SalesInvoice::NewInvoice::Created);
+        QCOMPARE(all.recordCount(), before + 1);
+
+        const qint64 id = inv_->current();
+        QVERIFY(id > previous);
+        QCOMPARE(number(QStringLiteral("SELECT {computer_id} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {id}), 1.0);
+        QVERIFY(dm().Sales_Details.isActive() && dm().Sales_Details.isEmpty());
+        QVERIFY(dm().StockSubSales.isActive() && dm().StockSubSales.isEmpty());
+        Dataset& h = dm().Sales_Main;
+        h.prior();
+        QCOMPARE(h.field(QStringLiteral("Sales_Main_Id")).asInteger(), previous);
+        QCOMPARE(dm().Sales_Details.recordCount(), 1);
+        h.last();
+        QCOMPARE(h.field(QStringLiteral("Sales_Main_Id")).asInteger(), id);
+
+        Dataset& customers = dm().AccountsList;
+        QVERIFY(customers.isActive() && customers.filtered());
+        QCOMPARE(customers.filter(), QStringLiteral("AccTpey = 2"));
+        QVERIFY(customers.locate(QStringLiteral("Id"), customerId_));
+    }
+
     // ------------------------------------------------------------ serials
 
     void serials_data()

@@ -80,11 +80,33 @@ Together*& together()
 
 Item readItemNow(DataModule& dm, const QString& barcode);
 
+// The item of the line being stored, once read: its caller's (ItemJustRead)
+// or what the line's before-store read, for its after-store.
+struct KnownItem {
+    QString barcode;
+    Item item;
+    bool held = false;  // by an ItemJustRead
+};
+
+std::optional<KnownItem>& knownItem()
+{
+    static std::optional<KnownItem> known;
+    return known;
+}
+
+bool sameBarcode(const QString& a, const QString& b)
+{
+    return a.trimmed().toUpper() == b.trimmed().toUpper();
+}
+
 Item readItem(DataModule& dm, const QString& barcode)
 {
     Together* t = together();
-    if (!t)
+    if (!t) {
+        if (const std::optional<KnownItem>& known = knownItem(); known && sameBarcode(known->barcode, barcode))
+            return known->item;
         return readItemNow(dm, barcode);
+    }
     auto it = t->items.find(barcode);
     if (it == t->items.end())
         it = t->items.insert(barcode, readItemNow(dm, barcode));
@@ -321,7 +343,12 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
     // Every line store leaves the item list unfiltered.
     if (dm.Stock.isActive())
         dm.Stock.setFilter(QString());
+    // What an earlier store left was read for that store: read again.
+    if (knownItem() && !knownItem()->held)
+        knownItem().reset();
     const Item item = isAccountLine(line) ? Item{} : readItem(dm, barcode);
+    if (!isAccountLine(line) && !together() && !knownItem())
+        knownItem() = KnownItem{barcode, item, false};
     if (item.found) {
         if (line.field(QStringLiteral("Sub_Catagory_Name")).asString().isEmpty())
             set(u"Sub_Catagory_Name"_s, item.name);
@@ -448,19 +475,23 @@ void Sales_DetailsAfterPost(const Book& b, DataModule& dm, Dataset& line)
     const double storedQty = line.field(QStringLiteral("Qty")).asDouble();
     const bool accountLine = isAccountLine(line);
 
-    lines.close();
-    lines.open();
+    // The lines read again as stored, the cursor kept on the stored line
+    // (its serial numbers, which the store did not change, are not read again).
+    lines.refresh();
 
-    // Selling beyond the stock only warns; the save checks refuse it.
+    // Selling beyond the stock only warns; the save checks refuse it. The
+    // item is the one the line's before-store has just read.
     if (!b.taxFree && !accountLine) {
         const Item item = readItem(dm, barcode);
         if (item.found && storedQty > item.qty && !Session::hasRight(QStringLiteral("Salesnostock")))
             Session::prompter().info(Rights::refusal(QStringLiteral("No more quntity available in stock "), "Salesnostock"));
     }
+    if (knownItem() && !knownItem()->held)
+        knownItem().reset();
 
     sumLinesIntoHeader(b, dm);
 
-    if (!storedId.isNull())
+    if (!storedId.isNull() && lines.currentKey().toLongLong() != storedId.toLongLong())
         lines.locate(QStringLiteral("Sales_id"), storedId);
 }
 
@@ -604,6 +635,16 @@ void LinesStoredTogether::finish()
 }
 
 } // namespace SalesRules
+
+SalesRules::ItemJustRead::ItemJustRead(DataModule& dm, const QString& barcode, const QVariantList& row)
+{
+    knownItem() = KnownItem{barcode, itemFromRow(dm, row), true};
+}
+
+SalesRules::ItemJustRead::~ItemJustRead()
+{
+    knownItem().reset();
+}
 
 void registerSalesRules(DataModule& dm)
 {

@@ -75,4 +75,15 @@ private:
     std::unique_ptr<Together> state_;
 };
 
+// A line about to be stored for an item its caller has just read (the
+// columns of LinesStoredTogether::itemColumns(), in their order): while this
+// lives, the line rule takes the item from here instead of reading it again.
+class ItemJustRead {
+public:
+    ItemJustRead(DataModule& dm, const QString& barcode, const QVariantList& row);
+    ~ItemJustRead();
+    ItemJustRead(const ItemJustRead&) = delete;
+    ItemJustRead& operator=(const ItemJustRead&) = delete;
+};
+
 } // namespace SalesRules

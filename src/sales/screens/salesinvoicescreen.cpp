@@ -730,7 +730,8 @@ void TSales::BitBtn2Click()
             if (stores->count() > 0)
                 stores->setCurrentIndex(0);
             ui->Button1->setEnabled(true);
-            BitBtn10Click();
+            // The new invoice has its customer list read already.
+            dropCustomerPanel();
         }
     });
 }
@@ -748,13 +749,17 @@ void TSales::Button1Click()
 void TSales::BitBtn10Click()
 {
     act([&] {
-        if (!logic_->openCustomerSearch())
-            return;
-        customerPanel_->dropUnder({640, 300}, ui->DBCostumer_Name);
-        ui->CustomerName->clear();
-        ui->CustomerMobile->clear();
-        ui->CustomerName->setFocus();
+        if (logic_->openCustomerSearch())
+            dropCustomerPanel();
     });
+}
+
+void TSales::dropCustomerPanel()
+{
+    customerPanel_->dropUnder({640, 300}, ui->DBCostumer_Name);
+    ui->CustomerName->clear();
+    ui->CustomerMobile->clear();
+    ui->CustomerName->setFocus();
 }
 
 void TSales::BitBtn3Click()

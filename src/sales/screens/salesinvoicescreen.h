@@ -103,6 +103,7 @@ private:
     void applyState();
     void storeHeaderBox(QLineEdit* box, const QString& field);
     void focusQtyColumn();
+    void dropCustomerPanel();
     void gridEnter(bool backwards, bool typed = false);
     void hidePasswordBox();
     InvoicePrintOptions printOptions() const;
