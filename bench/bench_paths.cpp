@@ -463,7 +463,21 @@ TSales& openSalesScreen(Shop& s)
     TSales& w = sales();
     w.setPrompter(s.prompter);
     w.showFromMainMenu();
+    // Shown on the display and active, as the cashier has it: the keys go
+    // where the focus is, and the grid paints (on a display; run on xvfb
+    // with QT_QPA_PLATFORM=xcb to count what painting reads).
+    w.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitForWindowActive(&w))
+        throw DbError(QStringLiteral("the invoice screen was not shown"));
     return w;
+}
+
+// What the screen does after a key until it has painted: the events the
+// key left, painting among them.
+void letScreenPaint()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 QLineEdit* itemSearchBox(TSales& w)
@@ -483,8 +497,9 @@ void startInvoice(TSales& w)
 
 // A scanner's burst into the invoice's item search box: the 13 digits of a
 // barcode, then Enter, as key events to the screen. The time is the whole
-// burst; enter_ms is Enter alone (the line stored and shown), stored_ms the
-// time from Enter until the line is stored.
+// burst and the screen painting after it; enter_ms is Enter alone (the line
+// stored and the screen following it), stored_ms the time from Enter until
+// the line is stored, shown_ms from Enter until the screen has painted.
 void BM_ScanBarcode(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -494,8 +509,8 @@ void BM_ScanBarcode(benchmark::State& state)
         std::mt19937 random(7);
         std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
         int lines = InvoiceLines;
-        double enterMs = 0, storedMs = 0;
-        std::vector<double> storedEach;
+        double enterMs = 0, storedMs = 0, shownMs = 0;
+        std::vector<double> storedEach, shownEach;
         long long scans = 0;
         ActionCounts counts(s.db());
         for (auto _ : state) {
@@ -518,6 +533,10 @@ void BM_ScanBarcode(benchmark::State& state)
             QTest::keyClick(search, Qt::Key_Return);
             enterMs += enter.nsecsElapsed() / 1e6;
             QObject::disconnect(watch);
+            letScreenPaint();
+            const double shown = enter.nsecsElapsed() / 1e6;
+            shownMs += shown;
+            shownEach.push_back(shown);
             storedMs += stored;
             storedEach.push_back(stored);
             counts.end();
@@ -526,9 +545,13 @@ void BM_ScanBarcode(benchmark::State& state)
         }
         state.counters["enter_ms"] = enterMs / double(scans);
         state.counters["stored_ms"] = storedMs / double(scans);
+        state.counters["shown_ms"] = shownMs / double(scans);
         std::sort(storedEach.begin(), storedEach.end());
-        if (!storedEach.empty())
+        std::sort(shownEach.begin(), shownEach.end());
+        if (!storedEach.empty()) {
             state.counters["stored_p90_ms"] = storedEach[storedEach.size() * 9 / 10];
+            state.counters["shown_p90_ms"] = shownEach[shownEach.size() * 9 / 10];
+        }
         counts.report(state);
         w.close();
     });
@@ -545,12 +568,6 @@ void BM_QuantityStep(benchmark::State& state)
         TSales& w = openSalesScreen(s);
         QLineEdit* search = itemSearchBox(w);
         auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
-        // The keys go where the focus is: the window must be the active one.
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w)) {
-            state.SkipWithError("the invoice screen did not become the active window");
-            return;
-        }
         std::mt19937 random(19);
         std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
         int lines = InvoiceLines;
@@ -564,6 +581,7 @@ void BM_QuantityStep(benchmark::State& state)
             search->setFocus();
             QTest::keyClicks(search, benchBarcode(pick(random)));
             QTest::keyClick(search, Qt::Key_Return);
+            letScreenPaint();
             ++lines;
             if (QApplication::focusWidget() != grid) {
                 state.SkipWithError("the scanned line's quantity did not take the cursor");
@@ -578,6 +596,7 @@ void BM_QuantityStep(benchmark::State& state)
             counts.begin();
             state.ResumeTiming();
             QTest::keyClick(editor, Qt::Key_Return);
+            letScreenPaint();
             state.PauseTiming();
             counts.end();
             if (QApplication::focusWidget() != search) {
@@ -615,6 +634,7 @@ void BM_F1Screen(benchmark::State& state)
             counts.begin();
             state.ResumeTiming();
             QTest::keyClick(search, Qt::Key_F1);
+            letScreenPaint();
             state.PauseTiming();
             counts.end();
             if (w.logic().current() == before) {
