@@ -375,7 +375,8 @@ void DataModule::openAtLogin(const std::function<void(int)>& progress)
     report(50);
     open({&Branch_Stock, &Cash_Tran, &Users, &Cashaccounts, &CheckTranDetails, &Salesmanefile, &CurrencyList});
     report(60);
-    open({&SalesMantransation, &Expancess, &Expancess_Details, &Areyafile, &AreaVat, &Finencialyear, &Mantufacturer});
+    // The financial years are opened below, once.
+    open({&SalesMantransation, &Expancess, &Expancess_Details, &Areyafile, &AreaVat, &Mantufacturer});
     report(70);
     open({&User2});
     report(75);

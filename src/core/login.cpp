@@ -128,20 +128,21 @@ Result login(DataModule& dm, Window& window, const QString& folder, const QStrin
     applyRights(dm, window, rights);
     window.showFullMenu(true);
 
+    // The cash and bank accounts' totals rebuilt from the ledger, before the
+    // lists open, so that the cash accounts are read once, with them. A
+    // failure has rolled its work back and does not stop the login.
+    try {
+        Maintenance::updateCashAccountTotals(dm);
+    } catch (const DbError& e) {
+        Session::prompter().error(e.message());
+    }
+
     dm.openAtLogin(progress);
 
     const QString label = userNameLabel(userName, workstation.field(QStringLiteral("POSName")).asInt());
     window.showUser(label, userId);
     Session::setUser(userId, label);
     window.startTimers();
-
-    // The cash and bank accounts' totals rebuilt from the ledger. A failure
-    // has rolled its work back and does not stop the login.
-    try {
-        Maintenance::updateCashAccountTotals(dm);
-    } catch (const DbError& e) {
-        Session::prompter().error(e.message());
-    }
     progress(90);
     if (steps.progressDone)
         steps.progressDone();
@@ -151,7 +152,12 @@ Result login(DataModule& dm, Window& window, const QString& folder, const QStrin
     if (workstation.field(QStringLiteral("Backupdatabase")).asBool() && steps.fullBackup)
         steps.fullBackup();
 
-    reopenUsers(users);
+    // The user list stands on its first user, as it does after a reopen;
+    // read at the dialog, with every user, it is not read again.
+    if (users.isActive() && users.state() == DatasetState::Browse && users.filtered() && users.filter().isEmpty())
+        users.first();
+    else
+        reopenUsers(users);
 
     window.setCaption(dm.Company.field(QStringLiteral("Compnayname")).asString());
     window.keepWatchdogRunning();

@@ -597,6 +597,9 @@ private slots:
         // The cash and bank accounts' totals are rebuilt from the ledger.
         QCOMPARE(sql("SELECT {DR} FROM {Cash_Accounts} WHERE {accno} = 5002").toDouble(), 40.0);
         QCOMPARE(sql("SELECT {Balance} FROM {Cash_Accounts} WHERE {accno} = 5002").toDouble(), 40.0);
+        // The cash account list shows the rebuilt totals.
+        QVERIFY(dm().Cashaccounts.locate(QStringLiteral("accno"), 5002));
+        QCOMPARE(dm().Cashaccounts.field(QStringLiteral("Balance")).asDouble(), 40.0);
         QCOMPARE(order, (QStringList{"progressDone", "fullBackup", "cheques"}));
         QCOMPARE(positions.first(), 5);
         QCOMPARE(positions.last(), 90);
