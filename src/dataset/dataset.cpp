@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -29,6 +30,14 @@ constexpr int FirstWindowRows = 100;
 // rows hold fills the first window from them, and asking the index how many
 // rows hold a common text is what costs most.
 constexpr int ScanAheadRows = 10000;
+// How long a search read whole stands for its narrower ones (see fetch).
+constexpr qint64 WholeKeptMs = 5000;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -480,9 +489,15 @@ void Dataset::fetch()
         bool searchable = false;
         bool descending = false;
         SqlCondition plain = whereCondition(SearchIndex::Skip, &searchable);
+        const SqlCondition asked = plain;
         bool found = false;
-        if (searchable && orderedByKeyOnly(&descending) && !(descending == sparseDescending_ && narrowerThan(plain, sparse_))) {
-            const SqlCondition asked = plain;
+        if (readOnly_ && !whole_.sql.isEmpty()) {
+            if (steadyMs() - wholeAtMs_ <= WholeKeptMs && surelyWithin(plain, whole_)) {
+                keys = keysAmongWhole(plain);
+                found = true;
+            }
+        }
+        if (!found && searchable && orderedByKeyOnly(&descending) && !(descending == sparseDescending_ && narrowerThan(plain, sparse_))) {
             const QString key = conn_->quote(fields_[keyIndex_]->name());
             const QString table = conn_->quote(table_->name);
             const QVariant bound = conn_->scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1%3 LIMIT 1 OFFSET ?")
@@ -505,6 +520,14 @@ void Dataset::fetch()
         }
         if (!found)
             keys = selectKeys(false, wanted, 0);
+        // A filtered selection read whole: the next key typed selects among
+        // its keys. Kept a few seconds only, so that rows other workstations
+        // add show by the next pause in the typing.
+        const bool whole = static_cast<int>(keys.size()) <= FirstWindowRows && !asked.sql.isEmpty() && filtered_;
+        whole_ = whole ? asked : SqlCondition();
+        wholeKeys_ = whole ? keys : std::vector<QVariant>();
+        if (whole && !found)
+            wholeAtMs_ = steadyMs();
         if (static_cast<int>(keys.size()) > FirstWindowRows) {
             keys.pop_back();
             setAllRows({}, {});
@@ -671,6 +694,57 @@ bool Dataset::narrowerThan(const SqlCondition& now, const SqlCondition& before)
         }
     }
     return true;
+}
+
+// Whether every row the condition now selects was selected before: the
+// same condition, the texts it looks for unchanged or, where a contains-text
+// was plain before (no wildcard or escape), held in the new one. Negations
+// turn that around, so a condition with one is never taken for narrower.
+bool Dataset::surelyWithin(const SqlCondition& now, const SqlCondition& before)
+{
+    if (before.sql.isEmpty() || now.sql != before.sql || now.params.size() != before.params.size())
+        return false;
+    static const QRegularExpression negation(QStringLiteral("\\bNOT\\b|<>|!="), QRegularExpression::CaseInsensitiveOption);
+    if (now.sql.contains(negation))
+        return false;
+    // The same selection again is a refresh: read anew.
+    bool narrower = false;
+    for (qsizetype i = 0; i < now.params.size(); ++i) {
+        const QVariant& a = now.params.at(i);
+        const QVariant& b = before.params.at(i);
+        if (a == b)
+            continue;
+        narrower = true;
+        if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)
+            return false;
+        const QString earlier = b.toString();
+        const QString later = a.toString();
+        const auto contains = [](const QString& p) { return p.size() >= 2 && p.startsWith(u'%') && p.endsWith(u'%'); };
+        if (!contains(earlier) || !contains(later))
+            return false;
+        const QStringView inner = QStringView(earlier).mid(1, earlier.size() - 2);
+        for (const QChar c : inner)
+            if (c == u'%' || c == u'_' || c == u'\\')
+                return false;
+        if (!QStringView(later).mid(1, later.size() - 2).contains(inner))
+            return false;
+    }
+    return narrower;
+}
+
+std::vector<QVariant> Dataset::keysAmongWhole(const SqlCondition& plain) const
+{
+    if (wholeKeys_.empty())
+        return {};
+    const QString key = conn_->quote(fields_[keyIndex_]->name());
+    QVariantList params;
+    for (const QVariant& k : wholeKeys_)
+        params << conn_->dialect().toDatabase(fields_[keyIndex_]->type(), k);
+    params << plain.params;
+    return readKeys(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) AND %4%5")
+                        .arg(key, conn_->quote(table_->name), Dialect::marks(static_cast<qsizetype>(wholeKeys_.size())),
+                             plain.sql, orderSql()),
+                    params);
 }
 
 // The index narrows a search down when it finds fewer rows than a window:

@@ -286,6 +286,10 @@ private:
     void countHead();
     QString narrowingSql(const QString& column, const QString& pattern) const;
     static bool narrowerThan(const SqlCondition& now, const SqlCondition& before);
+    static bool surelyWithin(const SqlCondition& now, const SqlCondition& before);
+    // The keys of a narrower selection, asked among those of the whole one
+    // read just before (none when it held none).
+    std::vector<QVariant> keysAmongWhole(const SqlCondition& plain) const;
     std::vector<QVariant> selectKeys(bool reversed, int limit, int offset) const;
     // The keys a statement selecting the key column gives, as the key field's values.
     std::vector<QVariant> readKeys(const QString& sql, const QVariantList& params) const;
@@ -370,6 +374,11 @@ private:
     // window: a narrower one is asked of the index at once.
     SqlCondition sparse_;
     bool sparseDescending_ = false;
+    // The last filtered selection read whole (no more rows than a window),
+    // its keys, and when: a text typed on after it selects among them.
+    SqlCondition whole_;
+    std::vector<QVariant> wholeKeys_;
+    qint64 wholeAtMs_ = 0;
     int windowRows_ = 0;  // 0: one window holds everything
     int firstWindowRows_ = 0;  // the first window's size, when windowed
     int windowOfRow(int row) const;

@@ -836,6 +836,105 @@ private slots:
         }
     }
 
+    // A search list typed into key by key: each text shows the rows a fresh
+    // list shows for it, in the same order, whether the list reads them
+    // anew or picks them among the whole result of the text before; a text
+    // that selects among an empty one asks nothing. "|" separates the texts
+    // typed one after another; the expected statements are those of the
+    // last text (picked among the whole result: its keys, then its rows).
+    void typedOnTextsShowWhatAFreshListShows_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("lastStatements");
+        const QString contains = QStringLiteral("[Arabic_Name] like '*%1*' or [Barcode] like '*%1*'");
+        QTest::newRow("rare letter on") << QStringLiteral("ظ|ظر|ظرف|ظرف 2") << contains << 2;
+        QTest::newRow("found nowhere on") << QStringLiteral("q|qz|qzx") << contains << 0;
+        QTest::newRow("common then rare") << QStringLiteral("r|ro|row 10|row 105") << contains << -1;
+        QTest::newRow("rare, then back out") << QStringLiteral("ظرف 2|ظرف|ظ") << contains << -1;
+        QTest::newRow("other text") << QStringLiteral("ظرف|row 7") << contains << -1;
+        QTest::newRow("quote typed") << QStringLiteral("o'|o'n|o'ne") << contains << 2;
+        QTest::newRow("wildcard typed before") << QStringLiteral("ظ*|ظ*1") << contains << -1;
+        QTest::newRow("wildcard typed after") << QStringLiteral("ظ|ظ*1|ظ%2") << contains << -1;
+        QTest::newRow("backslash typed") << QStringLiteral("\\|\\x") << contains << -1;
+        QTest::newRow("emptied") << QStringLiteral("ظر||ظرف") << contains << -1;
+        QTest::newRow("negation") << QStringLiteral("ظ|ظرف 1")
+                                  << QStringLiteral("not ([Arabic_Name] like '*%1*') and Lineno > 250") << -1;
+        QTest::newRow("bound unchanged") << QStringLiteral("ظ|ظر") << QStringLiteral("[Arabic_Name] like '*%1*' and Lineno > 3")
+                                         << 2;
+    }
+
+    void typedOnTextsShowWhatAFreshListShows()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(int, lastStatements);
+        // Rows 1-300: "Row n", a few "ظرف n" and "O'Neil n" among them.
+        conn_->execWrite(
+            QStringLiteral("INSERT INTO %1 (%2, %3) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 300) SELECT CASE WHEN i % 97 = 5 THEN 'ظرف ' || i WHEN i % 89 = 3 THEN 'O''Neil ' || i "
+                           "WHEN i = 150 THEN 'back\\slash ' || i ELSE 'Row ' || i END, 'B' || i FROM n")
+                .arg(conn_->quote("Searched"), conn_->quote("Arabic_Name"), conn_->quote("Barcode")));
+        const auto filterOf = [&filter](const QString& text) {
+            if (text.isEmpty())
+                return QString();
+            // Typed text goes in escaped and quoted as the search boxes put it.
+            const QString quoted = FilterText::contains(QStringLiteral("x"), text);
+            const QString literal = quoted.mid(quoted.indexOf(u'\'') + 2).chopped(2);
+            return QString(filter).replace(QStringLiteral("%1"), literal);
+        };
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        list.setTableName(QStringLiteral("Searched"));
+        list.setOrder(QStringLiteral("Lineno"));
+        list.setReadOnly(true);
+        qint64 statements = 0;
+        for (const QString& text : typed.split(u'|')) {
+            list.close();
+            list.setFilter(filterOf(text));
+            list.setFiltered(!text.isEmpty());
+            const qint64 before = conn_->counts().statements;
+            list.open();
+            statements = conn_->counts().statements - before;
+            Dataset fresh(conn_.get(), QStringLiteral("Fresh"));
+            fresh.setTableName(QStringLiteral("Searched"));
+            fresh.setOrder(QStringLiteral("Lineno"));
+            fresh.setFilter(list.filter());
+            fresh.setFiltered(!text.isEmpty());
+            fresh.open();
+            QCOMPARE(keysOf(list, QStringLiteral("Lineno")), keysOf(fresh, QStringLiteral("Lineno")));
+        }
+        if (lastStatements >= 0)
+            QCOMPARE(statements, qint64(lastStatements));
+    }
+
+    // A text typed on soon after selects among the rows the text before
+    // found; the same text again, a wider one or a later one reads anew, so
+    // that rows another workstation added show.
+    void typedOnTextsSeeOtherWorkstationsRowsWhenReadAnew()
+    {
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        list.setTableName(QStringLiteral("Searched"));
+        list.setOrder(QStringLiteral("Lineno"));
+        list.setReadOnly(true);
+        const auto show = [&list](const QString& text) {
+            list.close();
+            list.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), text));
+            list.setFiltered(true);
+            list.open();
+            return list.recordCount();
+        };
+        const auto add = [this](const QString& name) {
+            conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(conn_->quote("Searched"), conn_->quote("Arabic_Name")),
+                             {name});
+        };
+        add(QStringLiteral("tea one"));
+        QCOMPARE(show(QStringLiteral("te")), 1);
+        add(QStringLiteral("tea two"));
+        QCOMPARE(show(QStringLiteral("te")), 2);
+        add(QStringLiteral("tea three"));
+        QCOMPARE(show(QStringLiteral("t")), 3);
+    }
+
     void nullsReadAsTheRulesExpect()
     {
         insertItem("N1", QVariant(), QVariant());
