@@ -2,18 +2,23 @@
 // schema, 100k items, 200k sales lines): the shared item list filtered and
 // the rows a grid shows read, as the window does on every key.
 
+#include "benchshop.h"
 #include "generator.h"
 #include "connections.h"
 #include "databasecreation.h"
 #include "datamodule.h"
 #include "prompter.h"
 #include "session.h"
+#include "itemfile.h"
 #include "stocksearch.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -149,8 +154,156 @@ void BM_ClearBox(benchmark::State& state)
     }
 }
 
+// ------------------------------------------------------------ typed kinds
+
+// The item panel of the invoice, the point of sale and the purchase screens,
+// typed into key by key on a shop of STORVANE_BENCH_ITEMS items (100 000
+// unless set), on SQLite or, with STORVANE_BENCH_ENGINE=postgres, on the
+// bench server. Each kind of text is one benchmark: every key of it is timed
+// from the key to the first screenful read, and the 90th percentile over
+// all keys of all repetitions is reported with the statements per key.
+const int TypedItems = qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS") > 0
+    ? qEnvironmentVariableIntValue("STORVANE_BENCH_ITEMS")
+    : 100000;
+// One item in this many carries a name of its own, starting with a letter
+// no other name holds.
+constexpr int RareEvery = 20000;
+
+struct TypedShop {
+    Connection conn{QStringLiteral("bench_typed")};
+    TypedShop()
+    {
+        openKeptBenchDatabase(conn, QStringLiteral("typed_items%1").arg(TypedItems), [](Connection& c) {
+            // Rows come in by one statement per 500 items, the indexes
+            // made once after them.
+            withoutIndexes(c, {QStringLiteral("Stock")}, [&c] { fillTyped(c); });
+            if (c.dialect().kind() == Dialect::Kind::Sqlite)
+                c.execDirect(QStringLiteral("INSERT INTO \"Stock_search\"(\"Stock_search\") VALUES ('rebuild')"));
+        });
+    }
+    static void fillTyped(Connection& c)
+    {
+            Transaction tx = c.transaction();
+            const QString insert = c.dialect().expandNames(
+                QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}, {Unit_Prince}, "
+                               "{Sales_Price}, {Qty}) VALUES "));
+            QVariantList values;
+            QStringList marks;
+            for (int i = 0; i < TypedItems; ++i) {
+                const bool rare = i % RareEvery == RareEvery / 2;
+                values << benchBarcode(i)
+                       << (rare ? QStringLiteral("ظرف %1").arg(i / RareEvery) : QStringLiteral("صنف رقم %1").arg(i + 1))
+                       << i % 40 << 60 << 100 << i % 50;
+                marks << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+                if (marks.size() == 500 || i + 1 == TypedItems) {
+                    c.execWrite(insert + marks.join(QStringLiteral(", ")), values).finish();
+                    values.clear();
+                    marks.clear();
+                }
+            }
+            tx.commit();
+    }
+};
+
+std::unique_ptr<TypedShop> typedShop;
+
+// The panel's list as the documents make it: the items in key order,
+// read-only, filtered by what is typed in the name or the barcode.
+struct TypedPanel {
+    Dataset list;
+    explicit TypedPanel(Connection& c) : list(&c, QStringLiteral("BenchItemChoices"))
+    {
+        list.setTableName(QStringLiteral("Stock"));
+        list.setOrder(QStringLiteral("Lineno"));
+        list.setReadOnly(true);
+    }
+    void type(const QString& text)
+    {
+        ItemFilter::showMatches(list, text,
+                                FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
+                                    + FilterText::contains(QStringLiteral("barcode"), text));
+        // What a grid shows first: the rows read so far, not a count.
+        const int rows = list.isActive() ? std::min(VisibleRows, list.countedSoFar()) : 0;
+        for (int r = 0; r < rows; ++r) {
+            benchmark::DoNotOptimize(list.valueAt(r, QStringLiteral("Barcode")));
+            benchmark::DoNotOptimize(list.valueAt(r, QStringLiteral("Arabic_Name")));
+        }
+    }
+};
+
+void typeKeyByKey(benchmark::State& state, const QStringList& texts)
+{
+    try {
+        if (!typedShop)
+            typedShop = std::make_unique<TypedShop>();
+        Connection& c = typedShop->conn;
+        state.SetLabel(benchOnPostgres() ? "postgres" : "sqlite");
+        std::vector<double> keys;
+        ActionCounts counts(c);
+        int next = 0;
+        for (auto _ : state) {
+            // A panel of its own per text, as a screen just opened: nothing
+            // learnt from an earlier text helps this one.
+            TypedPanel panel(c);
+            const QString text = texts.at(next++ % texts.size());
+            for (int n = 1; n <= text.size(); ++n) {
+                counts.begin();
+                QElapsedTimer t;
+                t.start();
+                panel.type(text.left(n));
+                keys.push_back(t.nsecsElapsed() / 1e6);
+                counts.end();
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        if (!keys.empty()) {
+            state.counters["key_median_ms"] = keys[keys.size() / 2];
+            state.counters["key_p90_ms"] = keys[keys.size() * 9 / 10];
+            state.counters["key_max_ms"] = keys.back();
+        }
+        counts.report(state);
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// A letter that starts a few names only, and the names it starts.
+void BM_TypedRareLetter(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("ظرف 3"), QStringLiteral("ظرف 1"), QStringLiteral("ظرف 2")});
+}
+
+// The start of a barcode, which every item's barcode shares.
+void BM_TypedCommonBarcodePrefix(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("628000"), QStringLiteral("6280001"), QStringLiteral("6280009")});
+}
+
+// A text no item holds.
+void BM_TypedFoundNowhere(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("xqz7"), QStringLiteral("kwy"), QStringLiteral("zzv9")});
+}
+
+// A name as a cashier types it: a first word every name holds, then its number.
+void BM_TypedName(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("صنف رقم 4711"), QStringLiteral("صنف رقم 98765"), QStringLiteral("رقم 31")});
+}
+
+// A barcode typed whole, as read off a label.
+void BM_TypedBarcode(benchmark::State& state)
+{
+    typeKeyByKey(state, {benchBarcode(TypedItems - 7), benchBarcode(4711), benchBarcode(TypedItems / 2)});
+}
+
 } // namespace
 
+BENCHMARK(BM_TypedRareLetter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_TypedCommonBarcodePrefix)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_TypedFoundNowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_TypedName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_TypedBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_NameKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarcodeKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearBox)->Unit(benchmark::kMillisecond);
@@ -159,5 +312,6 @@ int main(int argc, char** argv)
 {
     return runBenchmarks(argc, argv, [] {
         database.reset();
+        typedShop.reset();
     });
 }
