@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -253,6 +254,8 @@ void typeKeyByKey(benchmark::State& state, const QStringList& texts)
                 panel.type(text.left(n));
                 keys.push_back(t.nsecsElapsed() / 1e6);
                 counts.end();
+                if (qEnvironmentVariableIsSet("STORVANE_BENCH_KEYS"))
+                    std::fprintf(stderr, "%s\t%.2f ms\n", qPrintable(text.left(n)), keys.back());
             }
         }
         std::sort(keys.begin(), keys.end());
