@@ -1020,7 +1020,32 @@ void Dataset::refresh()
     checkBrowseMode();
     const QVariant key = currentKey();
     const int oldRow = cur_;
+    // The rows read before (those a grid shows, mostly) are read again with
+    // the current one, in one statement, instead of the current one now and
+    // the others when the grid paints.
+    std::vector<QVariant> wereRead;
+    if (keyed_ && countKnown_ && windows_.size() == 1 && windows_[0]) {
+        const Window& w = *windows_[0];
+        for (size_t i = 0; i < w.rows.size() && static_cast<int>(wereRead.size()) < PageSize; ++i)
+            if (w.rows[i])
+                wereRead.push_back(w.keys[i]);
+    }
     fetch();
+    if (!wereRead.empty() && keyed_ && countKnown_ && windows_.size() == 1 && !isEmpty()) {
+        int first = -1, last = -1;
+        const auto take = [&](int row) {
+            if (row < 0)
+                return;
+            first = first < 0 ? row : std::min(first, row);
+            last = std::max(last, row);
+        };
+        for (const QVariant& k : wereRead)
+            take(findKey(k));
+        const int current = key.isNull() ? -1 : findKey(key);
+        take(current >= 0 ? current : std::clamp(oldRow, 0, count_ - 1));
+        if (first >= 0 && last - first < PageSize)
+            ensureLoaded(first, last - first + 1);
+    }
     standAgain(key, oldRow);
 }
 

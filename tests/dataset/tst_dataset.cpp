@@ -533,6 +533,40 @@ private slots:
         QCOMPARE(ds.recordCount(), 2500);
     }
 
+    // A list read again reads the rows it had read (a grid's) with the
+    // current one, in one statement, as the database holds them now: a row
+    // another workstation changed shows its new values, a new row its place.
+    void rowsReadBeforeAreReadAgainTogether()
+    {
+        for (int i = 1; i <= 12; ++i)
+            insertItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), i);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode");
+        ds.open();
+        for (int row = 0; row < 8; ++row)
+            ds.valueAt(row, "Arabic_Name");
+        ds.moveTo(3);
+        auto other = db_->connect();
+        other->execWrite(QStringLiteral("UPDATE %1 SET %2 = 'Changed' WHERE %3 = 'B06'")
+                             .arg(other->quote("Stock"), other->quote("Arabic_Name"), other->quote("Barcode")))
+            .finish();
+        insertItem(QStringLiteral("B00"), QStringLiteral("First"), 0);
+
+        qint64 before = conn_->counts().statements;
+        ds.refresh();
+        QCOMPARE(conn_->counts().statements - before, 2);  // the keys, then the rows read before
+        QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B04"));
+        QCOMPARE(ds.recNo(), 4);
+        before = conn_->counts().statements;
+        QCOMPARE(ds.valueAt(1, "Arabic_Name").toString(), QStringLiteral("Item 1"));
+        QCOMPARE(ds.valueAt(6, "Arabic_Name").toString(), QStringLiteral("Changed"));
+        QCOMPARE(ds.valueAt(8, "Arabic_Name").toString(), QStringLiteral("Item 8"));
+        QCOMPARE(conn_->counts().statements - before, 0);
+        QCOMPARE(ds.valueAt(0, "Arabic_Name").toString(), QStringLiteral("First"));
+        QCOMPARE(ds.valueAt(12, "Arabic_Name").toString(), QStringLiteral("Item 12"));
+    }
+
     // The lines of no invoice (an empty list, a new invoice not yet
     // stored) are none, known without asking the database.
     void linesOfNoInvoiceAskNothing()
