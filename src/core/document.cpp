@@ -40,6 +40,14 @@ void Document::set(Dataset& ds, const char* field, const QVariant& value)
     ds.field(QString::fromLatin1(field)).setValue(value);
 }
 
+void Document::setFromRow(Dataset& ds, const QVariantList& row, std::initializer_list<const char*> fields)
+{
+    Q_ASSERT(qsizetype(fields.size()) <= row.size());
+    qsizetype column = 0;
+    for (const char* field : fields)
+        set(ds, field, row.at(column++));
+}
+
 // ------------------------------------------------------------ the document
 
 void Document::openFromMainMenu()

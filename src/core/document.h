@@ -123,6 +123,8 @@ protected:
     // when the rules refuse them.
     static bool storeValues(Dataset& ds, std::initializer_list<std::pair<const char*, QVariant>> values);
     static void set(Dataset& ds, const char* field, const QVariant& value);
+    // The row's columns, read in the order named, into those fields.
+    static void setFromRow(Dataset& ds, const QVariantList& row, std::initializer_list<const char*> fields);
     // What was typed into a box as the field's value, stored at once.
     static bool storeTyped(Dataset& ds, const QString& field, const QString& text);
 

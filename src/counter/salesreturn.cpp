@@ -83,15 +83,8 @@ SalesReturn::Result SalesReturn::copyInvoice(const QString& typed)
         const qint64 id = current();
         Dataset& h = header();
         h.edit();
-        set(h, "Costumer_Id", inv->at(0));
-        set(h, "Costumer_Name", inv->at(1));
-        set(h, "trn", inv->at(2));
-        set(h, "address", inv->at(3));
-        set(h, "phone", inv->at(4));
-        set(h, "AccNo", inv->at(5));
+        setFromRow(h, *inv, {"Costumer_Id", "Costumer_Name", "trn", "address", "phone", "AccNo", "cash", "Roundoff"});
         set(h, "SalesInvNo", *invoice);
-        set(h, "cash", inv->at(6));
-        set(h, "Roundoff", inv->at(7));
         h.post();
 
         // Service lines booked to a ledger account carry the account's
@@ -313,12 +306,7 @@ bool SalesReturn::chooseCustomer(qint64 partyId)
         Dataset& h = header();
         if (!editing(h))
             h.edit();
-        set(h, "Costumer_Id", party->at(0));
-        set(h, "Costumer_Name", party->at(1));
-        set(h, "trn", party->at(2));
-        set(h, "address", party->at(3));
-        set(h, "phone", party->at(4));
-        set(h, "AccNo", party->at(5));
+        setFromRow(h, *party, {"Costumer_Id", "Costumer_Name", "trn", "address", "phone", "AccNo"});
         set(h, "cash", party->at(6).isNull() ? QVariant(0) : party->at(6));
         set(h, "SalesManId", party->at(7));
         set(h, "SalesManName", party->at(8));

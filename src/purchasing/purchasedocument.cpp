@@ -259,14 +259,8 @@ PurchaseDocument::Result PurchaseDocument::addItemLine(qint64 itemKey, std::opti
             l.open();
         l.last();
         l.append();
-        set(l, "Sub_Catagory_id", item->at(0));
-        set(l, "units_id", item->at(1));
-        set(l, "barcode", item->at(2));
-        set(l, "Main_Catagory_id", item->at(3));
-        set(l, "Main_Catagory_Name", item->at(4));
-        set(l, "menufacturer_id", item->at(5));
-        set(l, "menufacturer_name", item->at(6));
-        set(l, "Sub_Catagory_Name", item->at(7));
+        setFromRow(l, *item, {"Sub_Catagory_id", "units_id", "barcode", "Main_Catagory_id", "Main_Catagory_Name",
+                              "menufacturer_id", "menufacturer_name", "Sub_Catagory_Name"});
         set(l, "CurrencyRat", f(header(), "CurrencyRat").value());
         if (!store.isNull())
             set(l, "storeId", store);

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "latin1.h"
+#include "linereports.h"
 #include "reportpick.h"
 #include "ruleutil.h"
 #include "session.h"
@@ -30,11 +31,6 @@ const char* const invoiceKinds[] = {"All Inovice ",
                                     "Invoices -OverDue by Customer",
                                     "Invoices by Salesman",
                                     "Invoices Balances by Salesman"};
-
-QString both(const QString& a, const QString& b)
-{
-    return a + s(" and ") + b;
-}
 
 // The invoice list: costs and profits only for the users who may see them.
 ReportDescription invoiceList()
@@ -131,12 +127,12 @@ ReportDescription SalesInvoiceReports::describe(const ReportRequest& request)
         break;
     case ByCustomer:
         d = invoiceList();
-        d.rows.filter = both(customer, dated);
+        d.rows.filter = allOf({customer, dated});
         d.rows.order = s("Date;Sales_Main_Id");
         break;
     case Open:
         d = invoiceList();
-        d.rows.filter = both(s("Save1 <> 1"), dated);
+        d.rows.filter = allOf({s("Save1 <> 1"), dated});
         d.rows.order = s("Sales_Main_Id");
         break;
     case Details:
@@ -144,11 +140,11 @@ ReportDescription SalesInvoiceReports::describe(const ReportRequest& request)
         d = invoiceDetails();
         d.rows.filter = request.period.filter(s("date"));
         if (request.kind == DetailsByCustomer)
-            d.rows.filter = both(customer, d.rows.filter);
+            d.rows.filter = allOf({customer, d.rows.filter});
         break;
     case ByUser: {
         d = invoiceList();
-        d.rows.filter = both(s("userid = %1").arg(user_), dated);
+        d.rows.filter = allOf({s("userid = %1").arg(user_), dated});
         d.rows.order = s("Sales_Main_Id");
         for (const Users::Named& u : Users::byName(connection()))
             if (u.id == user_)
@@ -158,7 +154,7 @@ ReportDescription SalesInvoiceReports::describe(const ReportRequest& request)
     case ByArea:
         d = invoiceList();
         // Open invoices only: the list of what is to be collected there.
-        d.rows.filter = both(both(pickFilter(dm_, ReportPick::Area, s("AreaID")), s("Save1 <> 1")), dated);
+        d.rows.filter = allOf({pickFilter(dm_, ReportPick::Area, s("AreaID")), s("Save1 <> 1"), dated});
         d.rows.order = s("Sales_Main_Id");
         d.kindLabel = s("Area: ") + pickedName(dm_, ReportPick::Area);
         break;
@@ -169,17 +165,17 @@ ReportDescription SalesInvoiceReports::describe(const ReportRequest& request)
         break;
     case OverDueByDate:
         d = overDue();
-        d.rows.filter = both(s("outstanding <> 0"), dated);
+        d.rows.filter = allOf({s("outstanding <> 0"), dated});
         break;
     case OverDueByCustomer:
         d = overDue();
-        d.rows.filter = both(both(customer, s("outstanding <> 0")), dated);
+        d.rows.filter = allOf({customer, s("outstanding <> 0"), dated});
         d.kindLabel = pickedName(dm_, ReportPick::Party);
         break;
     case BySalesman:
     case BalancesBySalesman:
         d = request.kind == BySalesman ? invoiceList() : overDue();
-        d.rows.filter = both(both(salesman, s("outstanding <> 0")), dated);
+        d.rows.filter = allOf({salesman, s("outstanding <> 0"), dated});
         d.rows.order = request.kind == BySalesman ? s("Date;Sales_Main_Id") : s("DueDate");
         d.kindLabel = pickedName(dm_, ReportPick::Salesman);
         break;
@@ -236,10 +232,10 @@ ReportDescription SalesReturnReports::describe(const ReportRequest& request)
         QString picked = pickFilter(dm_, ReportPick::Party, s("Costumer_Id"));
         label = pickedName(dm_, ReportPick::Party);
         if (request.kind == BySalesman) {
-            picked = both(picked, pickFilter(dm_, ReportPick::Salesman, s("SalesManId")));
+            picked = allOf({picked, pickFilter(dm_, ReportPick::Salesman, s("SalesManId"))});
             label += s(" / ") + pickedName(dm_, ReportPick::Salesman);
         }
-        filter = both(picked, filter);
+        filter = allOf({picked, filter});
     }
     return {.title = s("Sales Return Invoices"),
             .kindLabel = label,
@@ -309,7 +305,8 @@ ReportDescription GeneralAccountReports::describe(const ReportRequest& request)
                          }}},
             .lineNumbers = false,
             .rows = {.table = s("SalesMan_Transection"),
-                     .filter = both(pickFilter(dm_, ReportPick::Salesman, s("salesman_id")), request.period.filter(s("Date"))),
+                     .filter = allOf({pickFilter(dm_, ReportPick::Salesman, s("salesman_id")),
+                                      request.period.filter(s("Date"))}),
                      .order = s("Date")},
             .fileName = s("Accounts Transaction")};
 }
