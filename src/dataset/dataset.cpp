@@ -1897,28 +1897,12 @@ void Dataset::writeInsert()
 void Dataset::writeUpdate()
 {
     Record* orig = rowAt(cur_).get();
+    const Dialect& d = conn_->dialect();
     // The changed columns, each also as it was read: another workstation
     // may have changed the row since.
-    QString sets;
-    QString conds;
-    QVariantList setParams;
-    QVariantList whereParams;
-    const Dialect& d = conn_->dialect();
-    const auto condition = [&conds, &whereParams, &d](const QString& col, FieldType type, const QVariant& was) {
-        if (!conds.isEmpty())
-            conds += QLatin1String(" AND ");
-        conds += col;
-        if (was.isNull()) {
-            conds += QLatin1String(" IS NULL");
-        } else {
-            conds += QLatin1String(" = ?");
-            whereParams << d.toDatabase(type, was);
-        }
-    };
-    if (keyed_) {
-        conds = conn_->quote(fields_[keyIndex_]->name()) + QLatin1String(" = ?");
-        whereParams << d.toDatabase(fields_[keyIndex_]->type(), keyAt(cur_));
-    }
+    HeldStore change;
+    if (keyed_)
+        change.key = d.toDatabase(fields_[keyIndex_]->type(), keyAt(cur_));
     for (int i = 0; i < dataFieldCount_; ++i) {
         if (fields_[i]->kind() != FieldKind::Data)
             continue;
@@ -1926,34 +1910,22 @@ void Dataset::writeUpdate()
         const QVariant& was = orig->original[i];
         if (sameValue(now, was))
             continue;
-        const QString col = conn_->quote(fields_[i]->name());
-        if (!sets.isEmpty())
-            sets += QLatin1String(", ");
-        sets += col + QLatin1String(" = ?");
-        setParams << d.toDatabase(fields_[i]->type(), now);
-        if (keyed_ && fields_[i]->type() != FieldType::Blob)
-            condition(col, fields_[i]->type(), was);
+        change.fields.push_back(i);
+        change.values << d.toDatabase(fields_[i]->type(), now);
+        change.was << d.toDatabase(fields_[i]->type(), was);
     }
-    if (sets.isEmpty()) {
+    if (change.fields.empty()) {
         *orig = *buffer_;
         buffer_.reset();
         return;
     }
-    if (!keyed_) {
-        // Without a key the row is told by every value it was read with.
-        for (int i = 0; i < dataFieldCount_; ++i)
-            if (fields_[i]->type() != FieldType::Blob)
-                condition(conn_->quote(fields_[i]->name()), fields_[i]->type(), orig->original[i]);
-    }
-    QSqlQuery& q = conn_->execWrite(
-        QLatin1String("UPDATE ") + conn_->quote(table_->name) + QLatin1String(" SET ") + sets + QLatin1String(" WHERE ") + conds,
-        setParams + whereParams);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    if (affected == 0)
-        throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+    const bool held = keyed_ && holding_;
+    if (held)
+        holdStore(std::move(change));
+    else
+        writeChange(change, *orig);
 
-    std::unique_ptr<Record> stored = keyed_ && !storedTogether() ? readRowByKey(keyAt(cur_)) : nullptr;
+    std::unique_ptr<Record> stored = keyed_ && !held ? readRowByKey(keyAt(cur_)) : nullptr;
     if (!stored) {
         stored = std::move(buffer_);
         stored->original = stored->values.mid(0, dataFieldCount_);
@@ -1962,6 +1934,53 @@ void Dataset::writeUpdate()
     stored->lookupDone.fill(false, static_cast<int>(fields_.size()));
     rowAt(cur_) = std::move(stored);
     buffer_.reset();
+}
+
+void Dataset::writeChange(const HeldStore& change, const Record& orig)
+{
+    QString sets;
+    QString conds;
+    QVariantList setParams;
+    QVariantList whereParams;
+    const Dialect& d = conn_->dialect();
+    const auto condition = [&conds, &whereParams](const QString& col, const QVariant& was) {
+        if (!conds.isEmpty())
+            conds += QLatin1String(" AND ");
+        conds += col;
+        if (was.isNull()) {
+            conds += QLatin1String(" IS NULL");
+        } else {
+            conds += QLatin1String(" = ?");
+            whereParams << was;
+        }
+    };
+    if (keyed_) {
+        conds = conn_->quote(fields_[keyIndex_]->name()) + QLatin1String(" = ?");
+        whereParams << change.key;
+    }
+    for (size_t n = 0; n < change.fields.size(); ++n) {
+        const Field& f = *fields_[change.fields[n]];
+        const QString col = conn_->quote(f.name());
+        if (!sets.isEmpty())
+            sets += QLatin1String(", ");
+        sets += col + QLatin1String(" = ?");
+        setParams << change.values.at(static_cast<qsizetype>(n));
+        if (keyed_ && f.type() != FieldType::Blob)
+            condition(col, change.was.at(static_cast<qsizetype>(n)));
+    }
+    if (!keyed_) {
+        // Without a key the row is told by every value it was read with.
+        for (int i = 0; i < dataFieldCount_; ++i)
+            if (fields_[i]->type() != FieldType::Blob)
+                condition(conn_->quote(fields_[i]->name()), d.toDatabase(fields_[i]->type(), orig.original[i]));
+    }
+    QSqlQuery& q = conn_->execWrite(
+        QLatin1String("UPDATE ") + conn_->quote(table_->name) + QLatin1String(" SET ") + sets + QLatin1String(" WHERE ") + conds,
+        setParams + whereParams);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0)
+        throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
 bool Dataset::post()
@@ -2016,9 +2035,18 @@ void Dataset::guarded(Write w, F&& write)
     // The caller took the document in its own transaction; a failure rolls
     // that back whole, so the row needs no savepoint of its own.
     if (w == Write::Update && storedTogether()) {
-        write();
+        holding_ = true;
+        try {
+            write();
+        } catch (...) {
+            holding_ = false;
+            throw;
+        }
+        holding_ = false;
         return;
     }
+    // The rows held are written first, in the order they were stored.
+    writeStoredTogether();
     std::vector<WriteGuard> guards;
     for (const GuardDef& g : writeGuards_)
         if (w != Write::Insert || g.guardsInserts)

@@ -214,10 +214,17 @@ public:
     // For a caller that stores many existing rows again inside a transaction
     // of its own, has taken there what the guards take, and reads the
     // dataset again when it is done: while on, a row stored again inside a
-    // transaction runs no guard and is not read back (the dataset holds the
-    // values written until it is read again). New rows and stores outside a
-    // transaction are unchanged.
-    void setStoringTogether(bool on) { storingTogether_ = on; }
+    // transaction runs no guard, is not read back (the dataset holds the
+    // values stored until it is read again) and is held, not yet written.
+    // The rows held are written together, one statement for up to a hundred,
+    // by writeStoredTogether(), when this is turned off, and before any other
+    // write of this dataset; until then the database holds them as they were.
+    // Their write fails as a row's store does (DbError) when one was changed
+    // meanwhile. New rows and stores outside a transaction are unchanged.
+    void setStoringTogether(bool on);
+    void writeStoredTogether();
+    // Off, the rows held dropped unwritten: the caller's transaction failed.
+    void dropStoredTogether() noexcept;
 
 signals:
     void reset();              // rows read again, opened or closed
@@ -324,6 +331,8 @@ private:
     void fitTextsToColumns();
     void writeInsert();
     void writeUpdate();
+    struct HeldStore;
+    void writeChange(const HeldStore& change, const Record& orig);
     void storeRow();
     bool prepareRemove();
     bool deleteRow(const QString& extraCondition, const QVariantList& extraParams);
@@ -412,5 +421,18 @@ private:
     std::vector<GuardDef> writeGuards_;
     bool storingTogether_ = false;
     bool storedTogether() const;
+    // A row stored together, not yet written: its key and the fields that
+    // changed, with their values and the values read, as bound.
+    struct HeldStore {
+        QVariant key;
+        std::vector<int> fields;
+        QVariantList values;
+        QVariantList was;
+    };
+    std::vector<HeldStore> heldStores_;
+    bool holding_ = false;  // the row being stored is held, not written
+    QHash<QString, size_t> heldAt_;  // by key
+    void holdStore(HeldStore store);
+    void writeHeld(const std::vector<HeldStore>& held, size_t from, size_t to);
     QHash<QString, std::vector<FieldEvent>> pendingFieldChange_;
 };

@@ -1284,41 +1284,164 @@ private slots:
     }
 
     // Rows stored again together inside the caller's transaction run no
-    // guard and are not read back; anything else is guarded as always.
+    // guard, are not read back and are written together when the caller is
+    // done: one statement for up to a hundred rows, every value as stored
+    // (nulls both ways, texts, dates, amounts), the rows of the table not
+    // stored left alone.
+    void rowsStoredTogether_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("one row") << 1 << 1;
+        QTest::newRow("three rows") << 3 << 1;
+        QTest::newRow("a statement's worth") << 100 << 1;
+        QTest::newRow("one more") << 101 << 2;
+        QTest::newRow("many") << 250 << 3;
+    }
+
     void rowsStoredTogether()
     {
-        insertItem("T1", "Item", 10);
+        QFETCH(int, rows);
+        QFETCH(int, statements);
+        // Every third row without a name, every fifth without an expiry date.
+        for (int i = 0; i <= rows; ++i)
+            insertItem(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')), i % 3 == 0 ? QVariant() : QVariant("Item"), i,
+                       i % 5 == 0 ? QVariant() : QVariant(QDate(2026, 1, 1)));
         Dataset ds(conn_.get(), "Stock");
         ds.setTableName("Stock");
+        ds.setOrder("Barcode");
         int guarded = 0;
         ds.addWriteGuard([&guarded](Dataset&, Dataset::Write) { ++guarded; });
         ds.open();
-        ds.setStoringTogether(true);
+        const auto expected = [](int i) {
+            return QVariantList{i % 3 == 0 ? QVariant(QStringLiteral("Named %1").arg(i)) : QVariant(),
+                                i % 4 == 0 ? i + 0.25 : double(i),
+                                i % 5 == 0 ? QVariant(QDate(2026, 12, 14).addDays(i)) : QVariant()};
+        };
         {
             Transaction tx = conn_->transaction();
-            ds.edit();
-            ds.field("Qty").setValue(8);
-            const qint64 before = conn_->counts().statements;
-            QVERIFY(ds.post());
-            QCOMPARE(conn_->counts().statements - before, 1);  // the UPDATE alone
-            QCOMPARE(guarded, 0);
-            ds.insert();
-            ds.field("Barcode").setValue("T2");
-            QVERIFY(ds.post());
-            QCOMPARE(guarded, 1);
+            ds.setStoringTogether(true);
+            const int before = conn_->writesSinceHookSet();
+            // The last row is left as it is.
+            for (int i = 0; i < rows; ++i) {
+                ds.moveTo(i);
+                ds.edit();
+                const QVariantList v = expected(i);
+                ds.field("Arabic_Name").setValue(v[0]);
+                ds.field("Qty").setValue(v[1]);
+                ds.field("expirydate").setValue(v[2]);
+                QVERIFY(ds.post());
+                QCOMPARE(ds.field("Qty").asDouble(), v[1].toDouble());  // held as stored
+            }
+            QCOMPARE(conn_->writesSinceHookSet() - before, 0);
+            ds.setStoringTogether(false);
+            QCOMPARE(conn_->writesSinceHookSet() - before, statements);
             tx.commit();
         }
-        QCOMPARE(ds.field("Qty").asDouble(), 0.0);  // the new row is current
-        ds.first();
-        QCOMPARE(ds.field("Qty").asDouble(), 8.0);
-        QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'T1'")
-                                   .arg(conn_->quote("Qty"), conn_->quote("Stock"), conn_->quote("Barcode")))
-                     .toDouble(),
-                 8.0);
-        // Outside a transaction a store is guarded.
-        ds.edit();
-        ds.field("Qty").setValue(6);
-        QVERIFY(ds.post());
+        QCOMPARE(guarded, 0);
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), rows + 1);
+        for (int i = 0; i < rows; ++i) {
+            const QVariantList v = expected(i);
+            QCOMPARE(ds.valueAt(i, "Arabic_Name").toString(), v[0].toString());
+            QCOMPARE(ds.valueAt(i, "Arabic_Name").isNull(), v[0].isNull());
+            QCOMPARE(ds.valueAt(i, "Qty").toDouble(), v[1].toDouble());
+            QCOMPARE(ds.valueAt(i, "expirydate").toDate(), v[2].toDate());
+        }
+        QCOMPARE(ds.valueAt(rows, "Qty").toDouble(), double(rows));
+        QCOMPARE(ds.valueAt(rows, "expirydate").isNull(), rows % 5 == 0);
+    }
+
+    // What is held is written before any other write of the dataset, once
+    // per row however often it was stored; another workstation's change
+    // since the rows were read refuses the write, as it refuses a row's own
+    // store; rows dropped are never written.
+    void rowsHeldTogetherAreWrittenSafely()
+    {
+        for (const char* barcode : {"H1", "H2"})
+            insertItem(QString::fromLatin1(barcode), "Item", 10);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Barcode");
+        int guarded = 0;
+        ds.addWriteGuard([&guarded](Dataset&, Dataset::Write) { ++guarded; });
+        ds.open();
+        const auto qtyOf = [this](const char* barcode) {
+            return conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                     .arg(conn_->quote("Qty"), conn_->quote("Stock"), conn_->quote("Barcode")),
+                                 {QString::fromLatin1(barcode)})
+                .toDouble();
+        };
+        const auto store = [&ds](int row, const char* field, const QVariant& value) {
+            ds.moveTo(row);
+            ds.edit();
+            ds.field(QString::fromLatin1(field)).setValue(value);
+            QVERIFY(ds.post());
+        };
+
+        // Stored twice, then a new row: one write of the row's latest values before the new row's.
+        {
+            Transaction tx = conn_->transaction();
+            ds.setStoringTogether(true);
+            store(0, "Qty", 8);
+            store(0, "Arabic_Name", "Milk");
+            store(0, "Qty", 7);
+            const int writes = conn_->writesSinceHookSet();
+            ds.insert();
+            ds.field("Barcode").setValue("H3");
+            QVERIFY(ds.post());
+            QCOMPARE(conn_->writesSinceHookSet() - writes, 2);
+            QCOMPARE(guarded, 1);  // the new row's
+            QCOMPARE(qtyOf("H1"), 7.0);
+            ds.setStoringTogether(false);
+            QCOMPARE(conn_->writesSinceHookSet() - writes, 2);
+            tx.commit();
+        }
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'H1'")
+                                   .arg(conn_->quote("Arabic_Name"), conn_->quote("Stock"), conn_->quote("Barcode")))
+                     .toString(),
+                 QStringLiteral("Milk"));
+
+        // Another workstation changes a row after it was read.
+        ds.refresh();
+        QCOMPARE(ds.valueAt(1, "Qty").toDouble(), 10.0);
+        auto other = db_->connect();
+        addTables(*other);
+        other->execWrite(QStringLiteral("UPDATE %1 SET %2 = 4 WHERE %3 = 'H2'")
+                             .arg(other->quote("Stock"), other->quote("Qty"), other->quote("Barcode")));
+        try {
+            Transaction tx = conn_->transaction();
+            ds.setStoringTogether(true);
+            store(0, "Qty", 6);
+            store(1, "Qty", 5);
+            ds.writeStoredTogether();
+            tx.commit();
+            QFAIL("a row changed since it was read was overwritten");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains("changed since it was last read"));
+        }
+        ds.dropStoredTogether();
+        QCOMPARE(qtyOf("H1"), 7.0);
+        QCOMPARE(qtyOf("H2"), 4.0);
+
+        // Dropped: nothing written, then or later.
+        ds.refresh();
+        {
+            Transaction tx = conn_->transaction();
+            ds.setStoringTogether(true);
+            store(0, "Qty", 3);
+            ds.dropStoredTogether();
+            ds.setStoringTogether(false);
+            tx.commit();
+        }
+        QCOMPARE(qtyOf("H1"), 7.0);
+
+        // Outside a transaction a store is written at once and guarded.
+        ds.refresh();
+        ds.setStoringTogether(true);
+        store(1, "Qty", 2);
+        QCOMPARE(qtyOf("H2"), 2.0);
+        ds.setStoringTogether(false);
         QCOMPARE(guarded, 2);
     }
 

@@ -769,8 +769,8 @@ private slots:
             QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Error), QStringList{"Simulated write failure."});
             QCOMPARE(snapshot(invoiceTables(taxFree)), before);
         }
-        // The invoice taken, each line, the header.
-        QVERIFY2(n > 4, qPrintable(QString::number(n)));
+        // The invoice taken and its lines, written together in one statement.
+        QVERIFY2(n > 2, qPrintable(QString::number(n)));
         QVERIFY(snapshot(invoiceTables(taxFree)) != before);
         QCOMPARE(savedFlag(invoice, taxFree), 0);
     }

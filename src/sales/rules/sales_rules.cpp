@@ -389,8 +389,12 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
     set(u"barcode"_s, trimmed);
 
     if (get(u"Unit_Prince"_s) == 0) {
-        if (currentValue(dm.Company, QStringLiteral("lastsalesprice")).toBool())
+        if (currentValue(dm.Company, QStringLiteral("lastsalesprice")).toBool()) {
+            // The earlier lines are read from the database: the invoice's
+            // lines stored together before this one are written first.
+            line.writeStoredTogether();
             set(u"Unit_Prince"_s, lastPrice(sets.lastLines, line, trimmed));
+        }
         else if (item.found)
             set(u"Unit_Prince"_s, item.salesPrice);
     }
@@ -614,7 +618,9 @@ LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 
 
 LinesStoredTogether::~LinesStoredTogether()
 {
-    const_cast<Dataset*>(state_->lines)->setStoringTogether(false);
+    // Without finish() the caller's transaction is rolled back: what the
+    // lines hold unwritten goes with it.
+    const_cast<Dataset*>(state_->lines)->dropStoredTogether();
     if (together() == state_.get())
         together() = nullptr;
 }
@@ -623,6 +629,7 @@ void LinesStoredTogether::finish()
 {
     together() = nullptr;
     Dataset& lines = *const_cast<Dataset*>(state_->lines);
+    // The lines stored are written here, together.
     lines.setStoringTogether(false);
     if (!state_->stored)
         return;

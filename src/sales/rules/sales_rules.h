@@ -49,9 +49,10 @@ struct Together;
 
 // Stores every line of an invoice again, one by one, as a save does: while
 // this lives, the items of all the lines and the invoice's serial counts
-// are read once, and the header's totals are summed from the lines once, by
-// finish(), instead of after every line. Without finish() (a failure)
-// nothing is summed. Made inside the caller's transaction, it takes the
+// are read once, the lines are written together by finish(), in one
+// statement, and the header's totals are summed from the lines once, then,
+// instead of after every line. Without finish() (a failure) nothing is
+// written or summed: the caller's transaction must be rolled back. Made inside the caller's transaction, it takes the
 // invoice there once (DocumentPosted when it is posted), and the lines are
 // stored without each taking it again or being read back: finish() reads
 // them again.
