@@ -10,6 +10,7 @@
 #include "itemfile.h"
 #include "prompter.h"
 #include "ruleutil.h"
+#include "sales_rules.h"
 #include "salesunposting.h"
 #include "session.h"
 #include "rights.h"
@@ -117,6 +118,11 @@ double PosSale::netAmount() const { return current() > 0 ? dm_.Sales_Main.field(
 qint64 PosSale::startSale()
 {
     openStation();
+    return newSale();
+}
+
+qint64 PosSale::newSale()
+{
     dm_.Stock.close();
     dm_.Stock.setFilter(QString());
     dm_.Stock.open();
@@ -472,15 +478,13 @@ void PosSale::storeTotals()
     });
 }
 
-// A line store sums the header again (the VAT less the extra discount's
-// share) and stores it; a header being edited is stored with it.
+// The header summed again from the lines as a line store sums it (the VAT
+// less the extra discount's share) and stored, without storing a line; a
+// header being edited is stored with it.
 void PosSale::resum()
 {
-    if (hasLines()) {
-        lines().edit();
-        if (!lines().post())
-            lines().cancel();
-    }
+    if (hasLines())
+        SalesRules::sumLines(dm_, SalesBook::Taxed);
     if (editing(header()))
         header().post();
 }
@@ -495,7 +499,9 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
         // payment and the journal all take the net amount as stored.
         if (editable())
             storeTotals();
-        standOn(sale);
+        // The sale as stored now; the station's list needs no reading again.
+        if (!header().refreshCurrentRow())
+            standOn(sale);
         const double net = netAmount();
         if (!(net <= LargestNet)) {
             prompter_.info(QStringLiteral("Please check the data"));
@@ -537,11 +543,12 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
     if (prompter_.confirm(QStringLiteral("Print Invoice ")) && print)
         print(sale);
 
-    // The next sale, unless the station's latest is still open.
+    // The next sale, unless the station's latest is still open. The
+    // station's list was read again just after the posting.
     try {
-        openStation();
+        header().last();
         if (!editable())
-            startSale();
+            newSale();
     } catch (const DbError& e) {
         prompter_.error(e.message());
     }

@@ -116,6 +116,8 @@ private:
     void zeroTotals();
     void stampSeller();
     void resum();
+    // A new header on the station's list as it was just read.
+    qint64 newSale();
     bool setLineWhole(const QString& field, const QString& typed);
 
     DataModule& dm_;

@@ -573,6 +573,11 @@ HeaderAmounts headerAmounts(const HeaderFigures& in)
     return out;
 }
 
+void sumLines(DataModule& dm, SalesBook book)
+{
+    sumLinesIntoHeader(SalesBooks::bookOf(book), dm);
+}
+
 void setSalesQtyCaption(QtyCaption caption)
 {
     salesQtyCaption() = std::move(caption);

@@ -45,6 +45,11 @@ struct HeaderAmounts {
 // The header rule's arithmetic, for code that writes a header row itself.
 HeaderAmounts headerAmounts(const HeaderFigures& in);
 
+// The header's totals summed from the book's stored lines and the header
+// stored, as every line store ends: for a screen whose header changed what
+// the totals depend on (the extra discount) while no line changed.
+void sumLines(DataModule& dm, SalesBook book);
+
 struct Together;
 
 // Stores every line of an invoice again, one by one, as a save does: while
