@@ -1,7 +1,8 @@
 // Posting a 20-line sales invoice on a large business database (the full
 // schema, 100k items each with a store row, 100k ledger rows), beside the
 // bare cost of the statements the posting runs; posting and reopening a
-// 20-line sales return on the same database.
+// 20-line sales return on the same database; posting a 10-line cash
+// receipt voucher, beside its bare statements.
 
 #include "generator.h"
 #include "benchshop.h"
@@ -11,6 +12,7 @@
 #include "salesposting.h"
 #include "salesreturnposting.h"
 #include "session.h"
+#include "vouchers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr int LinesPerInvoice = 20;
+constexpr int LinesPerVoucher = 10;
 
 struct BenchDb : BenchShop {
     qint64 counterCash = 0;
@@ -32,6 +35,29 @@ struct BenchDb : BenchShop {
                              "{CostofGoodSolds} = ?, {InventoryAcc} = ?, {VatSalAcc} = ?, {Sales_Ret_Acc} = ?, {VatPurAcc} = ?"),
               {accounts[0], accounts[1], accounts[2], accounts[3], accounts[4], accounts[5], accounts[1], accounts[5]});
         write(QStringLiteral("UPDATE {Company} SET {stores} = TRUE, {SalesPriceUpdate} = TRUE"));
+        cashAccountId = insert(QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('Counter', ?)"),
+                               {counterCash}, QStringLiteral("ID"));
+    }
+    qint64 cashAccountId = 0;
+
+    // A cash receipt of 10 lines, each crediting one of the other posting
+    // accounts, entered as the screen leaves it: stored, not posted.
+    qint64 newVoucher()
+    {
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        Transaction tx = conn.transaction();
+        const double total = 10.0 * LinesPerVoucher;
+        const qint64 id = insert(QStringLiteral("INSERT INTO {CashReciveMain} ({Date}, {Description}, {CashAccID}, {CashAccAccno}, "
+                                                "{PaymentType}, {PDCClear}, {Save}, {dr}, {cr}, {userid}) "
+                                                "VALUES (?, 'Takings', ?, ?, 0, 0, 0, ?, ?, 1)"),
+                                 {now, cashAccountId, counterCash, total, total}, QStringLiteral("lineno"));
+        for (int l = 0; l < LinesPerVoucher; ++l)
+            run(QStringLiteral("INSERT INTO {CashReciveDetails} ({Trasection_Main_Id}, {Accounts_id}, {date}, {description}, "
+                               "{CR}) VALUES (?, ?, ?, 'Takings', 10)"),
+                {id, accounts[1 + l % (accounts.size() - 1)], now})
+                .finish();
+        tx.commit();
+        return id;
     }
 
     // A cash invoice of 20 items not sold before, entered as the screen
@@ -169,6 +195,82 @@ void BM_RawStatements(benchmark::State& state)
     }
 }
 
+// F2 on a stored receipt voucher of 10 lines: the checks, the question,
+// then in one transaction the flag, the voucher read again, a ledger row a
+// line and the cash side, the header's totals.
+void BM_PostVoucher(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Session::setUser(1, QStringLiteral("Bench 1"));
+        ScriptedPrompter prompter;  // "Are you Sure to Save ": OK
+        ActionCounts counts(db.conn);
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = db.newVoucher();
+            state.ResumeTiming();
+            counts.begin();
+            if (Vouchers::Posting(db.conn, Vouchers::Kind::Receipt, prompter).post(id) != Vouchers::Result::Done) {
+                state.SkipWithError("the voucher was not posted");
+                break;
+            }
+            counts.end();
+        }
+        counts.report(state);
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The statements such a posting cannot do without, by hand: the voucher and
+// its lines read, the flag, the lines' accounts' places in the chart, the
+// ledger rows, the header's totals.
+void BM_PostVoucherRaw(benchmark::State& state)
+{
+    try {
+        BenchDb& db = benchDb();
+        Connection& c = db.conn;
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ActionCounts counts(c);
+        for (auto _ : state) {
+            state.PauseTiming();
+            const qint64 id = db.newVoucher();
+            state.ResumeTiming();
+            counts.begin();
+            Transaction tx = c.transaction();
+            db.write(QStringLiteral("UPDATE {CashReciveMain} SET {Save} = 1 WHERE {lineno} = ? AND COALESCE({Save}, 0) <> 1"), {id});
+            db.read(QStringLiteral("SELECT {Date}, {Description}, {CashAccAccno}, {cr} FROM {CashReciveMain} WHERE {lineno} = ?"), {id});
+            QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
+                                      "SELECT {Accounts_id}, {CR} FROM {CashReciveDetails} WHERE {Trasection_Main_Id} = ? "
+                                      "ORDER BY {lineid}")),
+                                  {id});
+            QVariantList lineAccounts;
+            while (q.next())
+                lineAccounts << q.value(0);
+            q.finish();
+            db.read(QStringLiteral("SELECT {Lineno}, {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} WHERE {Lineno} IN "
+                                   "(SELECT {Accounts_id} FROM {CashReciveDetails} WHERE {Trasection_Main_Id} = ?) OR {Lineno} = ?"),
+                    {id, db.counterCash});
+            for (const QVariant& account : std::as_const(lineAccounts))
+                db.write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                                        "{Description}, {CR}, {Refno}, {Tran_Type}, {userid}, {username}) "
+                                        "VALUES (?, ?, 1, 1, 1, 'Takings', 10, ?, 'RV', 1, 'Bench 1')"),
+                         {now, account, id});
+            db.write(QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
+                                    "{Description}, {DR}, {Refno}, {Tran_Type}, {userid}, {username}) "
+                                    "VALUES (?, ?, 1, 1, 1, 'Takings', 100, ?, 'RV', 1, 'Bench 1')"),
+                     {now, db.counterCash, id});
+            db.write(QStringLiteral("UPDATE {CashReciveMain} SET {dr} = 100, {cr} = 100, {TragetAccno} = ? WHERE {lineno} = ?"),
+                     {lineAccounts.value(0), id});
+            tx.commit();
+            counts.end();
+        }
+        counts.report(state);
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 // "Save" and "Edit Invoice" of the sales return screen, without the questions.
 void BM_PostReturn(benchmark::State& state)
 {
@@ -215,6 +317,8 @@ void BM_ReopenReturn(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PostInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostVoucher)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostVoucherRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostReturn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReopenReturn)->Unit(benchmark::kMillisecond);

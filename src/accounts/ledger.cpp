@@ -39,6 +39,28 @@ qint64 requireDefault(Connection& c, const Role& role)
     return account;
 }
 
+void Writer::know(const QVariantList& accounts)
+{
+    QVariantList unknown;
+    for (const QVariant& a : accounts) {
+        if (a.isNull() || chart_.contains(a.toLongLong()) || unknown.contains(a.toLongLong()))
+            continue;
+        unknown << a.toLongLong();
+    }
+    if (unknown.isEmpty())
+        return;
+    for (const QVariantList& row :
+         RuleUtil::allRows(c_, QStringLiteral("SELECT {Lineno}, {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} "
+                                              "WHERE {Lineno} IN (%1)")
+                                   .arg(Dialect::marks(unknown.size())),
+                           unknown, 4))
+        chart_.insert(row[0].toLongLong(), row.mid(1));
+    // An account no posting account has is known to have no chart position.
+    for (const QVariant& a : std::as_const(unknown))
+        if (!chart_.contains(a.toLongLong()))
+            chart_.insert(a.toLongLong(), {QVariant(), QVariant(), QVariant()});
+}
+
 void Writer::write(const Entry& e)
 {
     QVariantList chart{QVariant(), QVariant(), QVariant()};

@@ -86,6 +86,9 @@ struct Entry {
 class Writer {
 public:
     explicit Writer(Connection& c) : c_(c) {}
+    // The chart positions of the accounts a posting is about to book to, read
+    // in one statement instead of one per account as their rows are written.
+    void know(const QVariantList& accounts);
     void write(const Entry& e);
 
 private:

@@ -216,6 +216,10 @@ public:
 
     void post()
     {
+        QVariantList accounts{v_.h.cashAccno};
+        for (const Line& l : v_.lines)
+            accounts << l.account;
+        ledger_.know(accounts);
         for (const Line& l : v_.lines) {
             ledger_.write(lineEntry(l));
             settle(l, +1);

@@ -25,6 +25,7 @@ public:
     {
         readSettings();
         readHeader();
+        ledger_.know({salesAcc_, advanceAcc_, counterCash_, costAcc_, inventoryAcc_, vatAcc_, cardAccount_, accNo_});
         accountLines();
         if (b_.taxFree)
             taxFree();
@@ -37,6 +38,7 @@ public:
     void writeCounter(const CounterTotals& t, const QVariant& date, const QString& description)
     {
         readSettings();
+        ledger_.know({salesAcc_, counterCash_, costAcc_, inventoryAcc_, vatAcc_, cardAccount_});
         date_ = date;
         journal(Ledger::Roles::SalesAcc, salesAcc_, Side::Credit, t.net - t.salesTax, description);
         if (t.cash)
