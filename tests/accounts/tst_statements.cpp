@@ -7,7 +7,6 @@
 #include "readback.h"
 #include "statement.h"
 #include "statementreport.h"
-#include "statementscreen.h"
 
 #include <QFile>
 #include <QLocale>
@@ -613,46 +612,6 @@ private slots:
         lines.replaceInStrings(QRegularExpression(s("Print Date/Time: .*")), s("Print Date/Time: (now)"));
         lines.replaceInStrings(QDate::currentDate().toString(s("dd/MM/yyyy")), s("(today)"));
         compareGolden(s(STORVANE_ACCOUNTS_GOLDEN_DIR), s("fullstatement.txt"), lines.join(u'\n') + u'\n');
-    }
-
-    // Enter in the account search takes the account the list stands on, the
-    // only one when one matches, as Down and Enter in the list do; with none
-    // listed it goes on to the period.
-    void accountSearchEnter_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("fromList");
-        QTest::addColumn<bool>("chosen");
-        QTest::newRow("one match") << s("corner") << false << true;
-        QTest::newRow("one match, Down then Enter") << s("corner") << true << true;
-        QTest::newRow("no match") << s("Zebra") << false << false;
-        QTest::newRow("nothing typed") << QString() << false << false;
-    }
-    void accountSearchEnter()
-    {
-        QFETCH(QString, typed);
-        QFETCH(bool, fromList);
-        QFETCH(bool, chosen);
-        const qint64 acc = handWorked();
-        TfrmTrasection_Details w;
-        w.setPrompter(f->prompter());
-        w.showFromMainMenu();
-        QTest::keyClicks(w.ButtonedEdit1, typed);
-        QCOMPARE(w.DBGrid1->isVisible(), !typed.isEmpty());
-        QWidget* at = w.ButtonedEdit1;
-        if (fromList) {
-            QTest::keyClick(at, Qt::Key_Down);
-            at = w.DBGrid1;
-        }
-        QTest::keyClick(at, Qt::Key_Return);
-        QCOMPARE(w.Edit1->text(), chosen ? QString::number(acc) : s("0"));
-        QCOMPARE(w.Edit2->text(), chosen ? s("Corner Cafe") : s("0"));
-        QVERIFY(!w.DBGrid1->isVisible());
-        if (chosen)
-            QVERIFY(w.DBGrid2->model()->rowCount() > 0);  // built: its opening row at least
-        else
-            QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.DateTimePicker1));
-        QVERIFY(f->prompter().messages().isEmpty());
     }
 
     // The printed statement, whole.

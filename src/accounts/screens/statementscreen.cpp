@@ -120,12 +120,12 @@ void TfrmTrasection_Details::searchAccounts()
     DBGrid1->setVisible(shown);
 }
 
-bool TfrmTrasection_Details::chooseAccount()
+void TfrmTrasection_Details::chooseAccount()
 {
     qint64 account = 0;
     guarded([&] { account = accounts_->current(); });
     if (!account)
-        return false;
+        return;
     Dataset& list = accounts_->list();
     Edit1->setText(QString::number(account));
     Edit2->setText(list.field(s("Descriptoin")).asString());
@@ -133,7 +133,6 @@ bool TfrmTrasection_Details::chooseAccount()
     DBGrid1->hide();
     statement().choose(account);
     refresh();
-    return true;
 }
 
 void TfrmTrasection_Details::refresh()
@@ -194,12 +193,7 @@ bool TfrmTrasection_Details::keyPreview(QWidget* receiver, QKeyEvent* key)
         return true;
     }
     if (receiver == ButtonedEdit1 && enter) {
-        // Enter takes the account the list stands on (the only one when one
-        // matches); with nothing listed it goes on to the period.
-        if (!DBGrid1->isVisible() || !chooseAccount()) {
-            DBGrid1->hide();
-            DateTimePicker1->setFocus();
-        }
+        DateTimePicker1->setFocus();
         return true;
     }
     if (receiver == DBGrid1 && enter) {

@@ -23,9 +23,7 @@ public:
     ~TfrmTrasection_Details() override;
 
     void searchAccounts();  // the account search box, while typing
-    // The account list's double click or Enter, and Enter in the search box:
-    // the account the list stands on; false when it lists none.
-    bool chooseAccount();
+    void chooseAccount();   // the account list's double click or Enter
     void refresh();         // "Refresh"
     void searchRows(QLineEdit* box);
     void openRow();         // the rows' double click
