@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "dbfailure.h"
+#include "rowcheck.h"
 #include "textfold.h"
 #include "typedinput.h"
 
@@ -1946,13 +1947,7 @@ void Dataset::writeChange(const HeldStore& change, const Record& orig)
     const auto condition = [&conds, &whereParams](const QString& col, const QVariant& was) {
         if (!conds.isEmpty())
             conds += QLatin1String(" AND ");
-        conds += col;
-        if (was.isNull()) {
-            conds += QLatin1String(" IS NULL");
-        } else {
-            conds += QLatin1String(" = ?");
-            whereParams << was;
-        }
+        appendStillHolds(conds, whereParams, col, was);
     };
     if (keyed_) {
         conds = conn_->quote(fields_[keyIndex_]->name()) + QLatin1String(" = ?");
@@ -1980,7 +1975,7 @@ void Dataset::writeChange(const HeldStore& change, const Record& orig)
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected == 0)
-        throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+        throwRowNotLocated();
 }
 
 bool Dataset::post()

@@ -1,7 +1,7 @@
 #include "dataset.h"
 
-#include "dberror.h"
 #include "dialect.h"
+#include "rowcheck.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -119,14 +119,7 @@ void Dataset::writeHeld(const std::vector<HeldStore>& held, size_t from, size_t 
             if (any)
                 sql += QLatin1String(" AND ");
             any = true;
-            const QVariant& was = s.was.at(static_cast<qsizetype>(i));
-            sql += conn_->quote(f.name());
-            if (was.isNull()) {
-                sql += QLatin1String(" IS NULL");
-            } else {
-                sql += QLatin1String(" = ?");
-                params << was;
-            }
+            appendStillHolds(sql, params, conn_->quote(f.name()), s.was.at(static_cast<qsizetype>(i)));
         }
         sql += any ? QLatin1String(")") : QLatin1String("1 = 1)");
     }
@@ -135,5 +128,5 @@ void Dataset::writeHeld(const std::vector<HeldStore>& held, size_t from, size_t 
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected != static_cast<int>(to - from))
-        throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+        throwRowNotLocated();
 }
