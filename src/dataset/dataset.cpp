@@ -8,6 +8,7 @@
 #include "filter.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
@@ -491,13 +492,7 @@ void Dataset::fetch()
         bool descending = false;
         SqlCondition plain = whereCondition(SearchIndex::Skip, &searchable);
         const SqlCondition asked = plain;
-        bool found = false;
-        if (readOnly_ && !whole_.sql.isEmpty()) {
-            if (steadyMs() - wholeAtMs_ <= WholeKeptMs && surelyWithin(plain, whole_)) {
-                keys = keysAmongWhole(plain);
-                found = true;
-            }
-        }
+        bool found = pickAmongWhole(plain, &keys);
         if (!found && searchable && orderedByKeyOnly(&descending) && !(descending == sparseDescending_ && narrowerThan(plain, sparse_))) {
             const QString key = conn_->quote(fields_[keyIndex_]->name());
             const QString table = conn_->quote(table_->name);
@@ -519,30 +514,11 @@ void Dataset::fetch()
                 sparseDescending_ = descending;
             }
         }
+        const bool readAnew = !found;
         if (!found)
             keys = selectKeys(false, wanted, 0);
-        // A filtered selection read whole: the next key typed selects among
-        // its keys. Kept a few seconds only, so that rows other workstations
-        // add show by the next pause in the typing.
-        const bool whole = static_cast<int>(keys.size()) <= FirstWindowRows && !asked.sql.isEmpty() && filtered_;
-        whole_ = whole ? asked : SqlCondition();
-        wholeKeys_ = whole ? keys : std::vector<QVariant>();
-        if (whole && !found)
-            wholeAtMs_ = steadyMs();
-        if (static_cast<int>(keys.size()) > FirstWindowRows) {
-            keys.pop_back();
-            setAllRows({}, {});
-            count_ = FirstWindowRows;
-            countKnown_ = false;
-            windowRows_ = WindowRows;
-            firstWindowRows_ = FirstWindowRows;
-            windows_[0] = std::make_unique<Window>();
-            windows_[0]->rows.resize(keys.size());
-            windows_[0]->keys = std::move(keys);
-            loaded_ = 0;
-            return;
-        }
-        rows.resize(keys.size());
+        installKeys(std::move(keys), asked, readAnew);
+        return;
     } else {
         // Every selected key, or of a table without one every row, at once.
         const SqlCondition where = whereCondition();
@@ -566,6 +542,74 @@ void Dataset::fetch()
     setAllRows(std::move(keys), std::move(rows));
     loaded_ = loaded;
 }
+
+void Dataset::installKeys(std::vector<QVariant> keys, const SqlCondition& asked, bool readAnew)
+{
+    // A filtered selection read whole: the next key typed selects among
+    // its keys. Kept a few seconds only, so that rows other workstations
+    // add show by the next pause in the typing.
+    const bool whole = static_cast<int>(keys.size()) <= FirstWindowRows && !asked.sql.isEmpty() && filtered_;
+    whole_ = whole ? asked : SqlCondition();
+    wholeKeys_ = whole ? keys : std::vector<QVariant>();
+    if (whole && readAnew)
+        wholeAtMs_ = steadyMs();
+    if (static_cast<int>(keys.size()) > FirstWindowRows) {
+        keys.pop_back();
+        setAllRows({}, {});
+        count_ = FirstWindowRows;
+        countKnown_ = false;
+        windowRows_ = WindowRows;
+        firstWindowRows_ = FirstWindowRows;
+        windows_[0] = std::make_unique<Window>();
+        windows_[0]->rows.resize(keys.size());
+        windows_[0]->keys = std::move(keys);
+        loaded_ = 0;
+        return;
+    }
+    std::vector<std::unique_ptr<Record>> rows(keys.size());
+    setAllRows(std::move(keys), std::move(rows));
+}
+
+bool Dataset::pickAmongWhole(const SqlCondition& plain, std::vector<QVariant>* keys) const
+{
+    if (!readOnly_ || whole_.sql.isEmpty() || steadyMs() - wholeAtMs_ > WholeKeptMs || !surelyWithin(plain, whole_))
+        return false;
+    *keys = keysAmongWhole(plain);
+    return true;
+}
+
+SqlCondition Dataset::conditionFor(const QString& filter, SearchIndex index, bool* indexWouldServe)
+{
+    const QString own = filter_;
+    const bool ownFiltered = filtered_;
+    filter_ = filter;
+    filtered_ = true;
+    const auto restore = qScopeGuard([&] {
+        filter_ = own;
+        filtered_ = ownFiltered;
+    });
+    return whereCondition(index, indexWouldServe);
+}
+
+void Dataset::showSearched(const QString& filter, std::vector<QVariant> keys, const SqlCondition& asked, bool readAnew)
+{
+    if (isActive())
+        checkBrowseMode();
+    filter_ = filter;
+    filtered_ = true;
+    headUnread_ = false;
+    installKeys(std::move(keys), asked, readAnew);
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    cur_ = -1;
+    if (!isEmpty())
+        ensureLoaded(0, 1);
+    setCurrent(isEmpty() ? -1 : 0, true);
+    emitReset();
+}
+
+int Dataset::searchWanted() { return FirstWindowRows + 1; }
+int Dataset::searchScanAhead() { return ScanAheadRows; }
 
 void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows)
 {

@@ -234,6 +234,8 @@ signals:
 
 private:
     friend class Field;
+    // Reads a typed search's rows in steps and installs them (steppedsearch.h).
+    friend class SteppedSearch;
     struct Record {
         QVector<QVariant> values;    // every field: data, calculated, lookup
         QVector<QVariant> original;  // data fields as read
@@ -278,6 +280,19 @@ private:
     SqlCondition whereCondition(SearchIndex index = SearchIndex::Narrow, bool* indexWouldServe = nullptr) const;
     QString orderSql(bool reversed = false) const;
     void fetch();
+    // The keys a keyed list's filter selected, laid out as fetch lays them
+    // out; readAnew: read now, not picked among the last whole selection.
+    void installKeys(std::vector<QVariant> keys, const SqlCondition& asked, bool readAnew);
+    // Whether the last whole selection holds every row `plain` selects,
+    // and then their keys, asked among its own.
+    bool pickAmongWhole(const SqlCondition& plain, std::vector<QVariant>* keys) const;
+    // The condition a filter would give, the dataset's own filter unchanged.
+    SqlCondition conditionFor(const QString& filter, SearchIndex index, bool* indexWouldServe = nullptr);
+    // The list filtered on `filter`, its rows those keys (a search's result
+    // found elsewhere), the cursor on the first, the controls told.
+    void showSearched(const QString& filter, std::vector<QVariant> keys, const SqlCondition& asked, bool readAnew);
+    static int searchWanted();
+    static int searchScanAhead();
     // After the rows were read again: the cursor on the row it stood on (by
     // its key), or as near its place as the rows allow; the controls told.
     void standAgain(const QVariant& key, int oldRow);

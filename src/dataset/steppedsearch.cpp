@@ -1,0 +1,188 @@
+#include "steppedsearch.h"
+
+#include "dataset.h"
+#include "dberror.h"
+#include "dialect.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// A slice this long leaves the event loop free between slices well within
+// the time a typist notices.
+constexpr double SliceTargetMs = 6.0;
+constexpr int MinSliceRows = 250;
+constexpr int MaxSliceRows = 200000;
+
+} // namespace
+
+SteppedSearch::SteppedSearch(Dataset& list, QObject* parent) : QObject(parent), list_(list) {}
+
+void SteppedSearch::start(const QString& filter)
+{
+    ++generation_;
+    running_ = false;
+    failure_ = nullptr;
+    keys_.clear();
+    after_ = QVariant();
+    scanned_ = 0;
+    indexChecked_ = false;
+    filter_ = filter;
+
+    Dataset& l = list_;
+    if (!l.isActive() && l.conn_ && l.conn_->isOpen() && !l.fieldsCurrent())
+        l.buildFields();
+    const bool stepped = l.isActive() || (l.conn_ && l.conn_->isOpen());
+    if (!stepped || !l.keyed_ || !l.table_ || !l.querySql_.isEmpty() || l.master_
+        || l.conn_->params().type == ConnectionParams::Type::Odbc || !l.orderedByKeyOnly(&descending_)
+        || filter.trimmed().isEmpty()) {
+        l.setFilter(filter);
+        l.setFiltered(true);
+        l.open();
+        emit done();
+        return;
+    }
+    plain_ = l.conditionFor(filter, Dataset::SearchIndex::Skip, &searchable_);
+    std::vector<QVariant> picked;
+    if (l.pickAmongWhole(plain_, &picked)) {
+        l.showSearched(filter_, std::move(picked), plain_, false);
+        emit done();
+        return;
+    }
+    running_ = true;
+    // A text narrower than one the table's first rows held too rarely goes
+    // to the index at once.
+    const bool sparse = searchable_ && descending_ == l.sparseDescending_ && Dataset::narrowerThan(plain_, l.sparse_);
+    if ((sparse && readByIndex()) || step())
+        install();
+    else
+        queueStep();
+}
+
+void SteppedSearch::finish()
+{
+    if (failure_) {
+        const std::exception_ptr failure = failure_;
+        failure_ = nullptr;
+        std::rethrow_exception(failure);
+    }
+    if (!running_)
+        return;
+    ++generation_;
+    // The rest in one statement, served by the index where it narrows.
+    const SqlCondition rest = searchable_ ? list_.conditionFor(filter_, Dataset::SearchIndex::Narrow) : plain_;
+    const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
+    for (QVariant& k : readRange(rest, QVariant(), wanted))
+        keys_.push_back(std::move(k));
+    install();
+}
+
+void SteppedSearch::stop()
+{
+    ++generation_;
+    running_ = false;
+    failure_ = nullptr;
+}
+
+void SteppedSearch::queueStep()
+{
+    QTimer::singleShot(0, this, [this, generation = generation_] {
+        if (generation != generation_ || !running_)
+            return;
+        try {
+            if (step())
+                install();
+            else
+                queueStep();
+        } catch (const std::exception& e) {
+            running_ = false;
+            failure_ = std::current_exception();
+            const auto* db = dynamic_cast<const DbError*>(&e);
+            emit failed(db ? db->message() : QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+bool SteppedSearch::step()
+{
+    Dataset& l = list_;
+    QElapsedTimer clock;
+    clock.start();
+    const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
+    const QString past = after_.isNull() ? QString()
+                                         : QStringLiteral(" WHERE %1 %2 ?").arg(key, descending_ ? QStringLiteral("<") : QStringLiteral(">"));
+    QVariantList params;
+    if (!after_.isNull())
+        params << after_;
+    params << sliceRows_ - 1;
+    const QVariant upTo = l.conn_->scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1%4 LIMIT 1 OFFSET ?")
+                                              .arg(key, l.conn_->quote(l.table_->name), past,
+                                                   descending_ ? QStringLiteral(" DESC") : QString()),
+                                          params);
+    const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
+    for (QVariant& k : readRange(plain_, upTo, wanted))
+        keys_.push_back(std::move(k));
+    scanned_ += sliceRows_;
+
+    const double ms = std::max(0.1, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    const double scaled = sliceRows_ * std::clamp(SliceTargetMs / ms, 0.25, 4.0);
+    sliceRows_ = std::clamp(static_cast<int>(scaled), MinSliceRows, MaxSliceRows);
+
+    if (static_cast<int>(keys_.size()) >= Dataset::searchWanted() || upTo.isNull())
+        return true;
+    after_ = upTo;
+    // The table's first rows held too few: as the list's own read does, ask
+    // the index, when it narrows the text down, for the rest.
+    if (searchable_ && !indexChecked_ && scanned_ >= Dataset::searchScanAhead()) {
+        l.sparse_ = plain_;
+        l.sparseDescending_ = descending_;
+        return readByIndex();
+    }
+    return false;
+}
+
+bool SteppedSearch::readByIndex()
+{
+    indexChecked_ = true;
+    const SqlCondition narrowed = list_.conditionFor(filter_, Dataset::SearchIndex::Narrow);
+    if (narrowed.sql == plain_.sql)
+        return false;
+    const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
+    for (QVariant& k : readRange(narrowed, QVariant(), wanted))
+        keys_.push_back(std::move(k));
+    return true;
+}
+
+std::vector<QVariant> SteppedSearch::readRange(const SqlCondition& condition, const QVariant& upTo, int limit) const
+{
+    const Dataset& l = list_;
+    const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
+    QStringList parts;
+    QVariantList params;
+    if (!after_.isNull()) {
+        parts << key + (descending_ ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        params << after_;
+    }
+    if (!upTo.isNull()) {
+        parts << key + (descending_ ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
+        params << upTo;
+    }
+    if (!condition.sql.isEmpty()) {
+        parts << condition.sql;
+        params << condition.params;
+    }
+    params << limit;
+    const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return l.readKeys(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?").arg(key, l.conn_->quote(l.table_->name), where, l.orderSql()),
+                      params);
+}
+
+void SteppedSearch::install()
+{
+    running_ = false;
+    list_.showSearched(filter_, std::move(keys_), plain_, true);
+    keys_.clear();
+    emit done();
+}

@@ -1,0 +1,242 @@
+#include "dataset.h"
+#include "dberror.h"
+#include "filter.h"
+#include "steppedsearch.h"
+#include "searchwait.h"
+#include "testdb.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// The same names in two tables, one searched through its search index.
+TableDef namesTable(const QString& name, bool searched)
+{
+    TableDef t;
+    t.name = name;
+    t.key = QStringLiteral("Lineno");
+    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
+                 {QStringLiteral("Arabic_Name"), FieldType::Text, 200},
+                 {QStringLiteral("Barcode"), FieldType::Text, 50}};
+    if (searched)
+        t.searchColumns = {QStringLiteral("Arabic_Name"), QStringLiteral("Barcode")};
+    return t;
+}
+
+// More rows than one slice of a search reads at first, so a search for a
+// text the first rows do not hold runs on after start().
+constexpr int Rows = 40000;
+
+QString typedFilter(const QString& text)
+{
+    return FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
+        + FilterText::contains(QStringLiteral("Barcode"), text);
+}
+
+QList<qint64> keysOf(Dataset& ds)
+{
+    QList<qint64> out;
+    for (int i = 0; i < ds.recordCount(); ++i)
+        out << ds.valueAt(i, QStringLiteral("Lineno")).toLongLong();
+    return out;
+}
+
+} // namespace
+
+class TestSteppedSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit TestSteppedSearch(QString backend) : backend_(std::move(backend)) {}
+
+private:
+    QString backend_;
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Connection> conn_;
+
+    void makeList(Dataset& list, const QString& table, const QString& order = QStringLiteral("Lineno"))
+    {
+        list.setTableName(table);
+        list.setOrder(order);
+        list.setReadOnly(true);
+    }
+    // What opening a list on the filter shows: the rows a search must find.
+    QList<qint64> opened(const QString& table, const QString& filter, const QString& order = QStringLiteral("Lineno"))
+    {
+        Dataset fresh(conn_.get(), QStringLiteral("Fresh"));
+        makeList(fresh, table, order);
+        fresh.setFilter(filter);
+        fresh.setFiltered(true);
+        fresh.open();
+        return keysOf(fresh);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qInfo("backend: %s", qPrintable(backend_));
+        db_ = std::make_unique<TestDatabase>(backend_);
+        conn_ = db_->connect();
+        for (const TableDef& t : {namesTable(QStringLiteral("Searched"), true), namesTable(QStringLiteral("Plain"), false)})
+            conn_->catalog().add(t);
+        conn_->createMissingTables();
+        // "Row n" with the barcode "B<n>"; "ظرف n" every 9 000th row from
+        // the 7 000th, "O'Neil n" every 997th.
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
+            conn_->execWrite(
+                QStringLiteral("INSERT INTO %1 (%2, %3) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %4) SELECT CASE WHEN i % 9000 = 7000 THEN 'ظرف ' || i WHEN i % 997 = 3 THEN "
+                               "'O''Neil ' || i ELSE 'Row ' || i END, 'B' || i FROM n")
+                    .arg(conn_->quote(table), conn_->quote("Arabic_Name"), conn_->quote("Barcode"))
+                    .arg(Rows));
+        conn_->createMissingTables();  // the search index filled
+    }
+
+    void cleanupTestCase()
+    {
+        conn_.reset();
+        db_.reset();
+    }
+
+    // Whatever the text and however the search is cut, the list shows what
+    // opening it on the same filter shows, in the same order.
+    void findsWhatOpeningTheListFinds_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("typed");
+        const QStringList texts = {
+            QStringLiteral("Row"),        // nearly every row
+            QStringLiteral("ظ"),          // a rare first letter, far into the table
+            QStringLiteral("ظرف 2"),      // rare, served by the index
+            QStringLiteral("xqz"),        // found nowhere
+            QStringLiteral("O'Ne"),       // a quote
+            QStringLiteral("B3999"),      // a barcode prefix, medium density, late
+            QStringLiteral("9*1"),        // a typed wildcard is a plain character
+        };
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
+            for (const QString& order : {QStringLiteral("Lineno"), QStringLiteral("Lineno DESC")})
+                for (const QString& text : texts)
+                    QTest::addRow("%s %s %s", qPrintable(table), qPrintable(order), qPrintable(text))
+                        << table << order << text;
+        QTest::newRow("ordered by name: read at once") << QStringLiteral("Plain") << QStringLiteral("Arabic_Name")
+                                                       << QStringLiteral("ظ");
+    }
+
+    void findsWhatOpeningTheListFinds()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, order);
+        QFETCH(QString, typed);
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, table, order);
+        SteppedSearch search(list);
+        QSignalSpy done(&search, &SteppedSearch::done);
+        search.start(typedFilter(typed));
+        QVERIFY(SearchWait::done(search));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(list.filter(), typedFilter(typed));
+        QCOMPARE(keysOf(list), opened(table, typedFilter(typed), order));
+        QCOMPARE(list.recNo(), list.isEmpty() ? -1 : 0);
+    }
+
+    // A key typed while a search runs starts the next: the older one's rows
+    // never reach the list, even when its steps were already queued.
+    void aNewerSearchDropsTheOlder()
+    {
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Plain"));
+        SteppedSearch search(list);
+        QSignalSpy done(&search, &SteppedSearch::done);
+        search.start(typedFilter(QStringLiteral("ظ")));
+        QVERIFY(search.running());
+        const quint64 older = search.generation();
+        search.start(typedFilter(QStringLiteral("ظرف 34")));
+        QVERIFY(search.generation() > older);
+        QVERIFY(SearchWait::done(search));
+        QCoreApplication::processEvents();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(list.filter(), typedFilter(QStringLiteral("ظرف 34")));
+        QCOMPARE(keysOf(list), QList<qint64>{34000});
+    }
+
+    // Stopped midway (the box emptied), the list shows what it showed and
+    // works on; the next search runs as any.
+    void aSearchStoppedMidwayLeavesTheListUsable()
+    {
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Searched"));
+        list.setFilter(typedFilter(QStringLiteral("O'Neil")));
+        list.setFiltered(true);
+        list.open();
+        const QList<qint64> before = keysOf(list);
+        SteppedSearch search(list);
+        search.start(typedFilter(QStringLiteral("ظ")));
+        QVERIFY(search.running());
+        search.stop();
+        QVERIFY(!search.running());
+        QTest::qWait(50);
+        QCOMPARE(list.filter(), typedFilter(QStringLiteral("O'Neil")));
+        QCOMPARE(keysOf(list), before);
+        list.last();
+        QCOMPARE(list.field(QStringLiteral("Lineno")).asInteger(), before.last());
+        list.refresh();
+        QCOMPARE(keysOf(list), before);
+        search.start(typedFilter(QStringLiteral("ظ")));
+        QVERIFY(SearchWait::done(search));
+        QCOMPARE(keysOf(list), opened(QStringLiteral("Searched"), typedFilter(QStringLiteral("ظ"))));
+    }
+
+    // Enter pressed before the list is full: the rest is read at once and
+    // the row chosen is the one the whole search puts first.
+    void finishGivesTheRowsOfTheWholeSearch_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rare, index") << QStringLiteral("Searched") << QStringLiteral("ظرف");
+        QTest::newRow("rare, no index") << QStringLiteral("Plain") << QStringLiteral("ظ");
+        QTest::newRow("nowhere") << QStringLiteral("Plain") << QStringLiteral("xqz");
+        QTest::newRow("many, late") << QStringLiteral("Searched") << QStringLiteral("B399");
+    }
+
+    void finishGivesTheRowsOfTheWholeSearch()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, typed);
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, table);
+        SteppedSearch search(list);
+        QSignalSpy done(&search, &SteppedSearch::done);
+        search.start(typedFilter(typed));
+        QVERIFY(search.running());
+        search.finish();
+        QVERIFY(!search.running());
+        QCOMPARE(done.count(), 1);
+        const QList<qint64> whole = opened(table, typedFilter(typed));
+        QCOMPARE(keysOf(list), whole);
+        QCOMPARE(list.isEmpty() ? QVariant() : list.currentKey(), whole.isEmpty() ? QVariant() : QVariant(whole.first()));
+        QCoreApplication::processEvents();
+        QCOMPARE(done.count(), 1);
+    }
+
+    // A step that fails on the event loop stops the search, says so, and
+    // the next finish() (Enter) throws what failed.
+    void aFailedStepStopsTheSearchAndIsReported()
+    {
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Plain"));
+        SteppedSearch search(list);
+        QSignalSpy failed(&search, &SteppedSearch::failed);
+        search.start(typedFilter(QStringLiteral("ظ")));
+        QVERIFY(search.running());
+        conn_->execDirect(QStringLiteral("DROP TABLE %1").arg(conn_->quote("Plain")));
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(!search.running());
+        QVERIFY_THROWS_EXCEPTION(DbError, search.finish());
+        search.finish();  // reported once
+        conn_->createMissingTables();
+    }
+};
+
+STORVANE_TEST_MAIN_BACKENDS(TestSteppedSearch)
+#include "tst_steppedsearch.moc"
