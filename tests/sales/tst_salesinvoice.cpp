@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -1244,10 +1245,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* search = w.findChild<QLineEdit*>(QStringLiteral("ItemSearch"));
         QVERIFY(search);
+        // No invoice yet: the date box is empty, not a made-up date.
+        auto* date = w.findChild<QDateEdit*>(QStringLiteral("DBDate"));
+        QCOMPARE(inv_->current(), 0);
+        QCOMPARE(date->text().trimmed(), QString());
 
         QTest::keyClick(search, Qt::Key_F1);
         const qint64 id = inv_->current();
         QVERIFY(id != 0);
+        QCOMPARE(date->date(), QDate::currentDate());
         QVERIFY(w.findChild<QFrame*>(QStringLiteral("CustomerPanel"))->isVisible());
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("DBSales_Main_Id"))->text(), QString::number(id));
         QTest::keyClick(w.findChild<QLineEdit*>(QStringLiteral("CustomerName")), Qt::Key_Escape);

@@ -181,8 +181,9 @@ void TSales::bind()
     ui->Edit11->hide();
     ui->Image4->hide();
     ui->DBImage1->setDataField(&dm.Company, QStringLiteral("logo"));
-    // An invoice without a due date shows an empty box (uic drops a lone
-    // blank from the .ui file).
+    // No invoice yet, or one without a due date, shows an empty box rather
+    // than a made-up date (uic drops a lone blank from the .ui file).
+    ui->DBDate->setSpecialValueText(QStringLiteral(" "));
     ui->DBDueDate->setSpecialValueText(QStringLiteral(" "));
 
     // ------------------------------------------------ lines
@@ -423,13 +424,10 @@ void TSales::refresh()
     for (const HeaderBox& b : headerBoxes)
         boxes.append({ui.get()->*b.box, b.field, b.editable, b.money});
     showDocumentBoxes(boxes, h);
-    auto* date = ui->DBDate;
-    auto* due = ui->DBDueDate;
-    {
-        const QSignalBlocker a(date), b(due);
-        date->setDate(live ? h.field(QStringLiteral("Date")).asDate() : QDate());
-        due->setDate(live && h.field(QStringLiteral("DueDate")).asDate().isValid() ? h.field(QStringLiteral("DueDate")).asDate()
-                                                                                  : due->minimumDate());
+    for (const auto& [box, field] : {std::pair{ui->DBDate, "Date"}, std::pair{ui->DBDueDate, "DueDate"}}) {
+        const QSignalBlocker quiet(box);
+        const QDate d = live ? h.field(QString::fromLatin1(field)).asDate() : QDate();
+        box->setDate(d.isValid() ? d : box->minimumDate());
     }
     auto* salesman = ui->DBsalesmanname;
     const QString name = live ? h.field(QStringLiteral("salesmanname")).asString() : QString();
