@@ -40,38 +40,52 @@ bool takeQuantities(Connection& c, const QuantityTakes& t)
         c.exec(d.expandNames(QStringLiteral("SELECT %1 FROM {%2} WHERE %1 IN (%3) ORDER BY %1 FOR UPDATE").arg(key, t.table, marks)),
                keys)
             .finish();
-    // Each row's amount (or value) by its key, typed: a server cannot tell
-    // a bare parameter's type inside CASE.
-    const auto byKey = [&](FieldType type, bool amounts, QVariantList& params) {
-        const QString cast = d.columnTypeSql(ColumnDef{QString(), type});
-        QString sql = QStringLiteral("CASE %1").arg(key);
-        for (const QuantityTakes::Row& r : t.rows) {
-            sql += QStringLiteral(" WHEN ? THEN CAST(? AS %1)").arg(cast);
-            params << r.key << (amounts ? QVariant(r.amount) : r.value);
-        }
-        return sql + QStringLiteral(" END");
-    };
-    QVariantList amountParams;
-    const QString amount = byKey(FieldType::Float, true, amountParams);
-    QVariantList params = amountParams;
-    QString sql = QStringLiteral("UPDATE {%1} SET %2 = COALESCE(%2, 0) - %3").arg(t.table, q, amount);
-    if (!t.perRowColumn.isEmpty()) {
+    // The rows' keys, amounts (and values) joined as a list of values: each
+    // row's own are found by the join instead of by a CASE over every row,
+    // and the statement's text grows by one short row a row. A server cannot
+    // tell a bare parameter's type inside VALUES: there they are typed
+    // (SQLite takes each value as bound).
+    const bool typed = d.kind() == Dialect::Kind::Postgres;
+    const auto param = [&](const QString& column, FieldType otherwise) {
+        if (!typed)
+            return QStringLiteral("?");
         const TableDef* table = c.catalog().table(t.table);
-        const ColumnDef* column = table ? table->column(t.perRowColumn) : nullptr;
-        sql += QStringLiteral(", {%1} = %2").arg(t.perRowColumn, byKey(column ? column->type : FieldType::Float, false, params));
+        const ColumnDef* def = table && !column.isEmpty() ? table->column(column) : nullptr;
+        return QStringLiteral("CAST(? AS %1)").arg(d.columnTypeSql(ColumnDef{QString(), def ? def->type : otherwise}));
+    };
+    const bool perRow = !t.perRowColumn.isEmpty();
+    QString row = QStringLiteral("(%1, %2").arg(param(t.keyColumn, FieldType::Integer), param(QString(), FieldType::Float));
+    if (perRow)
+        row += QStringLiteral(", ") + param(t.perRowColumn, FieldType::Float);
+    row += QLatin1Char(')');
+    QStringList rows;
+    QVariantList values;
+    for (const QuantityTakes::Row& r : t.rows) {
+        rows << row;
+        values << r.key << QVariant(r.amount);
+        if (perRow)
+            values << r.value;
     }
+    // SQLite names a VALUES list's columns column1, column2...; a server is
+    // told the same names.
+    const QString alias = d.kind() == Dialect::Kind::Postgres
+        ? (perRow ? QStringLiteral("v(column1, column2, column3)") : QStringLiteral("v(column1, column2)"))
+        : QStringLiteral("v");
+    const QString target = QStringLiteral("{%1}.%2").arg(t.table, q);
+    QString sql = QStringLiteral("UPDATE {%1} SET %2 = COALESCE(%3, 0) - v.column2").arg(t.table, q, target);
+    QVariantList params;
+    if (perRow)
+        sql += QStringLiteral(", {%1} = v.column3").arg(t.perRowColumn);
     if (!t.extraSets.isEmpty()) {
         sql += QStringLiteral(", ") + t.extraSets;
         params += t.extraParams;
     }
-    sql += QStringLiteral(" WHERE %1 IN (%2)").arg(key, marks);
-    params += keys;
+    sql += QStringLiteral(" FROM (VALUES %1) AS %2 WHERE {%3}.%4 = v.column1")
+               .arg(rows.join(QStringLiteral(", ")), alias, t.table, key);
+    params += values;
     // As a single take: only a taking is checked, with the same allowance.
-    if (!t.belowZero) {
-        sql += QStringLiteral(" AND (%1 <= 0 OR COALESCE(%2, 0) - %1 >= -0.000001)").arg(amount, q);
-        params += amountParams;
-        params += amountParams;
-    }
+    if (!t.belowZero)
+        sql += QStringLiteral(" AND (v.column2 <= 0 OR COALESCE(%1, 0) - v.column2 >= -0.000001)").arg(target);
     QSqlQuery& query = c.execWrite(d.expandNames(sql), params);
     const int written = query.numRowsAffected();
     query.finish();

@@ -124,14 +124,17 @@ private:
         std::map<qint64, ItemMove> items;
         std::map<std::pair<qint64, QString>, StoreMove> stores;
 
-        const auto lines = s_.rows(QStringLiteral("SELECT {Sales_id}, {barcode}, {Sub_Catagory_id}, {Sub_Catagory_Name}, "
-                                                  "{Qty}, {freeqty}, {Unit_Prince}, {T_Prince}, {profit}, {AccountType}, "
-                                                  "{sotreid}, {storename} FROM {L} WHERE {Sales_Main_Id} = ? "
-                                                  "ORDER BY {Sales_id}"),
-                                   {invoice_}, 12);
-        // The lines' items in one statement.
-        const QHash<QString, QVariantList> itemKeys =
-            RuleUtil::itemsOfLines(c_, b_.lines, QStringLiteral("Sales_Main_Id"), invoice_, {QStringLiteral("Lineno")});
+        // Each item line with its item's key (the first item of its barcode,
+        // as the item look-ups find it), read with the lines.
+        const auto lines =
+            s_.rows(QStringLiteral("SELECT l.{Sales_id}, l.{barcode}, l.{Sub_Catagory_id}, l.{Sub_Catagory_Name}, "
+                                   "l.{Qty}, l.{freeqty}, l.{Unit_Prince}, l.{T_Prince}, l.{profit}, l.{AccountType}, "
+                                   "l.{sotreid}, l.{storename}, CASE WHEN COALESCE(l.{AccountType}, 0) <> 1 THEN "
+                                   "(SELECT MIN(x.{Lineno} + 0) FROM {Stock} x WHERE %1) END "
+                                   "FROM {L} l WHERE l.{Sales_Main_Id} = ? ORDER BY l.{Sales_id}")
+                        .arg(c_.dialect().compareTextCaseInsensitive(QStringLiteral("x.{Barcode}"), QStringLiteral("="),
+                                                                     QStringLiteral("l.{barcode}"))),
+                    {invoice_}, 13);
 
         for (const QVariantList& l : lines) {
             const QString barcode = l[1].toString();
@@ -140,8 +143,8 @@ private:
             if (l[9].toInt() == 1)
                 continue;
             const double qty = num(l[4]);
-            if (const auto item = itemKeys.constFind(barcode); item != itemKeys.cend()) {
-                ItemMove& m = items[item->at(0).toLongLong()];
+            if (!l[12].isNull()) {
+                ItemMove& m = items[l[12].toLongLong()];
                 m.qty += qty + num(l[5]);
                 m.price = num(l[6]);
             }

@@ -2,6 +2,7 @@
 #include "datasetmodel.h"
 #include "fieldtype.h"
 #include "postedguard.h"
+#include "quantities.h"
 #include "testdb.h"
 
 #include <QSignalSpy>
@@ -1443,6 +1444,59 @@ private slots:
         QCOMPARE(qtyOf("H2"), 2.0);
         ds.setStoringTogether(false);
         QCOMPARE(guarded, 2);
+    }
+
+    // Many rows' quantities taken in one write, each its own amount and
+    // value: unless going below zero is allowed, a row short of its amount
+    // (or gone) makes the take fail for the caller to roll back.
+    void quantitiesTakenTogether_data()
+    {
+        QTest::addColumn<QList<double>>("amounts");  // off items 1, 2, 3 (stock 5, 2, 0.3)
+        QTest::addColumn<bool>("belowZero");
+        QTest::addColumn<bool>("gone");  // a fourth key that has no row
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("each its own amount") << QList<double>{1, 2, 0} << false << false << true;
+        QTest::newRow("a sum that rounds, all of it") << QList<double>{0, 0, 0.1 + 0.2} << false << false << true;
+        QTest::newRow("one short") << QList<double>{1, 3, 0} << false << false << false;
+        QTest::newRow("short, allowed") << QList<double>{1, 3, 1} << true << false << true;
+        QTest::newRow("put back") << QList<double>{-1, 0, -2.5} << false << false << true;
+        QTest::newRow("a row gone") << QList<double>{1, 1, 0} << false << true << false;
+    }
+
+    void quantitiesTakenTogether()
+    {
+        QFETCH(QList<double>, amounts);
+        QFETCH(bool, belowZero);
+        QFETCH(bool, gone);
+        QFETCH(bool, taken);
+        insertItem("Q1", "One", 5.0);
+        insertItem("Q2", "Two", 2.0);
+        insertItem("Q3", "Three", 0.3);
+        const Dialect& d = conn_->dialect();
+        QuantityTakes take{QStringLiteral("Stock"), QStringLiteral("Lineno"), QStringLiteral("Qty"), belowZero,
+                           QStringLiteral("{Serial} = ?"), {d.toDatabase(FieldType::Bool, true)},
+                           QStringLiteral("expirydate"), {}};
+        for (int i = 0; i < amounts.size(); ++i)
+            take.rows.push_back({qint64(i + 1), amounts[i], d.toDatabase(FieldType::Date, QDate(2026, 12, 1 + i))});
+        if (gone)
+            take.rows.push_back({qint64(99), 1.0, d.toDatabase(FieldType::Date, QDate(2026, 12, 31))});
+        Transaction tx = conn_->transaction();
+        const int before = conn_->writesSinceHookSet();
+        QCOMPARE(takeQuantities(*conn_, take), taken);
+        QCOMPARE(conn_->writesSinceHookSet() - before, 1);
+        if (!taken)
+            return;  // the caller rolls back
+        tx.commit();
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Lineno");
+        ds.open();
+        const QList<double> stock{5, 2, 0.3};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(qAbs(ds.valueAt(i, "Qty").toDouble() - (stock[i] - amounts[i])) < 1e-9);
+            QCOMPARE(ds.valueAt(i, "expirydate").toDate(), QDate(2026, 12, 1 + i));
+            QCOMPARE(ds.valueAt(i, "Serial").toBool(), true);
+        }
     }
 
     void transactionsRollBack()

@@ -454,6 +454,40 @@ private slots:
         QCOMPARE(itemQty(QStringLiteral("A1")), 10.0);
     }
 
+    // A line without price takes the customer's last price of its barcode
+    // (lastsalesprice on): the earlier lines of the same invoice, recomputed
+    // by the save and not yet written, are seen as recomputed. The first
+    // line's stored price is stale (its price with VAT says 100).
+    void lastPriceSeesTheLinesRecomputedBefore()
+    {
+        f_->setCompany({{QStringLiteral("lastsalesprice"), true}});
+        const qint64 invoice = enter(Inv{});
+        const QDateTime today(QDate::currentDate(), QTime(0, 0));
+        for (const auto& [qty, price, withVat] : {std::tuple{1.0, 50.0, 115.0}, std::tuple{2.0, 0.0, 0.0}})
+            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("Sales_Main_Id"), invoice},
+                                                           {QStringLiteral("barcode"), QStringLiteral("12")},
+                                                           {QStringLiteral("Qty"), qty},
+                                                           {QStringLiteral("Unit_Prince"), price},
+                                                           {QStringLiteral("PriceWithVAT"), withVat},
+                                                           {QStringLiteral("VAT"), 15.0},
+                                                           {QStringLiteral("AccountType"), 0},
+                                                           {QStringLiteral("date"), today},
+                                                           {QStringLiteral("sotreid"), store1_}});
+        prompter().setDefaultAnswer(false);
+        QCOMPARE(save(invoice).result, SalesPostResult::Cancelled);
+        QList<double> prices, amounts;
+        QSqlQuery& q = db().exec(db().dialect().expandNames(QStringLiteral(
+                                     "SELECT {Unit_Prince}, {T_Prince} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}")),
+                                 {invoice});
+        while (q.next()) {
+            prices << std::round(q.value(0).toDouble() * 1e6) / 1e6;
+            amounts << std::round(q.value(1).toDouble() * 1e6) / 1e6;
+        }
+        q.finish();
+        QCOMPARE(prices, (QList<double>{100, 100}));
+        QCOMPARE(amounts, (QList<double>{100, 200}));
+    }
+
     // ------------------------------------------------------------ serials
 
     void serialsLeaveStockOnce()
