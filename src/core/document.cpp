@@ -20,6 +20,7 @@ void readAgain(Dataset& ds)
 
 Document::Document(Prompter& prompter, DocumentShape shape)
     : itemChoices(shape.header.connection(), QString(shape.noun).remove(QLatin1Char(' ')) + QStringLiteral("ItemChoices")),
+      itemSearch(itemChoices),
       prompter_(prompter),
       s_(std::move(shape))
 {
@@ -266,14 +267,10 @@ void Document::lineQtyFromSerials()
 
 bool Document::showItems(const QString& typed, const QString& field)
 {
-    if (typed.isEmpty()) {
-        itemChoices.close();
+    if (!itemSearch.typed(typed, FilterText::contains(field, typed))) {
         itemChoices.setFilter(QString());
         return false;
     }
-    itemChoices.setFilter(FilterText::contains(field, typed));
-    itemChoices.setFiltered(true);
-    readAgain(itemChoices);
     return true;
 }
 
@@ -294,6 +291,7 @@ Document::Result Document::addItem(qint64)
 
 Document::Result Document::addChosenItem()
 {
+    itemSearch.finish();
     if (!itemChoices.isActive() || itemChoices.isEmpty())
         return Result::Stopped;
     return addItem(itemChoices.field(QStringLiteral("Lineno")).asInteger());

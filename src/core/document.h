@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "steppedsearch.h"
 #include "writtentogether.h"
 
 #include <QString>
@@ -52,6 +53,9 @@ public:
     // The item list under the code and name boxes: a list of its own, so
     // that searching here moves no other screen's cursor.
     Dataset itemChoices;
+    // Fills itemChoices as the boxes are typed into, without holding up the
+    // keys typed meanwhile; what takes the list's row finishes it first.
+    SteppedSearch itemSearch;
 
     // ------------------------------------------------------------ the document
 

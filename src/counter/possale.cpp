@@ -18,6 +18,7 @@
 #include "writtentogether.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,7 +46,7 @@ DocumentShape PosSale::shapeOf(DataModule& dm)
 
 PosSale::PosSale(DataModule& dm, Prompter& prompter)
     : Document(prompter, shapeOf(dm)), QuickItems(&dm.VaredizovADO, QStringLiteral("QuickItems")),
-      ItemList(&dm.VaredizovADO, QStringLiteral("PosItems")), dm_(dm)
+      ItemList(&dm.VaredizovADO, QStringLiteral("PosItems")), itemListSearch(ItemList), dm_(dm)
 {
     QuickItems.setTableName(QStringLiteral("Stock"));
     QuickItems.setOrder(QStringLiteral("Lineno"));
@@ -67,8 +68,20 @@ void PosSale::openQuickItems()
 bool PosSale::filterItems(const QString& typed, bool partial)
 {
     const QString field = QStringLiteral("Arabic_Name");
-    return ItemFilter::showMatches(ItemList, typed,
-                                   partial ? FilterText::contains(field, typed) : FilterText::startsWith(field, typed));
+    return itemListSearch.typed(typed,
+                                partial ? FilterText::contains(field, typed) : FilterText::startsWith(field, typed));
+}
+
+QString PosSale::listedBarcode(int row)
+{
+    // Rows that came in after the row was pointed at: the first is taken,
+    // as the whole list would have shown it.
+    if (itemListSearch.running())
+        row = 0;
+    itemListSearch.finish();
+    if (!ItemList.isActive() || ItemList.isEmpty())
+        return QString();
+    return ItemList.valueAt(std::clamp(row, 0, ItemList.recordCount() - 1), QStringLiteral("Barcode")).toString();
 }
 
 int PosSale::station() const { return currentValue(dm_.CompanyLoc, QStringLiteral("POSName")).toInt(); }

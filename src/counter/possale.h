@@ -26,11 +26,14 @@ public:
     // item-name search.
     Dataset QuickItems;
     Dataset ItemList;
+    SteppedSearch itemListSearch;  // fills ItemList as the name box is typed into
     // Showing the screen: the tiles read again.
     void openQuickItems();
     // The item-name box: names containing the text, or starting with it
     // when "Partial" is off; false (the list closes) for an empty box.
     bool filterItems(const QString& typed, bool partial);
+    // The barcode of the item list's row, the list first filled as typed.
+    QString listedBarcode(int row);
 
     int station() const;
 

@@ -282,6 +282,7 @@ Quotation::Result Quotation::addByCode(const QString& typed)
 
 Quotation::Result Quotation::replaceWithChosenItem()
 {
+    itemSearch.finish();
     if (current() == 0 || !hasLines() || !itemChoices.isActive() || itemChoices.isEmpty())
         return Result::Stopped;
     if (!prompter_.confirm(QStringLiteral("Are you sure to Replace current item in Quotation")))

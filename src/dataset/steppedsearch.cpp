@@ -38,9 +38,13 @@ void SteppedSearch::start(const QString& filter)
     if (!stepped || !l.keyed_ || !l.table_ || !l.querySql_.isEmpty() || l.master_
         || l.conn_->params().type == ConnectionParams::Type::Odbc || !l.orderedByKeyOnly(&descending_)
         || filter.trimmed().isEmpty()) {
-        l.setFilter(filter);
-        l.setFiltered(true);
-        l.open();
+        if (l.isActive() && l.filtered() && l.filter() == filter) {
+            l.refresh();
+        } else {
+            l.setFilter(filter);
+            l.setFiltered(true);
+            l.open();
+        }
         emit done();
         return;
     }
@@ -84,6 +88,17 @@ void SteppedSearch::stop()
     ++generation_;
     running_ = false;
     failure_ = nullptr;
+}
+
+bool SteppedSearch::typed(const QString& text, const QString& filter)
+{
+    if (text.isEmpty()) {
+        stop();
+        list_.close();
+        return false;
+    }
+    start(filter);
+    return true;
 }
 
 void SteppedSearch::queueStep()

@@ -37,6 +37,10 @@ public:
     void finish();
     // Dropped; the list keeps what it shows.
     void stop();
+    // What a search box's text asks: an empty box stops the search and
+    // closes the list (false); any other text starts the search of `filter`
+    // (true: the list is to be shown).
+    bool typed(const QString& text, const QString& filter);
     bool running() const { return running_; }
     // Counts the searches started: a step queued for an older one does nothing.
     quint64 generation() const { return generation_; }

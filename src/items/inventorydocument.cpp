@@ -30,6 +30,7 @@ InventoryDocument::InventoryDocument(DataModule& dm, Prompter& prompter) : Docum
 
 void InventoryDocument::listAllItems()
 {
+    itemSearch.stop();
     itemChoices.setFiltered(false);
     itemChoices.close();
     itemChoices.open();
@@ -37,6 +38,7 @@ void InventoryDocument::listAllItems()
 
 QString InventoryDocument::chosenBarcode()
 {
+    itemSearch.finish();
     return itemChoices.isActive() && !itemChoices.isEmpty() ? itemChoices.field(s("Barcode")).asString() : QString();
 }
 

@@ -61,8 +61,7 @@ PurchaseInvoice::PurchaseInvoice(DataModule& dm, Prompter& prompter, const Purch
 
 bool PurchaseInvoice::filterItems(const QString& typed)
 {
-    return ItemFilter::showMatches(itemChoices, typed,
-                                   FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
+    return itemSearch.typed(typed, FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
                                        + FilterText::contains(QStringLiteral("barcode"), typed));
 }
 

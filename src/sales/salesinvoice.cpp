@@ -872,7 +872,7 @@ bool SalesInvoice::showMatches(Dataset& list, const QString& typed, const QStrin
 
 bool SalesInvoice::filterItems(const QString& typed)
 {
-    return showMatches(itemChoices, typed,
+    return itemSearch.typed(typed,
                        FilterText::contains(QStringLiteral("Arabic_Name"), typed) + QStringLiteral(" or ")
                            + FilterText::contains(QStringLiteral("barcode"), typed));
 }
@@ -889,6 +889,7 @@ bool SalesInvoice::filterAccounts(const QString& typed)
 
 SalesLinesResult SalesInvoice::replaceWithChosenItem()
 {
+    itemSearch.finish();
     const QVariant line = currentValue(ds_.lines, QStringLiteral("Sales_id"));
     const QVariant item = currentValue(itemChoices, QStringLiteral("Lineno"));
     if (line.isNull() || item.isNull())

@@ -392,11 +392,13 @@ void TInvoice_Cash::SpriceKeyPress()
 
 void TInvoice_Cash::addFromList()
 {
-    if (!pos_->editable() || pos_->ItemList.isEmpty())
+    if (!pos_->editable())
         return;
     const QModelIndex at = DBGrid2->currentIndex();
-    const int row = at.isValid() ? at.row() : 0;
-    Edit2->setText(pos_->ItemList.valueAt(row, QStringLiteral("Barcode")).toString());
+    QString code;
+    if (!guarded([&] { code = pos_->listedBarcode(at.isValid() ? at.row() : 0); }) || code.isEmpty())
+        return;
+    Edit2->setText(code);
     SpeedButton1Click();
     Edit7->clear();
     Panel14->hide();

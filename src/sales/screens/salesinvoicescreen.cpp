@@ -412,6 +412,7 @@ void TSales::flushItemSearch()
         itemSearchPause_->stop();
         filterItemList();
     }
+    guarded([&] { logic_->itemSearch.finish(); });
 }
 
 // ------------------------------------------------------------ display
