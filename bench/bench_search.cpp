@@ -10,10 +10,12 @@
 #include "prompter.h"
 #include "session.h"
 #include "itemfile.h"
+#include "steppedsearch.h"
 #include "stocksearch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -209,20 +211,44 @@ struct TypedShop {
 std::unique_ptr<TypedShop> typedShop;
 
 // The panel's list as the documents make it: the items in key order,
-// read-only, filtered by what is typed in the name or the barcode.
+// read-only, filtered by what is typed in the name or the barcode, the
+// rows read in slices on the event loop as the screens read them.
 struct TypedPanel {
     Dataset list;
+    SteppedSearch search{list};
+    // How long the event loop was held at once: by a key (typed()), or by
+    // a slice of a search running meanwhile.
+    std::vector<double> keysHeld;
+    std::vector<double> slicesHeld;
     explicit TypedPanel(Connection& c) : list(&c, QStringLiteral("BenchItemChoices"))
     {
         list.setTableName(QStringLiteral("Stock"));
         list.setOrder(QStringLiteral("Lineno"));
         list.setReadOnly(true);
     }
+    // The key's own handling; the search may still run after it.
+    void press(const QString& text)
+    {
+        QElapsedTimer t;
+        t.start();
+        search.typed(text, FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
+                               + FilterText::contains(QStringLiteral("barcode"), text));
+        keysHeld.push_back(t.nsecsElapsed() / 1e6);
+    }
+    // Runs the event loop for up to `slices` turns (all: until the search is done).
+    void runSlices(int slices = -1)
+    {
+        for (int n = 0; search.running() && n != slices; ++n) {
+            QElapsedTimer t;
+            t.start();
+            QCoreApplication::processEvents();
+            slicesHeld.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
     void type(const QString& text)
     {
-        ItemFilter::showMatches(list, text,
-                                FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
-                                    + FilterText::contains(QStringLiteral("barcode"), text));
+        press(text);
+        runSlices();
         // What a grid shows first: the rows read so far, not a count.
         const int rows = list.isActive() ? std::min(VisibleRows, list.countedSoFar()) : 0;
         for (int r = 0; r < rows; ++r) {
@@ -232,6 +258,17 @@ struct TypedPanel {
     }
 };
 
+// The longest the event loop is held at once: what a key typed at any
+// moment waits for at worst.
+void reportHeld(benchmark::State& state, std::vector<double> held)
+{
+    std::sort(held.begin(), held.end());
+    if (held.empty())
+        return;
+    state.counters["held_p90_ms"] = held[held.size() * 9 / 10];
+    state.counters["held_max_ms"] = held.back();
+}
+
 void typeKeyByKey(benchmark::State& state, const QStringList& texts)
 {
     try {
@@ -240,12 +277,17 @@ void typeKeyByKey(benchmark::State& state, const QStringList& texts)
         Connection& c = typedShop->conn;
         state.SetLabel(benchOnPostgres() ? "postgres" : "sqlite");
         std::vector<double> keys;
+        std::vector<double> held;
         ActionCounts counts(c);
         int next = 0;
         for (auto _ : state) {
             // A panel of its own per text, as a screen just opened: nothing
             // learnt from an earlier text helps this one.
             TypedPanel panel(c);
+            const auto keep = qScopeGuard([&] {
+                held.insert(held.end(), panel.keysHeld.begin(), panel.keysHeld.end());
+                held.insert(held.end(), panel.slicesHeld.begin(), panel.slicesHeld.end());
+            });
             const QString text = texts.at(next++ % texts.size());
             for (int n = 1; n <= text.size(); ++n) {
                 counts.begin();
@@ -264,6 +306,7 @@ void typeKeyByKey(benchmark::State& state, const QStringList& texts)
             state.counters["key_p90_ms"] = keys[keys.size() * 9 / 10];
             state.counters["key_max_ms"] = keys.back();
         }
+        reportHeld(state, held);
         counts.report(state);
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
@@ -300,8 +343,50 @@ void BM_TypedBarcode(benchmark::State& state)
     typeKeyByKey(state, {benchBarcode(TypedItems - 7), benchBarcode(4711), benchBarcode(TypedItems / 2)});
 }
 
+// A key typed while the search of the key before still runs (its text
+// found far into the table, or nowhere): timed from the key until the event
+// loop is free again, then the new text's rows.
+void BM_KeyWhileSearching(benchmark::State& state)
+{
+    const QList<QStringList> pairs = {{QStringLiteral("ظ"), QStringLiteral("ظر")},
+                                      {QStringLiteral("x"), QStringLiteral("xq")},
+                                      {QStringLiteral("6289"), QStringLiteral("62891")}};
+    try {
+        if (!typedShop)
+            typedShop = std::make_unique<TypedShop>();
+        Connection& c = typedShop->conn;
+        state.SetLabel(benchOnPostgres() ? "postgres" : "sqlite");
+        std::vector<double> second;
+        std::vector<double> held;
+        int next = 0;
+        for (auto _ : state) {
+            TypedPanel panel(c);
+            const QStringList& pair = pairs.at(next++ % pairs.size());
+            panel.press(pair.at(0));
+            panel.runSlices(3);
+            const bool wasRunning = panel.search.running();
+            panel.press(pair.at(1));
+            if (wasRunning)
+                second.push_back(panel.keysHeld.back());
+            panel.runSlices();
+            held.insert(held.end(), panel.keysHeld.begin(), panel.keysHeld.end());
+            held.insert(held.end(), panel.slicesHeld.begin(), panel.slicesHeld.end());
+        }
+        std::sort(second.begin(), second.end());
+        if (!second.empty()) {
+            state.counters["key_during_p90_ms"] = second[second.size() * 9 / 10];
+            state.counters["key_during_max_ms"] = second.back();
+        }
+        state.counters["keys_during"] = static_cast<double>(second.size());
+        reportHeld(state, held);
+    } catch (const DbError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_KeyWhileSearching)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_TypedRareLetter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_TypedCommonBarcodePrefix)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_TypedFoundNowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
