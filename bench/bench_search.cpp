@@ -234,6 +234,8 @@ struct TypedPanel {
         search.typed(text, FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
                                + FilterText::contains(QStringLiteral("barcode"), text));
         keysHeld.push_back(t.nsecsElapsed() / 1e6);
+        if (qEnvironmentVariableIsSet("STORVANE_BENCH_KEYS"))
+            std::fprintf(stderr, "  key %s held\t%.2f ms\n", qPrintable(text), keysHeld.back());
     }
     // Runs the event loop for up to `slices` turns (all: until the search is done).
     void runSlices(int slices = -1)
@@ -243,6 +245,8 @@ struct TypedPanel {
             t.start();
             QCoreApplication::processEvents();
             slicesHeld.push_back(t.nsecsElapsed() / 1e6);
+            if (qEnvironmentVariableIsSet("STORVANE_BENCH_KEYS"))
+                std::fprintf(stderr, "  slice %d of %s\t%.2f ms\n", n, qPrintable(list.filter().left(40)), slicesHeld.back());
         }
     }
     void type(const QString& text)
