@@ -544,7 +544,12 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
         for (Dataset* d : {&dm_.Stock, &dm_.Branch_Stock, &dm_.Cash_Tran, &dm_.AccountsList})
             if (d->isActive())
                 d->refresh();
-        standOn(sale);
+        // Posted, the station's list holds the same sales: only the sale's
+        // own row changed (its lines did not), and it is read again alone.
+        const bool onIt = result == SalesPostResult::Posted && current() == sale
+            && header().state() == DatasetState::Browse;
+        if (!onIt || !header().refreshCurrentRow())
+            standOn(sale);
     } catch (const DbError& e) {
         prompter_.error(e.message());
     }
@@ -556,8 +561,8 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
     if (prompter_.confirm(QStringLiteral("Print Invoice ")) && print)
         print(sale);
 
-    // The next sale, unless the station's latest is still open. The
-    // station's list was read again just after the posting.
+    // The next sale, unless the station's latest is still open (the
+    // station's list is this screen's own: no other makes its sales).
     try {
         header().last();
         if (!editable())

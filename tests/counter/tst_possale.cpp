@@ -246,8 +246,21 @@ private slots:
         f_->setCompany({{QStringLiteral("stores"), stores}, {QStringLiteral("roundofftype"), roundoff}});
         const qint64 id = ring(sale);
         QList<qint64> printed;
-        QCOMPARE(pos_->save([&](qint64 s) { printed << s; }), PosSale::Saved::Posted);
+        // What the screen stands on while it prints: the sale as posted.
+        QVariantList shown;
+        QCOMPARE(pos_->save([&](qint64 s) {
+            printed << s;
+            Dataset& h = dm().Sales_Main;
+            shown << h.field(QStringLiteral("Sales_Main_Id")).value() << h.field(QStringLiteral("Save1")).value()
+                  << h.field(QStringLiteral("POSClosed")).value() << h.field(QStringLiteral("Net_Amount")).value();
+        }),
+                 PosSale::Saved::Posted);
         QCOMPARE(printed, QList<qint64>{id});
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown[0].toLongLong(), id);
+        QCOMPARE(shown[1].toInt(), 1);
+        QCOMPARE(shown[2].toInt(), posClosed);
+        QCOMPARE(shown[3].toDouble(), net);
         QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Confirm), QStringList{"Print Invoice "});
 
         QCOMPARE(headerValue(id, QStringLiteral("Save1")).toInt(), 1);
