@@ -229,6 +229,12 @@ void Connection::open(const ConnectionParams& params)
     if (kind == Dialect::Kind::Postgres) {
         setup.exec(QStringLiteral("SET statement_timeout = %1").arg(params.statementTimeoutSeconds * 1000));
         setup.exec(QStringLiteral("SET client_min_messages = warning"));
+        // A statement is planned for the values it runs with: after a few
+        // runs the server would otherwise keep one plan for every value, and
+        // for a search that plan reads the whole table for a text most rows
+        // hold, or in key order for one that none holds. Planning a
+        // statement again costs a fraction of a millisecond.
+        setup.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
         if (setup.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) && setup.next())
             foldCollation = QStringLiteral("und-x-icu");
         setup.finish();

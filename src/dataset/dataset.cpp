@@ -35,6 +35,13 @@ constexpr int ScanAheadRows = 10000;
 // How long a search read whole stands for its narrower ones (see fetch).
 constexpr qint64 WholeKeptMs = 5000;
 
+// A contains-pattern ("%text%", the text plain) whose text a trigram
+// index finds: three characters or more.
+bool isTrigramText(const QString& pattern)
+{
+    return pattern.size() >= 5;
+}
+
 qint64 steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -403,16 +410,16 @@ SqlCondition Dataset::whereCondition(SearchIndex index, bool* indexWouldServe) c
             if (i < 0 || i >= dataFieldCount_ || fields_[i]->kind() != FieldKind::Data)
                 return std::nullopt;
             FilterColumn c{conn_->quote(fields_[i]->name()), fields_[i]->type(), {}};
-            if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)
-                && conn_->searchIndexReady(*table_)) {
-                if (index == SearchIndex::Skip)
-                    c.searchSql = [indexWouldServe](const QString&) {
-                        if (indexWouldServe)
+            if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)) {
+                if (index == SearchIndex::Narrow)
+                    c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
+                else if (conn_->searchIndexReady(*table_))
+                    c.searchSql = [this, indexWouldServe, column = fields_[i]->name()](const QString& pattern) {
+                        if (indexWouldServe
+                            && (isTrigramText(pattern) || !conn_->dialect().characterProbeSql(*table_, column).isEmpty()))
                             *indexWouldServe = true;
                         return QString();
                     };
-                else
-                    c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
             }
             return c;
         };
@@ -794,9 +801,21 @@ std::vector<QVariant> Dataset::keysAmongWhole(const SqlCondition& plain) const
 
 // The index narrows a search down when it finds fewer rows than a window:
 // a text that most rows hold is found faster by reading the table in order
-// until a window is full.
+// until a window is full. No trigram holds a text of one or two characters:
+// the index of each row's characters finds it, where the engine keeps one.
+// An engine that weighs the condition by itself (PostgreSQL, from its
+// statistics) is handed it as it stands.
 QString Dataset::narrowingSql(const QString& column, const QString& pattern) const
 {
+    const Dialect& dialect = conn_->dialect();
+    const bool trigram = isTrigramText(pattern);
+    const QString candidates = trigram ? dialect.searchCandidatesSql(*table_, column)
+                                       : dialect.characterCandidatesSql(*table_, column);
+    const QString probe = trigram ? dialect.searchProbeSql(*table_, column) : dialect.characterProbeSql(*table_, column);
+    if (candidates.isEmpty() || probe.isEmpty())
+        return candidates;
+    if (!conn_->searchIndexReady(*table_))
+        return {};
     const QString key = column + QLatin1Char('\n') + pattern;
     auto it = narrows_.find(key);
     if (it == narrows_.end()) {
@@ -813,10 +832,10 @@ QString Dataset::narrowingSql(const QString& column, const QString& pattern) con
             narrows = *known && k.left(split) == column && inner.contains(k.mid(split + 2).chopped(1));
         }
         if (!narrows)
-            narrows = conn_->scalar(conn_->dialect().searchProbeSql(*table_, column), {pattern, WindowRows}).toInt() < WindowRows;
+            narrows = conn_->scalar(probe, {pattern, WindowRows}).toInt() < WindowRows;
         it = narrows_.insert(key, narrows);
     }
-    return *it ? conn_->dialect().searchCandidatesSql(*table_, column) : QString();
+    return *it ? candidates : QString();
 }
 
 // The size of a large selection, counted when first needed.

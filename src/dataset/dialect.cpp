@@ -57,7 +57,7 @@ QStringList Dialect::createIndexSql(const TableDef& table) const
     const QString search = keyOrderSearchIndexSql(table);
     if (!search.isEmpty())
         out << search;
-    return out;
+    return out + characterIndexSql(table);
 }
 
 QStringList Dialect::createUniqueIndexSql(const TableDef& table) const
@@ -81,6 +81,21 @@ QStringList Dialect::createUniqueIndexSql(const TableDef& table) const
 }
 
 QString Dialect::keyOrderSearchIndexSql(const TableDef&) const
+{
+    return {};
+}
+
+QStringList Dialect::characterIndexSql(const TableDef&) const
+{
+    return {};
+}
+
+QString Dialect::characterCandidatesSql(const TableDef&, const QString&) const
+{
+    return {};
+}
+
+QString Dialect::characterProbeSql(const TableDef&, const QString&) const
 {
     return {};
 }
@@ -445,7 +460,28 @@ public:
             .arg(quote(QStringLiteral("ix_%1_keysearch").arg(t.name)), quote(t.name), quote(t.key),
                  folded.join(QStringLiteral(", ")), plain.join(QStringLiteral(", ")));
     }
+    // A text of one or two characters is held by no trigram: each row's
+    // folded text split into its characters, in a GIN index, finds the rows
+    // that hold them all, for any alphabet whatever the server's character
+    // type. The pattern decides after it, so its rows are those of the scan.
+    QStringList characterIndexSql(const TableDef& t) const override
+    {
+        if (t.key.isEmpty() || t.isView)
+            return {};
+        QStringList out;
+        for (const QString& c : t.searchColumns)
+            out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3)")
+                       .arg(quote(QStringLiteral("ix_%1_%2_foldchars").arg(t.name, c)), quote(t.name), characters(quote(c)));
+        return out;
+    }
+    QString characterCandidatesSql(const TableDef& t, const QString& column) const override
+    {
+        if (t.key.isEmpty() || t.isView)
+            return {};
+        return QStringLiteral("%1 @> %2").arg(characters(quote(column)), characters(QStringLiteral("trim(CAST(? AS TEXT), '%')")));
+    }
 private:
+    QString characters(const QString& sql) const { return QStringLiteral("regexp_split_to_array(%1, '')").arg(folded(sql)); }
     static QString quoteName(QString name)
     {
         name.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -85,6 +85,17 @@ public:
     // How many rows the search index finds for a pattern ("?"), counted up
     // to a limit ("?"); empty when searchCandidatesSql is.
     virtual QString searchProbeSql(const TableDef& table, const QString& column) const = 0;
+    // Indexes of each search column's folded characters, made with the
+    // table's other indexes: they find a text of one or two characters,
+    // which no trigram holds. Empty where the engine has none.
+    virtual QStringList characterIndexSql(const TableDef& table) const;
+    // The searchSql of a filter column for a contains-pattern ("?") of one
+    // or two characters: a condition that holds for at least every row whose
+    // column holds them, served by those indexes; empty where there are none.
+    virtual QString characterCandidatesSql(const TableDef& table, const QString& column) const;
+    // How many rows that index finds for such a pattern ("?"), counted up to
+    // a limit ("?"); empty where the engine weighs the condition by itself.
+    virtual QString characterProbeSql(const TableDef& table, const QString& column) const;
     // A trigger that runs statement (which reads the row as NEW and OLD)
     // after each row that event ("INSERT", "DELETE", "UPDATE OF ...") changes
     // in table (quoted); made again when it exists.

@@ -513,11 +513,11 @@ private:
 
     // * and % match any run of characters; \* \% \\ stand for the character
     // itself; everything else (including _ and ?) is literal.
-    // A search index finds "contains" patterns of three characters or more
-    // that hold no other wildcard and nothing escaped.
+    // A search index finds "contains" patterns that hold no other wildcard
+    // and nothing escaped.
     static bool indexSearchable(const QString& pattern)
     {
-        if (pattern.size() < 5 || !pattern.startsWith(u'%') || !pattern.endsWith(u'%'))
+        if (pattern.size() < 3 || !pattern.startsWith(u'%') || !pattern.endsWith(u'%'))
             return false;
         const QStringView inner = QStringView(pattern).mid(1, pattern.size() - 2);
         for (const QChar c : inner)

@@ -14,10 +14,10 @@ class Dialect;
 struct FilterColumn {
     QString sql;
     FieldType type = FieldType::Text;
-    // For a contains-pattern (no escapes, three characters or more): a
+    // For a contains-pattern (no escapes, one character or more): a
     // condition with one "?" (the pattern) that selects at least every row
     // the pattern matches, through a search index; empty when there is no
-    // index or it would not narrow the rows down.
+    // index for a text of its length or it would not narrow the rows down.
     std::function<QString(const QString& pattern)> searchSql{};
 };
 

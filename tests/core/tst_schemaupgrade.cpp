@@ -190,6 +190,12 @@ private slots:
         if (database == u"business" && backend_ == u"postgres") {
             QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_stock_keysearch'")).toInt(), 1);
             QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE tablename = 'ix_stock_keysearch'")).toInt() > 0);
+            // Texts of one or two characters are found through the items'
+            // characters, whose commonest the server knows from the start.
+            for (const char* index : {"ix_stock_arabic_name_foldchars", "ix_stock_barcode_foldchars"}) {
+                QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?"), {QString::fromLatin1(index)}).toInt(), 1);
+                QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE tablename = ?"), {QString::fromLatin1(index)}).toInt() > 0);
+            }
         }
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")

@@ -763,12 +763,18 @@ private slots:
     }
 
     // A contains-search narrowed by the search index finds the rows of the
-    // plain scan, in the same order, also after rows change.
+    // plain scan, in the same order, also after rows change. Texts of one
+    // or two characters are found through the index of each row's
+    // characters where the engine keeps one: letters of any alphabet and
+    // case, one that folds to two characters, digits, blanks, quotes,
+    // wildcards, and letters no row holds.
     void searchIndexFindsWhatTheScanFinds_data()
     {
         QTest::addColumn<QString>("typed");
         for (const char* typed : {"café", "CAFÉ", "Café", "abc", "ABC", "123", "0123", "item 12", "ÜNÏ", "ünï",
-                                  "ab", "é", "a%b", "a_c", "x*y", "zzzz", "ç", "12 ", "\"hi\"", "y \"h", "a:b OR c"})
+                                  "ab", "é", "a%b", "a_c", "x*y", "zzzz", "ç", "12 ", "\"hi\"", "y \"h", "a:b OR c",
+                                  "ظ", "ظر", "رظ", "صن", "ص ", "q", "qz", "Ç", "ü", "İ", "i", "1", "01", "2 ", " ",
+                                  "'", "\"", "o'", "%", "_", "*", "a*", "\\", "9", "ß"})
             QTest::newRow(typed) << QString::fromUtf8(typed);
     }
 
@@ -781,7 +787,9 @@ private slots:
                                 QStringLiteral("Ünïcode"), QStringLiteral("ünïcode"), QStringLiteral("a%b 100%"),
                                 QStringLiteral("abc_def"), QStringLiteral("x*y"), QStringLiteral("Façade"),
                                 QStringLiteral("FAÇADE"), QString(), QStringLiteral("12 eggs"),
-                                QStringLiteral("say \"hi\" now"), QStringLiteral("a:b OR c")};
+                                QStringLiteral("say \"hi\" now"), QStringLiteral("a:b OR c"), QStringLiteral("ظرف 1"),
+                                QStringLiteral("صنف رقم 2"), QStringLiteral("İstanbul"), QStringLiteral("o'clock"),
+                                QStringLiteral("STRASSE Straße")};
         auto fill = [&](const QString& table) {
             int i = 0;
             for (const QString& n : names)
@@ -829,7 +837,8 @@ private slots:
             // "|" separates texts typed one after another into the same list,
             // as a search box refilters it on every key.
             for (const char* typed : {"row", "seven", "late", "early", "row 105", "row 1059", "nothing",
-                                      "row 1059|row 10599|row 105", "late|seven late|seven", "nothing|nothing at all"})
+                                      "row 1059|row 10599|row 105", "late|seven late|seven", "nothing|nothing at all",
+                                      "r", "ro", "7", "q", "y|ly|rly", "q|qz|r|ro|row"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(typed), QString::fromUtf8(order))))
                     << QString::fromUtf8(typed) << QString::fromUtf8(order);
     }

@@ -273,7 +273,9 @@ void runUpgradeStep(Connection& connection, int version)
     case 2:
     case 3: foldEveryLetter(connection); break;
     case 5: markLedgerChanges(connection); break;
-    case 7: gatherSearchStatistics(connection); break;
+    // Version 16 adds the indexes of the search columns' characters.
+    case 7:
+    case 16: gatherSearchStatistics(connection); break;
     case 9: ItemMerge::mergeItemsSharingABarcode(connection); break;
     case 14: keepCashTotals(connection); break;
     default: break;
