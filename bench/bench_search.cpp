@@ -182,6 +182,10 @@ struct TypedShop {
             withoutIndexes(c, {QStringLiteral("Stock")}, [&c] { fillTyped(c); });
             if (c.dialect().kind() == Dialect::Kind::Sqlite)
                 c.execDirect(QStringLiteral("INSERT INTO \"Stock_search\"(\"Stock_search\") VALUES ('rebuild')"));
+            else
+                // As the server's autovacuum leaves a shop in use: the
+                // planner knows how common each text and character is.
+                c.execDirect(QStringLiteral("VACUUM ANALYZE"));
         });
     }
     static void fillTyped(Connection& c)
