@@ -42,6 +42,14 @@ bool isTrigramText(const QString& pattern)
     return pattern.size() >= 5;
 }
 
+// An engine whose indexes serve a search of any length without a count of
+// what they find first (PostgreSQL, which weighs the search from its
+// statistics).
+bool weighsSearch(const Dialect& dialect, const TableDef& table, const QString& column)
+{
+    return dialect.searchProbeSql(table, column).isEmpty() && !dialect.characterCandidatesSql(table, column).isEmpty();
+}
+
 qint64 steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -413,10 +421,11 @@ SqlCondition Dataset::whereCondition(SearchIndex index, bool* indexWouldServe) c
             if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)) {
                 if (index == SearchIndex::Narrow)
                     c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
-                else if (conn_->searchIndexReady(*table_))
+                else if (conn_->searchIndexReady(*table_) || weighsSearch(conn_->dialect(), *table_, fields_[i]->name()))
                     c.searchSql = [this, indexWouldServe, column = fields_[i]->name()](const QString& pattern) {
                         if (indexWouldServe
-                            && (isTrigramText(pattern) || !conn_->dialect().characterProbeSql(*table_, column).isEmpty()))
+                            && (isTrigramText(pattern) || weighsSearch(conn_->dialect(), *table_, column)
+                                || !conn_->dialect().characterProbeSql(*table_, column).isEmpty()))
                             *indexWouldServe = true;
                         return QString();
                     };
@@ -499,7 +508,8 @@ void Dataset::fetch()
         bool descending = false;
         SqlCondition plain = whereCondition(SearchIndex::Skip, &searchable);
         const SqlCondition asked = plain;
-        bool found = pickAmongWhole(plain, &keys);
+        const bool picked = pickAmongWhole(plain, &keys);
+        bool found = picked;
         if (!found && searchable && orderedByKeyOnly(&descending) && !(descending == sparseDescending_ && narrowerThan(plain, sparse_))) {
             const QString key = conn_->quote(fields_[keyIndex_]->name());
             const QString table = conn_->quote(table_->name);
@@ -521,7 +531,8 @@ void Dataset::fetch()
                 sparseDescending_ = descending;
             }
         }
-        const bool readAnew = !found;
+        // Rows the table's first rows held are read anew too.
+        const bool readAnew = !picked;
         if (!found)
             keys = selectKeys(false, wanted, 0);
         installKeys(std::move(keys), asked, readAnew);

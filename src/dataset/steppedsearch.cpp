@@ -162,7 +162,11 @@ bool SteppedSearch::readByIndex()
 {
     indexChecked_ = true;
     const SqlCondition narrowed = list_.conditionFor(filter_, Dataset::SearchIndex::Narrow);
-    if (narrowed.sql == plain_.sql)
+    // An engine that weighs a search by itself (it counts nothing first) is
+    // handed the rest in one statement even where the condition is the
+    // plain one: its planner takes the index where the text is rare.
+    const bool weighs = list_.conn_->dialect().searchProbeSql(*list_.table_, QString()).isEmpty();
+    if (narrowed.sql == plain_.sql && !weighs)
         return false;
     const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
     for (QVariant& k : readRange(narrowed, QVariant(), wanted))
