@@ -181,8 +181,7 @@ struct TypedShop {
             // made once after them.
             withoutIndexes(c, {QStringLiteral("Stock")}, [&c] { fillTyped(c); });
             if (c.dialect().kind() == Dialect::Kind::Sqlite)
-                for (const char* index : {"Stock_search", "Stock_chars"})
-                    c.execDirect(QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES ('rebuild')").arg(QLatin1String(index)));
+                c.execDirect(QStringLiteral("INSERT INTO \"Stock_search\"(\"Stock_search\") VALUES ('rebuild')"));
             else
                 // As the server's autovacuum leaves a shop in use: the
                 // planner knows how common each text and character is.

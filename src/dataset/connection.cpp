@@ -1,7 +1,5 @@
 #include "connection.h"
 
-#include "charactertokenizer.h"
-
 #include "dbfailure.h"
 #include "privatefile.h"
 #include "textfold.h"
@@ -255,12 +253,8 @@ void Connection::open(const ConnectionParams& params)
     if (params.type == ConnectionParams::Type::Sqlite) {
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData())) {
+            if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData()))
                 sqliteRows_ = std::make_unique<SqliteRows>(h);
-                // Where the engine lacks full-text search, no search index
-                // is made, and the searches read the table instead.
-                registerCharacterTokenizer(h);
-            }
     }
     if (auto* pg = static_cast<PGconn*>(serverHandle())) {
         cut_->attach(PQsocket(pg));

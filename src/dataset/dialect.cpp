@@ -263,45 +263,19 @@ public:
         return {{QStringLiteral("PRAGMA synchronous = NORMAL")}, {}, {QStringLiteral("PRAGMA synchronous = FULL")}};
     }
 
-    // Two full-text tables of the search columns, kept by triggers and
-    // filled once from the rows already there: one cut into trigrams, for
-    // texts of three characters or more, and one cut into single characters
-    // (the tokenizer of charactertokenizer.h), for shorter ones. Their letter
-    // case folding covers every letter, more than LIKE's; the LIKE that
-    // follows them decides. The table of characters is made last, so that it
-    // proves both.
-    QString searchIndexTable(const TableDef& t) const override { return fullTextTable(t, Characters); }
+    // A full-text table of the search columns cut into trigrams, kept by
+    // triggers and filled once from the rows already there. Its letter case
+    // folding covers every letter, more than LIKE's; the LIKE that follows
+    // it decides.
+    QString searchIndexTable(const TableDef& t) const override
+    {
+        return t.searchColumns.isEmpty() || t.key.isEmpty() ? QString() : t.name + QStringLiteral("_search");
+    }
     QStringList createSearchIndexSql(const TableDef& t) const override
     {
-        if (searchIndexTable(t).isEmpty())
+        const QString fts = searchIndexTable(t);
+        if (fts.isEmpty())
             return {};
-        return fullTextTableSql(t, Trigrams) + fullTextTableSql(t, Characters);
-    }
-    QString searchCandidatesSql(const TableDef& t, const QString& column) const override
-    {
-        return candidatesSql(t, column, Trigrams);
-    }
-    QString searchProbeSql(const TableDef& t, const QString& column) const override { return probeSql(t, column, Trigrams); }
-    QString characterCandidatesSql(const TableDef& t, const QString& column) const override
-    {
-        return candidatesSql(t, column, Characters);
-    }
-    QString characterProbeSql(const TableDef& t, const QString& column) const override
-    {
-        return probeSql(t, column, Characters);
-    }
-
-private:
-    enum Tokens { Trigrams, Characters };
-    QString fullTextTable(const TableDef& t, Tokens tokens) const
-    {
-        if (t.searchColumns.isEmpty() || t.key.isEmpty())
-            return {};
-        return t.name + (tokens == Trigrams ? QStringLiteral("_search") : QStringLiteral("_chars"));
-    }
-    QStringList fullTextTableSql(const TableDef& t, Tokens tokens) const
-    {
-        const QString fts = fullTextTable(t, tokens);
         QStringList cols, newValues, oldValues;
         for (const QString& c : t.searchColumns) {
             cols << quote(c);
@@ -317,9 +291,8 @@ private:
                                  .arg(quote(fts), colList, key, oldValues.join(QStringLiteral(", ")));
         return {
             QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, content_rowid=%4, "
-                           "tokenize='%5')")
-                .arg(quote(fts), colList, quote(t.name), key,
-                     tokens == Trigrams ? QStringLiteral("trigram") : QStringLiteral("folded_characters")),
+                           "tokenize='trigram')")
+                .arg(quote(fts), colList, quote(t.name), key),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
                 .arg(quote(fts + QStringLiteral("_ai")), table, add),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
@@ -331,26 +304,24 @@ private:
                 .arg(quote(fts), quote(fts + QStringLiteral("_docsize")), table),
         };
     }
-    QString candidatesSql(const TableDef& t, const QString& column, Tokens tokens) const
+    QString searchCandidatesSql(const TableDef& t, const QString& column) const override
     {
         return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4)")
-            .arg(quote(t.name), quote(t.key), quote(fullTextTable(t, tokens)), phraseMatch(t, column, tokens));
+            .arg(quote(t.name), quote(t.key), quote(searchIndexTable(t)), phraseMatch(t, column));
     }
-    QString probeSql(const TableDef& t, const QString& column, Tokens tokens) const
+    QString searchProbeSql(const TableDef& t, const QString& column) const override
     {
         return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIMIT ?) p")
-            .arg(quote(fullTextTable(t, tokens)), phraseMatch(t, column, tokens));
+            .arg(quote(searchIndexTable(t)), phraseMatch(t, column));
     }
     // The rows whose column holds the text between the pattern's two "%"s,
-    // as a phrase of its tokens: unlike the index's LIKE, a phrase is found
+    // as a phrase of trigrams: unlike the index's LIKE, a phrase is found
     // from the index alone, without reading each candidate row to check it.
-    QString phraseMatch(const TableDef& t, const QString& column, Tokens tokens) const
+    QString phraseMatch(const TableDef& t, const QString& column) const
     {
         return QStringLiteral("%1 MATCH '%2 : \"' || replace(trim(?, '%'), '\"', '\"\"') || '\"'")
-            .arg(quote(fullTextTable(t, tokens)), quote(column));
+            .arg(quote(searchIndexTable(t)), quote(column));
     }
-
-public:
     QStringList createRowTriggerSql(const QString& name, const QString& table, const QString& event,
                                     const QString& statement) const override
     {

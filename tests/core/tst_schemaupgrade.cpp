@@ -197,13 +197,6 @@ private slots:
                 QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE tablename = ?"), {QString::fromLatin1(index)}).toInt() > 0);
             }
         }
-        // On SQLite the items stored before are in the index of characters.
-        if (database == u"business" && backend_ == u"sqlite") {
-            QVERIFY(c->searchIndexReady(c->table(QStringLiteral("Stock"))));
-            QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock_chars_docsize\"")).toInt(),
-                     c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock\"")).toInt());
-            QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock\"")).toInt() > 0);
-        }
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")
             DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
