@@ -14,7 +14,10 @@ namespace {
 // the time a typist notices.
 constexpr double SliceTargetMs = 6.0;
 constexpr int MinSliceRows = 250;
-constexpr int MaxSliceRows = 200000;
+// A slice's rows cost what the engine takes to compare each (a server
+// folding Arabic text takes a few microseconds a row): growing by at most
+// twice a slice, and no further than this, keeps one misjudged slice short.
+constexpr int MaxSliceRows = 50000;
 
 } // namespace
 
@@ -142,7 +145,7 @@ bool SteppedSearch::step()
     scanned_ += sliceRows_;
 
     const double ms = std::max(0.1, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    const double scaled = sliceRows_ * std::clamp(SliceTargetMs / ms, 0.25, 4.0);
+    const double scaled = sliceRows_ * std::clamp(SliceTargetMs / ms, 0.25, 2.0);
     sliceRows_ = std::clamp(static_cast<int>(scaled), MinSliceRows, MaxSliceRows);
 
     if (static_cast<int>(keys_.size()) >= Dataset::searchWanted() || upTo.isNull())

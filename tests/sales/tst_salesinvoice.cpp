@@ -813,6 +813,24 @@ private slots:
         QCOMPARE(shared[panel]->recNo(), sharedRow);
     }
 
+    // Enter in the item list before the search of a large item file is
+    // done: the item added is the one the whole search puts first.
+    void itemChosenBeforeItsSearchIsDone()
+    {
+        Connection& c = dm().VaredizovADO;
+        c.execWrite(c.dialect().expandNames(QStringLiteral(
+            "INSERT INTO {Stock} ({Barcode}, {Arabic_Name}) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 6000) SELECT 'L' || i, CASE WHEN i > 5990 THEN 'Late kettle ' || i ELSE 'Filler ' || i END "
+            "FROM n")));
+        inv_->openFromMainMenu();
+        inv_->newInvoice();
+        QVERIFY(inv_->filterItems(QStringLiteral("late kettle")));
+        QVERIFY(inv_->itemSearch.running());
+        QCOMPARE(inv_->addChosenItem(), SalesInvoice::Result::Done);
+        QVERIFY(!inv_->itemSearch.running());
+        QCOMPARE(inv_->currentLineItem().value().at(0).toString(), QStringLiteral("L5991"));
+    }
+
     // The panels' picks and "Change Store"'s list.
     void panelPicks()
     {
