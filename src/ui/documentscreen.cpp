@@ -86,6 +86,9 @@ void DocumentScreen::followChange()
 
 ItemLineEntry& DocumentScreen::enterLines(const ItemLineEntry::Controls& controls, ItemLineEntry::Actions actions)
 {
+    // A slice of the item search that failed while the typist went on is
+    // shown as any refusal (finish() throws it).
+    connect(&doc_->itemSearch, &SteppedSearch::failed, this, [this] { guarded([this] { doc_->itemSearch.finish(); }); });
     if (!actions.filterItems)
         actions.filterItems = [this, name = controls.nameBox](QLineEdit* box, const QString& typed) {
             bool shown = false;

@@ -108,6 +108,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     connect(Edit2, &QLineEdit::returnPressed, this, &TInvoice_Cash::Edit2KeyPress);
     connect(Edit5, &QLineEdit::returnPressed, this, &TInvoice_Cash::Edit5KeyPress);
     connect(Sprice, &QLineEdit::returnPressed, this, &TInvoice_Cash::SpriceKeyPress);
+    connect(&pos_->itemListSearch, &SteppedSearch::failed, this, [this] { guarded([this] { pos_->itemListSearch.finish(); }); });
     itemPause_ = new QTimer(this);
     itemPause_->setSingleShot(true);
     itemPause_->setInterval(50);

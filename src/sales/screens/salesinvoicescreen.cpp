@@ -282,6 +282,7 @@ void TSales::bind()
         });
     });
 
+    connect(&logic_->itemSearch, &SteppedSearch::failed, this, [this] { guarded([this] { logic_->itemSearch.finish(); }); });
     itemSearchPause_ = new QTimer(this);
     itemSearchPause_->setSingleShot(true);
     itemSearchPause_->setTimerType(Qt::PreciseTimer);
