@@ -134,11 +134,17 @@ qint64 PosSale::startSale()
     return newSale();
 }
 
-qint64 PosSale::newSale()
+void PosSale::readItemsAgain()
 {
     dm_.Stock.close();
     dm_.Stock.setFilter(QString());
     dm_.Stock.open();
+}
+
+qint64 PosSale::newSale(bool itemsJustRead)
+{
+    if (!itemsJustRead)
+        readItemsAgain();
     // Other workstations' newer sales never become this screen's.
     return newDocument([&](Dataset& h) {
         for (const char* amount : {"Total_Amount", "Salestext", "discount", "Net_Amount", "Paid", "totaldiscount",
@@ -537,12 +543,19 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
         return Saved::Failed;
     }
 
+    bool itemsJustRead = false;
     SalesPosting posting(db(), SalesBook::Taxed, prompter_);
     posting.setCounterSale({station(), currentValue(dm_.Company, QStringLiteral("POSClosingType")).toInt() == 1});
     const SalesPostResult result = posting.write(sale);
     try {
+        // An unfiltered item list is opened again now as the next sale would
+        // open it, not read again twice.
+        if (result == SalesPostResult::Posted && dm_.Stock.isActive() && dm_.Stock.filter().isEmpty()) {
+            readItemsAgain();
+            itemsJustRead = true;
+        }
         for (Dataset* d : {&dm_.Stock, &dm_.Branch_Stock, &dm_.Cash_Tran, &dm_.AccountsList})
-            if (d->isActive())
+            if (d->isActive() && !(d == &dm_.Stock && itemsJustRead))
                 d->refresh();
         // Posted, the station's list holds the same sales: only the sale's
         // own row changed (its lines did not), and it is read again alone.
@@ -566,7 +579,7 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
     try {
         header().last();
         if (!editable())
-            newSale();
+            newSale(itemsJustRead);
     } catch (const DbError& e) {
         prompter_.error(e.message());
     }

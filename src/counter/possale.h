@@ -119,8 +119,10 @@ private:
     void zeroTotals();
     void stampSeller();
     void resum();
-    // A new header on the station's list as it was just read.
-    qint64 newSale();
+    // A new header on the station's list as it was just read; the item
+    // list is opened again unfiltered unless the caller just did so.
+    qint64 newSale(bool itemsJustRead = false);
+    void readItemsAgain();
     bool setLineWhole(const QString& field, const QString& typed);
 
     DataModule& dm_;

@@ -270,6 +270,12 @@ private slots:
         QCOMPARE(headerValue(id, QStringLiteral("userid")).toLongLong(), Session::userId());
         const QString item = sale.scans.first();
         QCOMPARE(itemQty(item), 10.0 - sale.scans.size());
+        // The item list is read again, unfiltered, with the stock the sale took.
+        Dataset& items = dm().Stock;
+        QVERIFY(items.isActive());
+        QCOMPARE(items.filter(), QString());
+        QVERIFY(items.locate(QStringLiteral("Barcode"), item));
+        QCOMPARE(items.field(QStringLiteral("Qty")).asDouble(), 10.0 - sale.scans.size());
         if (item == u"A1")
             QCOMPARE(storeQty(item), stores ? 8.0 : 10.0);
         QCOMPARE(drawer(id), QStringList{QStringLiteral("POS Cash Sales Invoice  |%1|%2|%3|%4|1")
