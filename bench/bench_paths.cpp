@@ -48,6 +48,7 @@
 #include <random>
 #include <ctime>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -650,6 +651,168 @@ void BM_F1Screen(benchmark::State& state)
     });
 }
 
+// ------------------------------------------------------------ bare steps
+
+// The bare statements of a scan, a quantity step and F1, written out by
+// hand on a workstation of their own (so that the screens' lists never
+// meet their invoices): the references the screen paths' round trips are
+// set beside.
+constexpr int RawWorkstation = 9001;
+
+// A new header written and read back: its key and its row.
+QVariantList rawHeader(Connection& c)
+{
+    execRaw(c, QStringLiteral("INSERT INTO {Sales_Main} ({Costumer_Name}, {Costumer_Id}, {Date}, {computer_id}, {Cash}, "
+                              "{Save1}) VALUES ('Cash Customer', 0, ?, ?, 0, 0)"),
+            {QDate::currentDate(), RawWorkstation});
+    return readRaw(c, QStringLiteral("SELECT {Sales_Main_Id}, {Sales_Main}.* FROM {Sales_Main} WHERE {computer_id} = ? "
+                                     "ORDER BY {Sales_Main_Id} DESC LIMIT 1"),
+                   {RawWorkstation});
+}
+
+void dropRawInvoices(Connection& c)
+{
+    execRaw(c, QStringLiteral("DELETE FROM {Sales_Detial} WHERE {Sales_Main_Id} IN "
+                              "(SELECT {Sales_Main_Id} FROM {Sales_Main} WHERE {computer_id} = ?)"),
+            {RawWorkstation});
+    execRaw(c, QStringLiteral("DELETE FROM {Sales_Main} WHERE {computer_id} = ?"), {RawWorkstation});
+}
+
+// What the screen shows after a line store: the invoice's lines (a grid's
+// window) and its header.
+void readRawInvoice(Connection& c, qint64 invoice)
+{
+    readAll(c, QStringLiteral("SELECT * FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id} LIMIT 50"),
+            {invoice});
+    readRaw(c, QStringLiteral("SELECT * FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
+}
+
+// The invoice taken against a posting, a line written or changed, the
+// header's totals summed from the lines, in one transaction.
+template <class Write>
+void storeRawLine(Connection& c, qint64 invoice, Write writeLine)
+{
+    Transaction tx = c.transaction();
+    execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {Save1} = {Save1} WHERE {Sales_Main_Id} = ? "
+                              "AND COALESCE({Save1}, 0) <> 1"),
+            {invoice});
+    writeLine();
+    execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {Total_Amount} = (SELECT COALESCE(SUM({T_Prince}), 0) FROM "
+                              "{Sales_Detial} WHERE {Sales_Main_Id} = ?), {Net_Amount} = (SELECT COALESCE(SUM({Netamount}), "
+                              "0) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?) WHERE {Sales_Main_Id} = ?"),
+            {invoice, invoice, invoice});
+    tx.commit();
+}
+
+// A scan's bare statements: the item with its store row, its serials in
+// stock and the store's name; the line stored; the invoice read for the
+// screen.
+void BM_ScanRaw(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        Connection& c = s.db();
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pick(0, SerialItemsFrom - 2);
+        int lines = InvoiceLines;
+        qint64 invoice = 0;
+        ActionCounts counts(c);
+        for (auto _ : state) {
+            if (lines == InvoiceLines) {
+                state.PauseTiming();
+                invoice = rawHeader(c).value(0).toLongLong();
+                lines = 0;
+                state.ResumeTiming();
+            }
+            const QString barcode = benchBarcode(pick(random));
+            counts.begin();
+            const QVariantList item = readRaw(
+                c, QStringLiteral("SELECT s.{Lineno}, s.{Arabic_Name}, s.{Unit_Prince}, s.{Qty}, "
+                                  "(SELECT COUNT(*) FROM {StockSub} x WHERE x.{barcode} = s.{Barcode}), "
+                                  "(SELECT b.{name} FROM {Branch} b WHERE b.{Brachid} = 1), "
+                                  "(SELECT l.{location} FROM {Branch_stock} l WHERE l.{branchid} = 1 AND "
+                                  "l.{Barcode} = s.{Barcode} ORDER BY l.{Lineno} LIMIT 1) "
+                                  "FROM {Stock} s WHERE s.{Barcode} = ?"),
+                {barcode});
+            const double price = item.value(2).toDouble();
+            storeRawLine(c, invoice, [&] {
+                execRaw(c, QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Sub_Catagory_Name}, "
+                                          "{Qty}, {Unit_Prince}, {T_Prince}, {Netamount}, {sotreid}, {date}) "
+                                          "VALUES (?, ?, ?, 1, ?, ?, ?, 1, ?)"),
+                        {invoice, barcode, item.value(1), price, price, price, QDate::currentDate()});
+            });
+            readRawInvoice(c, invoice);
+            counts.end();
+            ++lines;
+        }
+        counts.report(state);
+        dropRawInvoices(c);
+    });
+}
+
+// A quantity step's bare statements: the line's quantity and total
+// written, the header summed, the invoice read for the screen.
+void BM_QuantityRaw(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        Connection& c = s.db();
+        const qint64 invoice = rawHeader(c).value(0).toLongLong();
+        execRaw(c, QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Qty}, {Unit_Prince}, "
+                                  "{T_Prince}, {Netamount}, {sotreid}) VALUES (?, ?, 1, 10, 10, 10, 1)"),
+                {invoice, benchBarcode(1)});
+        const QVariant line =
+            readRaw(c, QStringLiteral("SELECT MAX({Sales_id}) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?"), {invoice})
+                .value(0);
+        int qty = 1;
+        ActionCounts counts(c);
+        for (auto _ : state) {
+            qty = qty % 9 + 1;
+            counts.begin();
+            storeRawLine(c, invoice, [&] {
+                execRaw(c, QStringLiteral("UPDATE {Sales_Detial} SET {Qty} = ?, {T_Prince} = ? * {Unit_Prince}, "
+                                          "{Netamount} = ? * {Unit_Prince} WHERE {Sales_id} = ?"),
+                        {qty, qty, qty, line});
+            });
+            readRawInvoice(c, invoice);
+            counts.end();
+        }
+        counts.report(state);
+        dropRawInvoices(c);
+    });
+}
+
+// F1's bare statements: the workstation's last invoice and whether it has
+// lines; the party balances the ledger changed (the rebuild's own
+// statements); the new header written and read back; the customer list's
+// first rows.
+void BM_F1Raw(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Shop& s = shop();
+        Connection& c = s.db();
+        ActionCounts counts(c);
+        for (auto _ : state) {
+            counts.begin();
+            readRaw(c, QStringLiteral("SELECT m.{Sales_Main_Id}, (SELECT COUNT(*) FROM {Sales_Detial} d WHERE "
+                                      "d.{Sales_Main_Id} = m.{Sales_Main_Id}) FROM {Sales_Main} m WHERE m.{computer_id} = ? "
+                                      "ORDER BY m.{Sales_Main_Id} DESC LIMIT 1"),
+                    {RawWorkstation});
+            Maintenance::rebuildChangedPartyBalances(c);
+            const QVariant invoice = rawHeader(c).value(0);
+            readAll(c, QStringLiteral("SELECT * FROM {AccountsList} WHERE {AccTpey} = 2 ORDER BY {AccNo} LIMIT 50"));
+            counts.end();
+            // An invoice with a line, as F1 finds the last one on the screen.
+            state.PauseTiming();
+            execRaw(c, QStringLiteral("INSERT INTO {Sales_Detial} ({Sales_Main_Id}, {barcode}, {Qty}) VALUES (?, ?, 1)"),
+                    {invoice, benchBarcode(1)});
+            state.ResumeTiming();
+        }
+        counts.report(state);
+        dropRawInvoices(c);
+    });
+}
+
 // ------------------------------------------------------------ a typed name
 
 // An item name typed into the invoice's item search box, one key at a
@@ -1056,6 +1219,16 @@ public:
                     "a round trip)\n",
                     ms("BM_QuantityStep"), counter("BM_QuantityStep", "statements"), counter("BM_QuantityStep", "round_trips"),
                     atOneMs("BM_QuantityStep", ms("BM_QuantityStep")));
+        // Each cashier action beside its bare statements, in round trips.
+        for (const auto& [path, raw, what] :
+             {std::tuple{"BM_F1Screen", "BM_F1Raw", "F1 on the screen"}, std::tuple{"BM_ScanBarcode", "BM_ScanRaw", "scan, Enter"},
+              std::tuple{"BM_QuantityStep", "BM_QuantityRaw", "quantity step, Enter"}}) {
+            const double trips = counter(path, "round_trips"), rawTrips = counter(raw, "round_trips");
+            std::printf("%s against its bare statements | %.1f against %.1f round trips (%.2f x), %.1f against %.1f "
+                        "statements, bare %.2f ms | within 1.5 x\n",
+                        what, trips, rawTrips, rawTrips > 0 ? trips / rawTrips : -1.0, counter(path, "statements"),
+                        counter(raw, "statements"), ms(raw));
+        }
         std::printf("AccUpdate | %.0f ms, %.2f x the raw GROUP BY (%.0f ms) | within 1.5 x\n", ms("BM_AccUpdate"),
                     ratio("BM_AccUpdate", "BM_AccUpdateRawGroupBy"), ms("BM_AccUpdateRawGroupBy"));
         std::printf("stock and store rebuild | %.0f ms, %.2f x its raw statements (%.0f ms) | within 2 x\n",
@@ -1073,6 +1246,9 @@ BENCHMARK(BM_QuantityStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_TypeName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_F1NewInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_F1Screen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_F1Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ScanRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_QuantityRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_F2SaveInvoice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_F2RawPosting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_AccUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
