@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dbfailure.h"
+#include "inlinedstatement.h"
 #include "privatefile.h"
 #include "textfold.h"
 
@@ -149,7 +150,8 @@ void* Connection::serverHandle() const
 
 bool Connection::statementBeingRead() const
 {
-    return std::any_of(cache_.cbegin(), cache_.cend(), [](const Cached& c) { return c.query->isActive(); });
+    return std::any_of(cache_.cbegin(), cache_.cend(), [](const Cached& c) { return c.query->isActive(); })
+        || std::any_of(once_.cbegin(), once_.cend(), [](const auto& q) { return q->isActive(); });
 }
 
 void Connection::open(const ConnectionParams& params)
@@ -270,6 +272,8 @@ void Connection::close()
     for (const Cached& c : std::as_const(cache_))
         delete c.query;
     cache_.clear();
+    once_.clear();
+    seen_.clear();
     // Its statements are finalized before the handle closes.
     sqliteRows_.reset();
     if (QSqlDatabase::contains(name_)) {
@@ -361,11 +365,50 @@ void Connection::trimCache()
         delete cache_.take(idle[i].second).query;
 }
 
+QSqlQuery* Connection::runOnce(const QString& sql, const QVariantList& params)
+{
+    // A long text (many rows written at once) is prepared at once: it is
+    // most often run again, and the texts remembered stay small.
+    constexpr qsizetype LongText = 4096;
+    if (params_.type != ConnectionParams::Type::Postgres || sql.size() > LongText || cache_.contains(sql) || !isOpen())
+        return nullptr;
+    if (seen_.size() >= SeenLimit)
+        seen_.clear();
+    if (seen_.contains(sql))
+        return nullptr;
+    seen_.insert(sql);
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant& p : params)
+        bound << dialect_->bindable(p);
+    QSqlDatabase db = database();
+    const std::optional<QString> text = inlinedStatement(sql, bound, *db.driver());
+    if (!text)
+        return nullptr;
+    // The ones finished by their callers go.
+    std::erase_if(once_, [](const auto& q) { return !q->isActive(); });
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    ++counts_.statements;
+    bool done;
+    {
+        const auto wait = waiting();
+        done = q->exec(*text);
+    }
+    if (!done) {
+        const QSqlError err = q->lastError();
+        throw failure(err, sql);
+    }
+    return once_.emplace_back(std::move(q)).get();
+}
+
 QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
 {
     used();
     for (const QVariant& p : params)
         refuseNul(p);
+    if (QSqlQuery* once = runOnce(sql, params))
+        return *once;
     QSqlQuery& q = prepared(sql);
     q.finish();
     ++counts_.statements;
@@ -861,6 +904,8 @@ void Connection::rollback()
     // Statements still holding read cursors would keep SQLite from rolling back.
     for (const Cached& c : std::as_const(cache_))
         c.query->finish();
+    for (const auto& q : once_)
+        q->finish();
     const auto wait = waiting();
     if (depth_ == 0) {
         db.rollback();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class Transaction;
 
@@ -237,6 +238,11 @@ private:
     void commit();
     void rollback();
     QSqlQuery& prepared(const QString& sql);
+    // On a server, a statement text not seen before is sent with its values
+    // in one round trip (most of a login's statements run once); the second
+    // time it is prepared, so that statements run many times pay for their
+    // parsing once. Null when the statement is to be prepared.
+    QSqlQuery* runOnce(const QString& sql, const QVariantList& params);
     void createTable(const TableDef& table);
     void runDdl(const QString& sql, const QString& table);
 
@@ -286,6 +292,11 @@ private:
     void trimCache();
     void createSearchIndexes();
     QHash<QString, Cached> cache_;
+    // The texts run once so far, and the statements sent that way: kept
+    // while a caller may still read them (until finished), like the cache's.
+    QSet<QString> seen_;
+    std::vector<std::unique_ptr<QSqlQuery>> once_;
+    static constexpr int SeenLimit = 4096;
     quint64 tick_ = 0;
     QHash<QString, bool> searchReady_;
     int depth_ = 0;

@@ -1773,9 +1773,12 @@ private slots:
         QFETCH(int, statements);
         QFETCH(int, roundTrips);
         QFETCH(int, commits);
-        // The statements prepared first: preparing is a round trip of its own.
-        insertItem(QStringLiteral("W0"), QStringLiteral("warm"), 1);
-        countRows(QStringLiteral("Stock"));
+        // The statements run twice first: on a server a text is sent whole
+        // the first time and prepared the second, a round trip of its own.
+        for (int i = 0; i < 2; ++i) {
+            insertItem(QStringLiteral("W0%1").arg(i), QStringLiteral("warm"), 1);
+            countRows(QStringLiteral("Stock"));
+        }
         const Connection::Counts before = conn_->counts();
         if (action == u"read") {
             countRows(QStringLiteral("Stock"));

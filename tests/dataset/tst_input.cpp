@@ -4,11 +4,14 @@
 // databases.
 #include "dataset.h"
 #include "dbfailure.h"
+#include "inlinedstatement.h"
 #include "testdb.h"
 #include "textfold.h"
 #include "typedinput.h"
 
+#include <QDate>
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QFile>
@@ -348,6 +351,86 @@ private slots:
             QVERIFY2(plan.contains(QStringLiteral("ix_stock_barcode_fold"), Qt::CaseInsensitive), qPrintable(plan));
         else
             QVERIFY2(plan.contains(QStringLiteral("INDEX")), qPrintable(plan));
+    }
+
+    // A statement sent once with its values in its text: every value reads
+    // back as stored through a prepared statement, whatever it holds, and
+    // on a server the first run costs one round trip, the second (now
+    // prepared) two, later ones one.
+    void valuesSentInTheTextReadBackAsBound_data()
+    {
+        QTest::addColumn<QVariant>("name");
+        QTest::addColumn<QVariant>("qty");
+        QTest::newRow("quote") << QVariant(QStringLiteral("O'Brien's")) << QVariant(1.5);
+        QTest::newRow("statement-in-text") << QVariant(QStringLiteral("x'); DELETE FROM stock; --")) << QVariant(2.0);
+        QTest::newRow("backslash") << QVariant(QStringLiteral("a\\'b\\")) << QVariant(-3.25);
+        QTest::newRow("marks-and-dollars") << QVariant(QStringLiteral("? $1 $$ ?")) << QVariant(-0.5);
+        QTest::newRow("unicode") << QVariant(QStringLiteral("قلم “رصاص” ✓")) << QVariant(1e15);
+        QTest::newRow("empty-text") << QVariant(QStringLiteral("")) << QVariant(0.0);
+        QTest::newRow("null") << QVariant(QMetaType::fromType<QString>()) << QVariant(QMetaType::fromType<double>());
+        QTest::newRow("whole-number") << QVariant(QStringLiteral("n")) << QVariant(-7LL);
+    }
+    void valuesSentInTheTextReadBackAsBound()
+    {
+        QFETCH(QVariant, name);
+        QFETCH(QVariant, qty);
+        const QString insert = conn_->dialect().expandNames(
+            QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Qty}, {Sub_Catagory_id}) VALUES (?, ?, ?, ?)"));
+        // The amount right after a minus: a negative one must not start a comment.
+        const QString read = conn_->dialect().expandNames(
+            QStringLiteral("SELECT {Arabic_Name}, CAST(10 AS DOUBLE PRECISION)-?, {Sub_Catagory_id} FROM {Stock} "
+                           "WHERE {Barcode} = ?"));
+        for (int run = 1; run <= 3; ++run) {
+            const QString barcode = QStringLiteral("B%1").arg(run);
+            const qint64 trips = conn_->counts().roundTrips;
+            conn_->execWrite(insert, {barcode, name, qty, run}).finish();
+            if (onPostgres())
+                QCOMPARE(conn_->counts().roundTrips - trips, run == 2 ? 2 : 1);
+            QSqlQuery& q = conn_->exec(read, {qty.isNull() ? QVariant(0.0) : qty, barcode});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).isNull(), name.isNull());
+            QCOMPARE(q.value(0).toString(), name.toString());
+            QCOMPARE(q.value(1).toDouble(), 10 - qty.toDouble());
+            QCOMPARE(q.value(2).toInt(), run);
+            QVERIFY(!q.next());
+            q.finish();
+        }
+        QCOMPARE(conn_->scalar(conn_->dialect().expandNames(QStringLiteral("SELECT COUNT(*) FROM {Stock}"))).toInt(), 3);
+    }
+
+    // Only texts whose marks are read for certain are sent with their values.
+    void statementTextsTakeTheirValuesOnlyWhenSure_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("sent");  // empty: prepared instead
+        QTest::newRow("marks") << "SELECT a FROM t WHERE b = ? AND c IN (?, ?)" << QVariantList{QStringLiteral("x"), 2, QVariant()}
+                               << "SELECT a FROM t WHERE b = 'x' AND c IN ('2', NULL)";
+        QTest::newRow("marks-in-quotes-stay") << "SELECT '?', \"a?\" FROM t WHERE b = ?" << QVariantList{QStringLiteral("it's")}
+                                              << "SELECT '?', \"a?\" FROM t WHERE b = 'it''s'";
+        QTest::newRow("doubled-quote") << "SELECT 'a''?' , ?" << QVariantList{1.5} << "SELECT 'a''?' , '1.5'";
+        QTest::newRow("negative-amount") << "SELECT 1-?" << QVariantList{-2.5} << "SELECT 1-'-2.5'";
+        QTest::newRow("whole-amount") << "SELECT ?" << QVariantList{1e20} << "SELECT '100000000000000000000'";
+        QTest::newRow("date") << "SELECT ?" << QVariantList{QDate(2026, 12, 14)} << "SELECT '2026-12-14'";
+        QTest::newRow("no-marks") << "SELECT 1" << QVariantList{} << "SELECT 1";
+        QTest::newRow("too-few-values") << "SELECT ?, ?" << QVariantList{1} << "";
+        QTest::newRow("too-many-values") << "SELECT ?" << QVariantList{1, 2} << "";
+        QTest::newRow("comment") << "SELECT ? -- ?" << QVariantList{1} << "";
+        QTest::newRow("block-comment") << "SELECT /* ? */ ?" << QVariantList{1} << "";
+        QTest::newRow("dollar") << "SELECT $1, ?" << QVariantList{1} << "";
+        QTest::newRow("backslash") << "SELECT E'\\'', ?" << QVariantList{1} << "";
+        QTest::newRow("open-quote") << "SELECT 'a, ?" << QVariantList{1} << "";
+        QTest::newRow("letter-before-mark") << "SELECT E?" << QVariantList{QStringLiteral("x")} << "";
+    }
+    void statementTextsTakeTheirValuesOnlyWhenSure()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, sent);
+        const std::optional<QString> text = inlinedStatement(sql, values, *conn_->database().driver());
+        QCOMPARE(text.has_value(), !sent.isEmpty());
+        if (text)
+            QCOMPARE(*text, sent);
     }
 
     // A text wider than its column is cut by the store, the same on both.

@@ -1,0 +1,98 @@
+#include "inlinedstatement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+
+// Null as the driver sends it for a prepared statement's value.
+bool nullValue(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
+}
+
+QString literal(const QVariant& v, const QSqlDriver& driver)
+{
+    if (nullValue(v))
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QByteArray) {
+        QSqlField f(QString(), QMetaType(QMetaType::QByteArray));
+        f.setValue(v);
+        return driver.formatValue(f);
+    }
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::Bool: text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
+    case QMetaType::QDate: text = v.toDate().toString(Qt::ISODate); break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Whole amounts written out in full: a whole-number column reads
+        // "1e+20" as no number at all, but 100000000000000000000 as one too large.
+        const double d = v.toDouble();
+        text = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e300
+            ? QString::number(d, 'f', 0)
+            : QString::number(d, 'g', QLocale::FloatingPointShortest);
+        break;
+    }
+    default: text = v.toString(); break;
+    }
+    QSqlField f(QString(), QMetaType(QMetaType::QString));
+    f.setValue(text);
+    return driver.formatValue(f);
+}
+
+} // namespace
+
+std::optional<QString> inlinedStatement(const QString& sql, const QVariantList& values, const QSqlDriver& driver)
+{
+    if (sql.contains(QLatin1Char('$')) || sql.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    QString out;
+    out.reserve(sql.size() + values.size() * 8);
+    qsizetype next = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            // A doubled quote inside a quoted text stays inside it.
+            if (ch == quote)
+                quote = QChar();
+            out += ch;
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            out += ch;
+        } else if (ch == QLatin1Char('-') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('-')) {
+            // A comment could hide a mark or a quote: prepared as before.
+            return std::nullopt;
+        } else if (ch == QLatin1Char('/') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('*')) {
+            return std::nullopt;
+        } else if (ch == QLatin1Char('?')) {
+            // A letter before the mark would change how the literal reads (E'...').
+            if (next >= values.size() || (i > 0 && (sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_'))))
+                return std::nullopt;
+            out += literal(values.at(next++), driver);
+        } else {
+            out += ch;
+        }
+    }
+    if (!quote.isNull() || next != values.size())
+        return std::nullopt;
+    return out;
+}
