@@ -548,8 +548,7 @@ void openList(DataModule& dm, Kind kind)
     h.close();
     h.setFilter(QString());
     h.setFiltered(false);
-    h.open();
-    h.last();
+    h.openAtEnd();
 }
 
 void showPeriod(DataModule& dm, Kind kind, const QDate& from, const QDate& to)

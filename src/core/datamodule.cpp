@@ -383,8 +383,7 @@ void DataModule::openAtLogin(const std::function<void(int)>& progress)
     open({&BranchStockSub});
     // Read again so that the last year in its order is the current one.
     Finencialyear.close();
-    Finencialyear.open();
-    Finencialyear.last();
+    Finencialyear.openAtEnd();
     close({&Main_Account, &Sub_Accounts, &AccountsSetup, &Account_Type, &Main_Account1, &AccountsList,
            &Daily_Trasection_Main, &Daily_Transection, &Transaction, &SubAccounts1});
     report(80);

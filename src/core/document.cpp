@@ -63,8 +63,7 @@ void Document::openFromMainMenu()
     const QString filter = listFilter();
     header().setFilter(filter);
     header().setFiltered(!filter.isEmpty());
-    header().open();
-    header().last();
+    header().openAtEnd();
     lines().open();
     if (hasSerials())
         serials().open();

@@ -295,8 +295,7 @@ void FinancialYears::open()
 {
     Dataset& years = dm_.Finencialyear;
     years.close();
-    years.open();
-    years.last();
+    years.openAtEnd();
 }
 
 void FinancialYears::storePending()

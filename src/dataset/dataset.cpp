@@ -1074,6 +1074,30 @@ void Dataset::open()
     emitReset();
 }
 
+void Dataset::openAtEnd()
+{
+    bool descending = false;
+    if (isActive() || master_ || !conn_ || !conn_->isOpen() || conn_->params().type == ConnectionParams::Type::Odbc) {
+        open();
+        last();
+        return;
+    }
+    if (!fieldsCurrent())
+        buildFields();
+    if (!keyed_ || !orderedByKeyOnly(&descending) || descending) {
+        open();
+        last();
+        return;
+    }
+    headUnread_ = true;
+    fetch();
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    cur_ = -1;
+    last();
+    emitReset();
+}
+
 void Dataset::close()
 {
     if (!isActive())
@@ -1935,17 +1959,18 @@ void Dataset::writeInsert()
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(conn_->quote(table_->name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     QVariant key;
+    std::unique_ptr<Record> stored;
     if (keyed_) {
-        sql += conn_->dialect().returningClause(fields_[keyIndex_]->name());
-        QSqlQuery& q = conn_->execWrite(sql, params);
-        if (q.next())
-            key = toFieldValue(fields_[keyIndex_]->type(), q.value(0));
-        q.finish();
+        // The row comes back with the statement, with its key and what the
+        // database filled in: no second statement to read it.
+        sql += QStringLiteral(" RETURNING ") + columnsSql();
+        stored = returnedRow(conn_->execWrite(sql, params));
+        if (stored)
+            key = stored->original[keyIndex_];
     } else {
         conn_->execWrite(sql, params).finish();
     }
 
-    std::unique_ptr<Record> stored = keyed_ && !key.isNull() ? readRowByKey(key) : nullptr;
     if (!stored) {
         stored = std::move(buffer_);
         stored->original = stored->values.mid(0, dataFieldCount_);
@@ -1995,12 +2020,12 @@ void Dataset::writeUpdate()
         return;
     }
     const bool held = keyed_ && holding_;
+    std::unique_ptr<Record> stored;
     if (held)
         holdStore(std::move(change));
     else
-        writeChange(change, *orig);
+        writeChange(change, *orig, keyed_ ? &stored : nullptr);
 
-    std::unique_ptr<Record> stored = keyed_ && !held ? readRowByKey(keyAt(cur_)) : nullptr;
     if (!stored) {
         stored = std::move(buffer_);
         stored->original = stored->values.mid(0, dataFieldCount_);
@@ -2011,7 +2036,20 @@ void Dataset::writeUpdate()
     buffer_.reset();
 }
 
-void Dataset::writeChange(const HeldStore& change, const Record& orig)
+std::unique_ptr<Dataset::Record> Dataset::returnedRow(QSqlQuery& q)
+{
+    std::unique_ptr<Record> rec;
+    if (q.next()) {
+        std::vector<QVariant> values(static_cast<size_t>(dataFieldCount_));
+        for (int i = 0; i < dataFieldCount_; ++i)
+            values[static_cast<size_t>(i)] = q.value(i);
+        rec = recordFromValues(values);
+    }
+    q.finish();
+    return rec;
+}
+
+void Dataset::writeChange(const HeldStore& change, const Record& orig, std::unique_ptr<Record>* stored)
 {
     QString sets;
     QString conds;
@@ -2043,9 +2081,18 @@ void Dataset::writeChange(const HeldStore& change, const Record& orig)
             if (fields_[i]->type() != FieldType::Blob)
                 condition(conn_->quote(fields_[i]->name()), d.toDatabase(fields_[i]->type(), orig.original[i]));
     }
-    QSqlQuery& q = conn_->execWrite(
-        QLatin1String("UPDATE ") + conn_->quote(table_->name) + QLatin1String(" SET ") + sets + QLatin1String(" WHERE ") + conds,
-        setParams + whereParams);
+    QString sql = QLatin1String("UPDATE ") + conn_->quote(table_->name) + QLatin1String(" SET ") + sets
+        + QLatin1String(" WHERE ") + conds;
+    if (stored) {
+        // The row as now stored comes back with the change; none came back
+        // when the row no longer holds what it was read with.
+        sql += QStringLiteral(" RETURNING ") + columnsSql();
+        *stored = returnedRow(conn_->execWrite(sql, setParams + whereParams));
+        if (!*stored)
+            throwRowNotLocated();
+        return;
+    }
+    QSqlQuery& q = conn_->execWrite(sql, setParams + whereParams);
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected == 0)

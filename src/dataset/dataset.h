@@ -113,6 +113,9 @@ public:
 
     // Life cycle. open() on an open dataset changes nothing.
     void open();
+    // open() and last() in one: a list in rising key order reads its last
+    // rows alone, never its first ones (a new document's list).
+    void openAtEnd();
     void close();
     bool isActive() const { return state_ != DatasetState::Inactive; }
     void refresh();  // reads again, keeping the current row when it still exists
@@ -347,7 +350,11 @@ private:
     void writeInsert();
     void writeUpdate();
     struct HeldStore;
-    void writeChange(const HeldStore& change, const Record& orig);
+    // stored, when given, receives the row as the database now holds it,
+    // read with the change itself.
+    void writeChange(const HeldStore& change, const Record& orig, std::unique_ptr<Record>* stored = nullptr);
+    // The stored row read from a write's RETURNING columns.
+    std::unique_ptr<Record> returnedRow(QSqlQuery& q);
     void storeRow();
     bool prepareRemove();
     bool deleteRow(const QString& extraCondition, const QVariantList& extraParams);

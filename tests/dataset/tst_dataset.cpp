@@ -598,6 +598,113 @@ private slots:
     // list) reads its last rows without counting it; a new row, another
     // workstation's row and reading again keep it so, and the rows before
     // come back in their places as soon as one of them is wanted.
+    // A list opened at its end stands where open() then last() stand, the
+    // rows before it in the same places; in rising key order it reads its
+    // last keys and its last row only.
+    void openAtEndStandsWhereOpenAndLastStand_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("few, rising keys") << 3 << QString() << QString();
+        QTest::newRow("many, rising keys") << 2500 << QString() << QString();
+        QTest::newRow("many, rising keys, filtered") << 2500 << QString() << QStringLiteral("Qty > 1000");
+        QTest::newRow("many, falling keys") << 2500 << QStringLiteral("Lineno DESC") << QString();
+        QTest::newRow("many, by name") << 2500 << QStringLiteral("Arabic_Name") << QString();
+        QTest::newRow("none") << 0 << QString() << QString();
+    }
+    void openAtEndStandsWhereOpenAndLastStand()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, order);
+        QFETCH(QString, filter);
+        {
+            Transaction tx = conn_->transaction();
+            for (int i = 1; i <= rows; ++i)
+                insertItem(QStringLiteral("B%1").arg(i), QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0')), i);
+            tx.commit();
+        }
+        const auto opened = [&](bool atEnd) {
+            auto ds = std::make_unique<Dataset>(conn_.get(), "Stock");
+            ds->setTableName("Stock");
+            ds->setOrder(order);
+            ds->setFilter(filter);
+            ds->setFiltered(!filter.isEmpty());
+            if (atEnd) {
+                ds->openAtEnd();
+            } else {
+                ds->open();
+                ds->last();
+            }
+            return ds;
+        };
+        opened(false);  // the table's fields learnt
+        qint64 before = conn_->counts().statements;
+        auto atEnd = opened(true);
+        const qint64 statements = conn_->counts().statements - before;
+        before = conn_->counts().statements;
+        auto both = opened(false);
+        const qint64 openAndLast = conn_->counts().statements - before;
+        QVERIFY(atEnd->isActive());
+        QCOMPARE(atEnd->isEmpty(), rows == 0);
+        QCOMPARE(atEnd->eof(), both->eof());
+        QCOMPARE(atEnd->bof(), both->bof());
+        // The last rows and what lies before them, walked back.
+        for (int i = 0; i < 120 && !both->bof(); ++i) {
+            QCOMPARE(atEnd->field("Lineno").asInteger(), both->field("Lineno").asInteger());
+            atEnd->prior();
+            both->prior();
+        }
+        QCOMPARE(atEnd->bof(), both->bof());
+        if (order.isEmpty() && rows > 0)
+            QVERIFY2(statements <= 2 && statements < openAndLast,
+                     qPrintable(QStringLiteral("%1 against %2").arg(statements).arg(openAndLast)));
+        // Opened already: it goes to its end.
+        atEnd->first();
+        atEnd->openAtEnd();
+        both->last();
+        QCOMPARE(atEnd->field("Lineno").asInteger(), both->field("Lineno").asInteger());
+    }
+
+    // A store reads the row back with its write: one statement for an
+    // edited row, and the row shows what the database holds (another
+    // workstation's change of another column included).
+    void storeReadsTheRowWithItsWrite()
+    {
+        insertItem("AB1", "Milk", 1);
+        insertItem("AB2", "Tea", 2);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.open();
+        ds.locate("Barcode", QStringLiteral("AB2"));
+        auto other = db_->connect();
+        addTables(*other);
+        other->execWrite(QStringLiteral("UPDATE %1 SET %2 = 'Green tea' WHERE %3 = 'AB2'")
+                             .arg(other->quote("Stock"), other->quote("Arabic_Name"), other->quote("Barcode")))
+            .finish();
+        ds.edit();
+        ds.field("Qty").setValue(7.5);
+        qint64 before = conn_->counts().statements;
+        QVERIFY(ds.post());
+        QCOMPARE(conn_->counts().statements - before, 1);
+        QCOMPARE(ds.field("Qty").asDouble(), 7.5);
+        QCOMPARE(ds.field("Arabic_Name").asString(), QStringLiteral("Green tea"));
+
+        ds.insert();
+        ds.field("Barcode").setValue(QStringLiteral("AB3"));
+        ds.field("Qty").setValue(3);
+        QVERIFY(ds.post());
+        const qint64 key = ds.field("Lineno").asInteger();
+        QVERIFY(key > 2);
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(conn_->quote("Barcode"), conn_->quote("Stock"), conn_->quote("Lineno")),
+                               {key})
+                     .toString(),
+                 QStringLiteral("AB3"));
+        QCOMPARE(ds.field("Qty").asDouble(), 3.0);
+        QVERIFY(ds.field("Arabic_Name").isNull());
+    }
+
     void largeListsEndIsReadWithoutCounting_data()
     {
         QTest::addColumn<QString>("order");
