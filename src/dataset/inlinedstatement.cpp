@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
-#include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,15 +40,12 @@ QString literal(const QVariant& v, const QSqlDriver& driver)
     case QMetaType::Bool: text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
     case QMetaType::QDate: text = v.toDate().toString(Qt::ISODate); break;
     case QMetaType::Double:
-    case QMetaType::Float: {
-        // Whole amounts written out in full: a whole-number column reads
-        // "1e+20" as no number at all, but 100000000000000000000 as one too large.
-        const double d = v.toDouble();
-        text = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e300
-            ? QString::number(d, 'f', 0)
-            : QString::number(d, 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float:
+        // Whole amounts only (see preparedOnly), written out in full: a
+        // whole-number column reads "1e+20" as no number at all, but
+        // 100000000000000000000 as one too large.
+        text = QString::number(v.toDouble(), 'f', 0);
         break;
-    }
     default: text = v.toString(); break;
     }
     QSqlField f(QString(), QMetaType(QMetaType::QString));
@@ -56,11 +53,23 @@ QString literal(const QVariant& v, const QSqlDriver& driver)
     return driver.formatValue(f);
 }
 
+// An amount with a fraction, or none at all, goes to a prepared statement:
+// there the server rounds it into a whole-number column, where a quoted
+// literal would be refused, so the same statement never does both.
+bool preparedOnly(const QVariant& v)
+{
+    if (v.isNull() || (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float))
+        return false;
+    const double d = v.toDouble();
+    return !std::isfinite(d) || d != std::trunc(d);
+}
+
 } // namespace
 
 std::optional<QString> inlinedStatement(const QString& sql, const QVariantList& values, const QSqlDriver& driver)
 {
-    if (sql.contains(QLatin1Char('$')) || sql.contains(QLatin1Char('\\')))
+    if (sql.contains(QLatin1Char('$')) || sql.contains(QLatin1Char('\\'))
+        || std::any_of(values.cbegin(), values.cend(), preparedOnly))
         return std::nullopt;
     QString out;
     out.reserve(sql.size() + values.size() * 8);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -384,8 +385,10 @@ private slots:
             const QString barcode = QStringLiteral("B%1").arg(run);
             const qint64 trips = conn_->counts().roundTrips;
             conn_->execWrite(insert, {barcode, name, qty, run}).finish();
+            // An amount with a fraction is prepared from the first run on.
+            const bool fraction = qty.typeId() == QMetaType::Double && qty.toDouble() != std::trunc(qty.toDouble());
             if (onPostgres())
-                QCOMPARE(conn_->counts().roundTrips - trips, run == 2 ? 2 : 1);
+                QCOMPARE(conn_->counts().roundTrips - trips, fraction ? (run == 1 ? 2 : 1) : (run == 2 ? 2 : 1));
             QSqlQuery& q = conn_->exec(read, {qty.isNull() ? QVariant(0.0) : qty, barcode});
             QVERIFY(q.next());
             QCOMPARE(q.value(0).isNull(), name.isNull());
@@ -408,8 +411,10 @@ private slots:
                                << "SELECT a FROM t WHERE b = 'x' AND c IN ('2', NULL)";
         QTest::newRow("marks-in-quotes-stay") << "SELECT '?', \"a?\" FROM t WHERE b = ?" << QVariantList{QStringLiteral("it's")}
                                               << "SELECT '?', \"a?\" FROM t WHERE b = 'it''s'";
-        QTest::newRow("doubled-quote") << "SELECT 'a''?' , ?" << QVariantList{1.5} << "SELECT 'a''?' , '1.5'";
-        QTest::newRow("negative-amount") << "SELECT 1-?" << QVariantList{-2.5} << "SELECT 1-'-2.5'";
+        QTest::newRow("doubled-quote") << "SELECT 'a''?' , ?" << QVariantList{15.0} << "SELECT 'a''?' , '15'";
+        QTest::newRow("negative-amount") << "SELECT 1-?" << QVariantList{-2.0} << "SELECT 1-'-2'";
+        QTest::newRow("fraction") << "SELECT ?, ?" << QVariantList{QStringLiteral("x"), 2.5} << "";
+        QTest::newRow("not-a-number") << "SELECT ?" << QVariantList{std::nan("")} << "";
         QTest::newRow("whole-amount") << "SELECT ?" << QVariantList{1e20} << "SELECT '100000000000000000000'";
         QTest::newRow("date") << "SELECT ?" << QVariantList{QDate(2026, 12, 14)} << "SELECT '2026-12-14'";
         QTest::newRow("no-marks") << "SELECT 1" << QVariantList{} << "SELECT 1";
@@ -431,6 +436,18 @@ private slots:
         QCOMPARE(text.has_value(), !sent.isEmpty());
         if (text)
             QCOMPARE(*text, sent);
+    }
+
+    // An amount with a fraction into a whole-number column is rounded on the
+    // statement's first run as on its later ones, as a prepared statement does.
+    void fractionIntoWholeNumberColumnOnEveryRun()
+    {
+        const QString insert =
+            conn_->dialect().expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Sub_Catagory_id}) VALUES (?, ?)"));
+        for (const auto& [barcode, amount] : {std::pair{"F1", 2.6}, std::pair{"F2", 2.6}})
+            conn_->execWrite(insert, {QString::fromLatin1(barcode), amount}).finish();
+        const QString read = conn_->dialect().expandNames(QStringLiteral("SELECT {Sub_Catagory_id} FROM {Stock} WHERE {Barcode} = ?"));
+        QCOMPARE(conn_->scalar(read, {QStringLiteral("F1")}), conn_->scalar(read, {QStringLiteral("F2")}));
     }
 
     // A text wider than its column is cut by the store, the same on both.
