@@ -3,6 +3,7 @@
 #include "fieldtype.h"
 #include "postedguard.h"
 #include "quantities.h"
+#include "namestable.h"
 #include "testdb.h"
 
 #include <QSignalSpy>
@@ -78,20 +79,6 @@ TableDef keylessTable()
     TableDef t;
     t.name = QStringLiteral("Lastcodes");
     t.columns = {{QStringLiteral("Code"), FieldType::Text, 20}, {QStringLiteral("Value"), FieldType::Integer}};
-    return t;
-}
-
-// The same names in two tables, one searched through its search index.
-TableDef namesTable(const QString& name, bool searched)
-{
-    TableDef t;
-    t.name = name;
-    t.key = QStringLiteral("Lineno");
-    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
-                 {QStringLiteral("Arabic_Name"), FieldType::Text, 200},
-                 {QStringLiteral("Barcode"), FieldType::Text, 50}};
-    if (searched)
-        t.searchColumns = {QStringLiteral("Arabic_Name"), QStringLiteral("Barcode")};
     return t;
 }
 

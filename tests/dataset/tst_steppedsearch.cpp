@@ -3,26 +3,13 @@
 #include "filter.h"
 #include "steppedsearch.h"
 #include "searchwait.h"
+#include "namestable.h"
 #include "testdb.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-
-// The same names in two tables, one searched through its search index.
-TableDef namesTable(const QString& name, bool searched)
-{
-    TableDef t;
-    t.name = name;
-    t.key = QStringLiteral("Lineno");
-    t.columns = {{QStringLiteral("Lineno"), FieldType::Integer, 0, true},
-                 {QStringLiteral("Arabic_Name"), FieldType::Text, 200},
-                 {QStringLiteral("Barcode"), FieldType::Text, 50}};
-    if (searched)
-        t.searchColumns = {QStringLiteral("Arabic_Name"), QStringLiteral("Barcode")};
-    return t;
-}
 
 // More rows than one slice of a search reads at first, so a search for a
 // text the first rows do not hold runs on after start().
