@@ -250,11 +250,17 @@ private:
 
     void stampHeader()
     {
-        QString sets = QStringLiteral("{profit} = ?, {%1} = ?").arg(b_.userField);
-        QVariantList params{profit_, Session::userName()};
+        QString sets = QStringLiteral("{%1} = ?").arg(b_.userField);
+        QVariantList params{Session::userName()};
+        // An invoice's profit becomes its lines' (VAT included); a sale at the
+        // counter keeps the one its lines' rule summed, without VAT.
         if (counter_) {
             sets += QStringLiteral(", {userid} = ?");
             params << Session::userId();
+        }
+        else {
+            sets += QStringLiteral(", {profit} = ?");
+            params << profit_;
         }
         if (customerId_ != 0) {
             if (const auto customer = s_.row(QStringLiteral("SELECT {CurrencyID}, {CurrencyName}, {netbalance} FROM {AccountsList} "

@@ -189,45 +189,46 @@ private slots:
         QTest::addColumn<int>("posClosed");
         QTest::addColumn<double>("partyCr");  // "Customer One" starts at cr 1000, dr 400
         QTest::addColumn<double>("partyDr");
+        QTest::addColumn<double>("profit");  // the header's, as its rule sums it: no VAT, no extra discount
 
         const QStringList cashRows{"Sales CR 300 POS Cash Sales", "Counter DR 315 POS Cash Sales", "Cost DR 120 POS Cash Sales",
                                    "Inventory CR 120 POS Cash Sales", "Vat CR 15 POS Cash Sales"};
         const QStringList a1a1{"A1", "A1"};
-        QTest::newRow("cash") << Sale{a1a1} << 0 << true << 0 << 315.0 << 315.0 << cashRows << 1 << 1000.0 << 400.0;
-        QTest::newRow("cash, no stores") << Sale{a1a1} << 0 << false << 0 << 315.0 << 315.0 << cashRows << 1 << 1000.0 << 400.0;
-        QTest::newRow("cash, closing later") << Sale{a1a1} << 1 << true << 0 << 315.0 << 315.0 << QStringList{} << 0 << 1000.0 << 400.0;
+        QTest::newRow("cash") << Sale{a1a1} << 0 << true << 0 << 315.0 << 315.0 << cashRows << 1 << 1000.0 << 400.0 << 180.0;
+        QTest::newRow("cash, no stores") << Sale{a1a1} << 0 << false << 0 << 315.0 << 315.0 << cashRows << 1 << 1000.0 << 400.0 << 180.0;
+        QTest::newRow("cash, closing later") << Sale{a1a1} << 1 << true << 0 << 315.0 << 315.0 << QStringList{} << 0 << 1000.0 << 400.0 << 180.0;
         const QStringList cardRows{"Sales CR 300 POS Cash Sales", "Card DR 315 POS Cash Sales", "Cost DR 120 POS Cash Sales",
                                    "Inventory CR 120 POS Cash Sales", "Vat CR 15 POS Cash Sales"};
-        QTest::newRow("card") << Sale{a1a1, 2} << 0 << true << 0 << 315.0 << 315.0 << cardRows << 1 << 1000.0 << 400.0;
-        QTest::newRow("card, closing later") << Sale{a1a1, 2} << 1 << true << 0 << 315.0 << 315.0 << QStringList{} << 0 << 1000.0 << 400.0;
+        QTest::newRow("card") << Sale{a1a1, 2} << 0 << true << 0 << 315.0 << 315.0 << cardRows << 1 << 1000.0 << 400.0 << 180.0;
+        QTest::newRow("card, closing later") << Sale{a1a1, 2} << 1 << true << 0 << 315.0 << 315.0 << QStringList{} << 0 << 1000.0 << 400.0 << 180.0;
         const QStringList creditRows{"Customer DR 315 Sales Invoice ", "Sales CR 300 Customer One", "Cost DR 120 Customer One",
                                      "Inventory CR 120 Customer One", "Vat CR 15 Customer One"};
         for (int type : {0, 1})
             QTest::newRow(type ? "credit, closing later" : "credit")
-                << Sale{a1a1, 1, true} << type << true << 0 << 315.0 << 0.0 << creditRows << 1 << 1315.0 << 400.0;
+                << Sale{a1a1, 1, true} << type << true << 0 << 315.0 << 0.0 << creditRows << 1 << 1315.0 << 400.0 << 180.0;
         QTest::newRow("customer paying cash") << Sale{a1a1, 0, true} << 0 << true << 0 << 315.0 << 315.0
                                               << QStringList{"Sales CR 300 Customer One", "Counter DR 315 Customer One",
                                                              "Cost DR 120 Customer One", "Inventory CR 120 Customer One",
                                                              "Vat CR 15 Customer One"}
-                                              << 1 << 1315.0 << 715.0;
+                                              << 1 << 1315.0 << 715.0 << 180.0;
         // 130 + 6.5 VAT = 136.5, rounded half to even before it is paid.
         QTest::newRow("rounded net") << Sale{{"R1"}} << 0 << true << 1 << 136.0 << 136.0
                                      << QStringList{"Sales CR 129.5 POS Cash Sales", "Counter DR 136 POS Cash Sales",
                                                     "Cost DR 60 POS Cash Sales", "Inventory CR 60 POS Cash Sales",
                                                     "Vat CR 6.5 POS Cash Sales"}
-                                     << 1 << 1000.0 << 400.0;
+                                     << 1 << 1000.0 << 400.0 << 70.0;
         QTest::newRow("not rounded") << Sale{{"R1"}} << 0 << true << 0 << 136.5 << 136.5
                                      << QStringList{"Sales CR 130 POS Cash Sales", "Counter DR 136.5 POS Cash Sales",
                                                     "Cost DR 60 POS Cash Sales", "Inventory CR 60 POS Cash Sales",
                                                     "Vat CR 6.5 POS Cash Sales"}
-                                     << 1 << 1000.0 << 400.0;
+                                     << 1 << 1000.0 << 400.0 << 70.0;
         // A zero-rated 100 less 10: the company rate takes 0.5 off the VAT;
         // the negative VAT is written (on the other side) and the set balances.
         QTest::newRow("negative VAT") << Sale{{"Z0"}, 0, false, 10} << 0 << true << 0 << 89.5 << 89.5
                                       << QStringList{"Sales CR 90 POS Cash Sales", "Counter DR 89.5 POS Cash Sales",
                                                      "Cost DR 60 POS Cash Sales", "Inventory CR 60 POS Cash Sales",
                                                      "Vat DR 0.5 POS Cash Sales"}
-                                      << 1 << 1000.0 << 400.0;
+                                      << 1 << 1000.0 << 400.0 << 40.0;
     }
 
     void wholeSale()
@@ -242,6 +243,7 @@ private slots:
         QFETCH(int, posClosed);
         QFETCH(double, partyCr);
         QFETCH(double, partyDr);
+        QFETCH(double, profit);
         setClosingType(closingType);
         f_->setCompany({{QStringLiteral("stores"), stores}, {QStringLiteral("roundofftype"), roundoff}});
         const qint64 id = ring(sale);
@@ -268,6 +270,7 @@ private slots:
         QCOMPARE(headerValue(id, QStringLiteral("Net_Amount")).toDouble(), net);
         QCOMPARE(headerValue(id, QStringLiteral("Paid")).toDouble(), paid);
         QCOMPARE(headerValue(id, QStringLiteral("userid")).toLongLong(), Session::userId());
+        QCOMPARE(headerValue(id, QStringLiteral("profit")).toDouble(), profit);
         const QString item = sale.scans.first();
         QCOMPARE(itemQty(item), 10.0 - sale.scans.size());
         // The item list is read again, unfiltered, with the stock the sale took.
