@@ -82,19 +82,26 @@ struct SearchDb {
 };
 
 std::unique_ptr<SearchDb> database;
+struct PickerShop;
+std::unique_ptr<PickerShop> pickerShop;
 
 SearchDb& searchDb()
 {
-    if (!database)
+    if (!database) {
+        pickerShop.reset();  // both stand on the one data module
         database = std::make_unique<SearchDb>();
+    }
     return *database;
 }
 
-// What the grid reads after the filter: the first screenful of rows, every
-// column the item list shows (the calculated ones included).
+// What the grid reads once the search is done: the first screenful of rows,
+// every column the item list shows (the calculated ones included).
 void readScreenful(benchmark::State& state)
 {
-    Dataset& item = sdata().Stock;
+    SteppedSearch& search = searchDb().search->itemSearch;
+    while (search.running())
+        QCoreApplication::processEvents();
+    Dataset& item = searchDb().search->Items;
     static const QStringList columns{QStringLiteral("Barcode"), QStringLiteral("Arabic_Name"), QStringLiteral("Qty"),
                                      QStringLiteral("Qty2"),    QStringLiteral("TQty"),        QStringLiteral("Unit_Prince"),
                                      QStringLiteral("Sales_Price"), QStringLiteral("QtyOrd"),  QStringLiteral("QtyNet")};
@@ -174,7 +181,8 @@ constexpr int RareEvery = 20000;
 
 struct TypedShop {
     Connection conn{QStringLiteral("bench_typed")};
-    TypedShop()
+    TypedShop() { open(conn); }
+    static void open(Connection& conn)
     {
         openKeptBenchDatabase(conn, QStringLiteral("typed_items%1").arg(TypedItems), [](Connection& c) {
             // Rows come in by one statement per 500 items, the indexes
@@ -214,29 +222,68 @@ struct TypedShop {
 
 std::unique_ptr<TypedShop> typedShop;
 
+// The item search window (the picker, "Stock Enquiry") on the typed shop:
+// the search on a data module of its own whose business connection is the
+// kept shop.
+struct PickerShop {
+    std::unique_ptr<StockSearch> search;
+    PickerShop()
+    {
+        database.reset();
+        destroyDataModule();
+        DataModule& m = sdata();
+        TypedShop::open(m.VaredizovADO);
+        search = std::make_unique<StockSearch>(m);
+        search->openFromMenu();
+        search->show();
+    }
+    ~PickerShop()
+    {
+        search.reset();
+        destroyDataModule();
+    }
+};
+
+// Which box a text is typed into.
+enum class Box { Panel, PickerName, PickerBarcode };
+
 // The panel's list as the documents make it: the items in key order,
 // read-only, filtered by what is typed in the name or the barcode, the
-// rows read in slices on the event loop as the screens read them.
+// rows read in slices on the event loop as the screens read them. Or the
+// item search window's name or barcode box ("Partial"), on its own list.
 struct TypedPanel {
-    Dataset list;
-    SteppedSearch search{list};
+    Dataset panelList;
+    SteppedSearch panelSearch{panelList};
+    Box box;
+    Dataset& list;
+    SteppedSearch& search;
     // How long the event loop was held at once: by a key (typed()), or by
     // a slice of a search running meanwhile.
     std::vector<double> keysHeld;
     std::vector<double> slicesHeld;
-    explicit TypedPanel(Connection& c) : list(&c, QStringLiteral("BenchItemChoices"))
+    explicit TypedPanel(Connection& c, Box into = Box::Panel)
+        : panelList(&c, QStringLiteral("BenchItemChoices")), box(into),
+          list(into == Box::Panel ? panelList : pickerShop->search->Items),
+          search(into == Box::Panel ? panelSearch : pickerShop->search->itemSearch)
     {
-        list.setTableName(QStringLiteral("Stock"));
-        list.setOrder(QStringLiteral("Lineno"));
-        list.setReadOnly(true);
+        panelList.setTableName(QStringLiteral("Stock"));
+        panelList.setOrder(QStringLiteral("Lineno"));
+        panelList.setReadOnly(true);
+        if (into != Box::Panel)
+            pickerShop->search->close();  // as a window just opened
     }
     // The key's own handling; the search may still run after it.
     void press(const QString& text)
     {
         QElapsedTimer t;
         t.start();
-        search.typed(text, FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
-                               + FilterText::contains(QStringLiteral("barcode"), text));
+        if (box == Box::PickerName)
+            pickerShop->search->nameChanged(text);
+        else if (box == Box::PickerBarcode)
+            pickerShop->search->barcodeChanged(text, true);
+        else
+            search.typed(text, FilterText::contains(QStringLiteral("Arabic_Name"), text) + QStringLiteral(" or ")
+                                   + FilterText::contains(QStringLiteral("barcode"), text));
         keysHeld.push_back(t.nsecsElapsed() / 1e6);
         if (qEnvironmentVariableIsSet("STORVANE_BENCH_KEYS"))
             std::fprintf(stderr, "  key %s held\t%.2f ms\n", qPrintable(text), keysHeld.back());
@@ -277,12 +324,14 @@ void reportHeld(benchmark::State& state, std::vector<double> held)
     state.counters["held_max_ms"] = held.back();
 }
 
-void typeKeyByKey(benchmark::State& state, const QStringList& texts)
+void typeKeyByKey(benchmark::State& state, const QStringList& texts, Box box = Box::Panel)
 {
     try {
         if (!typedShop)
             typedShop = std::make_unique<TypedShop>();
-        Connection& c = typedShop->conn;
+        if (box != Box::Panel && !pickerShop)
+            pickerShop = std::make_unique<PickerShop>();
+        Connection& c = box == Box::Panel ? typedShop->conn : sdata().VaredizovADO;
         state.SetLabel(benchOnPostgres() ? "postgres" : "sqlite");
         std::vector<double> keys;
         std::vector<double> held;
@@ -291,7 +340,7 @@ void typeKeyByKey(benchmark::State& state, const QStringList& texts)
         for (auto _ : state) {
             // A panel of its own per text, as a screen just opened: nothing
             // learnt from an earlier text helps this one.
-            TypedPanel panel(c);
+            TypedPanel panel(c, box);
             const auto keep = qScopeGuard([&] {
                 held.insert(held.end(), panel.keysHeld.begin(), panel.keysHeld.end());
                 held.insert(held.end(), panel.slicesHeld.begin(), panel.slicesHeld.end());
@@ -351,6 +400,36 @@ void BM_TypedBarcode(benchmark::State& state)
     typeKeyByKey(state, {benchBarcode(TypedItems - 7), benchBarcode(4711), benchBarcode(TypedItems / 2)});
 }
 
+// The same kinds typed into the item search window: names into its name
+// box, barcodes into its barcode box with "Partial" checked.
+void BM_PickerRareLetter(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("ظرف 3"), QStringLiteral("ظرف 1"), QStringLiteral("ظرف 2")}, Box::PickerName);
+}
+
+void BM_PickerCommonBarcodePrefix(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("628000"), QStringLiteral("6280001"), QStringLiteral("6280009")},
+                 Box::PickerBarcode);
+}
+
+void BM_PickerFoundNowhere(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("xqz7"), QStringLiteral("kwy"), QStringLiteral("zzv9")}, Box::PickerName);
+}
+
+void BM_PickerName(benchmark::State& state)
+{
+    typeKeyByKey(state, {QStringLiteral("صنف رقم 4711"), QStringLiteral("صنف رقم 98765"), QStringLiteral("رقم 31")},
+                 Box::PickerName);
+}
+
+void BM_PickerBarcode(benchmark::State& state)
+{
+    typeKeyByKey(state, {benchBarcode(TypedItems - 7), benchBarcode(4711), benchBarcode(TypedItems / 2)},
+                 Box::PickerBarcode);
+}
+
 // A key typed while the search of the key before still runs (its text
 // found far into the table, or nowhere): timed from the key until the event
 // loop is free again, then the new text's rows.
@@ -400,6 +479,11 @@ BENCHMARK(BM_TypedCommonBarcodePrefix)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_TypedFoundNowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_TypedName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_TypedBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PickerRareLetter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PickerCommonBarcodePrefix)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PickerFoundNowhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PickerName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PickerBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_NameKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarcodeKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearBox)->Unit(benchmark::kMillisecond);
@@ -407,6 +491,7 @@ BENCHMARK(BM_ClearBox)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return runBenchmarks(argc, argv, [] {
+        pickerShop.reset();
         database.reset();
         typedShop.reset();
     });

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "itemfile.h"
+#include "item_rules.h"
 #include "latin1.h"
 #include "prompter.h"
 #include "ruleutil.h"
@@ -61,7 +62,9 @@ const QString openOrders = s("(invoiced is null or invoiced = 0)");
 } // namespace
 
 StockSearch::StockSearch(DataModule& dm)
-    : Purlist(&dm.VaredizovADO, s("Purlist"))
+    : Items(&dm.VaredizovADO, s("StockSearchItems"))
+    , itemSearch(Items)
+    , Purlist(&dm.VaredizovADO, s("Purlist"))
     , SalesList(&dm.VaredizovADO, s("SalesList"))
     , PurRet(&dm.VaredizovADO, s("PurRet"))
     , SalesRet(&dm.VaredizovADO, s("SalesRet"))
@@ -72,6 +75,15 @@ StockSearch::StockSearch(DataModule& dm)
     , dm_(dm)
 {
     Connection& c = dm.VaredizovADO;
+    Items.setTableName(s("Stock"));
+    Items.setOrder(s("Lineno"));
+    Items.setReadOnly(true);
+    applyItemCalcFields(Items);
+    QObject::connect(&itemSearch, &SteppedSearch::done, [this] {
+        if (!followField_.isEmpty())
+            followTyped(followTyped_, followField_);
+    });
+
     history(Purlist, "Purchase_Detial");
     history(SalesList, "Sales_Detial");
     history(PurRet, "Purchase_Detial_Return");
@@ -97,18 +109,44 @@ StockSearch::StockSearch(DataModule& dm)
 
     Stores.setTableName(s("Branch_stock"));
     Stores.setReadOnly(true);
-    Stores.setMaster(&dm.Stock, s("Barcode"), s("Barcode"));
+    Stores.setMaster(&Items, s("Barcode"), s("Barcode"));
     lookUp(Stores, c, s("storename"), FieldType::Text, s("branchid"), s("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"));
 }
 
 QString StockSearch::currentBarcode()
 {
-    return RuleUtil::currentValue(dm_.Stock, s("Barcode")).toString();
+    return RuleUtil::currentValue(Items, s("Barcode")).toString();
 }
 
 bool StockSearch::hasItem()
 {
-    return dm_.Stock.isActive() && !dm_.Stock.isEmpty();
+    return Items.isActive() && !Items.isEmpty();
+}
+
+void StockSearch::searchItems(const QString& filter, const QString& typed, const QString& follow)
+{
+    // Set before the search starts: a small table is done within start().
+    followTyped_ = typed;
+    followField_ = follow;
+    itemSearch.start(filter);
+}
+
+void StockSearch::showAllItems()
+{
+    itemSearch.stop();
+    followField_.clear();
+    ItemFilter::showAll(Items);
+    if (!Items.isActive())
+        Items.open();
+}
+
+bool StockSearch::shareItem(const QVariant& lineno)
+{
+    Dataset& stock = dm_.Stock;
+    ItemFilter::showAll(stock);
+    if (!stock.isActive())
+        stock.open();
+    return !lineno.isNull() && stock.locate(s("Lineno"), lineno);
 }
 
 void StockSearch::orders(const QString& filter)
@@ -118,7 +156,7 @@ void StockSearch::orders(const QString& filter)
 
 void StockSearch::openFromMenu()
 {
-    dm_.Stock.open();
+    Items.open();
     reopen(dm_.Orders_details1);
     for (Dataset* ds : {&SalesList, &Purlist, &Orderslist})
         reopen(*ds);
@@ -148,7 +186,7 @@ void StockSearch::returnsExactly(const QString& barcode)
 
 void StockSearch::show()
 {
-    Dataset& item = dm_.Stock;
+    Dataset& item = Items;
     item.open();
     item.first();
     for (Dataset* ds : {&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores})
@@ -158,7 +196,8 @@ void StockSearch::show()
 
 void StockSearch::refresh()
 {
-    Dataset& item = dm_.Stock;
+    itemSearch.finish();
+    Dataset& item = Items;
     const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
     reopen(dm_.Orders_details1);
     reopen(item);
@@ -173,19 +212,25 @@ void StockSearch::refresh()
 
 void StockSearch::close()
 {
-    ItemFilter::showAll(dm_.Stock);
+    showAllItems();
 }
 
 void StockSearch::itemCodeChanged(const QString& typed)
 {
     // The code is a number, but what is typed is searched for as text, so a
     // quote or an operator finds nothing instead of failing.
-    ItemFilter::contains(dm_.Stock, s("Sub_Catagory_id"), typed);
+    if (typed.isEmpty())
+        showAllItems();
+    else
+        searchItems(FilterText::contains(s("Sub_Catagory_id"), typed));
 }
 
 void StockSearch::nameChanged(const QString& typed)
 {
-    ItemFilter::contains(dm_.Stock, s("Arabic_Name"), typed);
+    if (typed.isEmpty())
+        showAllItems();
+    else
+        searchItems(FilterText::contains(s("Arabic_Name"), typed));
 }
 
 // The histories follow the typed text once the first item listed has it as
@@ -194,7 +239,7 @@ void StockSearch::followTyped(const QString& typed, const QString& field)
 {
     if (!hasItem())
         return;
-    Dataset& item = dm_.Stock;
+    Dataset& item = Items;
     item.first();
     const QString barcode = currentBarcode();
     if (barcode != typed)
@@ -218,14 +263,13 @@ void StockSearch::substituteChanged(const QString& typed, bool partial)
     if (!partial)
         return;
     if (typed.isEmpty()) {
-        ItemFilter::showAll(dm_.Stock);
+        showAllItems();
         ItemFilter::showNothing(SalesList);
         ItemFilter::showNothing(Purlist);
         orders(s("barcode is null and barcode is not null"));
         return;
     }
-    ItemFilter::contains(dm_.Stock, s("sub1"), typed);
-    followTyped(typed, s("sub1"));
+    searchItems(FilterText::contains(s("sub1"), typed), typed, s("sub1"));
 }
 
 bool StockSearch::lessQty(const QString& typed)
@@ -237,14 +281,14 @@ bool StockSearch::lessQty(const QString& typed)
         limit = QLocale().toDouble(text, &ok);
     if (!ok || !std::isfinite(limit))
         return false;
-    ItemFilter::set(dm_.Stock, s("qty < ") + QString::number(limit, 'g', 17));
+    searchItems(s("qty < ") + QString::number(limit, 'g', 17));
     return true;
 }
 
 void StockSearch::barcodeChanged(const QString& typed, bool partial)
 {
     if (typed.isEmpty()) {
-        ItemFilter::showAll(dm_.Stock);
+        showAllItems();
         ItemFilter::showNothing(SalesList);
         ItemFilter::showNothing(Purlist);
         orders(s("barcode is null and barcode is not null"));
@@ -252,16 +296,18 @@ void StockSearch::barcodeChanged(const QString& typed, bool partial)
     }
     if (!partial)
         return;
-    ItemFilter::contains(dm_.Stock, s("Barcode"), typed);
-    followTyped(typed, s("Barcode"));
+    searchItems(FilterText::contains(s("Barcode"), typed), typed, s("Barcode"));
 }
 
 void StockSearch::barcodeEnter(const QString& typed)
 {
-    Dataset& item = dm_.Stock;
-    reopen(item);
-    // An exact match: the typed text is one barcode, not a pattern.
+    // An exact match, read at once: the barcode's index serves it.
+    itemSearch.stop();
+    followField_.clear();
+    Dataset& item = Items;
+    item.close();
     ItemFilter::set(item, ItemFilter::exactly(s("Barcode"), typed));
+    item.open();
     const bool found = hasItem();
     const QString barcode = currentBarcode();
     if (!typed.isEmpty()) {
@@ -312,28 +358,34 @@ void StockSearch::historyByName(Dataset& list, const char* nameField, const QStr
 
 std::optional<PickedItem> StockSearch::picked()
 {
+    itemSearch.finish();
     if (!hasItem())
         return std::nullopt;
-    Dataset& item = dm_.Stock;
+    Dataset& item = Items;
     return PickedItem{item.field(s("Lineno")).asInteger(), currentBarcode(), item.field(s("Arabic_Name")).asString()};
 }
 
 std::optional<PickedItem> StockSearch::select()
 {
-    Dataset& item = dm_.Stock;
+    itemSearch.finish();
+    Dataset& item = Items;
     const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
-    ItemFilter::showAll(item);
-    if (!lineno.isNull())
-        item.locate(s("Lineno"), lineno);
+    showAllItems();
+    if (lineno.isNull() || !item.locate(s("Lineno"), lineno))
+        return std::nullopt;
+    shareItem(lineno);
     return picked();
 }
 
-bool StockSearch::mayShowDetails(Prompter& prompter)
+bool StockSearch::details(Prompter& prompter)
 {
-    if (Session::hasRight(s("stock")))
-        return true;
-    prompter.info(s("You cannot enter to Item Details"));
-    return false;
+    if (!Session::hasRight(s("stock"))) {
+        prompter.info(s("You cannot enter to Item Details"));
+        return false;
+    }
+    itemSearch.finish();
+    shareItem(RuleUtil::currentValue(Items, s("Lineno")));
+    return true;
 }
 
 DocumentWindow openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)

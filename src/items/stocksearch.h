@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "steppedsearch.h"
 
 #include <QString>
 #include <optional>
@@ -32,12 +33,20 @@ enum class DocumentWindow {
 DocumentWindow openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
 DocumentWindow openSalesInvoice(DataModule& dm, const QVariant& invoice, bool taxFree = false);
 
-// The item search and picker: the shared `Stock` filtered by its boxes, and
-// the current item's purchase, sales, return and open-order history and its
+// The item search and picker: the items filtered by its boxes, and the
+// current item's purchase, sales, return and open-order history and its
 // quantities per store.
 class StockSearch {
 public:
     explicit StockSearch(DataModule& dm);
+
+    // The items listed: a list of its own on the item table, in key order,
+    // so that searching here moves no other screen's item. "Select" and
+    // "Details" put the shared `Stock` on the chosen item.
+    Dataset Items;
+    // Fills Items as the boxes are typed into, without holding up the keys
+    // typed meanwhile; what takes the list's row finishes it first.
+    SteppedSearch itemSearch;
 
     // The history lists, read-only; other screens filter `SalesList` too.
     Dataset Purlist;      // Purchase_Detial
@@ -58,10 +67,12 @@ public:
     void show();
     // "Refresh": everything read again, back on the same item.
     void refresh();
-    // Closing: the item list shows every item.
+    // Closing: the search dropped, the item list shows every item.
     void close();
 
-    // The item list's boxes; an empty box shows every item.
+    // The item list's boxes; an empty box shows every item. A text is
+    // searched for in slices (itemSearch); the histories that follow the
+    // typed barcode or substitute follow it when its search is done.
     void itemCodeChanged(const QString& typed);
     void nameChanged(const QString& typed);
     void substituteChanged(const QString& typed, bool partial);
@@ -69,20 +80,24 @@ public:
     bool lessQty(const QString& typed);
     void barcodeChanged(const QString& typed, bool partial);
     void barcodeEnter(const QString& typed);
-    // A mouse click on an item: the histories follow it.
+    // A mouse click on an item: the histories follow it, the item as the
+    // list shows it.
     void itemClicked();
     // The search boxes above the purchase and sales histories.
     void supplierChanged(const QString& typed);
     void customerChanged(const QString& typed);
 
-    // The current item of the list, as it is.
+    // The current item of the list, once its search is done.
     std::optional<PickedItem> picked();
     // "Select": the item list shows every item again, back on the chosen
-    // item, which is handed back; none when the list is empty.
+    // item, which is handed back; the shared `Stock` shows every item and
+    // stands on it (the report menus and the item card read it there). None
+    // when the list is empty.
     std::optional<PickedItem> select();
 
-    // "Details": true when the user may open the item file on the item.
-    bool mayShowDetails(Prompter& prompter);
+    // "Details": true when the user may open the item file, whose card
+    // (the shared `Stock`) then stands on the current item.
+    bool details(Prompter& prompter);
 
     // Double-click on a history line: its document made current, for a user
     // with the right that shows that screen's menu entry; the window that
@@ -90,6 +105,12 @@ public:
     DocumentWindow openDocument(History list);
 
 private:
+    // The item list filtered in slices; `follow` names the box whose text the
+    // histories follow once the first item found has it as its barcode.
+    void searchItems(const QString& filter, const QString& typed = {}, const QString& follow = {});
+    void showAllItems();
+    // The shared `Stock`, unfiltered, on the item; false when it is gone.
+    bool shareItem(const QVariant& lineno);
     void historiesContaining(const QString& barcode);
     void returnsExactly(const QString& barcode);
     void followTyped(const QString& typed, const QString& field);
@@ -101,4 +122,6 @@ private:
     void orders(const QString& filter);
 
     DataModule& dm_;
+    QString followTyped_;  // what the running search's histories follow
+    QString followField_;
 };

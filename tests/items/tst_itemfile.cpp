@@ -5,6 +5,7 @@
 #include "output.h"
 #include "readback.h"
 #include "rights.h"
+#include "searchwait.h"
 #include "screens/classifications.h"
 #include "screens/itemfilescreen.h"
 #include "screens/stocksearchscreen.h"
@@ -177,7 +178,7 @@ private slots:
         }
         if (typed.isEmpty())
             ItemFile::searchName(dm(), QString());
-        QCOMPARE(barcodes(dm().Stock), shown);
+        QCOMPARE(barcodes(box.startsWith(QLatin1String("file")) ? dm().Stock : search_->Items), shown);
     }
 
     // Less Qty takes a number or nothing.
@@ -199,7 +200,7 @@ private slots:
         QFETCH(QStringList, shown);
         search_->nameChanged(QStringLiteral("star"));  // what the list showed before
         QCOMPARE(search_->lessQty(typed), taken);
-        QCOMPARE(barcodes(dm().Stock), shown);
+        QCOMPARE(barcodes(search_->Items), shown);
     }
 
     // "Select" hands the item to the screen that asked for it, which writes
@@ -251,7 +252,7 @@ private slots:
         // A second "Select" hands the item again only while the caller's
         // search stays open.
         if (w.isVisible()) {
-            QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("ZZ9")));
+            QVERIFY(w.search().Items.locate(QStringLiteral("Barcode"), QStringLiteral("ZZ9")));
             w.BitBtn1Click();
         }
         QCOMPARE(got, handed);
@@ -692,6 +693,70 @@ private slots:
             QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" shown:\n") + text));
     }
 
+    // On a table longer than a slice the search runs on after the key: the
+    // shared items stay as another screen left them, the histories follow
+    // the typed barcode once its search is done, and "Select" taken midway
+    // hands the whole search's first item and puts the shared items on it.
+    void searchReadInSlices_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("waited");  // the search ran to its end before "Select"
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("sales");  // the sales history once done; -1: not followed
+        QTest::newRow("name, picked midway") << "name" << "late kettle" << false << "L5991" << -1;
+        QTest::newRow("name, waited") << "name" << "kettle 5993" << true << "L5993" << -1;
+        QTest::newRow("barcode, histories follow") << "barcode" << "L5995" << true << "L5995" << 1;
+        QTest::newRow("barcode, picked midway") << "barcode" << "L5995" << false << "L5995" << -1;
+        QTest::newRow("code") << "code" << "5992" << false << "L5992" << -1;
+    }
+    void searchReadInSlices()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, waited);
+        QFETCH(QString, first);
+        QFETCH(int, sales);
+        Connection& c = dm().VaredizovADO;
+        c.execWrite(c.dialect().expandNames(QStringLiteral(
+            "INSERT INTO {Stock} ({Barcode}, {Arabic_Name}, {Sub_Catagory_id}) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+            "SELECT i + 1 FROM n WHERE i < 6000) SELECT 'L' || i, CASE WHEN i > 5990 THEN 'Late kettle ' || i "
+            "ELSE 'Filler ' || i END, i FROM n")));
+        f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QStringLiteral("L5995")}, {QStringLiteral("Qty"), 1.0}});
+        // Another screen's item list, filtered and on an item.
+        reopen(dm().Stock);
+        ItemFile::searchName(dm(), QStringLiteral("nut"));
+        QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB123"));
+
+        search_->openFromMenu();
+        search_->show();
+        if (box == QLatin1String("name"))
+            search_->nameChanged(typed);
+        else if (box == QLatin1String("code"))
+            search_->itemCodeChanged(typed);
+        else
+            search_->barcodeChanged(typed, true);
+        QVERIFY(search_->itemSearch.running());
+        QCOMPARE(search_->SalesList.recordCount(), 0);
+        if (waited) {
+            QVERIFY(SearchWait::done(search_->itemSearch));
+            QCOMPARE(search_->Items.field(QStringLiteral("Barcode")).asString(), first);
+            if (sales >= 0)
+                QCOMPARE(search_->SalesList.recordCount(), sales);
+        }
+        QCOMPARE(dm().Stock.filter(), FilterText::contains(QStringLiteral("Arabic_Name"), QStringLiteral("nut")));
+        QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB123"));
+
+        const std::optional<PickedItem> picked = search_->select();
+        QVERIFY(!search_->itemSearch.running());
+        QVERIFY(picked);
+        QCOMPARE(picked->barcode, first);
+        QVERIFY(!dm().Stock.filtered());
+        QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), first);
+        QVERIFY(!search_->Items.filtered());
+        QCOMPARE(search_->Items.field(QStringLiteral("Barcode")).asString(), first);
+    }
+
     // The histories follow a typed barcode only once the first item listed
     // has it as its whole barcode; a click shows that item's lines alone.
     void historiesFollowTheItem()
@@ -705,20 +770,20 @@ private slots:
         search_->barcodeChanged(QStringLiteral("AB"), true);
         QCOMPARE(search_->SalesList.recordCount(), 0);  // first listed is AB12, not "AB"
         search_->barcodeChanged(QStringLiteral("AB12"), true);
-        QCOMPARE(barcodes(dm().Stock), (QStringList{QStringLiteral("AB12"), QStringLiteral("AB123")}));
+        QCOMPARE(barcodes(search_->Items), (QStringList{QStringLiteral("AB12"), QStringLiteral("AB123")}));
         QCOMPARE(search_->SalesList.recordCount(), 3);  // the lines whose barcode holds the text
         QCOMPARE(search_->Purlist.recordCount(), 1);
 
-        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
+        QVERIFY(search_->Items.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
         search_->itemClicked();
         QCOMPARE(search_->SalesList.recordCount(), 2);
         QCOMPARE(search_->Purlist.recordCount(), 0);
 
         search_->barcodeEnter(QStringLiteral("NOPE"));
-        QCOMPARE(dm().Stock.recordCount(), 0);
+        QCOMPARE(search_->Items.recordCount(), 0);
         QCOMPARE(search_->SalesList.recordCount(), 0);
         search_->barcodeChanged(QString(), true);
-        QCOMPARE(dm().Stock.recordCount(), 4);
+        QCOMPARE(search_->Items.recordCount(), 4);
     }
 
     // A quotation line of the item is an open order while it is not
@@ -757,10 +822,10 @@ private slots:
             search_->substituteChanged(ab12, true);
         } else {
             search_->show();
-            QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), ab12));
+            QVERIFY(search_->Items.locate(QStringLiteral("Barcode"), ab12));
             search_->itemClicked();
         }
-        QCOMPARE(dm().Stock.field(QStringLiteral("Barcode")).asString(), ab12);
+        QCOMPARE(search_->Items.field(QStringLiteral("Barcode")).asString(), ab12);
         Dataset& orders = search_->Orderslist;
         QCOMPARE(orders.recordCount(), listed ? 1 : 0);
         if (listed) {
@@ -831,7 +896,7 @@ private slots:
         case H::Orders: f_->insertRow(QStringLiteral("Deman_Detail"), {{QStringLiteral("Demand_Main_ID"), first}, {QStringLiteral("Barcode"), QStringLiteral("AB12")}}); break;
         }
         search.show();
-        QVERIFY(dm().Stock.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
+        QVERIFY(search.Items.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
         search.itemClicked();
         Dataset& lines = which == H::Purchase ? search.Purlist
                          : which == H::PurchaseNT ? search.PurListNT
@@ -901,10 +966,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         QTest::keyClicks(w.Edit4, QStringLiteral("zz9'"));
-        QCOMPARE(dm().Stock.recordCount(), 0);
+        QCOMPARE(w.search().Items.recordCount(), 0);
         w.Edit4->clear();
         QTest::keyClicks(w.Edit4, QStringLiteral("ZZ9"));
-        QCOMPARE(barcodes(dm().Stock), QStringList{QStringLiteral("ZZ9")});
+        QCOMPARE(barcodes(w.search().Items), QStringList{QStringLiteral("ZZ9")});
         QCOMPARE(w.DBGrid3->model()->rowCount(), 1);  // its sales follow
         shot(w, QStringLiteral("stock-search"));
 

@@ -398,7 +398,7 @@ private slots:
         TStock_Search& search = stock_Search();
         QVERIFY(search.isVisible());
         QCOMPARE(search.Edit4->text(), QStringLiteral("AB12"));
-        QCOMPARE(f_->dm().Stock.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB12"));
+        QCOMPARE(search.search().Items.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB12"));
         search.close();
         w.close();
     }

@@ -1769,7 +1769,7 @@ private slots:
         TStock_Search& search = stock_Search();
         QVERIFY(search.isVisible());
         QCOMPARE(search.Edit4->text(), QStringLiteral("A1"));
-        QCOMPARE(currentValue(QStringLiteral("Barcode")), QStringLiteral("A1"));
+        QCOMPARE(search.search().Items.field(QStringLiteral("Barcode")).asString(), QStringLiteral("A1"));
 
         const qint64 second = startInvoice(w, {QStringLiteral("B2")});
         QVERIFY(second != first);

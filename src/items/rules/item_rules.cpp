@@ -237,6 +237,14 @@ void applyItemStoreRule(Dataset& items)
     items.onBeforePost(StockBeforePost);
 }
 
+void applyItemCalcFields(Dataset& items)
+{
+    for (const char* f : {"Totalamountpur", "QtyOrd", "QtyNet", "totalcost", "Totalsale", "TQty"})
+        items.addCalculatedField(QString::fromLatin1(f), FieldType::Float);
+    items.addCalculatedField(QStringLiteral("Days"), FieldType::Integer);
+    items.onCalcFields(StockCalcFields);
+}
+
 void registerItemRules(DataModule& dm)
 {
     dm.Stock.onBeforePost(StockBeforePost);

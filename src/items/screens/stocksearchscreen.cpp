@@ -80,9 +80,8 @@ TStock_Search::TStock_Search(QWidget* parent)
                    {BitBtn4, QStyle::SP_FileLinkIcon},
                    {BitBtn6, QStyle::SP_DialogCloseButton},
                    {SpeedButton2, QStyle::SP_FileDialogContentsView}});
-    DataModule& dm = sdata();
-    Dataset* item = &dm.Stock;
     StockSearch& ss = *search_;
+    Dataset* item = &ss.Items;
 
     items_ = new DatasetModel(item, this);
     items_->setColumns({{s("Barcode"), s("Item Code"), 140, {}, true},
@@ -195,6 +194,8 @@ TStock_Search::TStock_Search(QWidget* parent)
     }
     connect(item, &Dataset::currentChanged, this, &TStock_Search::showItem);
     connect(item, &Dataset::reset, this, &TStock_Search::showItem);
+    // A slice that failed while the typist went on is shown as any refusal.
+    connect(&ss.itemSearch, &SteppedSearch::failed, this, guard([this] { search_->itemSearch.finish(); }));
 }
 
 TStock_Search::~TStock_Search() = default;
@@ -209,7 +210,7 @@ Screen::MenuOpening TStock_Search::fromMainMenu()
 
 void TStock_Search::showItem()
 {
-    Dataset& item = sdata().Stock;
+    Dataset& item = search_->Items;
     auto value = [&item](const char* field) { return RuleUtil::currentValue(item, s(field)).toString(); };
     DBText1->setText(value("Qty_Enventory"));
     DBText2->setText(value("sub1"));
@@ -273,7 +274,9 @@ void TStock_Search::BitBtn1Click()
 
 void TStock_Search::BitBtn2Click()
 {
-    if (!search_->mayShowDetails(prompter()))
+    bool allowed = false;
+    guarded(prompter(), [&] { allowed = search_->details(prompter()); });
+    if (!allowed)
         return;
     bringUpOver(items(), *this);
 }
@@ -285,7 +288,9 @@ void TStock_Search::BitBtn5Click()
 
 void TStock_Search::BitBtn3Click()
 {
-    if (const auto item = search_->picked())
+    std::optional<PickedItem> item;
+    guarded(prompter(), [&] { item = search_->picked(); });
+    if (item)
         items_Flow().openFor(item->barcode, item->name, *this);
 }
 
@@ -348,6 +353,8 @@ bool TStock_Search::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == Edit4 && key == Qt::Key_Down) {
+        // Into the list: the rows of what is typed, not of the text before.
+        guarded(prompter(), [this] { search_->itemSearch.finish(); });
         DBGrid1->setFocus();
         return true;
     }
