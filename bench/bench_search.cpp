@@ -189,7 +189,10 @@ struct TypedShop {
             // made once after them.
             withoutIndexes(c, {QStringLiteral("Stock")}, [&c] { fillTyped(c); });
             if (c.dialect().kind() == Dialect::Kind::Sqlite)
-                c.execDirect(QStringLiteral("INSERT INTO \"Stock_search\"(\"Stock_search\") VALUES ('rebuild')"));
+                // The search tables, empty since their triggers were off,
+                // are filled as an upgrade fills them.
+                for (const QString& sql : c.dialect().createSearchIndexSql(c.table(QStringLiteral("Stock"))))
+                    c.execDirect(sql);
             else
                 // As the server's autovacuum leaves a shop in use: the
                 // planner knows how common each text and character is.

@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "charactertokens.h"
+
 #include "dbfailure.h"
 #include "inlinedstatement.h"
 #include "privatefile.h"
@@ -255,8 +257,12 @@ void Connection::open(const ConnectionParams& params)
     if (params.type == ConnectionParams::Type::Sqlite) {
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData()))
+            if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData())) {
                 sqliteRows_ = std::make_unique<SqliteRows>(h);
+                if (!CharacterTokens::registerFunction(h))
+                    throw DbError(QStringLiteral("The SQLite database driver cannot be prepared for searching. "
+                                                 "Reinstall the program."));
+            }
     }
     if (auto* pg = static_cast<PGconn*>(serverHandle())) {
         cut_->attach(PQsocket(pg));

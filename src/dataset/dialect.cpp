@@ -263,19 +263,67 @@ public:
         return {{QStringLiteral("PRAGMA synchronous = NORMAL")}, {}, {QStringLiteral("PRAGMA synchronous = FULL")}};
     }
 
-    // A full-text table of the search columns cut into trigrams, kept by
-    // triggers and filled once from the rows already there. Its letter case
-    // folding covers every letter, more than LIKE's; the LIKE that follows
-    // it decides.
-    QString searchIndexTable(const TableDef& t) const override
+    // Two full-text tables of the search columns, kept by triggers and
+    // filled once from the rows already there: one of trigrams, for texts of
+    // three characters or more, and one of each row's characters and pairs
+    // of adjacent characters (charactertokens.h), for shorter ones. The
+    // triggers use nothing but SQLite's own functions, so that whatever
+    // writes the file (another program, an ODBC driver) keeps both. The
+    // tables' letter case folding covers every letter, more than LIKE's;
+    // the LIKE that follows them decides. The table of characters is made
+    // last, in the same transaction, so that it proves both.
+    QString searchIndexTable(const TableDef& t) const override { return characterTable(t); }
+    QStringList createSearchIndexSql(const TableDef& t) const override
+    {
+        if (characterTable(t).isEmpty())
+            return {};
+        return trigramTableSql(t) + characterTableSql(t);
+    }
+    QString searchCandidatesSql(const TableDef& t, const QString& column) const override
+    {
+        return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4)")
+            .arg(quote(t.name), quote(t.key), quote(trigramTable(t)), phraseMatch(t, column));
+    }
+    QString searchProbeSql(const TableDef& t, const QString& column) const override
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIMIT ?) p")
+            .arg(quote(trigramTable(t)), phraseMatch(t, column));
+    }
+    QString characterCandidatesSql(const TableDef& t, const QString& column) const override
+    {
+        if (characterMatch(t, column).isEmpty())
+            return {};
+        return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4)")
+            .arg(quote(t.name), quote(t.key), quote(characterTable(t)), characterMatch(t, column));
+    }
+    QString characterProbeSql(const TableDef& t, const QString& column) const override
+    {
+        if (characterMatch(t, column).isEmpty())
+            return {};
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIMIT ?) p")
+            .arg(quote(characterTable(t)), characterMatch(t, column));
+    }
+
+private:
+    // The positions of a text the triggers read (a trigger cannot count by
+    // itself): more than the widest search column, so that only a text
+    // longer than its column (which the program never stores) is marked
+    // as one that every short text may be in.
+    static constexpr int CharacterPositions = 256;
+
+    QString trigramTable(const TableDef& t) const
     {
         return t.searchColumns.isEmpty() || t.key.isEmpty() ? QString() : t.name + QStringLiteral("_search");
     }
-    QStringList createSearchIndexSql(const TableDef& t) const override
+    // Its tokens name each column by its place among the search columns: a
+    // change of them needs the table made again.
+    QString characterTable(const TableDef& t) const
     {
-        const QString fts = searchIndexTable(t);
-        if (fts.isEmpty())
-            return {};
+        return t.searchColumns.isEmpty() || t.key.isEmpty() || t.isView ? QString() : t.name + QStringLiteral("_chars");
+    }
+    QStringList trigramTableSql(const TableDef& t) const
+    {
+        const QString fts = trigramTable(t);
         QStringList cols, newValues, oldValues;
         for (const QString& c : t.searchColumns) {
             cols << quote(c);
@@ -304,15 +352,79 @@ public:
                 .arg(quote(fts), quote(fts + QStringLiteral("_docsize")), table),
         };
     }
-    QString searchCandidatesSql(const TableDef& t, const QString& column) const override
+    // The table holds tokens only (no copy of the texts, no positions): a
+    // row's tokens are written again from its old values to take them out.
+    QStringList characterTableSql(const TableDef& t) const
     {
-        return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4)")
-            .arg(quote(t.name), quote(t.key), quote(searchIndexTable(t)), phraseMatch(t, column));
+        const QString fts = quote(characterTable(t));
+        const QString positions = quote(QStringLiteral("Search_positions"));
+        const QString table = quote(t.name);
+        const QString key = quote(t.key);
+        QStringList cols, changed;
+        for (const QString& c : t.searchColumns) {
+            cols << quote(c);
+            // Compared as bytes: a change of letter case alone is a change.
+            changed << QStringLiteral("CAST(old.%1 AS BLOB) IS NOT CAST(new.%1 AS BLOB)").arg(quote(c));
+        }
+        const QString add = QStringLiteral("INSERT INTO %1 (rowid, tokens) VALUES (new.%2, %3);")
+                                .arg(fts, key, characterTokensSql(t, QStringLiteral("new")));
+        const QString drop = QStringLiteral("INSERT INTO %1 (%1, rowid, tokens) VALUES ('delete', old.%2, %3);")
+                                 .arg(fts, key, characterTokensSql(t, QStringLiteral("old")));
+        return {
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (n INTEGER PRIMARY KEY)").arg(positions),
+            QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < %2) "
+                           "INSERT OR IGNORE INTO %1 (n) SELECT n FROM p")
+                .arg(positions)
+                .arg(CharacterPositions),
+            QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(tokens, content='', detail=none, "
+                           "columnsize=0, tokenize='ascii')")
+                .arg(fts),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+                .arg(quote(characterTable(t) + QStringLiteral("_ai")), table, add),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+                .arg(quote(characterTable(t) + QStringLiteral("_ad")), table, drop),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2, %3 ON %4 WHEN old.%2 IS NOT new.%2 OR %5 "
+                           "BEGIN %6 %7 END")
+                .arg(quote(characterTable(t) + QStringLiteral("_au")), key, cols.join(QStringLiteral(", ")), table,
+                     changed.join(QStringLiteral(" OR ")), drop, add),
+            // Filled once, when made: the first row a full-text table takes
+            // leaves its totals record (id 1) no longer empty.
+            QStringLiteral("INSERT INTO %1 (rowid, tokens) SELECT %2.%3, %4 FROM %2 WHERE NOT EXISTS "
+                           "(SELECT 1 FROM %5 WHERE id = 1 AND length(block) > 0)")
+                .arg(fts, table, key, characterTokensSql(t, t.name), quote(characterTable(t) + QStringLiteral("_data"))),
+        };
     }
-    QString searchProbeSql(const TableDef& t, const QString& column) const override
+    // The tokens of charactertokens.h for one row (`row`: new, old or the
+    // table), as a text the "ascii" tokenizer cuts at the commas.
+    QString characterTokensSql(const TableDef& t, const QString& row) const
     {
-        return QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %2 LIMIT ?) p")
-            .arg(quote(searchIndexTable(t)), phraseMatch(t, column));
+        const QString positions = quote(QStringLiteral("Search_positions"));
+        const QString prefix = row == t.name ? quote(row) : row;
+        QStringList parts;
+        for (qsizetype i = 0; i < t.searchColumns.size(); ++i) {
+            const QString tag = QStringLiteral("'%1'").arg(characterTag(i));
+            const QString v = QStringLiteral("CAST(%1.%2 AS TEXT)").arg(prefix, quote(t.searchColumns[i]));
+            const QString at = QStringLiteral("unicode(substr(%1, n, 1))").arg(v);
+            const QString next = QStringLiteral("unicode(substr(%1, n + 1, 1))").arg(v);
+            parts << QStringLiteral("coalesce((SELECT group_concat(DISTINCT %1 || %2) FROM %3 WHERE n <= length(%4)), '')")
+                         .arg(tag, at, positions, v)
+                  << QStringLiteral("coalesce((SELECT group_concat(DISTINCT %1 || %2 || 'x' || %3) FROM %4 "
+                                    "WHERE n < length(%5)), '')")
+                         .arg(tag, at, next, positions, v)
+                  << QStringLiteral("CASE WHEN length(%1) > %2 THEN %3 || 'z' ELSE '' END").arg(v).arg(CharacterPositions).arg(tag);
+        }
+        return parts.join(QStringLiteral(" || ',' || "));
+    }
+    static QChar characterTag(qsizetype column) { return QChar(char16_t(u'a' + column)); }
+    // The rows whose column may hold the text between the pattern's "%"s.
+    QString characterMatch(const TableDef& t, const QString& column) const
+    {
+        qsizetype i = t.searchColumns.size() - 1;
+        while (i >= 0 && t.searchColumns[i].compare(column, Qt::CaseInsensitive) != 0)
+            --i;
+        if (i < 0 || characterTable(t).isEmpty())
+            return {};
+        return QStringLiteral("%1 MATCH search_characters(?, '%2')").arg(quote(characterTable(t))).arg(characterTag(i));
     }
     // The rows whose column holds the text between the pattern's two "%"s,
     // as a phrase of trigrams: unlike the index's LIKE, a phrase is found
@@ -320,8 +432,10 @@ public:
     QString phraseMatch(const TableDef& t, const QString& column) const
     {
         return QStringLiteral("%1 MATCH '%2 : \"' || replace(trim(?, '%'), '\"', '\"\"') || '\"'")
-            .arg(quote(searchIndexTable(t)), quote(column));
+            .arg(quote(trigramTable(t)), quote(column));
     }
+
+public:
     QStringList createRowTriggerSql(const QString& name, const QString& table, const QString& event,
                                     const QString& statement) const override
     {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -196,6 +197,18 @@ private slots:
                 QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?"), {QString::fromLatin1(index)}).toInt(), 1);
                 QVERIFY(c->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE tablename = ?"), {QString::fromLatin1(index)}).toInt() > 0);
             }
+        }
+        // On SQLite the items stored before are found through their
+        // characters: each by the last character of its name and of its
+        // barcode.
+        if (database == u"business" && backend_ == u"sqlite") {
+            QVERIFY(c->searchIndexReady(c->table(QStringLiteral("Stock"))));
+            for (const auto& [column, tag] : {std::pair{"Arabic_Name", "a"}, std::pair{"Barcode", "b"}})
+                QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock\" WHERE \"Lineno\" IN (SELECT rowid FROM \"Stock_chars\" "
+                                                  "WHERE \"Stock_chars\" MATCH search_characters('%' || substr(\"%1\", -1) || '%', '%2'))")
+                                       .arg(QLatin1String(column), QLatin1String(tag)))
+                             .toInt(),
+                         2);
         }
         // Opening it again finds nothing to do and changes nothing.
         if (database == u"business")

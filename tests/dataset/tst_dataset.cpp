@@ -7,6 +7,9 @@
 #include "testdb.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -916,6 +919,64 @@ private slots:
                              {QStringLiteral("renamed 123 café")});
             conn_->execWrite(QStringLiteral("DELETE FROM %1 WHERE %2 = 1").arg(conn_->quote(table), conn_->quote("Lineno")));
         }
+        QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
+    }
+
+    // On SQLite the index of each row's characters is kept by the database
+    // itself: rows another program writes through plain SQL, without this
+    // program's functions (new ones, one longer than its column, a change of
+    // letter case alone, a new key, a row replaced, one deleted), are found
+    // by a short text as the plain scan finds them.
+    void searchIndexKeptByOtherWriters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"ẓ", "Ẓ", "ĳ", "Ĳ", "ڤ", "ڤ1", "q", "QU", "qu", "ü", "ab", "AB", "7", "9", "ne", "x"})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+    }
+
+    void searchIndexKeptByOtherWriters()
+    {
+        if (backend_ != u"sqlite")
+            QSKIP("SQLite only: the server keeps its indexes itself");
+        QFETCH(QString, typed);
+        const QString name = QStringLiteral("Arabic_Name");
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
+            for (const char* row : {"ab one", "Quiz 7", "old name", "to be replaced"})
+                conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(conn_->quote(table), conn_->quote(name)),
+                                 {QString::fromUtf8(row)});
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other writer"));
+            other.setDatabaseName(db_->params().database);
+            QVERIFY(other.open());
+            const QString longName = QString(300, QLatin1Char('a')) + QStringLiteral("ڤ1");
+            for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")}) {
+                QSqlQuery q(other);
+                const QStringList writes{
+                    QStringLiteral("INSERT INTO %1 (Arabic_Name, Barcode) VALUES ('ĲSSEL ẓ', 'x9'), ('Ünï', NULL), ('%2', 'L1')")
+                        .arg(table, longName),
+                    QStringLiteral("UPDATE %1 SET Arabic_Name = upper(Arabic_Name) WHERE Lineno = 1").arg(table),
+                    QStringLiteral("UPDATE %1 SET Lineno = 100 WHERE Lineno = 2").arg(table),
+                    QStringLiteral("UPDATE %1 SET Arabic_Name = 'new name' WHERE Lineno = 3").arg(table),
+                    QStringLiteral("INSERT OR REPLACE INTO %1 (Lineno, Arabic_Name, Barcode) VALUES (4, 'replaced Ẓ', 'R4')").arg(table),
+                    QStringLiteral("UPDATE %1 SET Barcode = 'QU7' WHERE Lineno = 5").arg(table),
+                    QStringLiteral("DELETE FROM %1 WHERE Lineno = 6").arg(table),
+                };
+                for (const QString& sql : writes)
+                    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + u' ' + sql));
+            }
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other writer"));
+
+        auto found = [&](const QString& table) {
+            Dataset ds(conn_.get(), table);
+            ds.setTableName(table);
+            ds.setOrder(QStringLiteral("Arabic_Name DESC"));
+            ds.setFilter(FilterText::contains(name, typed) + QStringLiteral(" or ") + FilterText::contains(QStringLiteral("Barcode"), typed));
+            ds.setFiltered(true);
+            ds.open();
+            return keysOf(ds, QStringLiteral("Lineno"));
+        };
         QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
     }
 

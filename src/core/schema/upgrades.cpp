@@ -273,7 +273,9 @@ void runUpgradeStep(Connection& connection, int version)
     case 2:
     case 3: foldEveryLetter(connection); break;
     case 5: markLedgerChanges(connection); break;
-    // Version 16 adds the indexes of the search columns' characters.
+    // Version 16 adds the indexes of the search columns' characters (on
+    // PostgreSQL); version 17 adds SQLite's, made and filled with the other
+    // search indexes, so it needs no step here.
     case 7:
     case 16: gatherSearchStatistics(connection); break;
     case 9: ItemMerge::mergeItemsSharingABarcode(connection); break;
