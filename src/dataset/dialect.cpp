@@ -395,7 +395,10 @@ private:
         };
     }
     // The tokens of charactertokens.h for one row (`row`: new, old or the
-    // table), as a text the "ascii" tokenizer cuts at the commas.
+    // table), as a text the "ascii" tokenizer cuts at the commas. A token
+    // repeated in a row is kept once by the table itself: asking for
+    // DISTINCT here made every item stored five times slower (a sort in a
+    // temporary file per statement).
     QString characterTokensSql(const TableDef& t, const QString& row) const
     {
         const QString positions = quote(QStringLiteral("Search_positions"));
@@ -406,9 +409,9 @@ private:
             const QString v = QStringLiteral("CAST(%1.%2 AS TEXT)").arg(prefix, quote(t.searchColumns[i]));
             const QString at = QStringLiteral("unicode(substr(%1, n, 1))").arg(v);
             const QString next = QStringLiteral("unicode(substr(%1, n + 1, 1))").arg(v);
-            parts << QStringLiteral("coalesce((SELECT group_concat(DISTINCT %1 || %2) FROM %3 WHERE n <= length(%4)), '')")
+            parts << QStringLiteral("coalesce((SELECT group_concat(%1 || %2) FROM %3 WHERE n <= length(%4)), '')")
                          .arg(tag, at, positions, v)
-                  << QStringLiteral("coalesce((SELECT group_concat(DISTINCT %1 || %2 || 'x' || %3) FROM %4 "
+                  << QStringLiteral("coalesce((SELECT group_concat(%1 || %2 || 'x' || %3) FROM %4 "
                                     "WHERE n < length(%5)), '')")
                          .arg(tag, at, next, positions, v)
                   << QStringLiteral("CASE WHEN length(%1) > %2 THEN %3 || 'z' ELSE '' END").arg(v).arg(CharacterPositions).arg(tag);
