@@ -5,6 +5,7 @@
 #include "dbfailure.h"
 #include "inlinedstatement.h"
 #include "privatefile.h"
+#include "statementbound.h"
 #include "textfold.h"
 
 #include <QSqlDriver>
@@ -119,6 +120,9 @@ QString Connection::localFile() const
 
 DbError Connection::failure(const QSqlError& e, const QString& sql)
 {
+    // Cut short on purpose: the caller expects it, nothing to log.
+    if (StatementBound::abandoned(e))
+        return DbError(QStringLiteral("The database took longer than allowed and was stopped."), DbFailure::Busy);
     DbError error = DbFailures::translate(e, sql, name_, localFile());
     if (error.kind() == DbFailure::ConnectionLost && params_.type != ConnectionParams::Type::Sqlite && lostHandler_)
         lostHandler_();

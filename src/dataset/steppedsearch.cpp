@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "dialect.h"
+#include "statementbound.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,6 +19,11 @@ constexpr int MinSliceRows = 250;
 // folding Arabic text takes a few microseconds a row): growing by at most
 // twice a slice, and no further than this, keeps one misjudged slice short.
 constexpr int MaxSliceRows = 50000;
+// How long the search index may take to say whether it narrows a text down
+// and to give its rows, at once. It is slow for a text whose pieces most rows
+// hold (the first digits of a barcode: up to 0.2 s at a million items); the
+// slices then find the rows, without holding the keys meanwhile.
+constexpr int IndexBoundMs = 15;
 
 } // namespace
 
@@ -62,7 +68,16 @@ void SteppedSearch::start(const QString& filter)
     // A text narrower than one the table's first rows held too rarely goes
     // to the index at once.
     const bool sparse = searchable_ && descending_ == l.sparseDescending_ && Dataset::narrowerThan(plain_, l.sparse_);
-    if ((sparse && readByIndex()) || step())
+    if (sparse) {
+        // The index's time is the key's: the slices, if it does not serve,
+        // start on the event loop.
+        if (readByIndex())
+            install();
+        else
+            queueStep();
+        return;
+    }
+    if (step())
         install();
     else
         queueStep();
@@ -140,12 +155,16 @@ bool SteppedSearch::step()
                                                    descending_ ? QStringLiteral(" DESC") : QString()),
                                           params);
     const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
-    for (QVariant& k : readRange(plain_, upTo, wanted))
+    std::vector<QVariant> found = readRange(plain_, upTo, wanted);
+    // A slice that found all it wanted stopped early: it tells nothing of
+    // what a whole slice costs, so it grows none.
+    const bool stoppedEarly = static_cast<int>(found.size()) >= wanted;
+    for (QVariant& k : found)
         keys_.push_back(std::move(k));
     scanned_ += sliceRows_;
 
     const double ms = std::max(0.1, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    const double scaled = sliceRows_ * std::clamp(SliceTargetMs / ms, 0.25, 2.0);
+    const double scaled = sliceRows_ * std::clamp(SliceTargetMs / ms, 0.25, stoppedEarly ? 1.0 : 2.0);
     sliceRows_ = std::clamp(static_cast<int>(scaled), MinSliceRows, MaxSliceRows);
 
     if (static_cast<int>(keys_.size()) >= Dataset::searchWanted() || upTo.isNull())
@@ -164,15 +183,26 @@ bool SteppedSearch::step()
 bool SteppedSearch::readByIndex()
 {
     indexChecked_ = true;
-    const SqlCondition narrowed = list_.conditionFor(filter_, Dataset::SearchIndex::Narrow);
     // An engine that weighs a search by itself (it counts nothing first) is
     // handed the rest in one statement even where the condition is the
     // plain one: its planner takes the index where the text is rare.
     const bool weighs = list_.conn_->dialect().searchProbeSql(*list_.table_, QString()).isEmpty();
-    if (narrowed.sql == plain_.sql && !weighs)
+    // Cut short, what it read may be part of what it would have: the slices
+    // go on instead.
+    const StatementBound bound(*list_.conn_, IndexBoundMs);
+    std::vector<QVariant> found;
+    try {
+        const SqlCondition narrowed = list_.conditionFor(filter_, Dataset::SearchIndex::Narrow);
+        if (narrowed.sql == plain_.sql && !weighs)
+            return false;
+        found = readRange(narrowed, QVariant(), Dataset::searchWanted() - static_cast<int>(keys_.size()));
+    } catch (const DbError&) {
+        if (!bound.exceeded())
+            throw;
+    }
+    if (bound.exceeded())
         return false;
-    const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
-    for (QVariant& k : readRange(narrowed, QVariant(), wanted))
+    for (QVariant& k : found)
         keys_.push_back(std::move(k));
     return true;
 }

@@ -1,11 +1,15 @@
 #include "dataset.h"
 #include "dberror.h"
+#include "dbfailure.h"
 #include "filter.h"
 #include "steppedsearch.h"
 #include "searchwait.h"
+#include "statementbound.h"
 #include "namestable.h"
 #include "testdb.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -125,6 +129,41 @@ private slots:
         QCOMPARE(list.filter(), typedFilter(typed));
         QCOMPARE(keysOf(list), opened(table, typedFilter(typed), order));
         QCOMPARE(list.recNo(), list.isEmpty() ? -1 : 0);
+    }
+
+    // The search index cut short as soon as it is asked (as a slow index
+    // read is on a large table): the slices go on and the list shows what a
+    // plain search shows; nothing is logged as a failure, and the next
+    // statement runs.
+    void anIndexReadCutShortGivesThePlainSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("rare") << QStringLiteral("ظرف 2") << QStringLiteral("Lineno");
+        QTest::newRow("medium density, late") << QStringLiteral("B3999") << QStringLiteral("Lineno");
+        QTest::newRow("nowhere") << QStringLiteral("xqz") << QStringLiteral("Lineno");
+        QTest::newRow("rare, descending") << QStringLiteral("ظرف 2") << QStringLiteral("Lineno DESC");
+        QTest::newRow("narrower than a sparse text") << QStringLiteral("B39991") << QStringLiteral("Lineno");
+    }
+    void anIndexReadCutShortGivesThePlainSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, order);
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Searched"), order);
+        SteppedSearch search(list);
+        QFile log(ErrorLog::path());
+        const qint64 logged = log.exists() ? log.size() : 0;
+        StatementBound::setTestLimitMs(0);
+        const auto off = qScopeGuard([] { StatementBound::setTestLimitMs(-1); });
+        // A text before it, which sends a narrower one to the index at once.
+        search.start(typedFilter(typed.left(5)));
+        QVERIFY(SearchWait::done(search));
+        search.start(typedFilter(typed));
+        QVERIFY(SearchWait::done(search));
+        QCOMPARE(keysOf(list), opened(QStringLiteral("Searched"), typedFilter(typed), order));
+        QCOMPARE(log.exists() ? log.size() : 0, logged);
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(conn_->quote(QStringLiteral("Searched")))).toInt(), Rows);
     }
 
     // A key typed while a search runs starts the next: the older one's rows

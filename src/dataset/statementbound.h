@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+class Connection;
+class QSqlError;
+
+// Bounds the time the statements run on a SQLite connection take while it
+// lives: a statement still running at the deadline is abandoned by the
+// engine, which checks the time between its steps (the search index's
+// reads included). The abandoned statement fails, or a read of its rows ends
+// early: exceeded() then tells the caller to throw away what was read
+// meanwhile. An abandoned statement is no failure of the database and is
+// not logged as one. On other engines, and inside a transaction, nothing is
+// bounded.
+class StatementBound {
+public:
+    StatementBound(Connection& c, int ms);
+    ~StatementBound();
+    StatementBound(const StatementBound&) = delete;
+    StatementBound& operator=(const StatementBound&) = delete;
+
+    bool exceeded() const { return exceeded_; }
+    // Whether this failure is a statement abandoned at a bound's deadline.
+    static bool abandoned(const QSqlError& error);
+
+    // Test hook: every bound made from now on allows this many milliseconds
+    // instead of its own (0: the first look at the clock ends it); -1 off.
+    static void setTestLimitMs(int ms);
+
+private:
+    static int check(void* bound);
+    void* handle_ = nullptr;  // the engine's handle, null when not bounded
+    QElapsedTimer clock_;
+    qint64 ms_;
+    bool exceeded_ = false;
+    StatementBound* outer_ = nullptr;
+};
