@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -11,39 +12,65 @@ namespace {
 // Steps of the engine between two looks at the clock: a look costs far less
 // than the steps.
 constexpr int StepsBetweenChecks = 100;
+// The server's code for a statement ended by its timeout.
+const QString ServerTimedOut = QStringLiteral("57014");
 
 // The bound in force; the program runs its statements on one thread.
 StatementBound* current = nullptr;
 int testLimitMs = -1;
 
+QString timeoutSql(qint64 ms)
+{
+    return QStringLiteral("SET statement_timeout = %1").arg(ms);
+}
+
 } // namespace
 
-StatementBound::StatementBound(Connection& c, int ms) : ms_(testLimitMs >= 0 ? testLimitMs : ms), outer_(current)
+StatementBound::StatementBound(Connection& c, int ms) : ms_(testLimitMs >= 0 ? testLimitMs : ms)
 {
     clock_.start();
     // Inside a transaction an abandoned statement could take the
     // transaction's work with it: left unbounded there.
-    if (c.params().type != ConnectionParams::Type::Sqlite || !c.isOpen() || c.transactionDepth() > 0)
+    if (current || !c.isOpen() || c.transactionDepth() > 0)
         return;
-    const QVariant handle = c.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    switch (c.params().type) {
+    case ConnectionParams::Type::Sqlite: {
+        const QVariant handle = c.database().driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return;
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+        if (!h)
+            return;
+        sqlite_ = h;
+        sqlite3_progress_handler(h, StepsBetweenChecks, &StatementBound::check, this);
+        break;
+    }
+    case ConnectionParams::Type::Postgres:
+        // The server takes 0 for no limit.
+        c.execDirect(timeoutSql(std::max<qint64>(ms_, 1)));
+        break;
+    case ConnectionParams::Type::Odbc:
         return;
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h)
-        return;
-    handle_ = h;
+    }
+    conn_ = &c;
     current = this;
-    sqlite3_progress_handler(h, StepsBetweenChecks, &StatementBound::check, this);
 }
 
 StatementBound::~StatementBound()
 {
-    if (!handle_)
+    if (!conn_)
         return;
-    sqlite3_progress_handler(static_cast<sqlite3*>(handle_), 0, nullptr, nullptr);
-    current = outer_;
-    if (outer_ && outer_->handle_ == handle_)
-        sqlite3_progress_handler(static_cast<sqlite3*>(handle_), StepsBetweenChecks, &StatementBound::check, outer_);
+    current = nullptr;
+    if (sqlite_) {
+        sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
+        return;
+    }
+    try {
+        if (conn_->isOpen())
+            conn_->execDirect(timeoutSql(conn_->params().statementTimeoutSeconds * 1000LL));
+    } catch (...) {
+        // A connection lost meanwhile is set up anew when it is opened again.
+    }
 }
 
 int StatementBound::check(void* bound)
@@ -56,10 +83,14 @@ int StatementBound::check(void* bound)
 
 bool StatementBound::abandoned(const QSqlError& error)
 {
-    for (const StatementBound* b = current; b; b = b->outer_)
-        if (b->exceeded_)
-            return error.nativeErrorCode() == QString::number(SQLITE_INTERRUPT);
-    return false;
+    if (!current)
+        return false;
+    if (current->sqlite_)
+        return current->exceeded_ && error.nativeErrorCode() == QString::number(SQLITE_INTERRUPT);
+    if (error.nativeErrorCode() != ServerTimedOut)
+        return false;
+    current->exceeded_ = true;
+    return true;
 }
 
 void StatementBound::setTestLimitMs(int ms)

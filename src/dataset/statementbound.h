@@ -5,14 +5,15 @@
 class Connection;
 class QSqlError;
 
-// Bounds the time the statements run on a SQLite connection take while it
-// lives: a statement still running at the deadline is abandoned by the
-// engine, which checks the time between its steps (the search index's
-// reads included). The abandoned statement fails, or a read of its rows ends
-// early: exceeded() then tells the caller to throw away what was read
-// meanwhile. An abandoned statement is no failure of the database and is
-// not logged as one. On other engines, and inside a transaction, nothing is
-// bounded.
+// Bounds the time the statements run on a connection take while it lives: a
+// statement still running at the deadline is abandoned by the engine. SQLite
+// looks at the clock between the steps of a statement (the search index's
+// reads included); a server is given the time as the statement timeout of
+// the session, put back afterwards. The abandoned statement fails, or a read
+// of its rows ends early: exceeded() then tells the caller to throw away
+// what was read meanwhile. An abandoned statement is no failure of the
+// database and is not logged as one. Inside a transaction, and within
+// another bound, nothing is bounded.
 class StatementBound {
 public:
     StatementBound(Connection& c, int ms);
@@ -30,9 +31,9 @@ public:
 
 private:
     static int check(void* bound);
-    void* handle_ = nullptr;  // the engine's handle, null when not bounded
+    Connection* conn_ = nullptr;  // null when not bounded
+    void* sqlite_ = nullptr;      // SQLite's handle
     QElapsedTimer clock_;
     qint64 ms_;
     bool exceeded_ = false;
-    StatementBound* outer_ = nullptr;
 };

@@ -20,9 +20,10 @@ constexpr int MinSliceRows = 250;
 // twice a slice, and no further than this, keeps one misjudged slice short.
 constexpr int MaxSliceRows = 50000;
 // How long the search index may take to say whether it narrows a text down
-// and to give its rows, at once. It is slow for a text whose pieces most rows
-// hold (the first digits of a barcode: up to 0.2 s at a million items); the
-// slices then find the rows, without holding the keys meanwhile.
+// and to give its rows, at once (on a server: the statement handed the rest
+// of the search). It is slow for a text whose pieces most rows hold (the
+// first digits of a barcode: up to 0.2 s at a million items); the slices
+// then find the rows, without holding the keys meanwhile.
 constexpr int IndexBoundMs = 15;
 
 } // namespace
