@@ -825,6 +825,10 @@ QString Dataset::narrowingSql(const QString& column, const QString& pattern) con
     const QString probe = trigram ? dialect.searchProbeSql(*table_, column) : dialect.characterProbeSql(*table_, column);
     if (candidates.isEmpty() || probe.isEmpty())
         return candidates;
+    // SQLite's table of characters is asked through a function of the
+    // program's own, which a connection through an ODBC driver lacks.
+    if (!trigram && conn_->params().type == ConnectionParams::Type::Odbc)
+        return {};
     if (!conn_->searchIndexReady(*table_))
         return {};
     const QString key = column + QLatin1Char('\n') + pattern;

@@ -980,6 +980,38 @@ private slots:
         QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
     }
 
+    // A workstation on the SQLite file through an ODBC driver has none of
+    // the program's SQLite functions: its short texts are read as the plain
+    // scan reads them (through the driver's own LIKE) instead of failing.
+    void shortTextsThroughOdbcOnSqlite()
+    {
+        if (backend_ != u"sqlite")
+            QSKIP("an ODBC data source on the SQLite file");
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
+            for (const char* row : {"ظرف 1", "Quiz", "quiet", "other"})
+                conn_->execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(conn_->quote(table), conn_->quote("Arabic_Name")),
+                                 {QString::fromUtf8(row)});
+        Connection odbc(QStringLiteral("odbc workstation"));
+        try {
+            odbc.open(ConnectionParams::odbc(QStringLiteral("DRIVER={SQLite3};Database=%1").arg(db_->params().database)));
+        } catch (const DbError&) {
+            QSKIP("no SQLite ODBC driver here (libsqliteodbc)");
+        }
+        addTables(odbc);
+        for (const char* typed : {"ظ", "q", "Q", "qu", "zz", "quiz"}) {
+            auto found = [&](const QString& table) {
+                Dataset ds(&odbc, table);
+                ds.setTableName(table);
+                ds.setOrder(QStringLiteral("Arabic_Name DESC"));
+                ds.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), QString::fromUtf8(typed)));
+                ds.setFiltered(true);
+                ds.open();
+                return keysOf(ds, QStringLiteral("Lineno"));
+            };
+            QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
+        }
+    }
+
     // On a table longer than the rows a search reads ahead in key order, the
     // first window and every later one hold the plain scan's rows: texts
     // that fill the first window early, late, only past the rows read
