@@ -7,27 +7,40 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 namespace {
 
-// Every character mapped to the others that fold to it, made once: about
-// a million folds, a few milliseconds, the first time a short text is
-// searched.
-const QHash<char32_t, std::vector<char32_t>>& foldedFrom()
+using FoldMap = QHash<char32_t, std::vector<char32_t>>;
+
+// Every character mapped to the others that fold to it: about a million
+// folds, 4 to 20 ms.
+FoldMap buildFoldMap()
 {
-    static const QHash<char32_t, std::vector<char32_t>> map = [] {
-        QHash<char32_t, std::vector<char32_t>> m;
-        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            const char32_t f = TextFold::fold(c);
-            if (f != c)
-                m[f].push_back(c);
-        }
-        return m;
-    }();
+    FoldMap m;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const char32_t f = TextFold::fold(c);
+        if (f != c)
+            m[f].push_back(c);
+    }
+    return m;
+}
+
+// Made on a thread of its own from the first SQLite connection on, so that
+// the first short text searched does not wait for it (its statement is cut
+// after a few milliseconds on the event loop).
+const std::shared_future<FoldMap>& foldMap()
+{
+    static const std::shared_future<FoldMap> map = std::async(std::launch::async, buildFoldMap).share();
     return map;
+}
+
+const FoldMap& foldedFrom()
+{
+    return foldMap().get();
 }
 
 // Every character that folds as c does, c among them.
@@ -103,6 +116,7 @@ QString query(QStringView text, QChar tag)
 
 bool registerFunction(sqlite3* db)
 {
+    foldMap();
     return sqlite3_create_function_v2(db, "search_characters", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       searchCharacters, nullptr, nullptr, nullptr)
         == SQLITE_OK;
