@@ -1006,6 +1006,36 @@ private slots:
         w.close();
     }
 
+    // Entering the barcode box empties it for a new search; the window
+    // coming to the front again keeps what a caller wrote into it.
+    void barcodeBoxEmptiedWhenEntered_data()
+    {
+        QTest::addColumn<int>("reason");  // -1: a mouse click
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("mouse click") << -1 << true;
+        QTest::newRow("window to the front") << int(Qt::ActiveWindowFocusReason) << false;
+    }
+    void barcodeBoxEmptiedWhenEntered()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, emptied);
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Edit4->setText(QStringLiteral("AB12"));
+        if (reason < 0) {
+            QTest::mousePress(w.Edit4, Qt::LeftButton);
+            QTest::mouseRelease(w.Edit4, Qt::LeftButton);
+        } else {
+            QFocusEvent in(QEvent::FocusIn, Qt::FocusReason(reason));
+            QCoreApplication::sendEvent(w.Edit4, &in);
+        }
+        QCOMPARE(w.Edit4->text(), emptied ? QString() : QStringLiteral("AB12"));
+        w.close();
+    }
+
     // Hostile text typed through the item card's name and barcode boxes and
     // the item list's name filter: what a box refuses never arrives, what it
     // takes is stored cut to its column, a filter finds what the text holds

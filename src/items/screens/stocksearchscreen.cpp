@@ -334,8 +334,13 @@ void TStock_Search::keyPressEvent(QKeyEvent* event)
 
 bool TStock_Search::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit4 && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
-        // Entering the box starts a new search.
+    // Entering the box starts a new search. The window coming to the front
+    // again gives the box back its focus without the user entering it: what
+    // a caller wrote there ("Stock Inquiry") stays.
+    const bool entered = event->type() == QEvent::MouseButtonPress
+        || (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason);
+    if (watched == Edit4 && entered) {
         Edit4->clear();
         if (event->type() == QEvent::FocusIn)
             guarded(prompter(), [this] {
