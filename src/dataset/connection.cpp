@@ -486,7 +486,8 @@ void Connection::execDirect(const QString& sql)
         throw failure(q.lastError(), sql);
 }
 
-QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
+template <typename Run>
+void Connection::writing(const QString& sql, Run&& run)
 {
     ++writeCount_;
     if (failCountdown_ > 0 && --failCountdown_ == 0)
@@ -495,30 +496,27 @@ QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
         refuseMovedFile();
         ++counts_.commits;
     }
-    QSqlQuery& q = exec(sql, params);
+    run();
     noteWrite(sql);
     if (depth_ == 0)
         announce();
-    return q;
+}
+
+QSqlQuery& Connection::execWrite(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery* q = nullptr;
+    writing(sql, [&] { q = &exec(sql, params); });
+    return *q;
 }
 
 void Connection::execWriteOnly(const QString& sql, const QVariantList& params)
 {
-    if (!sqliteRows_) {
-        execWrite(sql, params).finish();
-        return;
-    }
-    ++writeCount_;
-    if (failCountdown_ > 0 && --failCountdown_ == 0)
-        throw DbError(QStringLiteral("Simulated write failure."));
-    if (depth_ == 0) {
-        refuseMovedFile();
-        ++counts_.commits;
-    }
-    readRows(sql, params, 0, [](std::vector<QVariant>&) {});
-    noteWrite(sql);
-    if (depth_ == 0)
-        announce();
+    writing(sql, [&] {
+        if (sqliteRows_)
+            readRows(sql, params, 0, [](std::vector<QVariant>&) {});
+        else
+            exec(sql, params).finish();
+    });
 }
 
 void Connection::noteWrite(const QString& sql)

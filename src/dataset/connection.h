@@ -246,6 +246,10 @@ private:
     void createTable(const TableDef& table);
     void runDdl(const QString& sql, const QString& table);
 
+    // Runs a write's statement, counted, made to fail by the test hook,
+    // its table noted as written and, outside a transaction, announced.
+    template <typename Run>
+    void writing(const QString& sql, Run&& run);
     void noteWrite(const QString& sql);
     void forgetHeld(const QString& table);
     void forgetHeldAbove(int depth, bool keep);
