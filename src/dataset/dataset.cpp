@@ -2167,6 +2167,20 @@ void Dataset::guarded(Write w, F&& write)
     }
     // The rows held are written first, in the order they were stored.
     writeStoredTogether();
+    // A row stored as it was read writes nothing (writeUpdate), so it takes
+    // no document either: on a server the guard's savepoint, write and
+    // release would be three round trips for nothing.
+    const auto unchanged = [this] {
+        const Record& orig = *rowAt(cur_);
+        for (int i = 0; i < dataFieldCount_; ++i)
+            if (fields_[i]->kind() == FieldKind::Data && !sameValue(buffer_->values[i], orig.original[i]))
+                return false;
+        return true;
+    };
+    if (w == Write::Update && buffer_ && unchanged()) {
+        write();
+        return;
+    }
     std::vector<WriteGuard> guards;
     for (const GuardDef& g : writeGuards_)
         if (w != Write::Insert || g.guardsInserts)

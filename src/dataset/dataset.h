@@ -226,6 +226,10 @@ public:
     // meanwhile. New rows and stores outside a transaction are unchanged.
     void setStoringTogether(bool on);
     void writeStoredTogether();
+    // Whether a row stored since storing together was last turned on changed
+    // (was held): when none did, the dataset holds its rows as read and needs
+    // no reading again.
+    bool heldSinceStoringTogether() const { return heldSince_; }
     // Off, the rows held dropped unwritten: the caller's transaction failed.
     void dropStoredTogether() noexcept;
 
@@ -453,6 +457,7 @@ private:
     };
     std::vector<HeldStore> heldStores_;
     bool holding_ = false;  // the row being stored is held, not written
+    bool heldSince_ = false;
     QHash<QString, size_t> heldAt_;  // by key
     void holdStore(HeldStore store);
     void writeHeld(const std::vector<HeldStore>& held, size_t from, size_t to);

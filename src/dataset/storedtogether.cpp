@@ -19,7 +19,9 @@ constexpr qsizetype HeldParamsPerStatement = 20000;
 void Dataset::setStoringTogether(bool on)
 {
     storingTogether_ = on;
-    if (!on)
+    if (on)
+        heldSince_ = false;
+    else
         writeStoredTogether();
 }
 
@@ -32,6 +34,7 @@ void Dataset::dropStoredTogether() noexcept
 
 void Dataset::holdStore(HeldStore store)
 {
+    heldSince_ = true;
     const QString key = store.key.toString();
     const auto at = heldAt_.constFind(key);
     if (at == heldAt_.cend()) {

@@ -1,4 +1,5 @@
 #include "datamodule.h"
+#include "dialect.h"
 #include "dataset.h"
 #include "fieldtype.h"
 #include "passwords.h"
@@ -311,6 +312,61 @@ private slots:
         QCOMPARE(drawer(id).first().section(QLatin1Char('|'), 2, 2), QStringLiteral("147"));
         QCOMPARE(journal(id).mid(0, 2), (QStringList{"Sales CR 140 POS Cash Sales", "Card DR 147 POS Cash Sales"}));
         QCOMPARE(sum(QStringLiteral("DR")), sum(QStringLiteral("CR")));
+    }
+
+    // Save/Print stores the header's totals before the posting only when
+    // they change: summed as stored, nothing is written; a line another
+    // workstation changed is summed in and posted. When that workstation
+    // stored the header's totals too, the store is refused, its totals stay,
+    // and the sale then posts them.
+    void totalsStoredWhenTheyChange_data()
+    {
+        QTest::addColumn<bool>("lineElsewhere");
+        QTest::addColumn<bool>("headerElsewhere");
+        QTest::addColumn<bool>("headerWritten");
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<double>("net");
+        // "A1" at 150 with VAT 5; changed elsewhere to 200.
+        QTest::newRow("as stored") << false << false << false << true << 157.5;
+        QTest::newRow("a line changed elsewhere") << true << false << true << true << 210.0;
+        QTest::newRow("the header changed with it") << true << true << false << true << 210.0;
+    }
+
+    void totalsStoredWhenTheyChange()
+    {
+        QFETCH(bool, lineElsewhere);
+        QFETCH(bool, headerElsewhere);
+        QFETCH(bool, headerWritten);
+        QFETCH(bool, posted);
+        QFETCH(double, net);
+        const qint64 id = ring(Sale{{"A1"}});
+        auto other = f_->database().connect(QStringLiteral("elsewhere"));
+        const Dialect& d = other->dialect();
+        if (lineElsewhere)
+            other->execWrite(d.expandNames(QStringLiteral("UPDATE {Sales_Detial} SET {Unit_Prince} = 200, {T_Prince} = 200, "
+                                                          "{salstext} = 10, {Netamount} = 210 WHERE {Sales_Main_Id} = ?")),
+                             {id});
+        if (headerElsewhere)
+            other->execWrite(d.expandNames(QStringLiteral("UPDATE {Sales_Main} SET {Total_Amount} = 200, {Salestext} = 10, "
+                                                          "{Net_Amount} = 210, {Paid} = 210 WHERE {Sales_Main_Id} = ?")),
+                             {id});
+        QSet<QString> written;
+        const int listener = db().subscribe([&written](const QSet<QString>& tables) { written += tables; });
+        try {
+            pos_->storeTotals();
+            QVERIFY(!headerElsewhere);
+        } catch (const DbError& e) {
+            QVERIFY2(headerElsewhere, qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("changed since it was last read")));
+        }
+        db().unsubscribe(listener);
+        QCOMPARE(written.contains(QStringLiteral("Sales_Main")), headerWritten);
+        QCOMPARE(headerValue(id, QStringLiteral("Net_Amount")).toDouble(), net);
+
+        QCOMPARE(pos_->save() == PosSale::Saved::Posted, posted);
+        QCOMPARE(headerValue(id, QStringLiteral("Save1")).toInt(), posted ? 1 : 0);
+        if (posted)
+            QCOMPARE(drawer(id).first().section(QLatin1Char('|'), 2, 2), QString::number(net));
     }
 
     void largestNet_data()

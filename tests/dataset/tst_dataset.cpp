@@ -1549,6 +1549,61 @@ private slots:
         QCOMPARE(ds.valueAt(rows, "expirydate").isNull(), rows % 5 == 0);
     }
 
+    // A store that leaves the row as it was read writes nothing and takes
+    // nothing (no guard, no statement), alone or stored together; one that
+    // changes a value is guarded and written, or held.
+    void unchangedStoreWritesNothing_data()
+    {
+        QTest::addColumn<QVariant>("qty");   // read as 10
+        QTest::addColumn<QVariant>("name");  // read as null
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("the values it holds") << QVariant(10.0) << QVariant() << false;
+        QTest::newRow("a whole number for the amount") << QVariant(10) << QVariant() << false;
+        QTest::newRow("an amount changed") << QVariant(9.5) << QVariant() << true;
+        QTest::newRow("a null given a text") << QVariant(10.0) << QVariant("Milk") << true;
+    }
+
+    void unchangedStoreWritesNothing()
+    {
+        QFETCH(QVariant, qty);
+        QFETCH(QVariant, name);
+        QFETCH(bool, changes);
+        insertItem(QStringLiteral("U1"), QVariant(), 10);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        int guarded = 0;
+        ds.addWriteGuard([&guarded](Dataset&, Dataset::Write) { ++guarded; });
+        ds.open();
+        const auto store = [&] {
+            ds.edit();
+            ds.field("Qty").setValue(qty);
+            ds.field("Arabic_Name").setValue(name);
+            QVERIFY(ds.post());
+        };
+
+        const qint64 statements = conn_->counts().statements;
+        store();
+        QCOMPARE(guarded, changes ? 1 : 0);
+        QCOMPARE(conn_->counts().statements - statements, changes ? 1 : 0);
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT %1 FROM %2").arg(conn_->quote("Qty"), conn_->quote("Stock"))).toDouble(),
+                 qty.toDouble());
+
+        ds.refresh();
+        Transaction tx = conn_->transaction();
+        ds.setStoringTogether(true);
+        store();
+        QCOMPARE(ds.heldSinceStoringTogether(), false);  // stored again as it now reads
+        ds.setStoringTogether(false);
+        ds.setStoringTogether(true);
+        ds.edit();
+        ds.field("Qty").setValue(1.0);
+        QVERIFY(ds.post());
+        QVERIFY(ds.heldSinceStoringTogether());
+        ds.setStoringTogether(false);
+        QVERIFY(ds.heldSinceStoringTogether());  // until storing together starts again
+        tx.commit();
+    }
+
     // What is held is written before any other write of the dataset, once
     // per row however often it was stored; another workstation's change
     // since the rows were read refuses the write, as it refuses a row's own
