@@ -488,6 +488,43 @@ private slots:
         QCOMPARE(amounts, (QList<double>{100, 200}));
     }
 
+    // The save writes the lines again only when the line rule changes them:
+    // lines stored through the rule with the unit and shelf a scan gives them
+    // are not written, and the screen's lines still show what is stored; a
+    // new cost of the item writes them again.
+    void linesWrittenAgainOnlyWhenChanged()
+    {
+        const qint64 invoice = enter(Inv{.lines = {{"A1", 2}, {"A1", 1}}});
+        f_->exec(QStringLiteral("UPDATE {Sales_Detial} SET {units_id} = 4, {location} = 'SHELF 3' WHERE {Sales_Main_Id} = ?"), {invoice});
+        QSet<QString> written;
+        const int listener = db().subscribe([&written](const QSet<QString>& tables) { written += tables; });
+        prompter().setDefaultAnswer(false);
+        QList<bool> linesWritten;
+        QList<QList<double>> costs, shown;
+        for (const double cost : {60.0, 60.0, 70.0}) {
+            f_->exec(QStringLiteral("UPDATE {Stock} SET {Unit_Prince} = ? WHERE {Barcode} = 'A1'"), {cost});
+            written.clear();
+            QCOMPARE(save(invoice).result, SalesPostResult::Cancelled);
+            linesWritten << written.contains(QStringLiteral("Sales_Detial"));
+            QList<double> stored;
+            QSqlQuery& q = db().exec(db().dialect().expandNames(QStringLiteral(
+                                         "SELECT {Total_Cost} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}")),
+                                     {invoice});
+            while (q.next())
+                stored << q.value(0).toDouble();
+            q.finish();
+            costs << stored;
+            Dataset& lines = dm().Sales_Details;
+            shown << QList<double>{lines.valueAt(0, QStringLiteral("Total_Cost")).toDouble(),
+                                   lines.valueAt(1, QStringLiteral("Total_Cost")).toDouble()};
+        }
+        db().unsubscribe(listener);
+        QCOMPARE(linesWritten, (QList<bool>{false, false, true}));
+        QCOMPARE(costs, (QList<QList<double>>{{120, 60}, {120, 60}, {140, 70}}));
+        QCOMPARE(shown, costs);
+        QCOMPARE(number(QStringLiteral("SELECT SUM({Total_Sale}) FROM {Sales_Detial} WHERE {Sales_Main_Id} = ?"), {invoice}), 300.0);
+    }
+
     // ------------------------------------------------------------ serials
 
     void serialsLeaveStockOnce()

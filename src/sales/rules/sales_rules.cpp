@@ -66,6 +66,7 @@ struct SalesRules::Together {
     std::optional<QHash<qint64, int>> serials;  // by line, of invoice
     qint64 invoice = 0;
     bool stored = false;
+    bool holding = false;  // the lines' stores held, written by finish()
 };
 
 namespace {
@@ -415,6 +416,11 @@ void Sales_DetailsBeforePost(const Book& b, DataModule& dm, Dataset& line)
     set(u"Sub_Catagory_Name"_s, line.field(QStringLiteral("Sub_Catagory_Name")).asString().toUpper().trimmed());
     if (b.taxFree)
         set(u"VAT"_s, 0.0);
+    // The save sets the sale's amount from the price and quantity the line
+    // holds as it reaches it; set here as well, a line stored since holds it
+    // already, and the save finds nothing to write again.
+    if (Together* t = together(); !t || t->lines != &line)
+        set(u"Total_Sale"_s, get(u"Unit_Prince"_s) * get(u"Qty"_s));
 }
 
 // The header's totals summed from the lines the lines dataset selects, as stored.
@@ -617,6 +623,7 @@ LinesStoredTogether::LinesStoredTogether(DataModule& dm, SalesBook book, qint64 
     if (c.transactionDepth() > 0) {
         PostedGuard::take(c, invoiceDocument(b), invoice);
         lines.setStoringTogether(true);
+        state_->holding = true;
     }
     together() = state_.get();
 }
@@ -638,12 +645,17 @@ void LinesStoredTogether::finish()
     lines.setStoringTogether(false);
     if (!state_->stored)
         return;
-    const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
-    // Read again as stored (the database may round what was written).
-    SalesBooks::reread(lines);
+    // Read again as stored (the database may round what was written); lines
+    // that all came out as they were read are held as read.
+    if (!state_->holding || lines.heldSinceStoringTogether()) {
+        const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
+        SalesBooks::reread(lines);
+        sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
+        if (!at.isNull())
+            lines.locate(QStringLiteral("Sales_id"), at);
+        return;
+    }
     sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
-    if (!at.isNull())
-        lines.locate(QStringLiteral("Sales_id"), at);
 }
 
 } // namespace SalesRules
