@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringList>
 #include <QRegularExpression>
 #include <QUuid>
@@ -375,6 +376,36 @@ void Connection::trimCache()
         delete cache_.take(idle[i].second).query;
 }
 
+namespace {
+
+// The values of a prepared statement, as its driver reads them when it runs.
+// QSqlQuery::bindValue(int) formats a placeholder name for every value it
+// binds, which cost a posting's writes more than their binding: the list is
+// filled directly instead, as the positional bindValue() would leave it.
+struct BoundValues : QSqlResult {
+    static QVariantList& of(const QSqlQuery& q)
+    {
+        using Values = QVariantList& (QSqlResult::*)() const;
+        constexpr Values values = &BoundValues::boundValues;
+        return (q.result()->*values)();
+    }
+};
+
+void bindAll(QSqlQuery& q, const QVariantList& params, const Dialect& dialect)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+    QVariantList& values = BoundValues::of(q);
+    values.resize(params.size());
+    for (qsizetype i = 0; i < params.size(); ++i)
+        values[i] = dialect.bindable(params.at(i));
+#else
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, dialect.bindable(params.at(i)));
+#endif
+}
+
+} // namespace
+
 QSqlQuery* Connection::runOnce(const QString& sql, const QVariantList& params)
 {
     // A long text (many rows written at once) is prepared at once: it is
@@ -422,8 +453,7 @@ QSqlQuery& Connection::exec(const QString& sql, const QVariantList& params)
     QSqlQuery& q = prepared(sql);
     q.finish();
     ++counts_.statements;
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, dialect_->bindable(params.at(i)));
+    bindAll(q, params, *dialect_);
     bool done;
     {
         const auto wait = waiting();
