@@ -56,6 +56,14 @@ void Document::openFromMainMenu()
     if (hasSerials())
         serials().close();
     lines().close();
+    openHeadersAtEnd();
+    lines().open();
+    if (hasSerials())
+        serials().open();
+}
+
+void Document::openHeadersAtEnd()
+{
     header().close();
     header().setOrder(s_.key);
     // The whole list (or this workstation's), whatever another screen left
@@ -64,9 +72,6 @@ void Document::openFromMainMenu()
     header().setFilter(filter);
     header().setFiltered(!filter.isEmpty());
     header().openAtEnd();
-    lines().open();
-    if (hasSerials())
-        serials().open();
 }
 
 bool Document::standOn(const DocumentShape& s, qint64 document)

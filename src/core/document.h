@@ -61,6 +61,9 @@ public:
 
     // Opened from the main menu: the documents read again, at the last one.
     virtual void openFromMainMenu();
+    // The headers alone read again at the last one (the lines and serials
+    // left as they are, closed when they are to be read later).
+    void openHeadersAtEnd();
     // The datasets read again and standing on the document; false when it
     // is gone.
     virtual bool standOn(qint64 document);

@@ -9,11 +9,13 @@
 #include "textfold.h"
 
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringList>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <algorithm>
@@ -236,15 +238,20 @@ void Connection::open(const ConnectionParams& params)
     QSqlQuery setup(db);
     QString foldCollation;
     if (kind == Dialect::Kind::Postgres) {
-        setup.exec(QStringLiteral("SET statement_timeout = %1").arg(params.statementTimeoutSeconds * 1000));
-        setup.exec(QStringLiteral("SET client_min_messages = warning"));
-        // A statement is planned for the values it runs with: after a few
-        // runs the server would otherwise keep one plan for every value, and
-        // for a search that plan reads the whole table for a text most rows
-        // hold, or in key order for one that none holds. Planning a
-        // statement again costs a fraction of a millisecond.
-        setup.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
-        if (setup.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) && setup.next())
+        // The session's settings and whether the server folds text under
+        // ICU, in one round trip. A statement is planned for the values it
+        // runs with: after a few runs the server would otherwise keep one
+        // plan for every value, and for a search that plan reads the whole
+        // table for a text most rows hold, or in key order for one that none
+        // holds. Planning a statement again costs a fraction of a
+        // millisecond. A server too old for that setting goes without it.
+        if (setup.exec(QStringLiteral("SELECT set_config('statement_timeout', '%1', false), "
+                                      "set_config('client_min_messages', 'warning', false), "
+                                      "(SELECT set_config(name, 'force_custom_plan', false) FROM pg_settings "
+                                      "WHERE name = 'plan_cache_mode'), "
+                                      "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')")
+                           .arg(params.statementTimeoutSeconds * 1000))
+            && setup.next() && setup.value(3).toBool())
             foldCollation = QStringLiteral("und-x-icu");
         setup.finish();
     } else {
@@ -296,6 +303,8 @@ void Connection::close()
         }
     }
     depth_ = 0;
+    levels_.clear();
+    spoiled_ = -1;
     held_.clear();
     laterSync_ = false;
 }
@@ -676,6 +685,22 @@ bool Connection::tableExists(const QString& canonical) const
     const QString folded = dialect_->foldIdentifier(canonical);
     const QSqlDatabase db = database();
     const auto wait = waiting();
+    if (params_.type == ConnectionParams::Type::Postgres) {
+        // The one name asked for: the driver's list of every table and view
+        // costs several statements, each sending all their names.
+        const auto literal = [&db](const QString& text) {
+            QSqlField f(QString(), QMetaType(QMetaType::QString));
+            f.setValue(text);
+            return db.driver()->formatValue(f);
+        };
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        return q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE (relname = %1 OR lower(relname) = lower(%2)) "
+                                     "AND relkind IN ('r', 'v', 'm', 'p', 'f') AND pg_catalog.pg_table_is_visible(oid) "
+                                     "LIMIT 1")
+                          .arg(literal(folded), literal(canonical)))
+            && q.next();
+    }
     const QStringList names = db.tables(QSql::AllTables);
     return names.contains(folded) || names.contains(canonical, Qt::CaseInsensitive);
 }
@@ -841,15 +866,39 @@ void Connection::refuseMovedFile()
     throw DbError(text, DbFailure::FileMoved);
 }
 
-Transaction Connection::transaction(CommitSync sync)
+Transaction Connection::transaction(CommitSync sync, Nesting nesting)
 {
-    return Transaction(*this, sync);
+    return Transaction(*this, sync, nesting);
 }
 
-void Connection::begin(CommitSync sync)
+int Connection::undoableLevel() const
+{
+    int level = depth_ - 1;
+    while (level > 0 && levels_[size_t(level)].joined)
+        --level;
+    return level;
+}
+
+void Connection::whenUndone(std::function<void()> undone)
+{
+    if (depth_ == 0) {
+        undone();
+        return;
+    }
+    levels_[size_t(undoableLevel())].whenUndone.push_back(std::move(undone));
+}
+
+void Connection::begin(CommitSync sync, Nesting nesting)
 {
     if (!isOpen())
         throw closed();
+    const bool whole = nesting == Nesting::Whole;
+    if (depth_ > 0 && whole && levels_.back().whole) {
+        // Its failure rolls back the work it joins: no savepoint to wait for.
+        levels_.push_back(Level{true, true, {}});
+        ++depth_;
+        return;
+    }
     QSqlDatabase db = database();
     const auto wait = waiting();
     if (depth_ == 0) {
@@ -876,6 +925,7 @@ void Connection::begin(CommitSync sync)
         if (!q.exec(QStringLiteral("SAVEPOINT sv_%1").arg(depth_)))
             throw failure(q.lastError(), q.lastQuery());
     }
+    levels_.push_back(Level{false, whole, {}});
     ++depth_;
 }
 
@@ -899,9 +949,27 @@ std::optional<QSqlError> Connection::beginWriting(QSqlDatabase& db)
 
 void Connection::commit()
 {
+    if (levels_.back().joined) {
+        levels_.pop_back();
+        --depth_;
+        forgetHeldAbove(depth_, true);
+        return;
+    }
+    if (spoiled_ == depth_ - 1) {
+        // A failure inside was caught and the work went on: what it left
+        // half done is not committed.
+        rollback();
+        throw DbError(QStringLiteral("A step of this work failed, so none of it was stored."));
+    }
     QSqlDatabase db = database();
+    std::vector<std::function<void()>> undone = std::move(levels_.back().whenUndone);
+    levels_.pop_back();
     --depth_;
     forgetHeldAbove(depth_, true);
+    // Work released into the level around it is undone with that level.
+    if (depth_ > 0)
+        for (auto& f : undone)
+            levels_[size_t(undoableLevel())].whenUndone.push_back(std::move(f));
     if (depth_ == 0) {
         ++counts_.commits;
         if (beforeCommit_)
@@ -936,9 +1004,30 @@ void Connection::rollback()
 {
     if (depth_ == 0)
         return;
-    QSqlDatabase db = database();
+    Level level = std::move(levels_.back());
+    levels_.pop_back();
     --depth_;
     forgetHeldAbove(depth_, false);
+    if (level.joined) {
+        // Undone with the level it joined, which nothing may commit now.
+        const int undoable = undoableLevel();
+        spoiled_ = spoiled_ < 0 ? undoable : std::min(spoiled_, undoable);
+        for (auto& f : level.whenUndone)
+            levels_[size_t(undoable)].whenUndone.push_back(std::move(f));
+        return;
+    }
+    if (spoiled_ >= depth_)
+        spoiled_ = -1;
+    const auto runUndone = qScopeGuard([&level] {
+        for (const auto& f : level.whenUndone) {
+            try {
+                f();
+            } catch (const std::exception& e) {
+                qWarning("reading again after a rollback failed: %s", e.what());
+            }
+        }
+    });
+    QSqlDatabase db = database();
     // Statements still holding read cursors would keep SQLite from rolling back.
     for (const Cached& c : std::as_const(cache_))
         c.query->finish();
@@ -970,12 +1059,14 @@ void Connection::endLaterSync()
     laterSync_ = false;
 }
 
-Transaction::Transaction(Connection& c, Connection::CommitSync sync) : conn_(&c)
+Transaction::Transaction(Connection& c, Connection::CommitSync sync, Connection::Nesting nesting) : conn_(&c)
 {
-    conn_->begin(sync);
+    conn_->begin(sync, nesting);
+    joined_ = conn_->joinedLevel();
 }
 
-Transaction::Transaction(Transaction&& other) noexcept : conn_(other.conn_), done_(other.done_)
+Transaction::Transaction(Transaction&& other) noexcept
+    : conn_(other.conn_), done_(other.done_), joined_(other.joined_)
 {
     other.done_ = true;
 }

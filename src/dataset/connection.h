@@ -184,9 +184,30 @@ public:
     // at once by the work that matters. Inside an open transaction the
     // outer one decides.
     enum class CommitSync { Now, WithNextCommit };
+    // How a transaction begun inside another one stands apart from it.
+    enum class Nesting {
+        // On a savepoint of its own: a failure undoes its own work only, and
+        // the work around it may go on.
+        Savepoint,
+        // Work that stands or falls whole (a dataset's store with what its
+        // rules store beside it, a document's rows written together). Begun
+        // inside another such it takes no savepoint, which saves a round
+        // trip each way on a server: a failure in it spoils the work around
+        // it, which can then only be rolled back (committing it is refused).
+        Whole,
+    };
     // Starts a transaction, or a savepoint inside one that is already open.
-    Transaction transaction(CommitSync sync = CommitSync::Now);
+    Transaction transaction(CommitSync sync = CommitSync::Now, Nesting nesting = Nesting::Savepoint);
     int transactionDepth() const { return depth_; }
+    // Inside a transaction, a value that stays the same only while nothing
+    // at all is asked of the database: rows read under it are still what a
+    // read would give. -1 outside a transaction, where others write at will.
+    qint64 quietMark() const { return depth_ > 0 ? roundTrips_ : -1; }
+    // Runs `undone` once the work of the open transaction has been rolled
+    // back at the level that can be undone by itself (at once when no
+    // transaction is open), so that what was written and undone is read
+    // again after it is gone.
+    void whenUndone(std::function<void()> undone);
 
     // What the open transaction has made sure of about a table's rows (a
     // document taken against postings, say), so that it is not made sure of
@@ -229,7 +250,11 @@ public:
 
 private:
     friend class Transaction;
-    void begin(CommitSync sync = CommitSync::Now);
+    void begin(CommitSync sync, Nesting nesting);
+    // Whether the innermost level joined the one around it (no savepoint).
+    bool joinedLevel() const { return !levels_.empty() && levels_.back().joined; }
+    // The innermost level that a rollback undoes by itself.
+    int undoableLevel() const;
     // BEGIN as the engine needs it; the error when it failed.
     std::optional<QSqlError> beginWriting(QSqlDatabase& db);
     // Back to syncing every commit once a later-synced transaction ended.
@@ -304,6 +329,16 @@ private:
     quint64 tick_ = 0;
     QHash<QString, bool> searchReady_;
     int depth_ = 0;
+    // The open levels, outermost first (depth_ of them).
+    struct Level {
+        bool joined = false;  // no savepoint: stands or falls with the level around it
+        bool whole = false;   // Nesting::Whole: levels of that kind begun inside join it
+        std::vector<std::function<void()>> whenUndone;
+    };
+    std::vector<Level> levels_;
+    // The level whose work a failure in a level joined to it spoiled, -1
+    // when none: it can only be rolled back.
+    int spoiled_ = -1;
     // Canonical table name: fact, and the transaction depth it was noted at.
     QHash<QString, QHash<QString, int>> held_;
     std::function<void()> lostHandler_;
@@ -320,7 +355,10 @@ private:
 // savepoints, so an inner failure rolls back only its own work when caught.
 class Transaction {
 public:
-    explicit Transaction(Connection& c, Connection::CommitSync sync = Connection::CommitSync::Now);
+    explicit Transaction(Connection& c, Connection::CommitSync sync = Connection::CommitSync::Now,
+                         Connection::Nesting nesting = Connection::Nesting::Savepoint);
+    // Whether it joined the transaction around it instead of taking a savepoint.
+    bool joined() const { return joined_; }
     Transaction(Transaction&& other) noexcept;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -330,4 +368,5 @@ public:
 private:
     Connection* conn_;
     bool done_ = false;
+    bool joined_ = false;
 };

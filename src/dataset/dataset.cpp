@@ -7,6 +7,7 @@
 
 #include "filter.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlField>
@@ -617,13 +618,7 @@ void Dataset::showSearched(const QString& filter, std::vector<QVariant> keys, co
     filtered_ = true;
     headUnread_ = false;
     installKeys(std::move(keys), asked, readAnew);
-    state_ = DatasetState::Browse;
-    modified_ = false;
-    cur_ = -1;
-    if (!isEmpty())
-        ensureLoaded(0, 1);
-    setCurrent(isEmpty() ? -1 : 0, true);
-    emitReset();
+    showFromFirst();
 }
 
 int Dataset::searchWanted() { return FirstWindowRows + 1; }
@@ -631,6 +626,7 @@ int Dataset::searchScanAhead() { return ScanAheadRows; }
 
 void Dataset::setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows)
 {
+    wholeReadAt_ = -1;
     windows_.clear();
     auto all = std::make_unique<Window>();
     all->keys = std::move(keys);
@@ -672,10 +668,7 @@ void Dataset::countHead()
     Window tail = std::move(*windows_[0]);
     const int held = count_;
     headUnread_ = false;
-    const SqlCondition where = whereCondition();
-    const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(conn_->quote(table_->name), where.clause()),
-                                    where.params)
-                          .toInt();
+    const int count = countSelection();
     if (count <= FirstWindowRows) {
         fetch();
     } else {
@@ -853,6 +846,14 @@ QString Dataset::narrowingSql(const QString& column, const QString& pattern) con
     return *it ? candidates : QString();
 }
 
+int Dataset::countSelection() const
+{
+    const SqlCondition where = whereCondition();
+    return conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(conn_->quote(table_->name), where.clause()),
+                         where.params)
+        .toInt();
+}
+
 // The size of a large selection, counted when first needed.
 void Dataset::countRows() const
 {
@@ -862,11 +863,7 @@ void Dataset::countRows() const
     }
     if (countKnown_)
         return;
-    const SqlCondition where = whereCondition();
-    const QString whereSql = where.clause();
-    const int count = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(conn_->quote(table_->name), whereSql),
-                                    where.params)
-                          .toInt();
+    const int count = countSelection();
     const int before = count_;
     count_ = std::max(count, count_);
     countKnown_ = true;
@@ -1056,6 +1053,16 @@ std::unique_ptr<Dataset::Record> Dataset::readRowByKey(const QVariant& key)
 
 void Dataset::open()
 {
+    openReading(1);
+}
+
+void Dataset::openShown()
+{
+    openReading(PageSize);
+}
+
+void Dataset::openReading(int firstRows)
+{
     if (isActive())
         return;
     if (!conn_ || !conn_->isOpen())
@@ -1067,13 +1074,18 @@ void Dataset::open()
         linkValue_ = (mf && !master_->isEmpty()) ? mf->value() : QVariant();
     }
     fetch();
+    showFromFirst(firstRows);
+}
+
+void Dataset::showFromFirst(int rows)
+{
     state_ = DatasetState::Browse;
     modified_ = false;
     cur_ = -1;
     // The first row alone: a list reopened to show what changed is often
     // not on screen, and a grid that shows it asks for the rest.
     if (!isEmpty())
-        ensureLoaded(0, 1);
+        ensureLoaded(0, rows);
     setCurrent(isEmpty() ? -1 : 0, true);
     emitReset();
 }
@@ -1133,6 +1145,12 @@ void Dataset::refresh()
             if (w.rows[i])
                 wereRead.push_back(w.keys[i]);
     }
+    // A small selection read whole before (a document's lines) is read
+    // again whole, its keys and rows in one statement.
+    if (!wereRead.empty() && static_cast<int>(wereRead.size()) == count_ && readWhole()) {
+        standAgain(key, oldRow);
+        return;
+    }
     fetch();
     if (!wereRead.empty() && keyed_ && countKnown_ && windows_.size() == 1 && !isEmpty()) {
         int first = -1, last = -1;
@@ -1150,6 +1168,33 @@ void Dataset::refresh()
             ensureLoaded(first, last - first + 1);
     }
     standAgain(key, oldRow);
+}
+
+bool Dataset::readWhole()
+{
+    if (!keyed_ || !querySql_.isEmpty() || (master_ && linkValue_.isNull())
+        || conn_->params().type == ConnectionParams::Type::Odbc)
+        return false;
+    SqlCondition where = whereCondition();
+    std::vector<QVariant> keys;
+    std::vector<std::unique_ptr<Record>> rows;
+    where.params << FirstWindowRows + 1;
+    conn_->readRows(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?").arg(columnsSql(), fromSql(), where.clause(), orderSql()),
+                    where.params, dataFieldCount_, [&](std::vector<QVariant>& v) {
+                        rows.push_back(recordFromValues(v));
+                        keys.push_back(rows.back()->original[keyIndex_]);
+                    });
+    // Grown past what is read whole: read as any selection is.
+    if (static_cast<int>(keys.size()) > FirstWindowRows)
+        return false;
+    const int loaded = static_cast<int>(rows.size());
+    setAllRows(std::move(keys), std::move(rows));
+    loaded_ = loaded;
+    // Not a search's selection to pick the next one among.
+    whole_ = SqlCondition();
+    wholeKeys_.clear();
+    wholeReadAt_ = conn_->quietMark();
+    return true;
 }
 
 void Dataset::standAgain(const QVariant& key, int oldRow)
@@ -1635,6 +1680,18 @@ QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
             QVariantList values;
             for (int c : columns)
                 values << valueAt(row, c);
+            rows << values;
+        }
+        return rows;
+    }
+    // Read whole with their rows in this transaction, nothing asked of the
+    // database since: the rows held are what it holds.
+    if (wholeReadAt_ >= 0 && wholeReadAt_ == conn_->quietMark()) {
+        for (const auto& rec : windows_[0]->rows) {
+            QVariantList values;
+            values.reserve(static_cast<qsizetype>(columns.size()));
+            for (int c : columns)
+                values << rec->original[c];
             rows << values;
         }
         return rows;
@@ -2189,8 +2246,12 @@ void Dataset::guarded(Write w, F&& write)
         write();
         return;
     }
+    // The guards, the row and what the rules store after it stand or fall
+    // together: a store made by a rule inside this one joins it.
+    bool joined = false;
     try {
-        Transaction tx = conn_->transaction();
+        Transaction tx = conn_->transaction(Connection::CommitSync::Now, Connection::Nesting::Whole);
+        joined = tx.joined();
         for (const WriteGuard& g : guards)
             g(*this, w);
         write();
@@ -2199,12 +2260,19 @@ void Dataset::guarded(Write w, F&& write)
         // Rolled back after the row was written: what the cursor shows is
         // read again, so that it shows what the database holds. A row whose
         // own write failed is still in edit and keeps the user's values.
-        if (isActive() && state_ == DatasetState::Browse) {
-            try {
-                refresh();
-            } catch (const DbError&) {
+        // Joined to another store, the row is undone with it, later.
+        const auto reread = [self = QPointer<Dataset>(this)] {
+            if (self && self->isActive() && self->state_ == DatasetState::Browse) {
+                try {
+                    self->refresh();
+                } catch (const DbError&) {
+                }
             }
-        }
+        };
+        if (joined)
+            conn_->whenUndone(reread);
+        else
+            reread();
         throw;
     }
 }

@@ -113,6 +113,9 @@ public:
 
     // Life cycle. open() on an open dataset changes nothing.
     void open();
+    // open() for a list shown at once (a panel that drops): its first page
+    // of rows read with its first row, not when the grid first paints.
+    void openShown();
     // open() and last() in one: a list in rising key order reads its last
     // rows alone, never its first ones (a new document's list).
     void openAtEnd();
@@ -298,17 +301,27 @@ private:
     // The list filtered on `filter`, its rows those keys (a search's result
     // found elsewhere), the cursor on the first, the controls told.
     void showSearched(const QString& filter, std::vector<QVariant> keys, const SqlCondition& asked, bool readAnew);
+    // open() reading the first rows at once.
+    void openReading(int firstRows);
+    // Just read: browsing from the first row (the first `rows` of them
+    // read), the controls told.
+    void showFromFirst(int rows = 1);
     static int searchWanted();
     static int searchScanAhead();
     // After the rows were read again: the cursor on the row it stood on (by
     // its key), or as near its place as the rows allow; the controls told.
     void standAgain(const QVariant& key, int oldRow);
+    // The selection's keys and rows in one statement, when it is small
+    // enough to be held whole (false, nothing changed, when it is not).
+    bool readWhole();
     void setAllRows(std::vector<QVariant> keys, std::vector<std::unique_ptr<Record>> rows);
     Window& windowOf(int row) const;
     const QVariant& keyAt(int row) const;
     std::unique_ptr<Record>& rowAt(int row);
     void readAllKeys();
     void countRows() const;
+    // The rows the dataset's filter selects, counted by the database.
+    int countSelection() const;
     // A large selection in key order gone to its end holds only its last
     // rows, as if they were all of it, until a row before them is wanted.
     void readTail();
@@ -426,6 +439,10 @@ private:
     DatasetState state_ = DatasetState::Inactive;
     int cur_ = -1;
     bool eof_ = true;
+    // The connection's quiet mark when the whole selection was last read
+    // with its rows (-1: not since), so that its stored values can be taken
+    // from them while nothing was asked of the database since.
+    qint64 wholeReadAt_ = -1;
     bool bof_ = true;
     std::unique_ptr<Record> buffer_;  // the row being edited or inserted
     int insertFrom_ = -1;

@@ -15,7 +15,9 @@ template <class Fn, class Restore>
 auto writtenTogether(Connection& db, const QList<Dataset*>& datasets, Fn fn, Restore restore)
 {
     try {
-        Transaction tx = db.transaction();
+        // The rows' stores join this transaction instead of each taking a
+        // savepoint: a failure undoes them all anyway.
+        Transaction tx = db.transaction(Connection::CommitSync::Now, Connection::Nesting::Whole);
         if constexpr (std::is_void_v<decltype(fn())>) {
             fn();
             tx.commit();

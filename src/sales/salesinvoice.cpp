@@ -16,6 +16,7 @@
 #include "writtentogether.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QSqlQuery>
 
@@ -185,9 +186,25 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
     // screen shows neither, so one no screen opened stays closed.
     for (Dataset* ds : {&dm_.StockSub, &dm_.StockSubAll})
         SalesBooks::reopenIfOpen(*ds);
-    // The invoices, their lines and serials read again (closed and opened).
-    openWorkstationList();
-    if (!ds_.header.isEmpty() && ds_.lines.isEmpty())
+    // The invoices read again (closed and opened) at their end. Whether the
+    // last one has lines is asked alone: its lines and serials are read only
+    // when the screen stays on it.
+    Dataset& header = ds_.header;
+    ds_.serials.close();
+    ds_.lines.close();
+    // Whatever fails on the way, the screen's lines and serials are open
+    // again on the invoice it stands on.
+    const auto reopen = qScopeGuard([this] {
+        try {
+            ds_.lines.open();
+            ds_.serials.open();
+        } catch (const DbError&) {
+        }
+    });
+    openHeadersAtEnd();
+    if (!header.isEmpty()
+        && !RuleUtil::firstRow(db(), sql(QStringLiteral("SELECT 1 FROM {L} WHERE {Sales_Main_Id} = ?")),
+                               {header.field(QStringLiteral("Sales_Main_Id")).value()}, 1))
         return NewInvoice::Reused;
 
     // The customer list, read at the end, shows the balances brought up to date here.
@@ -196,6 +213,9 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
     // The list stays this workstation's, on the invoice just made: another
     // workstation's newer invoice must never become this screen's.
     const qint64 id = newDocument([&](Dataset& h) {
+        // Opened on the new row, which has no lines yet: nothing to read.
+        ds_.lines.open();
+        ds_.serials.open();
         set(h, "Costumer_Name", CashCustomer);
         set(h, "Costumer_Id", 0);
         set(h, "Date", QDate::currentDate());
@@ -234,7 +254,8 @@ void SalesInvoice::reopenCustomers()
     a.close();
     a.setFilter(QStringLiteral("AccTpey = 2"));
     a.setFiltered(true);
-    a.open();
+    // The customer panel shows it at once.
+    a.openShown();
 }
 
 void SalesInvoice::filterCustomersByName(const QString& typed, bool allAccounts)

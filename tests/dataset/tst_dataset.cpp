@@ -527,35 +527,55 @@ private slots:
     // A list read again reads the rows it had read (a grid's) with the
     // current one, in one statement, as the database holds them now: a row
     // another workstation changed shows its new values, a new row its place.
+    void rowsReadBeforeAreReadAgainTogether_data()
+    {
+        QTest::addColumn<int>("readFrom");   // the rows read before: from this one of 12 on
+        QTest::addColumn<int>("added");      // rows added meanwhile after them
+        QTest::addColumn<int>("statements");
+        QTest::addColumn<bool>("heldAfter"); // the rows read before held again
+        QTest::newRow("some read") << 6 << 0 << 2 << true;   // the keys, then the rows read before
+        QTest::newRow("all read") << 1 << 0 << 1 << true;     // keys and rows together
+        // Grown past what is read whole: read as a large list is (the
+        // attempt, its first keys, the current row).
+        QTest::newRow("all read, grown") << 1 << 100 << 3 << false;
+    }
+
     void rowsReadBeforeAreReadAgainTogether()
     {
+        QFETCH(int, readFrom);
+        QFETCH(int, added);
+        QFETCH(int, statements);
+        QFETCH(bool, heldAfter);
         for (int i = 1; i <= 12; ++i)
             insertItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), i);
         Dataset ds(conn_.get(), "Stock");
         ds.setTableName("Stock");
         ds.setOrder("Barcode");
         ds.open();
-        for (int row = 0; row < 8; ++row)
-            ds.valueAt(row, "Arabic_Name");
+        ds.valueAt(readFrom, "Arabic_Name");  // a page from there on
         ds.moveTo(3);
         auto other = db_->connect();
         other->execWrite(QStringLiteral("UPDATE %1 SET %2 = 'Changed' WHERE %3 = 'B06'")
                              .arg(other->quote("Stock"), other->quote("Arabic_Name"), other->quote("Barcode")))
             .finish();
         insertItem(QStringLiteral("B00"), QStringLiteral("First"), 0);
+        for (int i = 0; i < added; ++i)
+            insertItem(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Added %1").arg(i), i);
 
         qint64 before = conn_->counts().statements;
         ds.refresh();
-        QCOMPARE(conn_->counts().statements - before, 2);  // the keys, then the rows read before
+        QCOMPARE(conn_->counts().statements - before, statements);
         QCOMPARE(ds.field("Barcode").asString(), QStringLiteral("B04"));
         QCOMPARE(ds.recNo(), 4);
         before = conn_->counts().statements;
-        QCOMPARE(ds.valueAt(1, "Arabic_Name").toString(), QStringLiteral("Item 1"));
         QCOMPARE(ds.valueAt(6, "Arabic_Name").toString(), QStringLiteral("Changed"));
         QCOMPARE(ds.valueAt(8, "Arabic_Name").toString(), QStringLiteral("Item 8"));
-        QCOMPARE(conn_->counts().statements - before, 0);
+        if (heldAfter)
+            QCOMPARE(conn_->counts().statements - before, 0);
         QCOMPARE(ds.valueAt(0, "Arabic_Name").toString(), QStringLiteral("First"));
+        QCOMPARE(ds.valueAt(1, "Arabic_Name").toString(), QStringLiteral("Item 1"));
         QCOMPARE(ds.valueAt(12, "Arabic_Name").toString(), QStringLiteral("Item 12"));
+        QCOMPARE(ds.recordCount(), 13 + added);
     }
 
     // The lines of no invoice (an empty list, a new invoice not yet
@@ -1314,6 +1334,48 @@ private slots:
         if (editing)
             QCOMPARE(rows.at(1).at(1).toDouble(), 42.5);
         QVERIFY_THROWS_EXCEPTION(DbError, ds.storedValues({"Nothing"}));
+    }
+
+    // The rows just read whole, in the same transaction with nothing asked
+    // of the database since, are what it holds: taken from them. Anything
+    // asked since, or no transaction around them, reads anew.
+    void storedValuesOfRowsJustReadWhole_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("writtenSince");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("in a transaction, nothing since") << true << false << 0;
+        QTest::newRow("in a transaction, a write since") << true << true << 1;
+        QTest::newRow("outside a transaction") << false << false << 1;
+    }
+
+    void storedValuesOfRowsJustReadWhole()
+    {
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, writtenSince);
+        QFETCH(int, statements);
+        insertItem("AB1", "Milk", 1);
+        insertItem("AB2", "Bread", 5);
+        insertItem("X9", "Tea", 7);
+        Dataset ds(conn_.get(), "Stock");
+        ds.setTableName("Stock");
+        ds.setOrder("Lineno");
+        ds.open();
+        ds.valueAt(1, "Qty");  // every row read
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(conn_->transaction());
+        ds.refresh();
+        if (writtenSince)
+            conn_->execWrite(QStringLiteral("UPDATE %1 SET %2 = 9 WHERE %3 = 'AB1'")
+                                 .arg(conn_->quote("Stock"), conn_->quote("Qty"), conn_->quote("Barcode")))
+                .finish();
+        const qint64 before = conn_->counts().statements;
+        const QList<QVariantList> values = ds.storedValues({"Barcode", "Qty"});
+        QCOMPARE(conn_->counts().statements - before, statements);
+        QCOMPARE(values, (QList<QVariantList>{{"AB1", writtenSince ? 9.0 : 1.0}, {"AB2", 5.0}, {"X9", 7.0}}));
+        if (tx)
+            tx->commit();
     }
 
     void storedValuesFollowTheMaster()
@@ -2118,6 +2180,103 @@ private slots:
         conn_->unsubscribe(id);
         insertItem(QStringLiteral("B4"), QStringLiteral("four"), 4);
         QCOMPARE(told.size(), 2);
+    }
+
+    // What a table's presence and a server session's settings are asked
+    // with: the name alone, in any letter case; the settings in one trip.
+    void tablesFoundByNameAndSessionSettings()
+    {
+        QVERIFY(conn_->tableExists(QStringLiteral("Stock")));
+        QVERIFY(conn_->tableExists(QStringLiteral("STOCK")));
+        QVERIFY(!conn_->tableExists(QStringLiteral("Stock_Missing")));
+        QVERIFY(!conn_->tableExists(QStringLiteral("Stock' OR '1' = '1")));
+        if (backend_ == u"sqlite")
+            return;
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT current_setting('plan_cache_mode')")).toString(),
+                 QStringLiteral("force_custom_plan"));
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT current_setting('client_min_messages')")).toString(),
+                 QStringLiteral("warning"));
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'statement_timeout'")).toLongLong(),
+                 conn_->params().statementTimeoutSeconds * 1000LL);
+    }
+
+    // Work that stands or falls whole takes no savepoint inside other such
+    // work, yet a failure inside it is never committed half done: let
+    // through, everything is rolled back; caught and gone on from, the
+    // commit is refused and everything rolled back. Inside work that may go
+    // on without it, it keeps its savepoint.
+    void wholeWorkJoinsWithoutSavepoint_data()
+    {
+        QTest::addColumn<bool>("outerWhole");
+        QTest::addColumn<QString>("inner");  // stored, let through, caught
+        QTest::addColumn<int>("roundTrips");  // -1: not counted
+        QTest::addColumn<QStringList>("stored");
+        // BEGIN, two writes, COMMIT
+        QTest::newRow("joined, stored") << true << "stored" << 4 << QStringList{"J1", "J2"};
+        QTest::newRow("joined, failure let through") << true << "let through" << -1 << QStringList{};
+        QTest::newRow("joined, failure caught") << true << "caught" << -1 << QStringList{};
+        // BEGIN, write, SAVEPOINT, write, RELEASE, COMMIT
+        QTest::newRow("in a savepoint, stored") << false << "stored" << 6 << QStringList{"J1", "J2"};
+        QTest::newRow("in a savepoint, failure caught") << false << "caught" << -1 << QStringList{"J1"};
+    }
+
+    void wholeWorkJoinsWithoutSavepoint()
+    {
+        QFETCH(bool, outerWhole);
+        QFETCH(QString, inner);
+        QFETCH(int, roundTrips);
+        QFETCH(QStringList, stored);
+        using N = Connection::Nesting;
+        insertItem(QStringLiteral("J0"), QStringLiteral("there before"), 0);
+        const QVariant taken = conn_->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(conn_->quote("Lineno"), conn_->quote("Stock")));
+        // Warmed up: on a server a statement's second run prepares it.
+        for (int i = 0; i < 2; ++i) {
+            Transaction warm = conn_->transaction();
+            insertItem(QStringLiteral("W%1").arg(i), QStringLiteral("warm"), 0);
+            warm.commit();
+        }
+        const QString failing = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 'J9')").arg(conn_->quote("Stock"), conn_->quote("Lineno"), conn_->quote("Barcode"));
+        QStringList undoneSaw;
+        const Connection::Counts before = conn_->counts();
+        const auto work = [&] {
+            Transaction tx = conn_->transaction(Connection::CommitSync::Now, outerWhole ? N::Whole : N::Savepoint);
+            insertItem(QStringLiteral("J1"), QStringLiteral("outer"), 1);
+            const auto innerWork = [&] {
+                Transaction in = conn_->transaction(Connection::CommitSync::Now, N::Whole);
+                QCOMPARE(in.joined(), outerWhole);
+                insertItem(QStringLiteral("J2"), QStringLiteral("inner"), 2);
+                if (inner != u"stored") {
+                    // What was written and undone is read again once it is gone.
+                    conn_->whenUndone([&] { undoneSaw << QString::number(countRows(QStringLiteral("Stock"))); });
+                    conn_->execWrite(failing, {taken});
+                }
+                in.commit();
+            };
+            if (inner == u"caught")
+                QVERIFY_THROWS_EXCEPTION(DbError, innerWork());
+            else
+                innerWork();
+            tx.commit();
+        };
+        if (inner == u"stored" || (inner == u"caught" && !outerWhole)) {
+            work();
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbError, work());
+        }
+        if (roundTrips >= 0)
+            QCOMPARE(conn_->counts().roundTrips - before.roundTrips, roundTrips);
+        QCOMPARE(conn_->transactionDepth(), 0);
+        QStringList have;
+        for (const QString& b : {QStringLiteral("J1"), QStringLiteral("J2")})
+            if (conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(conn_->quote("Stock"), conn_->quote("Barcode")), {b}).toInt() > 0)
+                have << b;
+        QCOMPARE(have, stored);
+        // Read after the undo: the rows there before and the warm-up's.
+        if (inner != u"stored")
+            QCOMPARE(undoneSaw, QStringList{QString::number(3 + stored.size())});
+        // The connection goes on.
+        insertItem(QStringLiteral("J3"), QStringLiteral("after"), 3);
+        QCOMPARE(countRows(QStringLiteral("Stock")), 4 + stored.size());
     }
 
     // The table a statement writes is known by the catalog as it is when the
