@@ -25,6 +25,7 @@
 #include "screens/mainwindow.h"
 #include "screens/salesinvoicescreen.h"
 #include "session.h"
+#include "vatreports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1046,6 +1047,35 @@ void BM_CashTotalsSummedRaw(benchmark::State& state)
     });
 }
 
+// ------------------------------------------------------------ the VAT report
+
+// "Print" of one kind of the VAT report menu for the year of the shop's
+// latest invoice, every row read as the preview lays it out (the summary
+// rebuilt in its work table first).
+void BM_VatReportYear(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Connection& c = shop().db();
+        const QDate last = readRaw(c, QStringLiteral("SELECT MAX({Date}) FROM {Sales_Main}")).value(0).toDate();
+        const ReportPeriod year{QDate(last.year(), 1, 1), QDate(last.year(), 12, 31)};
+        const VatKind kind = VatKind(state.range(0));
+        state.SetLabel(QStringLiteral("%1, %2").arg(QString::fromLatin1(engineName()), vatKindCaption(kind).trimmed()).toStdString());
+        VatReports vat(c);
+        ActionCounts counts(c);
+        double rows = 0;
+        for (auto _ : state) {
+            counts.begin();
+            Dataset& ds = vat.select(kind, VatOutput::Print, year, false);
+            rows = 0;
+            for (ds.first(); !ds.eof(); ds.next())
+                ++rows;
+            counts.end();
+        }
+        counts.report(state);
+        state.counters["rows"] = rows;
+    });
+}
+
 void BM_StockRebuild(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -1254,6 +1284,7 @@ BENCHMARK(BM_F2RawPosting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_AccUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_AccUpdateRawGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CashTotalsSummedRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_VatReportYear)->DenseRange(0, VatKindCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StockRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StockRebuildRawStatements)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
