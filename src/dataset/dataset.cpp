@@ -2055,6 +2055,16 @@ void Dataset::writeInsert()
     ++loaded_;
 }
 
+std::vector<int> Dataset::changedFields()
+{
+    const Record& orig = *rowAt(cur_);
+    std::vector<int> changed;
+    for (int i = 0; i < dataFieldCount_; ++i)
+        if (fields_[i]->kind() == FieldKind::Data && !sameValue(buffer_->values[i], orig.original[i]))
+            changed.push_back(i);
+    return changed;
+}
+
 void Dataset::writeUpdate()
 {
     Record* orig = rowAt(cur_).get();
@@ -2064,16 +2074,10 @@ void Dataset::writeUpdate()
     HeldStore change;
     if (keyed_)
         change.key = d.toDatabase(fields_[keyIndex_]->type(), keyAt(cur_));
-    for (int i = 0; i < dataFieldCount_; ++i) {
-        if (fields_[i]->kind() != FieldKind::Data)
-            continue;
-        const QVariant& now = buffer_->values[i];
-        const QVariant& was = orig->original[i];
-        if (sameValue(now, was))
-            continue;
+    for (int i : changedFields()) {
         change.fields.push_back(i);
-        change.values << d.toDatabase(fields_[i]->type(), now);
-        change.was << d.toDatabase(fields_[i]->type(), was);
+        change.values << d.toDatabase(fields_[i]->type(), buffer_->values[i]);
+        change.was << d.toDatabase(fields_[i]->type(), orig->original[i]);
     }
     if (change.fields.empty()) {
         *orig = *buffer_;
@@ -2227,14 +2231,7 @@ void Dataset::guarded(Write w, F&& write)
     // A row stored as it was read writes nothing (writeUpdate), so it takes
     // no document either: on a server the guard's savepoint, write and
     // release would be three round trips for nothing.
-    const auto unchanged = [this] {
-        const Record& orig = *rowAt(cur_);
-        for (int i = 0; i < dataFieldCount_; ++i)
-            if (fields_[i]->kind() == FieldKind::Data && !sameValue(buffer_->values[i], orig.original[i]))
-                return false;
-        return true;
-    };
-    if (w == Write::Update && buffer_ && unchanged()) {
+    if (w == Write::Update && buffer_ && changedFields().empty()) {
         write();
         return;
     }

@@ -365,6 +365,8 @@ private:
     int columnWidth(int index) const;
     void fitTextsToColumns();
     void writeInsert();
+    // The data fields of the row being edited that differ from the row as read.
+    std::vector<int> changedFields();
     void writeUpdate();
     struct HeldStore;
     // stored, when given, receives the row as the database now holds it,

@@ -647,15 +647,13 @@ void LinesStoredTogether::finish()
         return;
     // Read again as stored (the database may round what was written); lines
     // that all came out as they were read are held as read.
-    if (!state_->holding || lines.heldSinceStoringTogether()) {
-        const QVariant at = lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
+    const bool reread = !state_->holding || lines.heldSinceStoringTogether();
+    const QVariant at = reread && lines.isActive() && !lines.isEmpty() ? lines.field(QStringLiteral("Sales_id")).value() : QVariant();
+    if (reread)
         SalesBooks::reread(lines);
-        sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
-        if (!at.isNull())
-            lines.locate(QStringLiteral("Sales_id"), at);
-        return;
-    }
     sumLinesIntoHeader(SalesBooks::bookOf(book_), dm_);
+    if (!at.isNull())
+        lines.locate(QStringLiteral("Sales_id"), at);
 }
 
 } // namespace SalesRules
