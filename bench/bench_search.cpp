@@ -188,12 +188,18 @@ struct TypedShop {
             // Rows come in by one statement per 500 items, the indexes
             // made once after them.
             withoutIndexes(c, {QStringLiteral("Stock")}, [&c] { fillTyped(c); });
-            if (c.dialect().kind() == Dialect::Kind::Sqlite)
+            if (c.dialect().kind() == Dialect::Kind::Sqlite) {
                 // The search tables, empty since their triggers were off,
                 // are filled as an upgrade fills them.
-                for (const QString& sql : c.dialect().createSearchIndexSql(c.table(QStringLiteral("Stock"))))
+                const TableDef& stock = c.table(QStringLiteral("Stock"));
+                for (const QString& sql : c.dialect().createSearchIndexSql(stock))
                     c.execDirect(sql);
-            else
+                const QVariantList all{c.scalar(QStringLiteral("SELECT MIN(\"Lineno\") FROM \"Stock\"")),
+                                       c.scalar(QStringLiteral("SELECT MAX(\"Lineno\") FROM \"Stock\""))};
+                for (const Dialect::SearchIndexFill& fill : c.dialect().searchIndexFillSql(stock))
+                    if (!c.scalar(fill.unfilled).isNull())
+                        c.exec(fill.fill, all).finish();
+            } else
                 // As the server's autovacuum leaves a shop in use: the
                 // planner knows how common each text and character is.
                 c.execDirect(QStringLiteral("VACUUM ANALYZE"));

@@ -38,7 +38,7 @@ ConnectionParams businessParams(Dataset& companyLoc, const QString& folder)
     }
 }
 
-bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter)
+bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter, const DatabaseCreation::UpgradeProgress& progress)
 {
     const ConnectionParams params = businessParams(dm.CompanyLoc, folder);
     const bool local = params.type == ConnectionParams::Type::Sqlite;
@@ -53,13 +53,21 @@ bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter)
         dm.VaredizovADO.open(params);
         if (local) {
             // A new workstation starts on an empty database of its own.
-            DatabaseCreation::createBusinessDatabase(dm.VaredizovADO);
+            DatabaseCreation::createBusinessDatabase(dm.VaredizovADO, StarterContent::With, progress);
         } else {
-            DatabaseCreation::upgradeBusinessDatabase(dm.VaredizovADO);
+            DatabaseCreation::upgradeBusinessDatabase(dm.VaredizovADO, progress);
         }
     } catch (const DatabaseCreation::SchemaTooNew& e) {
         dm.VaredizovADO.close();
         prompter.error(e.message());
+        return false;
+    } catch (const DatabaseCreation::UpgradeFailed& e) {
+        // A server that answered all along refused a step of the upgrade:
+        // the network is not what to check.
+        dm.VaredizovADO.close();
+        prompter.error(local || e.kind() != DbFailure::ConnectionLost
+                           ? e.message()
+                           : QStringLiteral("Connot Connect to Server Please Check Nerwork Connections"));
         return false;
     } catch (const DbError& e) {
         // A local file has no network to check: say what is wrong with it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "databasecreation.h"
 
 #include <QString>
 
@@ -24,10 +25,13 @@ void openWorkstation(DataModule& dm, const QString& folder);
 // the SQLite file "Varedizov2.db" in the folder.
 ConnectionParams businessParams(Dataset& companyLoc, const QString& folder);
 
-// Connects VaredizovADO; a new SQLite file is created empty from the schema.
-// On failure shows "Connot Connect to Server Please Check Nerwork Connections"
-// and returns false: the program then ends.
-bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter);
+// Connects VaredizovADO; a new SQLite file is created empty from the schema,
+// an older one upgraded (each step reported to `progress`). On failure shows
+// "Connot Connect to Server Please Check Nerwork Connections" (an upgrade
+// that failed on a reachable server names its step instead) and returns
+// false: the program then ends.
+bool openBusiness(DataModule& dm, const QString& folder, Prompter& prompter,
+                  const DatabaseCreation::UpgradeProgress& progress = {});
 
 inline constexpr const char* SerialWorkbookFile = "SerialIMEI.xls";
 

@@ -94,9 +94,56 @@ bool isCurrent(Connection& c)
     return current;
 }
 
+// Runs one step of an upgrade under its name: reported before it starts,
+// and named in the error when it fails.
+class UpgradeSteps {
+public:
+    UpgradeSteps(int from, int to, const DatabaseCreation::UpgradeProgress& progress)
+        : from_(from), to_(to), progress_(progress)
+    {
+    }
+    QString name(const QString& what) const
+    {
+        return QStringLiteral("Upgrading the database from schema %1 to %2: %3").arg(from_).arg(to_).arg(what);
+    }
+    void report(const QString& step, qint64 done, qint64 total) const
+    {
+        if (progress_)
+            progress_(step, done, total);
+    }
+    // The connection's progress of a change of its shape, under a step's name.
+    Connection::ShapeProgress shape(const QString& step) const
+    {
+        Connection::ShapeProgress out;
+        out.tables = [this, step](int done, int total) { report(step, done, total); };
+        out.searchIndex = [this](const QString& table, qint64 done, qint64 total) {
+            report(name(QStringLiteral("filling the search index of %1").arg(table)), done, total);
+        };
+        return out;
+    }
+    template <typename Work>
+    void run(const QString& what, Work&& work) const
+    {
+        const QString step = name(what);
+        report(step, 0, 0);
+        try {
+            work(step);
+        } catch (const DatabaseCreation::UpgradeFailed&) {
+            throw;
+        } catch (const DbError& e) {
+            throw DatabaseCreation::UpgradeFailed(step, e);
+        }
+    }
+
+private:
+    int from_;
+    int to_;
+    const DatabaseCreation::UpgradeProgress& progress_;
+};
+
 // Brings the database up to the catalog set on the connection. Returns
 // whether the database had none of its tables before (a new database).
-bool upgrade(Connection& c)
+bool upgrade(Connection& c, const DatabaseCreation::UpgradeProgress& progress = {})
 {
     const Catalog& target = c.catalog();
     const QString fingerprint = DatabaseCreation::fingerprint(target);
@@ -117,11 +164,16 @@ bool upgrade(Connection& c)
     if (stored == target.version && storedPrint == fingerprint && storedVersion.isValid() && !storedVersion.isNull())
         return false;
 
-    c.addMissingSchema();
-    for (int v = stored + 1; v <= target.version; ++v)
-        DatabaseCreation::runUpgradeStep(c, v);
+    const UpgradeSteps steps(stored, target.version, progress);
+    steps.run(QStringLiteral("adding the new tables, columns and indexes"),
+              [&](const QString& step) { c.addMissingSchema(steps.shape(step)); });
+    for (int v = stored + 1; v <= target.version; ++v) {
+        const QString what = DatabaseCreation::upgradeStepName(v);
+        if (!what.isEmpty())
+            steps.run(QStringLiteral("schema %1, %2").arg(v).arg(what), [&](const QString&) { DatabaseCreation::runUpgradeStep(c, v); });
+    }
     // After the steps, which make stored rows fit them.
-    c.addUniqueIndexes();
+    steps.run(QStringLiteral("adding the unique indexes"), [&](const QString& step) { c.addUniqueIndexes(steps.shape(step)); });
     if (storedVersion.isNull())
         c.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                         .arg(c.quote(QStringLiteral("SchemaVersion")), c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint"))),
@@ -178,6 +230,13 @@ qint64 insertRow(Connection& c, const QString& tableName, const QVariantMap& val
     return id;
 }
 
+UpgradeFailed::UpgradeFailed(const QString& step, const DbError& cause)
+    : DbError(QStringLiteral("%1 failed.\n%2\nNothing was changed: the database is as it was before the upgrade.")
+                  .arg(step, cause.message()),
+              cause.kind())
+{
+}
+
 SchemaTooNew::SchemaTooNew(int stored, int known)
     : DbError(QStringLiteral("This database was made by a newer version of Storvane (schema %1; this program knows schema %2). "
                              "Install the newer version of the program on this workstation.")
@@ -217,7 +276,7 @@ void upgradeDatabase(Connection& c, const Catalog& target)
     tx.commit();
 }
 
-void upgradeBusinessDatabase(Connection& c)
+void upgradeBusinessDatabase(Connection& c, const UpgradeProgress& progress)
 {
     c.catalog() = Schema::business();
     // A server database that holds none of our tables is made by the set-up
@@ -225,17 +284,17 @@ void upgradeBusinessDatabase(Connection& c)
     if (isCurrent(c) || !hasAnyCatalogTable(c))
         return;
     Transaction tx = c.transaction();
-    upgrade(c);
+    upgrade(c, progress);
     tx.commit();
 }
 
-void createBusinessDatabase(Connection& c, StarterContent::Choice starter)
+void createBusinessDatabase(Connection& c, StarterContent::Choice starter, const UpgradeProgress& progress)
 {
     c.catalog() = Schema::business();
     if (isCurrent(c) && !hasEmptyStartTable(c))
         return;
     Transaction tx = c.transaction();
-    const bool isNew = upgrade(c);
+    const bool isNew = upgrade(c, progress);
 
     if (isEmptyTable(c, QStringLiteral("Company")))
         insertRow(c, QStringLiteral("Company"), {});

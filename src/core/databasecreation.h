@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class Catalog;
 class Connection;
 
@@ -22,13 +24,25 @@ public:
     SchemaTooNew(int stored, int known);
 };
 
+// What an upgrade reports as it goes, for the user to see: the step it is
+// making and how far that step has come (`done` of `total`; both 0 while
+// the step cannot tell). Called between statements, never during one.
+using UpgradeProgress = std::function<void(const QString& step, qint64 done, qint64 total)>;
+
+// An upgrade step failed: the message names the step, and the database is
+// left as it was before the upgrade began (one transaction).
+class UpgradeFailed : public DbError {
+public:
+    UpgradeFailed(const QString& step, const DbError& cause);
+};
+
 // Makes `target` the connection's catalog and brings the database up to it
 // (what the two functions below do for the program's own schemas).
 void upgradeDatabase(Connection& connection, const Catalog& target);
 
 // Upgrades an existing business database (a server's, say) to this program's
 // schema; a database without any of our tables is left alone.
-void upgradeBusinessDatabase(Connection& connection);
+void upgradeBusinessDatabase(Connection& connection, const UpgradeProgress& progress = {});
 
 // What the structural upgrade compares: a digest of tables, columns and indexes.
 QString fingerprint(const Catalog& catalog);
@@ -36,6 +50,8 @@ QString fingerprint(const Catalog& catalog);
 // The data changes that come with schema version `version` (after its new
 // tables and columns exist); see schema/upgrades.cpp.
 void runUpgradeStep(Connection& connection, int version);
+// What that step does, as the upgrade shows it; empty for a version without one.
+QString upgradeStepName(int version);
 
 // Creates or upgrades every table and view of the business database and,
 // when the database was empty, the rows it needs to open and log in: the
@@ -43,7 +59,8 @@ void runUpgradeStep(Connection& connection, int version);
 // current calendar year as the first financial year. A database made here
 // from nothing also gets what a shop needs on its first day
 // (startercontent.h), unless `starter` says without. One transaction.
-void createBusinessDatabase(Connection& connection, StarterContent::Choice starter = StarterContent::With);
+void createBusinessDatabase(Connection& connection, StarterContent::Choice starter = StarterContent::With,
+                            const UpgradeProgress& progress = {});
 
 // A row with every column at its empty value (0, false, empty text) unless
 // given, so that SQL comparisons such as "Save1 = 0" find it as the screens

@@ -68,12 +68,12 @@ QString userNameLabel(const QString& userName, int workstation)
     return userName + QLatin1Char(' ') + QString::number(workstation);
 }
 
-bool open(DataModule& dm, const QString& folder, Prompter& prompter)
+bool open(DataModule& dm, const QString& folder, Prompter& prompter, const DatabaseCreation::UpgradeProgress& progress)
 {
     if (!StartFiles::checkWorkstation(folder, prompter))
         return false;
     Connections::openWorkstation(dm, folder);
-    if (!Connections::openBusiness(dm, folder, prompter))
+    if (!Connections::openBusiness(dm, folder, prompter, progress))
         return false;
     reopenUsers(dm.Users);
     dm.Company.open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "databasecreation.h"
 #include "rights.h"
 
 #include <QString>
@@ -21,7 +22,10 @@ namespace Login {
 // and creates the user "Admin" when there is none. Returns false after
 // "Connot Connect to Server Please Check Nerwork Connections": the program
 // then ends.
-bool open(DataModule& dm, const QString& folder, Prompter& prompter);
+// An older business database is upgraded here, each step reported to
+// `progress`.
+bool open(DataModule& dm, const QString& folder, Prompter& prompter,
+          const DatabaseCreation::UpgradeProgress& progress = {});
 
 // Pressing the user list connects the business database again when it is
 // not connected; a failure shows "Server is not reachable" and the dialog

@@ -715,10 +715,14 @@ void Connection::createMissingTables()
     tx.commit();
 }
 
-void Connection::addMissingSchema()
+void Connection::addMissingSchema(const ShapeProgress& progress)
 {
     Transaction tx(*this);
-    for (const TableDef* t : catalog_.tables()) {
+    const QList<const TableDef*> tables = catalog_.tables();
+    int done = 0;
+    for (const TableDef* t : tables) {
+        if (progress.tables)
+            progress.tables(done++, int(tables.size()));
         if (!tableExists(t->name)) {
             createTable(*t);
             continue;
@@ -738,21 +742,66 @@ void Connection::addMissingSchema()
         for (const QString& sql : dialect_->createIndexSql(*t))
             runDdl(sql, t->name);
     }
-    createSearchIndexes();
+    if (progress.tables)
+        progress.tables(done, int(tables.size()));
+    createSearchIndexes(progress);
     tx.commit();
 }
 
-void Connection::addUniqueIndexes()
+void Connection::addUniqueIndexes(const ShapeProgress& progress)
 {
     Transaction tx(*this);
-    for (const TableDef* t : catalog_.tables())
+    const QList<const TableDef*> tables = catalog_.tables();
+    int done = 0;
+    for (const TableDef* t : tables) {
+        if (progress.tables)
+            progress.tables(done++, int(tables.size()));
         if (!t->isView && tableExists(t->name))
             for (const QString& sql : dialect_->createUniqueIndexSql(*t))
                 runDdl(sql, t->name);
+    }
+    if (progress.tables)
+        progress.tables(done, int(tables.size()));
     tx.commit();
 }
 
-void Connection::createSearchIndexes()
+void Connection::fillSearchIndex(const TableDef& t, const Dialect::SearchIndexFill& fill, const ShapeProgress& progress)
+{
+    if (scalar(fill.unfilled).isNull())
+        return;
+    // A range of keys at a time: each reports how far the fill has come.
+    constexpr int Rows = 5000;
+    const QString table = quote(t.name);
+    const QString key = quote(t.key);
+    const qint64 total = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
+    const QString last = QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ? ORDER BY %1 LIMIT 1 OFFSET %3").arg(key, table).arg(Rows - 1);
+    const QString next = QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1 > ?").arg(key, table);
+    qint64 done = 0;
+    if (progress.searchIndex)
+        progress.searchIndex(t.name, done, total);
+    QVariant from = scalar(QStringLiteral("SELECT MIN(%1) FROM %2").arg(key, table));
+    while (!from.isNull()) {
+        QVariant to = scalar(last, {from});
+        if (to.isNull())
+            to = scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table));
+        // As the index's other statements: the index's own making, not a
+        // write of the shop's data.
+        QSqlQuery q(database());
+        const auto wait = waiting();
+        if (!q.prepare(fill.fill))
+            throw failure(q.lastError(), fill.fill);
+        q.addBindValue(from);
+        q.addBindValue(to);
+        if (!q.exec())
+            throw failure(q.lastError(), fill.fill);
+        done = std::min(total, done + Rows);
+        from = scalar(next, {to});
+        if (progress.searchIndex)
+            progress.searchIndex(t.name, from.isNull() ? total : done, total);
+    }
+}
+
+void Connection::createSearchIndexes(const ShapeProgress& progress)
 {
     // A search index the engine cannot make leaves the search reading the
     // whole table; the rest stands.
@@ -768,6 +817,8 @@ void Connection::createSearchIndexes()
                 if (!q.exec(sql))
                     throw failure(q.lastError(), sql);
             }
+            for (const Dialect::SearchIndexFill& fill : dialect_->searchIndexFillSql(*t))
+                fillSearchIndex(*t, fill, progress);
             search.commit();
         } catch (const DbError&) {
         }

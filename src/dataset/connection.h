@@ -146,6 +146,14 @@ public:
     // A single value (first column of the first row), null when no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // How far a long change of the database's shape has come, for the user
+    // to see: the catalog's tables worked through, and a search index's rows
+    // filled while it is filled (`table` the table it searches).
+    struct ShapeProgress {
+        std::function<void(int done, int total)> tables;
+        std::function<void(const QString& table, qint64 done, qint64 total)> searchIndex;
+    };
+
     // Creates the catalog's tables that the database does not have yet, and
     // the search indexes of every table that has search columns.
     void createMissingTables();
@@ -154,10 +162,10 @@ public:
     // search indexes; unique indexes only with the tables made here, since
     // stored rows may have to be made to fit them first.
     // Nothing is dropped or narrowed, so no stored row is lost.
-    void addMissingSchema();
+    void addMissingSchema(const ShapeProgress& progress = {});
     // The unique indexes of the tables that have none yet. Throws DbError
     // (the table named) when stored rows share a value.
-    void addUniqueIndexes();
+    void addUniqueIndexes(const ShapeProgress& progress = {});
     bool tableExists(const QString& canonical) const;
     // The columns the database has for a table, in its own spelling.
     QStringList existingColumns(const QString& canonical) const;
@@ -319,7 +327,8 @@ private:
     };
     static constexpr int CacheLimit = 256;
     void trimCache();
-    void createSearchIndexes();
+    void createSearchIndexes(const ShapeProgress& progress = {});
+    void fillSearchIndex(const TableDef& table, const Dialect::SearchIndexFill& fill, const ShapeProgress& progress);
     QHash<QString, Cached> cache_;
     // The texts run once so far, and the statements sent that way: kept
     // while a caller may still read them (until finished), like the cache's.

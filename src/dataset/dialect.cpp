@@ -90,6 +90,11 @@ QStringList Dialect::characterIndexSql(const TableDef&) const
     return {};
 }
 
+QList<Dialect::SearchIndexFill> Dialect::searchIndexFillSql(const TableDef&) const
+{
+    return {};
+}
+
 QString Dialect::characterCandidatesSql(const TableDef&, const QString&) const
 {
     return {};
@@ -279,6 +284,33 @@ public:
             return {};
         return trigramTableSql(t) + characterTableSql(t);
     }
+    QList<SearchIndexFill> searchIndexFillSql(const TableDef& t) const override
+    {
+        if (characterTable(t).isEmpty())
+            return {};
+        const QString table = quote(t.name);
+        const QString key = quote(t.key);
+        const QString range = QStringLiteral("WHERE %1.%2 BETWEEN ? AND ?").arg(table, key);
+        QStringList cols, values;
+        for (const QString& c : t.searchColumns) {
+            cols << quote(c);
+            values << table + QLatin1Char('.') + quote(c);
+        }
+        const QString trigrams = quote(trigramTable(t));
+        const QString characters = quote(characterTable(t));
+        return {
+            // A trigram table takes the rows as its triggers give them to it.
+            {QStringLiteral("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(quote(trigramTable(t) + QStringLiteral("_docsize"))),
+             QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3.%4, %5 FROM %3 %6")
+                 .arg(trigrams, cols.join(QStringLiteral(", ")), table, key, values.join(QStringLiteral(", ")), range)},
+            // The first row a full-text table takes leaves its totals
+            // record (id 1) no longer empty.
+            {QStringLiteral("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE id = 1 AND length(block) > 0)")
+                 .arg(quote(characterTable(t) + QStringLiteral("_data"))),
+             QStringLiteral("INSERT INTO %1 (rowid, tokens) SELECT %2.%3, %4 FROM %2 %5")
+                 .arg(characters, table, key, characterTokensSql(t, t.name), range)},
+        };
+    }
     QString searchCandidatesSql(const TableDef& t, const QString& column) const override
     {
         return QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %4)")
@@ -347,9 +379,6 @@ private:
                 .arg(quote(fts + QStringLiteral("_ad")), table, drop),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
                 .arg(quote(fts + QStringLiteral("_au")), colList, table, drop, add),
-            QStringLiteral("INSERT INTO %1 (%1) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM %2) "
-                           "AND EXISTS (SELECT 1 FROM %3)")
-                .arg(quote(fts), quote(fts + QStringLiteral("_docsize")), table),
         };
     }
     // The table holds tokens only (no copy of the texts, no positions): a
@@ -387,11 +416,6 @@ private:
                            "BEGIN %6 %7 END")
                 .arg(quote(characterTable(t) + QStringLiteral("_au")), key, cols.join(QStringLiteral(", ")), table,
                      changed.join(QStringLiteral(" OR ")), drop, add),
-            // Filled once, when made: the first row a full-text table takes
-            // leaves its totals record (id 1) no longer empty.
-            QStringLiteral("INSERT INTO %1 (rowid, tokens) SELECT %2.%3, %4 FROM %2 WHERE NOT EXISTS "
-                           "(SELECT 1 FROM %5 WHERE id = 1 AND length(block) > 0)")
-                .arg(fts, table, key, characterTokensSql(t, t.name), quote(characterTable(t) + QStringLiteral("_data"))),
         };
     }
     // The tokens of charactertokens.h for one row (`row`: new, old or the

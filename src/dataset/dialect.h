@@ -76,6 +76,16 @@ public:
     // index, created when missing. Each statement may fail where the server
     // lacks what it needs; the search then reads the whole table.
     virtual QStringList createSearchIndexSql(const TableDef& table) const = 0;
+    // A search index that createSearchIndexSql makes empty and that is then
+    // filled from the table's rows a range of keys at a time, so that a fill
+    // over a large table can show how far it has come. `unfilled` returns a
+    // row while the index still has to be filled; `fill` adds the rows whose
+    // key lies between its two values (both included).
+    struct SearchIndexFill {
+        QString unfilled;
+        QString fill;
+    };
+    virtual QList<SearchIndexFill> searchIndexFillSql(const TableDef& table) const;
     // The table that proves the search index exists; empty when the index
     // needs no rewriting of the search.
     virtual QString searchIndexTable(const TableDef& table) const = 0;

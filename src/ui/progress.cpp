@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+
+#include <algorithm>
 #include <memory>
 
 ProgressShown::ProgressShown(QWidget* window, const QString& label) : window_(window), label_(label) {}
@@ -10,6 +12,15 @@ ProgressShown::ProgressShown(QWidget* window, const QString& label) : window_(wi
 ProgressShown::~ProgressShown()
 {
     delete dialog_.data();
+}
+
+void ProgressShown::makeDialog()
+{
+    dialog_ = new QProgressDialog(label_, QString(), 0, 0, window_);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
 }
 
 std::function<void(int, int)> ProgressShown::callback()
@@ -24,11 +35,7 @@ std::function<void(int, int)> ProgressShown::callback()
         if (!dialog_) {
             if (clock->elapsed() < 400 || done >= total)
                 return;
-            dialog_ = new QProgressDialog(label_, QString(), 0, total, window_);
-            dialog_->setWindowModality(Qt::WindowModal);
-            dialog_->setMinimumDuration(0);
-            dialog_->setAutoClose(false);
-            dialog_->setAutoReset(false);
+            makeDialog();
             shown->start();
         } else if (done >= total) {
             // Done: gone before the run's closing message is shown over it.
@@ -43,6 +50,33 @@ std::function<void(int, int)> ProgressShown::callback()
         shown->restart();
         dialog_->setMaximum(total);
         dialog_->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+std::function<void(const QString&, qint64, qint64)> ProgressShown::stepCallback()
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto shown = std::make_shared<QElapsedTimer>();
+    auto step = std::make_shared<QString>();
+    return [this, clock, shown, step](const QString& name, qint64 done, qint64 total) {
+        const bool newStep = name != *step;
+        *step = name;
+        if (!dialog_) {
+            if (clock->elapsed() < 400)
+                return;
+            makeDialog();
+        } else if (!newStep && shown->elapsed() < 100 && dialog_->isVisible()) {
+            return;
+        }
+        shown->start();
+        dialog_->setLabelText(label_.isEmpty() ? name : label_ + QLatin1Char('\n') + name);
+        // In thousandths: a step counts its rows in 64 bits, the bar in int.
+        dialog_->setMaximum(total > 0 ? 1000 : 0);
+        dialog_->setValue(total > 0 ? int(std::min<qint64>(done, total) * 1000 / total) : 0);
+        if (!dialog_->isVisible())
+            dialog_->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }

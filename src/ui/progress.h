@@ -20,8 +20,12 @@ public:
 
     // What the logic calls after each row: rows done and their number.
     std::function<void(int done, int total)> callback();
+    // For work made of named steps: the step shown as the label, and how far
+    // it has come (a moving bar while both are 0). Kept up between steps.
+    std::function<void(const QString& step, qint64 done, qint64 total)> stepCallback();
 
 private:
+    void makeDialog();
     QWidget* window_;
     QString label_;
     QPointer<QProgressDialog> dialog_;

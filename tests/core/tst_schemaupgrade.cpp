@@ -107,12 +107,71 @@ QStringList snapshot(Connection& c, const Catalog& schema)
     return out;
 }
 
+// A current database taken back to version 13: without the cash totals'
+// table and its triggers and, on SQLite, without the items' search indexes
+// (whose fill is the long part of an upgrade on a large shop).
+void backToVersion13(Connection& c, const QString& backend)
+{
+    for (const char* trigger : {"transection_cash_ai", "transection_cash_ad", "transection_cash_au"})
+        c.execDirect(backend == u"postgres"
+                         ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(c.quote(QLatin1String(trigger)), c.quote(QStringLiteral("Transection")))
+                         : QStringLiteral("DROP TRIGGER %1").arg(c.quote(QLatin1String(trigger))));
+    c.execDirect(QStringLiteral("DROP TABLE %1").arg(c.quote(QStringLiteral("CashTotals"))));
+    if (backend == u"sqlite") {
+        for (const char* index : {"Stock_search", "Stock_chars"}) {
+            for (const char* trigger : {"_ai", "_ad", "_au"})
+                c.execDirect(QStringLiteral("DROP TRIGGER %1").arg(c.quote(QLatin1String(index) + QLatin1String(trigger))));
+            c.execDirect(QStringLiteral("DROP TABLE %1").arg(c.quote(QLatin1String(index))));
+        }
+    }
+    c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {13}).finish();
+}
+
+// Items "B1", "B2", ... named "ITEM 1Q", "ITEM 2Q", ...: more than one range
+// of a search index's fill.
+void addItems(Connection& c, int count)
+{
+    c.execWrite(c.dialect().expandNames(
+                    QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                   "SELECT i + 1 FROM n WHERE i < ?) SELECT 'B' || i, 'ITEM ' || i || 'Q' FROM n")),
+                {count})
+        .finish();
+}
+
 class RecordingPrompter : public Prompter {
 public:
     QStringList texts;
     void info(const QString& t) override { texts << t; }
     bool confirm(const QString& t) override { texts << t; return true; }
     void error(const QString& t) override { texts << t; }
+};
+
+// What the login's connection shows for a database on the test's server
+// that it refuses to open.
+QStringList messagesOfServerLogin(const ConnectionParams& p)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    DataModule dm;
+    Connections::openWorkstation(dm, folder);
+    dm.CompanyLoc.edit();
+    dm.CompanyLoc.field(QStringLiteral("databasetype")).setValue(1);
+    dm.CompanyLoc.field(QStringLiteral("server")).setValue(p.host.startsWith(QLatin1Char('/')) ? p.host : QStringLiteral("%1:%2").arg(p.host).arg(p.port));
+    dm.CompanyLoc.field(QStringLiteral("database")).setValue(p.database);
+    dm.CompanyLoc.field(QStringLiteral("sqlusername")).setValue(p.user);
+    dm.CompanyLoc.field(QStringLiteral("password")).setValue(p.password);
+    if (!dm.CompanyLoc.post())
+        qFatal("the workstation row was not stored");
+    RecordingPrompter prompter;
+    if (Connections::openBusiness(dm, folder, prompter))
+        qFatal("the database was opened");
+    return prompter.texts;
+}
+
+struct ReportedStep {
+    QString step;
+    qint64 done;
+    qint64 total;
 };
 
 } // namespace
@@ -467,12 +526,7 @@ private slots:
         DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         const Dialect& d = c->dialect();
         // Version 13: neither the table nor its triggers.
-        for (const char* trigger : {"transection_cash_ai", "transection_cash_ad", "transection_cash_au"})
-            c->execDirect(backend_ == u"postgres"
-                              ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(c->quote(QLatin1String(trigger)), c->quote(QStringLiteral("Transection")))
-                              : QStringLiteral("DROP TRIGGER %1").arg(c->quote(QLatin1String(trigger))));
-        c->execDirect(QStringLiteral("DROP TABLE %1").arg(c->quote(QStringLiteral("CashTotals"))));
-        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {13}).finish();
+        backToVersion13(*c, backend_);
         const auto write = [&](const QString& sql, const QVariantList& values = {}) { c->execWrite(d.expandNames(sql), values).finish(); };
         write(QStringLiteral("INSERT INTO {Cash_Accounts} ({accountname}, {accno}) VALUES ('COUNTER', 7), ('EMPTY BANK', 9)"));
         const QString ledgerRow = QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {CR}) VALUES (?, ?, ?)");
@@ -502,6 +556,126 @@ private slots:
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
+    // An upgrade names each step before it makes it, in order, and says how
+    // far a long one has come; on SQLite the items' search indexes are
+    // filled a range of items at a time, and every item is found after.
+    void upgradeReportsEachStepInOrder()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        backToVersion13(*c, backend_);
+        const int items = 12000;
+        addItems(*c, items);
+        QList<ReportedStep> reported;
+        DatabaseCreation::upgradeBusinessDatabase(
+            *c, [&](const QString& step, qint64 done, qint64 total) { reported.append({step, done, total}); });
+
+        const QString upgrading = QStringLiteral("Upgrading the database from schema 13 to %1: ").arg(Schema::business().version);
+        QStringList steps;
+        for (const ReportedStep& r : reported)
+            if (steps.isEmpty() || steps.last() != r.step)
+                steps << r.step;
+        QStringList expected{upgrading + QStringLiteral("adding the new tables, columns and indexes")};
+        if (backend_ == u"sqlite")
+            expected << upgrading + QStringLiteral("filling the search index of Stock");
+        expected << upgrading + QStringLiteral("schema 14, the cash accounts' totals kept up to date")
+                 << upgrading + QStringLiteral("schema 16, statistics of the search indexes")
+                 << upgrading + QStringLiteral("adding the unique indexes");
+        QCOMPARE(steps, expected);
+
+        // Each step's count goes up to its total, never past it.
+        for (const QString& step : {expected.first(), expected.last()}) {
+            qint64 last = -1;
+            for (const ReportedStep& r : reported)
+                if (r.step == step && r.total > 0) {
+                    QVERIFY(r.done >= last && r.done <= r.total);
+                    last = r.done;
+                }
+            QCOMPARE(last, qint64(Schema::business().tables().size()));
+        }
+        if (backend_ == u"sqlite") {
+            // Both indexes filled (trigrams, then characters), each in
+            // ranges, each reported up to every item.
+            QList<qint64> fill;
+            for (const ReportedStep& r : reported)
+                if (r.step == expected[1]) {
+                    QCOMPARE(r.total, qint64(items));
+                    fill << r.done;
+                }
+            QCOMPARE(fill.count(0), 2);
+            QCOMPARE(fill.count(items), 2);
+            QVERIFY(fill.size() > 4);
+            QVERIFY(c->searchIndexReady(c->table(QStringLiteral("Stock"))));
+            QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock_chars\" WHERE \"Stock_chars\" MATCH "
+                                              "search_characters('%Q%', 'a')"))
+                         .toInt(),
+                     items);
+            QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock_search\" WHERE \"Stock_search\" MATCH "
+                                              "'\"Arabic_Name\" : \"TEM\"'"))
+                         .toInt(),
+                     items);
+            QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM \"Stock_search\" WHERE \"Stock_search\" MATCH "
+                                              "'\"Barcode\" : \"11999\"'"))
+                         .toInt(),
+                     1);
+        }
+        // A current database reports nothing.
+        reported.clear();
+        DatabaseCreation::upgradeBusinessDatabase(
+            *c, [&](const QString& step, qint64 done, qint64 total) { reported.append({step, done, total}); });
+        QVERIFY(reported.isEmpty());
+    }
+
+    // A step that fails is named in the error, which the login shows instead
+    // of the network's message, and the database stays as it was: the steps
+    // before it are undone, the version is the old one, every row is there.
+    void failingStepLeavesTheDatabaseAsItWas()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        backToVersion13(*c, backend_);
+        const Dialect& d = c->dialect();
+        // Two items of one barcode, which the unique index refuses.
+        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(QStringLiteral("ux_Stock_Barcode"))));
+        addItems(*c, 20);
+        c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Arabic_Name}) VALUES ('B7', 'AGAIN')"))).finish();
+        // Every table but the one the failed upgrade was to add.
+        Catalog stored;
+        for (const TableDef* t : Schema::business().tables())
+            if (t->name != u"CashTotals")
+                stored.add(*t);
+        const QStringList before = snapshot(*c, stored);
+        const auto count = [&](const QString& sql) { return c->scalar(sql).toInt(); };
+        const QString tables = backend_ == u"postgres"
+            ? QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema()")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'trigger', 'index')");
+        const int shape = count(tables);
+
+        QString last;
+        try {
+            DatabaseCreation::upgradeBusinessDatabase(*c, [&](const QString& step, qint64, qint64) { last = step; });
+            QFAIL("an upgrade that cannot make its unique index went through");
+        } catch (const DatabaseCreation::UpgradeFailed& e) {
+            QVERIFY2(e.message().startsWith(last + QStringLiteral(" failed.")), qPrintable(e.message()));
+            QVERIFY(last.endsWith(QStringLiteral("adding the unique indexes")));
+            QVERIFY(e.message().contains(QStringLiteral("Nothing was changed")));
+            QCOMPARE(e.kind(), DbFailure::Duplicate);
+        }
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), 13);
+        QVERIFY(!c->tableExists(QStringLiteral("CashTotals")));
+        QCOMPARE(count(tables), shape);
+        QCOMPARE(snapshot(*c, stored), before);
+
+        // The login shows the step that failed, on a server too.
+        if (backend_ == u"postgres") {
+            const QStringList shown = messagesOfServerLogin(db.params());
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().contains(QStringLiteral("adding the unique indexes failed.")), qPrintable(shown.first()));
+        }
+    }
+
     void newerDatabaseIsRefusedWithAMessage()
     {
         TestDatabase db(backend_);
@@ -518,21 +692,9 @@ private slots:
         }
         // The connection code shows it instead of the network message.
         if (backend_ == u"postgres") {
-            QTemporaryDir dir;
-            DataModule dm;
-            Connections::openWorkstation(dm, dir.path());
-            const ConnectionParams& p = db.params();
-            dm.CompanyLoc.edit();
-            dm.CompanyLoc.field(QStringLiteral("databasetype")).setValue(1);
-            dm.CompanyLoc.field(QStringLiteral("server")).setValue(p.host.startsWith(QLatin1Char('/')) ? p.host : QStringLiteral("%1:%2").arg(p.host).arg(p.port));
-            dm.CompanyLoc.field(QStringLiteral("database")).setValue(p.database);
-            dm.CompanyLoc.field(QStringLiteral("sqlusername")).setValue(p.user);
-            dm.CompanyLoc.field(QStringLiteral("password")).setValue(p.password);
-            QVERIFY(dm.CompanyLoc.post());
-            RecordingPrompter prompter;
-            QVERIFY(!Connections::openBusiness(dm, dir.path(), prompter));
-            QCOMPARE(prompter.texts.size(), 1);
-            QVERIFY(prompter.texts.first().contains(QStringLiteral("newer version of Storvane")));
+            const QStringList shown = messagesOfServerLogin(db.params());
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown.first().contains(QStringLiteral("newer version of Storvane")));
         }
     }
 };

@@ -262,26 +262,49 @@ void mergeItemsSharingABarcode(Connection& c)
 
 } // namespace ItemMerge
 
+// The data step of each version that has one, with what the upgrade shows
+// while it runs.
+struct Step {
+    int version;
+    const char* name;
+    void (*run)(Connection&);
+};
+// The business database reached version 2 with its search indexes, so
+// folding comes with version 3 there and with version 2 for the
+// workstation's; it may run twice on an old database, which is harmless.
+// Version 16 adds the indexes of the search columns' characters (on
+// PostgreSQL); version 17 adds SQLite's, made and filled with the other
+// search indexes, so it needs no step here.
+const Step steps[] = {
+    {2, "search indexes that ignore letter case in every alphabet", foldEveryLetter},
+    {3, "search indexes that ignore letter case in every alphabet", foldEveryLetter},
+    {5, "the party balances kept up to date", markLedgerChanges},
+    {7, "statistics of the search indexes", gatherSearchStatistics},
+    {9, "items that share a barcode merged", ItemMerge::mergeItemsSharingABarcode},
+    {14, "the cash accounts' totals kept up to date", keepCashTotals},
+    {16, "statistics of the search indexes", gatherSearchStatistics},
+};
+
+const Step* stepOf(int version)
+{
+    for (const Step& s : steps)
+        if (s.version == version)
+            return &s;
+    return nullptr;
+}
+
 } // namespace
 
 void runUpgradeStep(Connection& connection, int version)
 {
-    switch (version) {
-    // The business database reached version 2 with its search indexes, so
-    // folding comes with version 3 there and with version 2 for the
-    // workstation's; it may run twice on an old database, which is harmless.
-    case 2:
-    case 3: foldEveryLetter(connection); break;
-    case 5: markLedgerChanges(connection); break;
-    // Version 16 adds the indexes of the search columns' characters (on
-    // PostgreSQL); version 17 adds SQLite's, made and filled with the other
-    // search indexes, so it needs no step here.
-    case 7:
-    case 16: gatherSearchStatistics(connection); break;
-    case 9: ItemMerge::mergeItemsSharingABarcode(connection); break;
-    case 14: keepCashTotals(connection); break;
-    default: break;
-    }
+    if (const Step* s = stepOf(version))
+        s->run(connection);
+}
+
+QString upgradeStepName(int version)
+{
+    const Step* s = stepOf(version);
+    return s ? QString::fromUtf8(s->name) : QString();
 }
 
 } // namespace DatabaseCreation

@@ -10,6 +10,7 @@
 #include "screens/mainwindow.h"
 #include "screens/settingsscreens.h"
 #include "screens/usersscreens.h"
+#include "ui/progress.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -106,7 +107,10 @@ void TBranch::FormShow()
     main_.Timer3.stop();
 
     try {
-        if (!Login::open(dm, folder_, prompter())) {
+        // An older database is upgraded here, which may take minutes on a
+        // large shop: each step is shown as it runs.
+        ProgressShown upgrade(this, QString());
+        if (!Login::open(dm, folder_, prompter(), upgrade.stepCallback())) {
             finish(Outcome::NoConnection);
             return;
         }
