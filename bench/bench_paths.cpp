@@ -82,9 +82,27 @@ QString sizeSuffix()
 // The cached shop's name: its data's version, the schema it was made at and
 // its size. A shop made at an older schema would be upgraded at its first
 // login, and the login would measure the upgrade.
-QString shopName()
+QString shopName(int schema = Schema::business().version)
 {
-    return QStringLiteral("shop_v%1_schema%2%3").arg(ShopVersion).arg(Schema::business().version).arg(sizeSuffix());
+    return QStringLiteral("shop_v%1_schema%2%3").arg(ShopVersion).arg(schema).arg(sizeSuffix());
+}
+
+// A shop cached at an older schema is upgraded once, in a copy that then
+// takes the current name (the upgrade is not measured; generating a large
+// shop again takes far longer). `exists` says whether a shop of that name
+// is cached, `upgrade` copies the older one and upgrades the copy.
+bool upgradeOlderShop(const std::function<bool(const QString&)>& exists,
+                      const std::function<void(const QString& older)>& upgrade)
+{
+    for (int v = Schema::business().version - 1; v >= 1; --v) {
+        const QString older = shopName(v);
+        if (!exists(older))
+            continue;
+        std::fprintf(stderr, "upgrading %s to schema %d ...\n", qPrintable(older), Schema::business().version);
+        upgrade(older);
+        return true;
+    }
+    return false;
 }
 
 const char* engineName()
@@ -183,13 +201,24 @@ void fillShop(Connection& c)
 // The cached SQLite shop, made once.
 QString sqliteShop()
 {
-    const QString path = QDir(benchDir()).filePath(shopName() + QStringLiteral(".sqlite"));
+    const QDir dir(benchDir());
+    const QString path = dir.filePath(shopName() + QStringLiteral(".sqlite"));
     if (QFile::exists(path))
         return path;
     const QString tmp = path + QStringLiteral(".tmp%1").arg(QCoreApplication::applicationPid());
     QFile::remove(tmp);
-    std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
-    {
+    const auto file = [&dir](const QString& name) { return dir.filePath(name + QStringLiteral(".sqlite")); };
+    const bool upgraded = upgradeOlderShop([&](const QString& older) { return QFile::exists(file(older)); },
+                                           [&](const QString& older) {
+                                               if (!QFile::copy(file(older), tmp))
+                                                   throw DbError(QStringLiteral("Cannot copy %1").arg(file(older)));
+                                               Connection c(QStringLiteral("shopup"));
+                                               c.open(ConnectionParams::sqlite(tmp));
+                                               DatabaseCreation::upgradeBusinessDatabase(c);
+                                               c.close();
+                                           });
+    if (!upgraded) {
+        std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
         Connection c(QStringLiteral("shopgen"));
         c.open(ConnectionParams::sqlite(tmp));
         fillShop(c);
@@ -234,9 +263,18 @@ QString pgShop()
     if (!pgDatabaseExists(tpl)) {
         const QString tmp = runDatabase("storvane_shop_tmp");
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(tmp));
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(tmp));
-        std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(tpl));
-        {
+        const auto database = [](const QString& name) { return QStringLiteral("storvane_") + name; };
+        const bool upgraded = upgradeOlderShop([&](const QString& older) { return pgDatabaseExists(database(older)); },
+                                               [&](const QString& older) {
+                                                   adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(tmp, database(older)));
+                                                   Connection c(QStringLiteral("shopup"));
+                                                   c.open(benchPgParams(tmp));
+                                                   DatabaseCreation::upgradeBusinessDatabase(c);
+                                                   c.close();
+                                               });
+        if (!upgraded) {
+            adminExec(QStringLiteral("CREATE DATABASE %1").arg(tmp));
+            std::fprintf(stderr, "generating the PostgreSQL database %s ...\n", qPrintable(tpl));
             Connection c(QStringLiteral("shopgen"));
             c.open(benchPgParams(tmp));
             fillShop(c);
@@ -308,8 +346,15 @@ std::unique_ptr<TForm1> logIn(const QString& folder, Prompter& prompter)
     DataModule& dm = sdata();
     if (!Login::open(dm, folder, prompter))
         throw DbError(QStringLiteral("the database did not open"));
-    if (!dm.Users.locate(QStringLiteral("User_Name"), UserName))
-        dm.Users.first();
+    // The user chosen in the dialog's list, as the list chooses: the names
+    // shown from the rows read, the chosen one found by its key.
+    Dataset& users = dm.Users;
+    const int count = users.recordCount();
+    for (int row = 0; row < count; ++row)
+        if (users.valueAt(row, QStringLiteral("User_Name")).toString() == UserName) {
+            users.locate(QStringLiteral("User_Id"), users.valueAt(row, QStringLiteral("User_Id")));
+            break;
+        }
     if (Login::login(dm, *window, folder, QString(), prompter) != Login::Result::LoggedIn)
         throw DbError(QStringLiteral("the login failed"));
     return window;
@@ -457,6 +502,112 @@ void loginBench(benchmark::State& state, bool shopData)
 
 void BM_LoginEmpty(benchmark::State& state) { loginBench(state, false); }
 void BM_LoginShop(benchmark::State& state) { loginBench(state, true); }
+
+// The lists a login opens, each table once (a second list over a table a
+// login has read reads nothing more in a bare program): its order, and for
+// a detail its master's first row. Tables without an order are read whole,
+// as the program reads them.
+struct LoginList {
+    const char* table;
+    const char* order;
+    const char* where = nullptr;
+};
+const LoginList loginLists[] = {
+    {"Stock", "{Lineno}"},
+    {"StockSub", "{Lineno}", "{barcode} = (SELECT {Barcode} FROM {Stock} ORDER BY {Lineno} LIMIT 1)"},
+    {"Purchase_Main", "{Purchase_Main_Id}"},
+    {"Sales_Main", "{Sales_Main_Id}"},
+    {"Sales_Detial", "{Sales_id}", "{Sales_Main_Id} = (SELECT MIN({Sales_Main_Id}) FROM {Sales_Main})"},
+    {"Demands_Main", "{Demand_Id}"},
+    {"Units", "{Name_Eng}"},
+    {"Main_Catagory", "{Main_Catagory_Id}"},
+    {"Costumers", "{Costumer_Id}"},
+    {"Supliers", "{Suplier_Id}"},
+    {"Lastcodes", nullptr},
+    {"Branch", "{BrachId}"},
+    {"Purchase_Main_Return", "{Purchase_Main_Return_Id}"},
+    {"Sales_Main_Return", "{Sales_Main_Return_Id}"},
+    {"Sales_Transection", "{Lineno}"},
+    {"Purchase_Transection", nullptr},
+    {"Branch_stock", "{Lineno}"},
+    {"Cash_Transection", "{Lineno}"},
+    {"Cash_Accounts", "{ID}"},
+    {"CheckTranDetails", "{ID}"},
+    {"Salesmane", "{Salesmane_Id}"},
+    {"CurrencyList", "{ID}"},
+    {"Salesman_Transection", nullptr},
+    {"Expancess", "{ID}"},
+    {"Expancess_Details", "{ID}"},
+    {"AreaFile", "{ID}"},
+    {"AreaTax", "{ID}"},
+    {"Menufacturer", "{ID}"},
+    {"BranchStockSub", "{Lineno}"},
+    {"Finnecialyear", "{branchid} DESC, {ID} DESC"},
+    {"AccountsSetup", "{ID}"},
+    {"Account_Type", "{Lineno}"},
+    {"MainAccount", "{MainAccount}, {Lineno}"},
+    {"AccountsList", "{ID}"},
+    {"Daily_Trasection_Main", "{Lineno}"},
+    {"Transection", "{Lineno}"},
+    {"Sub_Accounts", "{Lineno}"},
+    {"CostCenter", "{Lineno}"},
+};
+
+// The login's bare statements on the shop, on a new connection each time as
+// a login makes (the driver's own look-ups at connecting are in the time,
+// not in the counts, as for the login): the schema's version, the users
+// and the company for the dialog, the user's password checked, the cash
+// accounts' totals folded (the fold's own statements), a screen of rows of
+// each list the login opens, and whether a counter cash account exists.
+void BM_LoginRaw(benchmark::State& state)
+{
+    guarded(state, [&] {
+        Workplace place(true);
+        ConnectionParams params;
+        {
+            DataModule& dm = sdata();
+            Connections::openWorkstation(dm, place.path());
+            params = Connections::businessParams(dm.CompanyLoc, place.path());
+            destroyDataModule();
+        }
+        double statements = 0, commits = 0, roundTrips = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            DataModule& dm = sdata();
+            state.ResumeTiming();
+            Connection& c = dm.VaredizovADO;
+            c.open(params);
+            readRaw(c, QStringLiteral("SELECT {Version}, {Fingerprint} FROM {SchemaVersion}"));
+            QString password;
+            QSqlQuery& users = c.exec(c.dialect().expandNames(QStringLiteral("SELECT * FROM {Users} ORDER BY {User_Id}")));
+            while (users.next())
+                if (users.value(QStringLiteral("User_Name")).toString() == UserName)
+                    password = users.value(QStringLiteral("Password")).toString();
+            users.finish();
+            readRaw(c, QStringLiteral("SELECT * FROM {Company}"));
+            if (!Passwords::matches(QString(), password))
+                throw DbError(QStringLiteral("the bench user's password is not empty"));
+            Maintenance::updateCashAccountTotals(dm);
+            for (const LoginList& list : loginLists)
+                readRaw(c, QStringLiteral("SELECT * FROM {%1}%2%3")
+                               .arg(QLatin1String(list.table),
+                                    list.where ? QStringLiteral(" WHERE %1").arg(QLatin1String(list.where)) : QString(),
+                                    list.order ? QStringLiteral(" ORDER BY %1 LIMIT 20").arg(QLatin1String(list.order))
+                                               : QString()));
+            readRaw(c, QStringLiteral("SELECT COUNT(*) FROM {Cash_Accounts}"));
+            state.PauseTiming();
+            const Connection::Counts counts = c.counts();
+            statements += double(counts.statements);
+            commits += double(counts.commits);
+            roundTrips += double(counts.roundTrips);
+            destroyDataModule();
+            state.ResumeTiming();
+        }
+        state.counters["statements"] = statements / double(std::max<long long>(state.iterations(), 1));
+        state.counters["commits"] = commits / double(std::max<long long>(state.iterations(), 1));
+        state.counters["round_trips"] = roundTrips / double(std::max<long long>(state.iterations(), 1));
+    });
+}
 
 // ------------------------------------------------------------ scanning
 
@@ -1251,7 +1402,8 @@ public:
                     atOneMs("BM_QuantityStep", ms("BM_QuantityStep")));
         // Each cashier action beside its bare statements, in round trips.
         for (const auto& [path, raw, what] :
-             {std::tuple{"BM_F1Screen", "BM_F1Raw", "F1 on the screen"}, std::tuple{"BM_ScanBarcode", "BM_ScanRaw", "scan, Enter"},
+             {std::tuple{"BM_LoginShop", "BM_LoginRaw", "login"},
+              std::tuple{"BM_F1Screen", "BM_F1Raw", "F1 on the screen"}, std::tuple{"BM_ScanBarcode", "BM_ScanRaw", "scan, Enter"},
               std::tuple{"BM_QuantityStep", "BM_QuantityRaw", "quantity step, Enter"}}) {
             const double trips = counter(path, "round_trips"), rawTrips = counter(raw, "round_trips");
             std::printf("%s against its bare statements | %.1f against %.1f round trips (%.2f x), %.1f against %.1f "
@@ -1271,6 +1423,7 @@ public:
 
 BENCHMARK(BM_LoginEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoginShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoginRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ScanBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 BENCHMARK(BM_QuantityStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_TypeName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
