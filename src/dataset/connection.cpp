@@ -245,12 +245,19 @@ void Connection::open(const ConnectionParams& params)
         // table for a text most rows hold, or in key order for one that none
         // holds. Planning a statement again costs a fraction of a
         // millisecond. A server too old for that setting goes without it.
+        // Asked by the server's version rather than through its catalog: a
+        // new session's first query of a catalog table costs more than the
+        // rest of its settings (several milliseconds at every login).
+        const auto* pg = static_cast<PGconn*>(serverHandle());
+        const int version = pg ? PQserverVersion(pg) : 0;
+        const QString planning = version >= 120000 ? QStringLiteral("set_config('plan_cache_mode', 'force_custom_plan', false)")
+                                                   : QStringLiteral("NULL");
+        const QString icu = version >= 130000 ? QStringLiteral("to_regcollation('\"und-x-icu\"') IS NOT NULL")
+                                              : QStringLiteral("EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')");
         if (setup.exec(QStringLiteral("SELECT set_config('statement_timeout', '%1', false), "
-                                      "set_config('client_min_messages', 'warning', false), "
-                                      "(SELECT set_config(name, 'force_custom_plan', false) FROM pg_settings "
-                                      "WHERE name = 'plan_cache_mode'), "
-                                      "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')")
-                           .arg(params.statementTimeoutSeconds * 1000))
+                                      "set_config('client_min_messages', 'warning', false), %2, %3")
+                           .arg(params.statementTimeoutSeconds * 1000)
+                           .arg(planning, icu))
             && setup.next() && setup.value(3).toBool())
             foldCollation = QStringLiteral("und-x-icu");
         setup.finish();
@@ -693,8 +700,18 @@ bool Connection::tableExists(const QString& canonical) const
             f.setValue(text);
             return db.driver()->formatValue(f);
         };
+        const auto quoted = [](QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        // Looked up by its name as written (the catalog's own index, no
+        // scan): a new session's first look into its catalog costs
+        // milliseconds at each login. Only a table that is not there so is
+        // looked for in any letter case.
+        if (q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE oid IN (to_regclass(%1), to_regclass(%2)) "
+                                  "AND relkind IN ('r', 'v', 'm', 'p', 'f')")
+                       .arg(literal(quoted(folded)), literal(quoted(canonical))))
+            && q.next())
+            return true;
         return q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE (relname = %1 OR lower(relname) = lower(%2)) "
                                      "AND relkind IN ('r', 'v', 'm', 'p', 'f') AND pg_catalog.pg_table_is_visible(oid) "
                                      "LIMIT 1")
