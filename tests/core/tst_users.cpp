@@ -112,6 +112,50 @@ private slots:
         QVERIFY(!Rights::has(rights, "UsersAdmin"));
     }
 
+    // The logged-in user's rights are read once and kept for the session: a
+    // right changed on this workstation counts at once (rolled back, it was
+    // never changed), one changed on another workstation at the next login.
+    void rightsKeptForTheSession_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("beforeLogin");
+        QTest::newRow("this workstation") << QStringLiteral("here") << false;
+        QTest::newRow("this workstation, rolled back") << QStringLiteral("undone") << true;
+        QTest::newRow("another workstation") << QStringLiteral("other") << true;
+    }
+    void rightsKeptForTheSession()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, beforeLogin);
+        Connection& c = f_->db();
+        QVERIFY(Session::hasRight(QStringLiteral("Postsales")));
+        const qint64 before = c.counts().statements;
+        for (const char* right : {"Postsales", "postsales", "Salesnostock", "sedit"})
+            Session::hasRight(QString::fromLatin1(right));
+        QCOMPARE(c.counts().statements, before);
+        QVERIFY_THROWS_EXCEPTION(DbError, Session::hasRight(QStringLiteral("NoSuchRight")));
+
+        if (where == QLatin1String("here")) {
+            f_->setRight(QStringLiteral("Postsales"), false);
+        } else if (where == QLatin1String("undone")) {
+            // Read first inside the transaction that wrote them.
+            Session::setUser(Session::userId(), Session::userName());
+            Transaction tx = c.transaction();  // rolled back as it goes
+            f_->setRight(QStringLiteral("Postsales"), false);
+            QVERIFY(!Session::hasRight(QStringLiteral("Postsales")));
+        } else {
+            std::unique_ptr<Connection> other = f_->database().connect();
+            other->execWrite(other->dialect().expandNames(QStringLiteral("UPDATE {Users} SET {Postsales} = ? WHERE {User_Id} = ?")),
+                             {other->dialect().toDatabase(FieldType::Bool, false), Session::userId()})
+                .finish();
+        }
+        QCOMPARE(Session::hasRight(QStringLiteral("Postsales")), beforeLogin);
+
+        // A login reads them again.
+        Session::setUser(Session::userId(), Session::userName());
+        QCOMPARE(Session::hasRight(QStringLiteral("Postsales")), where == QLatin1String("undone"));
+    }
+
     void addUser_data()
     {
         QTest::addColumn<QString>("typed");
