@@ -1076,8 +1076,16 @@ void BM_F2SaveInvoice(benchmark::State& state)
     });
 }
 
-// The posting's statements for such an invoice written out by hand, in one
-// transaction: the reference for F2.
+// What F2 cannot leave out for such an invoice, written out by hand with no
+// logic between the statements: the reference for F2. Before the question
+// the invoice is read again and every line recomputed from its item and its
+// store row, and checked against the item's stock and cost (the lines come
+// out as stored, so nothing is written; the items and store rows are read
+// with the lines in one statement, the cheapest form); after it the empty lines are
+// cleared and the customer's credit limit read; then the posting in one
+// transaction (the stock taken only where there is enough, the accounts'
+// places in the chart for the journal rows); at last the header read again,
+// which the screen shows posted.
 void BM_F2RawPosting(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -1085,6 +1093,11 @@ void BM_F2RawPosting(benchmark::State& state)
         Connection& c = s.db();
         std::mt19937 random(13);
         auto read = [&c](const QString& sql, const QVariantList& params = {}) { return readRaw(c, sql, params); };
+        // Rows of a known number of columns, as a caller that wrote the statement reads them.
+        auto readColumns = [&c](int columns, const QString& sql, const QVariantList& params) {
+            c.readRows(c.dialect().expandNames(sql), params, columns, [](std::vector<QVariant>& row) { benchmark::DoNotOptimize(row); });
+        };
+        const int headerColumns = static_cast<int>(c.table(QStringLiteral("Sales_Main")).columns.size());
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         ActionCounts counts(c);
         for (auto _ : state) {
@@ -1092,13 +1105,36 @@ void BM_F2RawPosting(benchmark::State& state)
             const qint64 invoice = enterInvoice(s, random);
             state.ResumeTiming();
             counts.begin();
+            // The recomputation and the checks, before the question.
+            readColumns(13, QStringLiteral("SELECT {Save1}, {Cash}, {AccNo}, {salesman_id}, {NonTaxInv}, {Date}, {Costumer_Id}, "
+                                           "{Costumer_Name}, {salesmanname}, {Net_Amount}, {OrdAmount}, {Paid}, {otherdiscount} "
+                                           "FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"),
+                        {invoice});
+            // The lines with their items and store rows, in one statement.
+            readColumns(30, QStringLiteral("SELECT l.{Sales_id}, l.{barcode}, l.{Sub_Catagory_Name}, l.{AccountType}, l.{Qty}, l.{freeqty}, "
+                                "l.{Unit_Prince}, l.{PriceWithVAT}, l.{p_price}, l.{VAT}, l.{disc%}, l.{discamount}, l.{sotreid}, "
+                                "l.{T_Prince}, l.{Total_Cost}, l.{salstext}, l.{profit}, l.{Netamount}, l.{Total_Sale}, l.{location}, "
+                                "l.{units_id}, l.{date}, s.{Arabic_Name}, s.{Sub_Catagory_id}, s.{Unit_Prince}, s.{VAT}, "
+                                "s.{Sales_Price}, s.{Qty}, s.{Unit_Id}, b.{location} FROM {Sales_Detial} l "
+                                "LEFT JOIN {Stock} s ON s.{Barcode} = l.{barcode} "
+                                "LEFT JOIN {Branch_stock} b ON b.{branchid} = l.{sotreid} AND b.{Barcode} = l.{barcode} "
+                                "WHERE l.{Sales_Main_Id} = ? ORDER BY l.{Sales_id}"),
+                        {invoice});
+            readColumns(2, QStringLiteral("SELECT {SalesDetailId}, COUNT(*) FROM {StockSubSales} WHERE {SalesMainId} = ? GROUP BY {SalesDetailId}"),
+                        {invoice});
+            // After it.
+            execRaw(c, QStringLiteral("DELETE FROM {Sales_Detial} WHERE {Sales_Main_Id} IS NULL"));
+            readColumns(5, QStringLiteral("SELECT {balancelimet}, {Start_balance_cr}, {cr}, {Start_balance_dr}, {dr} FROM {Costumers} "
+                                          "WHERE {costumer_id} = ?"),
+                        {0});
             Transaction tx = c.transaction();
             read(QStringLiteral("SELECT {Save1}, {Costumer_Id}, {outstanding} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
             execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {Save1} = 1 WHERE {Sales_Main_Id} = ? AND COALESCE({Save1}, 0) <> 1"), {invoice});
             read(QStringLiteral("SELECT {stores}, {SalesPriceUpdate}, {Cashaccountid} FROM {Company}"));
-            read(QStringLiteral("SELECT {SalesAcc}, {CounterCash} FROM {AccountsSetup}"));
+            read(QStringLiteral("SELECT {SalesAcc}, {CounterCash}, {CostofGoodSolds}, {InventoryAcc}, {VatSalAcc} FROM {AccountsSetup}"));
             QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                                      "SELECT {barcode}, {Qty} FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}")),
+                                      "SELECT {barcode}, {Qty}, {freeqty}, {AccountType}, {sotreid}, {Unit_Prince}, {T_Prince}, {profit} "
+                                      "FROM {Sales_Detial} WHERE {Sales_Main_Id} = ? ORDER BY {Sales_id}")),
                                   {invoice});
             QStringList barcodes;
             while (q.next())
@@ -1106,25 +1142,31 @@ void BM_F2RawPosting(benchmark::State& state)
             q.finish();
             for (const QString& barcode : std::as_const(barcodes)) {
                 const QVariant item = read(QStringLiteral("SELECT {Lineno} FROM {Stock} WHERE {Barcode} = ?"), {barcode}).value(0);
-                execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? WHERE {Lineno} = ?"),
+                execRaw(c, QStringLiteral("UPDATE {Stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? "
+                                          "WHERE {Lineno} = ? AND COALESCE({Qty}, 0) - 1 >= -0.000001"),
                       {now, item});
                 const QVariant row = read(QStringLiteral("SELECT {Lineno} FROM {Branch_stock} WHERE {branchid} = 1 AND {Barcode} = ?"),
                                           {barcode})
                                          .value(0);
                 execRaw(c, QStringLiteral("UPDATE {Branch_stock} SET {Qty} = COALESCE({Qty}, 0) - 1, {Lastsalesdate} = ? "
-                                        "WHERE {Lineno} = ?"),
+                                        "WHERE {Lineno} = ? AND COALESCE({Qty}, 0) - 1 >= -0.000001"),
                       {now, row});
             }
             read(QStringLiteral("SELECT {barcode} FROM {StockSubSales} WHERE {SalesMainId} = ?"), {invoice});
             execRaw(c, QStringLiteral("UPDATE {Sales_Main} SET {profit} = 900, {Username_Edit} = 'Bench 1' WHERE {Sales_Main_Id} = ?"),
                   {invoice});
             execRaw(c, QStringLiteral("UPDATE {AccountsList} SET {dr} = COALESCE({dr}, 0) + 100 WHERE {AccNo} = 5000"));
+            readColumns(4, QStringLiteral("SELECT {Lineno}, {mainaccountid}, {mainaccountytpe}, {drcr} FROM {Sub_Accounts} "
+                                          "WHERE {Lineno} IN (1, 2, 3, 4, 5)"),
+                        {});
             for (int row = 0; row < 5; ++row)
                 execRaw(c, QStringLiteral("INSERT INTO {Transection} ({Date}, {Sub_Account}, {Main_Account}, {Account_Type}, {DrCr}, "
                                         "{Description}, {DR}, {Refno}, {Tran_Type}, {TRN}, {userid}, {username}) "
                                         "VALUES (?, ?, 1, 1, 1, 'Cash Customer', 100, ?, 'SI', 'TRN', 1, 'Bench 1')"),
                       {now, row + 1, invoice});
             tx.commit();
+            // The invoice shown posted.
+            readColumns(headerColumns, QStringLiteral("SELECT * FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"), {invoice});
             counts.end();
         }
         counts.report(state);
