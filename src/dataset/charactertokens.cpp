@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
+#include <QStringList>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -55,6 +57,76 @@ std::vector<char32_t> foldingAlike(char32_t c)
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+// For each character whose letters folding alike (TextFold) the trigram
+// tokenizer folds to more than one letter: one letter of each of those.
+// Asked of SQLite itself (a table in memory and its vocabulary), since its
+// folding is its own and older than Qt's.
+QHash<char32_t, std::vector<char32_t>> buildKeptApart()
+{
+    QHash<char32_t, std::vector<char32_t>> apart;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return apart;
+    }
+    const auto close = qScopeGuard([db] { sqlite3_close(db); });
+    if (sqlite3_exec(db,
+                     "CREATE VIRTUAL TABLE f USING fts5(x, tokenize='trigram');"
+                     "CREATE VIRTUAL TABLE v USING fts5vocab(f, 'instance');",
+                     nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return apart;
+    std::vector<std::vector<char32_t>> groups;
+    for (auto it = foldedFrom().cbegin(); it != foldedFrom().cend(); ++it) {
+        std::vector<char32_t> g = *it;
+        if (TextFold::fold(it.key()) == it.key())
+            g.push_back(it.key());
+        groups.push_back(std::move(g));
+    }
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO f (rowid, x) VALUES (?, ?)", -1, &insert, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& g : groups)
+        for (char32_t c : g) {
+            // Three characters: one trigram, the letter first.
+            const QByteArray text = (QString::fromUcs4(&c, 1) + QStringLiteral("##")).toUtf8();
+            sqlite3_bind_int64(insert, 1, c);
+            sqlite3_bind_text(insert, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    QHash<char32_t, char32_t> folded;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db, "SELECT doc, term FROM v", -1, &read, nullptr);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        const QString term = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)),
+                                               sqlite3_column_bytes(read, 1));
+        if (!term.isEmpty())
+            folded.insert(char32_t(sqlite3_column_int64(read, 0)), term.toUcs4().front());
+    }
+    sqlite3_finalize(read);
+    for (const auto& g : groups) {
+        QHash<char32_t, char32_t> kinds;  // the tokenizer's letter: one of the group folded to it
+        for (char32_t c : g)
+            kinds.insert(folded.value(c, c), c);
+        if (kinds.size() < 2)
+            continue;
+        std::vector<char32_t> one(kinds.cbegin(), kinds.cend());
+        std::sort(one.begin(), one.end());
+        for (char32_t c : g)
+            apart.insert(c, one);
+    }
+    return apart;
+}
+
+const QHash<char32_t, std::vector<char32_t>>& keptApart()
+{
+    static const QHash<char32_t, std::vector<char32_t>> apart = buildKeptApart();
+    return apart;
 }
 
 void searchCharacters(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -112,6 +184,39 @@ QString query(QStringView text, QChar tag)
         pairs << alternatives(tokens);
     }
     return pairs.join(QStringLiteral(" AND "));
+}
+
+QString trigramPhrases(QStringView text)
+{
+    // More phrases than this (a text of many such letters) are not worth
+    // asking: the caller reads the table instead.
+    constexpr size_t MaxPhrases = 16;
+    std::vector<QString> phrases{QString()};
+    for (const uint c : text.toUcs4()) {
+        const auto hit = keptApart().constFind(char32_t(c));
+        const std::vector<char32_t> letters = hit == keptApart().cend() ? std::vector<char32_t>{char32_t(c)} : *hit;
+        if (phrases.size() * letters.size() > MaxPhrases)
+            return {};
+        std::vector<QString> longer;
+        for (const QString& p : phrases)
+            for (char32_t l : letters)
+                longer.push_back(p + (l == U'"' ? QStringLiteral("\"\"") : QString::fromUcs4(&l, 1)));
+        phrases = std::move(longer);
+    }
+    if (phrases.front().isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString& p : phrases)
+        quoted << QLatin1Char('"') + p + QLatin1Char('"');
+    return QLatin1Char('(') + quoted.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+bool foldedApart(QStringView text)
+{
+    for (const uint c : text.toUcs4())
+        if (keptApart().contains(char32_t(c)))
+            return true;
+    return false;
 }
 
 bool registerFunction(sqlite3* db)

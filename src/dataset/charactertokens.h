@@ -25,6 +25,16 @@ namespace CharacterTokens {
 // one, in any of their letter cases. Empty for an empty text.
 QString query(QStringView text, QChar tag);
 
+// The full-text query of the rows of a trigram table (SQLite's "trigram"
+// tokenizer, letter case folded) whose text may hold `text`, three
+// characters or more: the text as a phrase, and where it holds a letter
+// that the tokenizer's folding keeps apart from one TextFold folds alike
+// (Turkish "İ" and "i", Georgian capitals), the phrase with each of them.
+// Empty when that would be too many phrases.
+QString trigramPhrases(QStringView text);
+// Whether `text` holds such a letter.
+bool foldedApart(QStringView text);
+
 // search_characters(pattern, tag): query() of a contains-pattern ("%text%").
 bool registerFunction(sqlite3* db);
 

@@ -824,6 +824,9 @@ QString Dataset::narrowingSql(const QString& column, const QString& pattern) con
         return {};
     if (!conn_->searchIndexReady(*table_))
         return {};
+    // A letter the index folds otherwise than the LIKE would be missed.
+    if (trigram && !dialect.searchIndexFoldsAlike(pattern))
+        return {};
     const QString key = column + QLatin1Char('\n') + pattern;
     auto it = narrows_.find(key);
     if (it == narrows_.end()) {

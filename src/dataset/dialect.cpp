@@ -1,5 +1,7 @@
 #include "dialect.h"
 
+#include "charactertokens.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -81,6 +83,26 @@ QStringList Dialect::createUniqueIndexSql(const TableDef& table) const
 }
 
 QString Dialect::keyOrderSearchIndexSql(const TableDef&) const
+{
+    return {};
+}
+
+Dialect::RangeQuery Dialect::searchRangeQuery(const TableDef&, const QString&, const QString&) const
+{
+    return {};
+}
+
+bool Dialect::searchIndexFoldsAlike(const QString&) const
+{
+    return true;
+}
+
+QString Dialect::joinRangeQueries(const QStringList&, bool) const
+{
+    return {};
+}
+
+QString Dialect::searchRangeSql(const TableDef&, const QString&, bool, bool) const
 {
     return {};
 }
@@ -336,6 +358,35 @@ public:
             .arg(quote(characterTable(t)), characterMatch(t, column));
     }
 
+    // The trigram table for a text of three characters or more, the table
+    // of characters for a shorter one; their rowids are the table's keys.
+    RangeQuery searchRangeQuery(const TableDef& t, const QString& column, const QString& text) const override
+    {
+        const qsizetype i = searchColumnIndex(t, column);
+        const qsizetype length = QStringView(text).toUcs4().size();
+        if (i < 0 || length == 0 || characterTable(t).isEmpty())
+            return {};
+        if (length < 3)
+            return {characterTable(t), CharacterTokens::query(text, characterTag(i))};
+        const QString phrases = CharacterTokens::trigramPhrases(text);
+        if (phrases.isEmpty())
+            return {};
+        return {trigramTable(t), QStringLiteral("%1 : %2").arg(quote(t.searchColumns[i]), phrases)};
+    }
+    bool searchIndexFoldsAlike(const QString& text) const override { return !CharacterTokens::foldedApart(text); }
+    QString joinRangeQueries(const QStringList& queries, bool all) const override
+    {
+        return QLatin1Char('(') + queries.join(all ? QStringLiteral(") AND (") : QStringLiteral(") OR (")) + QLatin1Char(')');
+    }
+    QString searchRangeSql(const TableDef&, const QString& index, bool descending, bool bounded) const override
+    {
+        const QString fts = quote(index);
+        return QStringLiteral("SELECT rowid AS search_key FROM %1 WHERE %1 MATCH ? AND rowid %2 ?%3 ORDER BY rowid%4 LIMIT ?")
+            .arg(fts, descending ? QStringLiteral("<") : QStringLiteral(">"),
+                 bounded ? (descending ? QStringLiteral(" AND rowid >= ?") : QStringLiteral(" AND rowid <= ?")) : QString(),
+                 descending ? QStringLiteral(" DESC") : QString());
+    }
+
 private:
     // The positions of a text the triggers read (a trigger cannot count by
     // itself): more than the widest search column, so that only a text
@@ -443,12 +494,18 @@ private:
         return parts.join(QStringLiteral(" || ',' || "));
     }
     static QChar characterTag(qsizetype column) { return QChar(char16_t(u'a' + column)); }
-    // The rows whose column may hold the text between the pattern's "%"s.
-    QString characterMatch(const TableDef& t, const QString& column) const
+    static qsizetype searchColumnIndex(const TableDef& t, const QString& column)
     {
         qsizetype i = t.searchColumns.size() - 1;
         while (i >= 0 && t.searchColumns[i].compare(column, Qt::CaseInsensitive) != 0)
             --i;
+        return i;
+    }
+
+    // The rows whose column may hold the text between the pattern's "%"s.
+    QString characterMatch(const TableDef& t, const QString& column) const
+    {
+        const qsizetype i = searchColumnIndex(t, column);
         if (i < 0 || characterTable(t).isEmpty())
             return {};
         return QStringLiteral("%1 MATCH search_characters(?, '%2')").arg(quote(characterTable(t))).arg(characterTag(i));

@@ -106,6 +106,25 @@ public:
     // How many rows that index finds for such a pattern ("?"), counted up to
     // a limit ("?"); empty where the engine weighs the condition by itself.
     virtual QString characterProbeSql(const TableDef& table, const QString& column) const;
+    // A search index read in key ranges, from the last key read: the index
+    // (its rows are the table's keys) and its query of the rows whose column
+    // holds at least every row whose column holds `text` (as the program's
+    // LIKE finds it). Empty where the engine has no index read that way.
+    struct RangeQuery {
+        QString index;
+        QString query;
+    };
+    virtual RangeQuery searchRangeQuery(const TableDef& table, const QString& column, const QString& text) const;
+    // Whether the search index folds the letters of `text` as the program's
+    // LIKE does (an engine's own folding may be older than the program's), so
+    // that a query of the text alone finds every row the LIKE finds.
+    virtual bool searchIndexFoldsAlike(const QString& text) const;
+    // Queries of one index joined: rows every one finds (all) or any finds.
+    virtual QString joinRangeQueries(const QStringList& queries, bool all) const;
+    // The keys, one column named search_key, in key order (descending: from the highest), of
+    // the rows a query ("?") of `index` finds past a key ("?"), up to a key
+    // ("?") when bounded, at most "?" of them.
+    virtual QString searchRangeSql(const TableDef& table, const QString& index, bool descending, bool bounded) const;
     // A trigger that runs statement (which reads the row as NEW and OLD)
     // after each row that event ("INSERT", "DELETE", "UPDATE OF ...") changes
     // in table (quoted); made again when it exists.

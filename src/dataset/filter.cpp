@@ -511,6 +511,7 @@ private:
         return *c;
     }
 
+public:
     // * and % match any run of characters; \* \% \\ stand for the character
     // itself; everything else (including _ and ?) is literal.
     // A search index finds "contains" patterns that hold no other wildcard
@@ -549,6 +550,7 @@ private:
         return out;
     }
 
+private:
     [[noreturn]] void cannot(const Node& n, const QString& what) const
     {
         QString shown;
@@ -640,6 +642,57 @@ SqlCondition compileFilter(const QString& filter, const FilterColumnResolver& re
     out.sql = tr.sql(*tree);
     out.params = tr.params();
     return out;
+}
+
+namespace {
+
+Dialect::RangeQuery indexQueryOf(const Node& n,
+                                 const std::function<Dialect::RangeQuery(const QString&, const QString&)>& term,
+                                 const Dialect& dialect)
+{
+    switch (n.kind) {
+    case Node::Like: {
+        const QString pattern = Translator::likePattern(n.value.text);
+        if (!Translator::indexSearchable(pattern))
+            return {};
+        const Dialect::RangeQuery q = term(n.field, pattern.mid(1, pattern.size() - 2));
+        return q.query.isEmpty() ? Dialect::RangeQuery{} : q;
+    }
+    case Node::And:
+    case Node::Or: {
+        const bool all = n.kind == Node::And;
+        QString index;
+        QStringList queries;
+        for (const auto& child : n.children) {
+            const Dialect::RangeQuery q = indexQueryOf(*child, term, dialect);
+            // Under an AND one term that finds every row passing is enough.
+            if (q.query.isEmpty() || (!index.isEmpty() && q.index != index)) {
+                if (all)
+                    continue;
+                return {};
+            }
+            index = q.index;
+            queries << q.query;
+        }
+        if (queries.isEmpty())
+            return {};
+        return {index, queries.size() == 1 ? queries.front() : dialect.joinRangeQueries(queries, all)};
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+Dialect::RangeQuery indexQueryOf(const QString& filter,
+                                 const std::function<Dialect::RangeQuery(const QString& field, const QString& text)>& term,
+                                 const Dialect& dialect)
+{
+    if (filter.trimmed().isEmpty())
+        return {};
+    Parser parser(filter);
+    return indexQueryOf(*parser.parse(), term, dialect);
 }
 
 namespace FilterText {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialect.h"
 #include "fieldtype.h"
 
 #include <QString>
@@ -64,6 +65,17 @@ struct SqlCondition {
 //  - An empty or blank filter gives an empty condition (every row).
 SqlCondition compileFilter(const QString& filter, const FilterColumnResolver& resolve,
                            const Dialect& dialect);
+
+// A search index's query that finds every row the filter passes (and maybe
+// more): the terms of its contains-searches (`term`: for a field and the
+// text between a plain pattern's wildcards, the index and its query, empty
+// when none), joined as the filter joins them. Empty when some row could
+// pass without being found: a negation, a comparison or a search no index
+// serves anywhere but beside another under an AND, or terms of different
+// indexes under an OR. Throws FilterError as compileFilter does.
+Dialect::RangeQuery indexQueryOf(const QString& filter,
+                                 const std::function<Dialect::RangeQuery(const QString& field, const QString& text)>& term,
+                                 const Dialect& dialect);
 
 // Helpers for code that builds filter texts from values.
 namespace FilterText {

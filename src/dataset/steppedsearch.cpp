@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dberror.h"
 #include "dialect.h"
+#include "fieldtype.h"
 #include "statementbound.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,13 @@ constexpr int MaxSliceRows = 50000;
 // first digits of a barcode: up to 0.2 s at a million items); the slices
 // then find the rows, without holding the keys meanwhile.
 constexpr int IndexBoundMs = 15;
+// Rows of the index a range hands over at most, each looked up in the table
+// and checked with the search's own condition (a microsecond or two each).
+constexpr int RangeCandidates = 2000;
+constexpr qlonglong MinRangeKeys = 1000;
+// A range that costs next to nothing (a text few rows hold) grows fast: a
+// text found nowhere is done in a few ranges of a large table.
+constexpr double RangeGrowth = 8.0;
 
 } // namespace
 
@@ -39,6 +47,7 @@ void SteppedSearch::start(const QString& filter)
     after_ = QVariant();
     scanned_ = 0;
     indexChecked_ = false;
+    range_ = {};
     filter_ = filter;
 
     Dataset& l = list_;
@@ -66,6 +75,25 @@ void SteppedSearch::start(const QString& filter)
         return;
     }
     running_ = true;
+    range_ = rangeQueryFor(filter);
+    if (!range_.query.isEmpty()) {
+        QVariantList bounds;
+        const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
+        const QString table = l.conn_->quote(l.table_->name);
+        l.conn_->readRows(QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)").arg(key, table), {}, 2,
+                          [&bounds](std::vector<QVariant>& v) { bounds << v[0] << v[1]; });
+        if (bounds.size() < 2 || bounds[0].isNull()) {
+            install();  // an empty table
+            return;
+        }
+        firstKey_ = bounds[0].toLongLong();
+        lastKey_ = bounds[1].toLongLong();
+        if (rangeStep())
+            install();
+        else
+            queueStep();
+        return;
+    }
     // A text narrower than one the table's first rows held too rarely goes
     // to the index at once.
     const bool sparse = searchable_ && descending_ == l.sparseDescending_ && Dataset::narrowerThan(plain_, l.sparse_);
@@ -141,6 +169,8 @@ void SteppedSearch::queueStep()
 
 bool SteppedSearch::step()
 {
+    if (!range_.query.isEmpty())
+        return rangeStep();
     Dataset& l = list_;
     QElapsedTimer clock;
     clock.start();
@@ -206,6 +236,87 @@ bool SteppedSearch::readByIndex()
     for (QVariant& k : found)
         keys_.push_back(std::move(k));
     return true;
+}
+
+Dialect::RangeQuery SteppedSearch::rangeQueryFor(const QString& filter) const
+{
+    const Dataset& l = list_;
+    if (l.fields_[l.keyIndex_]->type() != FieldType::Integer || !l.conn_->searchIndexReady(*l.table_))
+        return {};
+    const Dialect& dialect = l.conn_->dialect();
+    return indexQueryOf(
+        filter,
+        [&](const QString& field, const QString& text) -> Dialect::RangeQuery {
+            int i = l.fieldIndex_.value(field.toLower(), -1);
+            if (i < 0)
+                i = l.fieldIndex_.value(field.trimmed().toLower(), -1);
+            if (i < 0 || i >= l.dataFieldCount_ || l.fields_[i]->kind() != FieldKind::Data
+                || !l.table_->searchColumns.contains(l.fields_[i]->name(), Qt::CaseInsensitive))
+                return {};
+            return dialect.searchRangeQuery(*l.table_, l.fields_[i]->name(), text);
+        },
+        dialect);
+}
+
+// The index's rows past the last key read, up to a range of keys sized to
+// take a few milliseconds, each checked with the search's own condition in
+// the same statement: the condition decides, so the rows are the plain
+// search's, and the index only spares reading the rows that cannot pass.
+bool SteppedSearch::rangeStep()
+{
+    Dataset& l = list_;
+    QElapsedTimer clock;
+    clock.start();
+    const qlonglong past = after_.isNull() ? (descending_ ? lastKey_ + 1 : firstKey_ - 1) : after_.toLongLong();
+    const qlonglong reach = descending_ ? past - rangeKeys_ : past + rangeKeys_;
+    // The last range is left open, so that rows added meanwhile are read too.
+    const bool bounded = descending_ ? reach > firstKey_ : reach < lastKey_;
+    const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
+    const QString table = l.conn_->quote(l.table_->name);
+    const QString passes = plain_.sql.isEmpty()
+        ? QStringLiteral("%1.%2 IS NOT NULL").arg(table, key)
+        : QStringLiteral("CASE WHEN %1.%2 IS NOT NULL AND %3 THEN 1 ELSE 0 END").arg(table, key, plain_.sql);
+    QVariantList params = plain_.params;
+    params << range_.query << past;
+    if (bounded)
+        params << reach;
+    params << RangeCandidates;
+    struct Candidate {
+        qlonglong key;
+        bool passes;
+    };
+    std::vector<Candidate> read;
+    read.reserve(RangeCandidates);
+    l.conn_->readRows(QStringLiteral("SELECT c.search_key, %1 FROM (%2) c LEFT JOIN %3 ON %3.%4 = c.search_key")
+                          .arg(passes, l.conn_->dialect().searchRangeSql(*l.table_, range_.index, descending_, bounded), table, key),
+                      params, 2, [&read](std::vector<QVariant>& v) {
+                          read.push_back({v[0].toLongLong(), v[1].toInt() != 0});
+                      });
+    std::sort(read.begin(), read.end(), [this](const Candidate& a, const Candidate& b) {
+        return descending_ ? a.key > b.key : a.key < b.key;
+    });
+    const FieldType keyType = l.fields_[l.keyIndex_]->type();
+    for (const Candidate& c : read) {
+        if (!c.passes)
+            continue;
+        QVariant k(c.key);
+        keys_.push_back(takeFieldValue(keyType, k));
+        if (static_cast<int>(keys_.size()) >= Dataset::searchWanted())
+            return true;
+    }
+    // Handed as many as it may: the range is read to its last candidate.
+    const bool cut = static_cast<int>(read.size()) >= RangeCandidates;
+    const double ms = std::max(0.05, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    const double scaled = static_cast<double>(rangeKeys_) * std::clamp(SliceTargetMs / ms, 0.25, cut ? 1.0 : RangeGrowth);
+    rangeKeys_ = std::max(MinRangeKeys, static_cast<qlonglong>(std::min(scaled, 4e15)));
+    if (cut) {
+        after_ = QVariant(read.back().key);
+        return false;
+    }
+    if (!bounded)
+        return true;
+    after_ = QVariant(reach);
+    return false;
 }
 
 std::vector<QVariant> SteppedSearch::readRange(const SqlCondition& condition, const QVariant& upTo, int limit) const

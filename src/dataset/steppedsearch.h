@@ -56,6 +56,11 @@ private:
     // Reads one slice; true when the search is complete.
     bool step();
     bool readByIndex();
+    // Where the filter finds only rows a search index finds, the index is
+    // read in ranges of keys instead of the table in slices: one range; true
+    // when the search is complete.
+    bool rangeStep();
+    Dialect::RangeQuery rangeQueryFor(const QString& filter) const;
     void install();
     std::vector<QVariant> readRange(const SqlCondition& condition, const QVariant& upTo, int limit) const;
 
@@ -74,4 +79,9 @@ private:
     int scanned_ = 0;
     // Rows of the table a slice reads, kept from search to search.
     int sliceRows_ = 2000;
+    Dialect::RangeQuery range_;  // empty: the table read in slices
+    qlonglong firstKey_ = 0;     // the table's keys when the search started
+    qlonglong lastKey_ = 0;
+    // Keys a range of the index covers, kept from search to search.
+    qlonglong rangeKeys_ = 4096;
 };

@@ -4,6 +4,7 @@
 #include "postedguard.h"
 #include "quantities.h"
 #include "namestable.h"
+#include "searchwait.h"
 #include "testdb.h"
 
 #include <QSignalSpy>
@@ -1019,16 +1020,26 @@ private slots:
         }
         addTables(odbc);
         for (const char* typed : {"ظ", "q", "Q", "qu", "zz", "quiz"}) {
-            auto found = [&](const QString& table) {
+            auto found = [&](const QString& table, const QString& order = QStringLiteral("Arabic_Name DESC")) {
                 Dataset ds(&odbc, table);
                 ds.setTableName(table);
-                ds.setOrder(QStringLiteral("Arabic_Name DESC"));
+                ds.setOrder(order);
                 ds.setFilter(FilterText::contains(QStringLiteral("Arabic_Name"), QString::fromUtf8(typed)));
                 ds.setFiltered(true);
                 ds.open();
                 return keysOf(ds, QStringLiteral("Lineno"));
             };
             QCOMPARE(found(QStringLiteral("Searched")), found(QStringLiteral("Plain")));
+            // The panels' typed search, which elsewhere reads the index in
+            // ranges, serves such a workstation too.
+            Dataset list(&odbc, QStringLiteral("Typed"));
+            list.setTableName(QStringLiteral("Searched"));
+            list.setOrder(QStringLiteral("Lineno DESC"));
+            list.setReadOnly(true);
+            SteppedSearch search(list);
+            search.start(FilterText::contains(QStringLiteral("Arabic_Name"), QString::fromUtf8(typed)));
+            QVERIFY(SearchWait::done(search));
+            QCOMPARE(keysOf(list, QStringLiteral("Lineno")), found(QStringLiteral("Searched"), QStringLiteral("Lineno DESC")));
         }
     }
 

@@ -72,12 +72,16 @@ private slots:
             conn_->catalog().add(t);
         conn_->createMissingTables();
         // "Row n" with the barcode "B<n>"; "ظرف n" every 9 000th row from
-        // the 7 000th, "O'Neil n" every 997th.
+        // the 7 000th, "O'Neil n" every 997th; letters that fold alike to
+        // the program but not to every index: "İstanbul n" every 4 001st
+        // row, Georgian capitals every 6 007th, and a double quote.
         for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
             conn_->execWrite(
                 QStringLiteral("INSERT INTO %1 (%2, %3) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                "WHERE i < %4) SELECT CASE WHEN i % 9000 = 7000 THEN 'ظرف ' || i WHEN i % 997 = 3 THEN "
-                               "'O''Neil ' || i ELSE 'Row ' || i END, 'B' || i FROM n")
+                               "'O''Neil ' || i WHEN i % 4001 = 17 THEN 'İstanbul ' || i WHEN i % 4001 = 18 THEN "
+                               "'Mist ' || i WHEN i % 6007 = 5 THEN 'ᲐᲑᲒ ' || i WHEN i % 1009 = 11 THEN "
+                               "'Say \"hi\" ' || i ELSE 'Row ' || i END, 'B' || i FROM n")
                     .arg(conn_->quote(table), conn_->quote("Arabic_Name"), conn_->quote("Barcode"))
                     .arg(Rows));
         conn_->createMissingTables();  // the search index filled
@@ -104,6 +108,11 @@ private slots:
             QStringLiteral("O'Ne"),       // a quote
             QStringLiteral("B3999"),      // a barcode prefix, medium density, late
             QStringLiteral("9*1"),        // a typed wildcard is a plain character
+            QStringLiteral("ist"),        // "İ" folds to "i" here, not in every index
+            QStringLiteral("İST"),
+            QStringLiteral("აბგ"),        // Georgian capitals stored, small letters typed
+            QStringLiteral("\"hi\""),     // a double quote
+            QStringLiteral("O'"),         // two characters
         };
         for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
             for (const QString& order : {QStringLiteral("Lineno"), QStringLiteral("Lineno DESC")})
@@ -168,10 +177,17 @@ private slots:
 
     // A key typed while a search runs starts the next: the older one's rows
     // never reach the list, even when its steps were already queued.
+    void aNewerSearchDropsTheOlder_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("slices of the table") << QStringLiteral("Plain");
+        QTest::newRow("ranges of the index") << QStringLiteral("Searched");
+    }
     void aNewerSearchDropsTheOlder()
     {
+        QFETCH(QString, table);
         Dataset list(conn_.get(), QStringLiteral("Typed"));
-        makeList(list, QStringLiteral("Plain"));
+        makeList(list, table);
         SteppedSearch search(list);
         QSignalSpy done(&search, &SteppedSearch::done);
         search.start(typedFilter(QStringLiteral("ظ")));
@@ -184,6 +200,66 @@ private slots:
         QCOMPARE(done.count(), 1);
         QCOMPARE(list.filter(), typedFilter(QStringLiteral("ظرف 34")));
         QCOMPARE(keysOf(list), QList<qint64>{34000});
+    }
+
+    // Filters whose rows the search index cannot tell alone: a search
+    // beside a comparison, a search beside one no index serves, different
+    // texts in each column, a negation, a search beside a comparison that
+    // most of the index's rows fail (ranges cut at their candidates).
+    void filtersTheIndexDoesNotDecide_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("order");
+        const QStringList filters = {
+            QStringLiteral("[Arabic_Name] like '*Row*' and Lineno > 38000"),
+            QStringLiteral("[Arabic_Name] like '*Row*' and Lineno >= 3000 and Lineno <= 3100"),
+            QStringLiteral("[Arabic_Name] like '*ظرف*' or Lineno = 5"),
+            QStringLiteral("[Arabic_Name] like '*ظرف 3*' or [Barcode] like '*B1234*'"),
+            QStringLiteral("[Arabic_Name] like '*O''Neil*' and [Barcode] like '*9*1*'"),
+            QStringLiteral("not [Arabic_Name] like '*Row*'"),
+            QStringLiteral("[Arabic_Name] like '*ist*' and ([Barcode] like '*B3*' or [Barcode] like '*B2*')"),
+        };
+        for (const QString& order : {QStringLiteral("Lineno"), QStringLiteral("Lineno DESC")})
+            for (const QString& filter : filters)
+                QTest::addRow("%s, %s", qPrintable(filter), qPrintable(order)) << filter << order;
+    }
+    void filtersTheIndexDoesNotDecide()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, order);
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Searched"), order);
+        SteppedSearch search(list);
+        search.start(filter);
+        QVERIFY(SearchWait::done(search));
+        QCOMPARE(keysOf(list), opened(QStringLiteral("Searched"), filter, order));
+    }
+
+    // Another workstation changes rows the search has not reached yet: the
+    // search shows them as they are when it reaches them.
+    void rowsChangedByAnotherWriterWhileSearching()
+    {
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Searched"));
+        SteppedSearch search(list);
+        const QString typed = typedFilter(QStringLiteral("B3999"));
+        search.start(typed);
+        QVERIFY(search.running());
+        const std::unique_ptr<Connection> other = db_->connect(QStringLiteral("other workstation"));
+        const QString set = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                .arg(other->quote(QStringLiteral("Searched")), other->quote(QStringLiteral("Barcode")),
+                                     other->quote(QStringLiteral("Lineno")));
+        const auto restore = qScopeGuard([&] {
+            other->execWrite(set, {QStringLiteral("B20000"), 20000});
+            other->execWrite(set, {QStringLiteral("B39993"), 39993});
+        });
+        other->execWrite(set, {QStringLiteral("X-B39995"), 20000});
+        other->execWrite(set, {QStringLiteral("gone"), 39993});
+        QVERIFY(SearchWait::done(search));
+        const QList<qint64> found = keysOf(list);
+        QVERIFY(found.contains(20000));
+        QVERIFY(!found.contains(39993));
+        QCOMPARE(found, opened(QStringLiteral("Searched"), typed));
     }
 
     // Stopped midway (the box emptied), the list shows what it showed and
