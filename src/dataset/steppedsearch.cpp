@@ -48,6 +48,7 @@ void SteppedSearch::start(const QString& filter)
     scanned_ = 0;
     indexChecked_ = false;
     range_ = {};
+    boundsRead_ = false;
     filter_ = filter;
 
     Dataset& l = list_;
@@ -77,17 +78,10 @@ void SteppedSearch::start(const QString& filter)
     running_ = true;
     range_ = rangeQueryFor(filter);
     if (!range_.query.isEmpty()) {
-        QVariantList bounds;
-        const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
-        const QString table = l.conn_->quote(l.table_->name);
-        l.conn_->readRows(QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)").arg(key, table), {}, 2,
-                          [&bounds](std::vector<QVariant>& v) { bounds << v[0] << v[1]; });
-        if (bounds.size() < 2 || bounds[0].isNull()) {
+        if (!readKeyBounds()) {
             install();  // an empty table
             return;
         }
-        firstKey_ = bounds[0].toLongLong();
-        lastKey_ = bounds[1].toLongLong();
         if (rangeStep())
             install();
         else
@@ -174,17 +168,27 @@ bool SteppedSearch::step()
     Dataset& l = list_;
     QElapsedTimer clock;
     clock.start();
-    const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
-    const QString past = after_.isNull() ? QString()
-                                         : QStringLiteral(" WHERE %1 %2 ?").arg(key, descending_ ? QStringLiteral("<") : QStringLiteral(">"));
-    QVariantList params;
-    if (!after_.isNull())
-        params << after_;
-    params << sliceRows_ - 1;
-    const QVariant upTo = l.conn_->scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1%4 LIMIT 1 OFFSET ?")
-                                              .arg(key, l.conn_->quote(l.table_->name), past,
-                                                   descending_ ? QStringLiteral(" DESC") : QString()),
-                                          params);
+    QVariant upTo;
+    if (!after_.isNull() && l.fields_[l.keyIndex_]->type() == FieldType::Integer && readKeyBounds()) {
+        // Past the first slice its end is worked out from the keys instead
+        // of asked: one statement a slice (a round trip on a server). The
+        // last is left open, so that rows added meanwhile are read too.
+        const qlonglong past = after_.toLongLong();
+        const qlonglong reach = descending_ ? past - sliceRows_ : past + sliceRows_;
+        if (descending_ ? reach > firstKey_ : reach < lastKey_)
+            upTo = QVariant(reach);
+    } else {
+        const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
+        const QString past = after_.isNull() ? QString()
+                                             : QStringLiteral(" WHERE %1 %2 ?").arg(key, descending_ ? QStringLiteral("<") : QStringLiteral(">"));
+        QVariantList params;
+        if (!after_.isNull())
+            params << after_;
+        params << sliceRows_ - 1;
+        upTo = l.conn_->scalar(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1%4 LIMIT 1 OFFSET ?")
+                                   .arg(key, l.conn_->quote(l.table_->name), past, descending_ ? QStringLiteral(" DESC") : QString()),
+                               params);
+    }
     const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
     std::vector<QVariant> found = readRange(plain_, upTo, wanted);
     // A slice that found all it wanted stopped early: it tells nothing of
@@ -236,6 +240,23 @@ bool SteppedSearch::readByIndex()
     for (QVariant& k : found)
         keys_.push_back(std::move(k));
     return true;
+}
+
+bool SteppedSearch::readKeyBounds()
+{
+    if (!boundsRead_) {
+        const Dataset& l = list_;
+        QVariantList bounds;
+        const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
+        const QString table = l.conn_->quote(l.table_->name);
+        l.conn_->readRows(QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)").arg(key, table), {}, 2,
+                          [&bounds](std::vector<QVariant>& v) { bounds << v[0] << v[1]; });
+        boundsRead_ = true;
+        hasKeys_ = bounds.size() == 2 && !bounds[0].isNull();
+        firstKey_ = hasKeys_ ? bounds[0].toLongLong() : 0;
+        lastKey_ = hasKeys_ ? bounds[1].toLongLong() : 0;
+    }
+    return hasKeys_;
 }
 
 Dialect::RangeQuery SteppedSearch::rangeQueryFor(const QString& filter) const

@@ -61,6 +61,9 @@ private:
     // when the search is complete.
     bool rangeStep();
     Dialect::RangeQuery rangeQueryFor(const QString& filter) const;
+    // The table's lowest and highest keys, read once a search; false when
+    // it has none.
+    bool readKeyBounds();
     void install();
     std::vector<QVariant> readRange(const SqlCondition& condition, const QVariant& upTo, int limit) const;
 
@@ -80,7 +83,9 @@ private:
     // Rows of the table a slice reads, kept from search to search.
     int sliceRows_ = 2000;
     Dialect::RangeQuery range_;  // empty: the table read in slices
-    qlonglong firstKey_ = 0;     // the table's keys when the search started
+    bool boundsRead_ = false;
+    bool hasKeys_ = false;
+    qlonglong firstKey_ = 0;  // the table's keys when first asked in this search
     qlonglong lastKey_ = 0;
     // Keys a range of the index covers, kept from search to search.
     qlonglong rangeKeys_ = 4096;
