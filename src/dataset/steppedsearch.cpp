@@ -27,7 +27,10 @@ constexpr int MaxSliceRows = 50000;
 // then find the rows, without holding the keys meanwhile.
 constexpr int IndexBoundMs = 15;
 // Rows of the index a range hands over at most, each looked up in the table
-// and checked with the search's own condition (a microsecond or two each).
+// and checked with the search's own condition (a microsecond or two each):
+// twice the rows still wanted, so that a text most rows hold is not read
+// twenty times over, and within these bounds.
+constexpr int MinRangeCandidates = 256;
 constexpr int RangeCandidates = 2000;
 constexpr qlonglong MinRangeKeys = 1000;
 // A range that costs next to nothing (a text few rows hold) grows fast: a
@@ -301,13 +304,15 @@ bool SteppedSearch::rangeStep()
     params << range_.query << past;
     if (bounded)
         params << reach;
-    params << RangeCandidates;
+    const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
+    const int candidates = std::clamp(2 * wanted, MinRangeCandidates, RangeCandidates);
+    params << candidates;
     struct Candidate {
         qlonglong key;
         bool passes;
     };
     std::vector<Candidate> read;
-    read.reserve(RangeCandidates);
+    read.reserve(static_cast<size_t>(candidates));
     l.conn_->readRows(QStringLiteral("SELECT c.search_key, %1 FROM (%2) c LEFT JOIN %3 ON %3.%4 = c.search_key")
                           .arg(passes, l.conn_->dialect().searchRangeSql(*l.table_, range_.index, descending_, bounded), table, key),
                       params, 2, [&read](std::vector<QVariant>& v) {
@@ -326,7 +331,7 @@ bool SteppedSearch::rangeStep()
             return true;
     }
     // Handed as many as it may: the range is read to its last candidate.
-    const bool cut = static_cast<int>(read.size()) >= RangeCandidates;
+    const bool cut = static_cast<int>(read.size()) >= candidates;
     const double ms = std::max(0.05, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     const double scaled = static_cast<double>(rangeKeys_) * std::clamp(SliceTargetMs / ms, 0.25, cut ? 1.0 : RangeGrowth);
     rangeKeys_ = std::max(MinRangeKeys, static_cast<qlonglong>(std::min(scaled, 4e15)));
