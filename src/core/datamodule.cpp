@@ -186,7 +186,8 @@ struct CalcSpec {
     FieldType type;
 };
 
-// Calculated fields; the document rules compute them.
+// Calculated fields; the document rules compute them. The item's quantity
+// on order (`QtyOrd`) is read by the item rules for many rows at once.
 const CalcSpec calcSpecs[] = {
     {"AccountsList", "acctypename", FieldType::Text},
     {"Branch_Stock", "totalamount", FieldType::Float},
@@ -249,7 +250,6 @@ const CalcSpec calcSpecs[] = {
     {"Stock2", "TotalCost", FieldType::Float},
     {"Stock2", "Tqty", FieldType::Float},
     {"Stock", "Totalamountpur", FieldType::Float},
-    {"Stock", "QtyOrd", FieldType::Float},
     {"Stock", "QtyNet", FieldType::Float},
     {"Stock", "totalcost", FieldType::Float},
     {"Stock", "Totalsale", FieldType::Float},

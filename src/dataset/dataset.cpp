@@ -292,7 +292,7 @@ void Dataset::addCalculatedField(const QString& name, FieldType type)
 {
     if (isActive())
         throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
-    extras_.push_back({name, type, FieldKind::Calculated, {}, nullptr, {}, {}});
+    extras_.push_back({name, type, FieldKind::Calculated, {}, nullptr, {}, {}, {}});
     builtFor_ = nullptr;
 }
 
@@ -302,7 +302,15 @@ void Dataset::addLookupField(const QString& name, FieldType type, const QString&
 {
     if (isActive())
         throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
-    extras_.push_back({name, type, FieldKind::Lookup, keyField, lookupDataset, lookupKeyField, resultField});
+    extras_.push_back({name, type, FieldKind::Lookup, keyField, lookupDataset, lookupKeyField, resultField, {}});
+    builtFor_ = nullptr;
+}
+
+void Dataset::addLookupField(const QString& name, FieldType type, const QString& keyField, LookupRead read)
+{
+    if (isActive())
+        throw DbError(QStringLiteral("%1: fields can be added only while the dataset is closed.").arg(name_));
+    extras_.push_back({name, type, FieldKind::Lookup, keyField, nullptr, {}, {}, std::move(read)});
     builtFor_ = nullptr;
 }
 
@@ -365,7 +373,7 @@ void Dataset::buildFields()
         const int key = fieldIndex_.value(e.keyField.toLower(), -1);
         if (key < 0)
             throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, e.keyField));
-        lookups_.push_back({fieldIndex_.value(e.name.toLower()), key, e.lookupDataset, e.lookupKey, e.result});
+        lookups_.push_back({fieldIndex_.value(e.name.toLower()), key, e.lookupDataset, e.lookupKey, e.result, e.read});
     }
     for (auto it = pendingFieldChange_.cbegin(); it != pendingFieldChange_.cend(); ++it) {
         const int i = fieldIndex_.value(it.key(), -1);
@@ -1636,10 +1644,12 @@ QVariant Dataset::fieldValue(int index)
     if (!rec || state_ == DatasetState::Inactive)
         return {};
     const FieldKind kind = fields_[index]->kind();
+    // Inside a calculation the row is the one being calculated, not the cursor's.
+    const int row = rec == calcTarget_ ? calcRow_ : (rec == buffer_.get() ? -1 : cur_);
     if (kind == FieldKind::Calculated && !rec->calcDone && rec != calcTarget_)
-        computeCalculated(rec);
+        computeCalculated(rec, row);
     if (kind == FieldKind::Lookup && !rec->lookupDone[index])
-        return computeLookup(rec, index, rec == buffer_.get() ? -1 : cur_);
+        return computeLookup(rec, index, row);
     return rec->values[index];
 }
 
@@ -1661,7 +1671,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
     Record* rec = rowAt(row).get();
     const FieldKind kind = fields_[fieldIndex]->kind();
     if (kind == FieldKind::Calculated && !rec->calcDone)
-        computeCalculated(rec);
+        computeCalculated(rec, row);
     if (kind == FieldKind::Lookup && !rec->lookupDone[fieldIndex])
         return computeLookup(rec, fieldIndex, row);
     return rec->values[fieldIndex];
@@ -1715,14 +1725,16 @@ QList<QVariantList> Dataset::storedValues(const QStringList& fieldNames)
     return rows;
 }
 
-void Dataset::computeCalculated(Record* rec)
+void Dataset::computeCalculated(Record* rec, int row)
 {
     if (calcFields_.empty()) {
         rec->calcDone = true;
         return;
     }
     Record* saved = calcTarget_;
+    const int savedRow = calcRow_;
     calcTarget_ = rec;
+    calcRow_ = row;
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i]->kind() == FieldKind::Calculated)
             rec->values[int(i)] = QVariant();
@@ -1730,9 +1742,11 @@ void Dataset::computeCalculated(Record* rec)
         run(calcFields_);
     } catch (...) {
         calcTarget_ = saved;
+        calcRow_ = savedRow;
         throw;
     }
     calcTarget_ = saved;
+    calcRow_ = savedRow;
     rec->calcDone = true;
 }
 
@@ -1761,7 +1775,7 @@ QVariant Dataset::computeLookup(Record* rec, int fieldIndex, int row)
         std::vector<Record*> asking;
         for (Record* r : batch) {
             const QVariant& key = r->values[l.keyIndex];
-            if (!key.isNull() && l.dataset && l.dataset->isActive()) {
+            if (l.read || (!key.isNull() && l.dataset && l.dataset->isActive())) {
                 keys.push_back(key);
                 asking.push_back(r);
             } else {
@@ -1769,9 +1783,19 @@ QVariant Dataset::computeLookup(Record* rec, int fieldIndex, int row)
                 r->lookupDone[fieldIndex] = true;
             }
         }
-        const std::vector<QVariant> found = keys.size() == 1
-            ? std::vector<QVariant>{l.dataset->lookupResult(l.lookupKey, keys[0], l.result)}
-            : (keys.empty() ? std::vector<QVariant>() : l.dataset->lookupResults(l.lookupKey, keys, l.result));
+        std::vector<QVariant> found;
+        if (l.read) {
+            found = l.read(keys);
+            if (found.size() != keys.size())
+                throw DbError(QStringLiteral("%1: field '%2' was given %3 values for %4 rows.")
+                                  .arg(name_, fields_[fieldIndex]->name())
+                                  .arg(found.size())
+                                  .arg(keys.size()));
+        } else if (keys.size() == 1) {
+            found = {l.dataset->lookupResult(l.lookupKey, keys[0], l.result)};
+        } else if (!keys.empty()) {
+            found = l.dataset->lookupResults(l.lookupKey, keys, l.result);
+        }
         for (size_t i = 0; i < asking.size(); ++i) {
             asking[i]->values[fieldIndex] = toFieldValue(fields_[fieldIndex]->type(), found[i]);
             asking[i]->lookupDone[fieldIndex] = true;

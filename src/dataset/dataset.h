@@ -110,6 +110,12 @@ public:
     void addLookupField(const QString& name, FieldType type, const QString& keyField,
                         Dataset* lookupDataset, const QString& lookupKeyField,
                         const QString& resultField);
+    // A looked-up value read by the caller's own statement (a sum, a
+    // count): given the key field's values of the rows read around the one
+    // asked for, null ones too, `read` gives one value for each, in their
+    // order. A grid's window of rows is then one call, not one per row.
+    using LookupRead = std::function<std::vector<QVariant>(const std::vector<QVariant>& keys)>;
+    void addLookupField(const QString& name, FieldType type, const QString& keyField, LookupRead read);
 
     // Life cycle. open() on an open dataset changes nothing.
     void open();
@@ -268,6 +274,7 @@ private:
         Dataset* dataset;
         QString lookupKey;
         QString result;
+        LookupRead read;
     };
     struct ExtraDef {
         QString name;
@@ -277,6 +284,7 @@ private:
         Dataset* lookupDataset = nullptr;
         QString lookupKey;
         QString result;
+        LookupRead read;
     };
 
     void buildFields();
@@ -343,7 +351,9 @@ private:
     const Record* currentRecord() const;
     QVariant fieldValue(int index);
     void setFieldValue(int index, const QVariant& v);
-    void computeCalculated(Record* rec);
+    // row: where rec stands among the rows read (-1: the edit buffer), for
+    // the look-ups its calculation reads.
+    void computeCalculated(Record* rec, int row);
     // row: where rec stands among the rows read (-1: the edit buffer); the
     // rows read around it are looked up with it.
     QVariant computeLookup(Record* rec, int fieldIndex, int row = -1);
@@ -450,6 +460,7 @@ private:
     int insertFrom_ = -1;
     bool modified_ = false;
     Record* calcTarget_ = nullptr;  // set while calculated fields are computed
+    int calcRow_ = -1;              // and the row it stands on
     int disabled_ = 0;
     bool resetPending_ = false;
     static constexpr int NoRowChanged = -2;

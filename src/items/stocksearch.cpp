@@ -156,8 +156,9 @@ void StockSearch::orders(const QString& filter)
 
 void StockSearch::openFromMenu()
 {
+    // The quantities on order are read from the quotation lines themselves,
+    // so the data module's cursor on them is left where its screen put it.
     Items.open();
-    reopen(dm_.Orders_details1);
     for (Dataset* ds : {&SalesList, &Purlist, &Orderslist})
         reopen(*ds);
     ItemFilter::showNothing(SalesList);
@@ -199,7 +200,6 @@ void StockSearch::refresh()
     itemSearch.finish();
     Dataset& item = Items;
     const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
-    reopen(dm_.Orders_details1);
     reopen(item);
     reopen(dm_.Branch_Stock);
     for (Dataset* ds : {&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores})

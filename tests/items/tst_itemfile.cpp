@@ -834,6 +834,74 @@ private slots:
         }
     }
 
+    // The quantity on order of the items the search window shows is read
+    // for the rows painted together, counts open and unmarked quotation
+    // lines of the item in any letter case but not invoiced ones, and leaves
+    // the data module's own cursor on the quotation lines where another
+    // screen put it.
+    void quantityOnOrderWhileTheWindowPaints()
+    {
+        const int items = 150;
+        for (int i = 0; i < items; ++i)
+            item(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("PART %1").arg(i), 100 + i,
+                 {{QStringLiteral("Qty"), 10.0}});
+        const qint64 quotation = f_->insertRow(QStringLiteral("Demands_Main"), {{QStringLiteral("Costumer_Name"), QStringLiteral("Ali")}});
+        const auto line = [&](const QString& barcode, double qty, const QVariant& invoiced) {
+            return f_->insertRow(QStringLiteral("Deman_Detail"), {{QStringLiteral("Demand_Main_ID"), quotation},
+                                                                  {QStringLiteral("Barcode"), barcode},
+                                                                  {QStringLiteral("Qty"), qty},
+                                                                  {QStringLiteral("invoiced"), invoiced}});
+        };
+        QHash<QString, double> onOrder;
+        for (int i = 0; i < items; i += 7) {
+            const QString barcode = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+            line(barcode, 3.0, 0);
+            line(barcode.toLower(), 2.0, QVariant());
+            line(barcode, 5.0, 1);
+            onOrder.insert(barcode, 5.0);
+        }
+        // Another screen's place on the quotation lines.
+        Dataset& shared = dm().Orders_details1;
+        const QString theirs = QStringLiteral("Demand_Main_ID = %1").arg(quotation);
+        shared.setFilter(theirs);
+        shared.setFiltered(true);
+        reopen(shared);
+        shared.moveTo(2);
+        const QVariant theirRow = shared.currentKey();
+        QVERIFY(!theirRow.isNull());
+
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        QWidget opener;
+        w.pickFor(opener, [](const PickedItem&) {}, TStock_Search::AfterPick::StayOpen);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        w.DBGrid1->viewport()->repaint();
+
+        Dataset& list = w.search().Items;
+        QCOMPARE(list.recordCount(), items + 4);
+        for (int row = 0; row < list.recordCount(); ++row)
+            list.valueAt(row, QStringLiteral("Barcode"));
+        const qint64 before = dm().VaredizovADO.counts().statements;
+        for (int row = 0; row < list.recordCount(); ++row) {
+            const QString barcode = list.valueAt(row, QStringLiteral("Barcode")).toString();
+            const double expected = onOrder.value(barcode, 0.0);
+            QCOMPARE(list.valueAt(row, QStringLiteral("QtyOrd")).toDouble(), expected);
+            QCOMPARE(list.valueAt(row, QStringLiteral("QtyNet")).toDouble(),
+                     list.valueAt(row, QStringLiteral("Qty")).toDouble() - expected);
+        }
+        // The rows not painted yet: one statement for each hundred or so.
+        QVERIFY2(dm().VaredizovADO.counts().statements - before <= 2,
+                 qPrintable(QString::number(dm().VaredizovADO.counts().statements - before)));
+
+        QCOMPARE(shared.filter(), theirs);
+        QVERIFY(shared.filtered());
+        QCOMPARE(shared.recNo(), 2);
+        QCOMPARE(shared.currentKey(), theirRow);
+        QCOMPARE(shared.recordCount(), 3 * ((items + 6) / 7));
+        w.close();
+    }
+
     // A history line's document opens only for a user with the right that
     // shows the document's menu entry; the line's invoice is made current.
     void openDocument_data()

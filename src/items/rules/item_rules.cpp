@@ -10,7 +10,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,53 @@ QVariant storeQuantity(DataModule& dm, const QVariant& storeId, const QVariant& 
     return qty.isNull() ? QVariant(0.0) : QVariant(qty.toDouble());
 }
 
+// The quantity promised on quotations not yet invoiced for each barcode (0
+// when there is none, or no barcode), read from the table itself in one
+// statement for all of them: a grid asks it for a window of rows at once,
+// and no other screen's cursor on the quotation lines is moved or filtered.
+std::vector<QVariant> quantitiesOnOrder(Connection& c, const std::vector<QVariant>& barcodes)
+{
+    std::vector<QVariant> out(barcodes.size(), QVariant(0.0));
+    std::vector<int> column(barcodes.size(), -1);
+    QHash<QString, int> asked;
+    QVariantList params;
+    for (size_t i = 0; i < barcodes.size(); ++i) {
+        if (barcodes[i].isNull())
+            continue;
+        const QString barcode = barcodes[i].toString();
+        auto it = asked.find(barcode);
+        if (it == asked.end()) {
+            it = asked.insert(barcode, static_cast<int>(params.size()));
+            params << barcode;
+        }
+        column[i] = it.value();
+    }
+    if (params.isEmpty())
+        return out;
+    // An unmarked line is not invoiced.
+    const QString sum = QStringLiteral("(SELECT COALESCE(SUM({Qty}), 0) FROM {Deman_Detail} WHERE %1 "
+                                       "AND ({invoiced} <> 1 OR {invoiced} IS NULL))")
+                            .arg(RuleUtil::textEquals(c, QStringLiteral("Barcode")));
+    QStringList sums;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        sums << sum;
+    std::vector<QVariant> read;
+    c.readRows(c.dialect().expandNames(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))), params,
+               static_cast<int>(params.size()), [&read](std::vector<QVariant>& v) { read = std::move(v); });
+    for (size_t i = 0; i < barcodes.size(); ++i)
+        if (column[i] >= 0 && static_cast<size_t>(column[i]) < read.size())
+            out[i] = RuleUtil::num(read[static_cast<size_t>(column[i])]);
+    return out;
+}
+
+void addQuantityOnOrder(Dataset& items)
+{
+    items.addLookupField(QStringLiteral("QtyOrd"), FieldType::Float, QStringLiteral("Barcode"),
+                         [&items](const std::vector<QVariant>& barcodes) {
+                             return quantitiesOnOrder(*items.connection(), barcodes);
+                         });
+}
+
 void StockBeforePost(Dataset& ds)
 {
     normalise(ds, QStringLiteral("Barcode"));
@@ -95,7 +144,6 @@ void StockBeforePost(Dataset& ds)
 
 void StockCalcFields(Dataset& ds)
 {
-    DataModule& dm = sdata();
     const double qty = ds.field(QStringLiteral("Qty")).asDouble();
     const double cost = ds.field(QStringLiteral("Unit_Prince")).asDouble();
     ds.field(QStringLiteral("Totalamountpur")).setValue(cost * qty);
@@ -107,19 +155,7 @@ void StockCalcFields(Dataset& ds)
     if (bought.isValid())
         ds.field(QStringLiteral("Days")).setValue(std::abs(bought.date().daysTo(QDate::currentDate())));
 
-    // Quantity promised on quotations not yet invoiced, through the shared
-    // quotation-line cursor.
-    Dataset& orders = dm.Orders_details1;
-    if (!orders.isActive())
-        orders.open();
-    orders.setFilter(QStringLiteral("barcode = ") + FilterText::quoted(ds.field(QStringLiteral("Barcode")).asString())
-                     + QStringLiteral(" and invoiced <> 1"));
-    orders.setFiltered(true);
-    const int qtyIndex = orders.field(QStringLiteral("Qty")).index();
-    double onOrder = 0;
-    for (int row = 0; row < orders.recordCount(); ++row)
-        onOrder += orders.valueAt(row, qtyIndex).toDouble();
-    ds.field(QStringLiteral("QtyOrd")).setValue(onOrder);
+    const double onOrder = ds.field(QStringLiteral("QtyOrd")).asDouble();
     ds.field(QStringLiteral("QtyNet")).setValue(qty - onOrder);
     ds.field(QStringLiteral("TQty")).setValue(qty + ds.field(QStringLiteral("Qty2")).asDouble());
 }
@@ -239,15 +275,17 @@ void applyItemStoreRule(Dataset& items)
 
 void applyItemCalcFields(Dataset& items)
 {
-    for (const char* f : {"Totalamountpur", "QtyOrd", "QtyNet", "totalcost", "Totalsale", "TQty"})
+    for (const char* f : {"Totalamountpur", "QtyNet", "totalcost", "Totalsale", "TQty"})
         items.addCalculatedField(QString::fromLatin1(f), FieldType::Float);
     items.addCalculatedField(QStringLiteral("Days"), FieldType::Integer);
+    addQuantityOnOrder(items);
     items.onCalcFields(StockCalcFields);
 }
 
 void registerItemRules(DataModule& dm)
 {
     dm.Stock.onBeforePost(StockBeforePost);
+    addQuantityOnOrder(dm.Stock);
     dm.Stock.onCalcFields(StockCalcFields);
     dm.Stock2.onCalcFields(Stock2CalcFields);
     dm.Branch_Stock.onBeforePost(Branch_StockBeforePost);
