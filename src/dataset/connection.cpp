@@ -501,7 +501,17 @@ void Connection::readRows(const QString& sql, const QVariantList& params, int co
         // statements, the same one too, and a server's rows are streamed.
         QSqlQuery& q = exec(sql, params);
         std::vector<std::vector<QVariant>> rows;
-        for (int read = 0; (atMost < 0 || read < atMost) && q.next(); ++read) {
+        for (int read = 0; atMost < 0 || read < atMost; ++read) {
+            if (!q.next()) {
+                // A row that failed ends the rows as the last one does: the
+                // rows after it would be lost without a word.
+                const QSqlError err = q.lastError();
+                if (err.isValid()) {
+                    q.finish();
+                    throw failure(err, sql);
+                }
+                break;
+            }
             const int n = columns < 0 ? q.record().count() : columns;
             std::vector<QVariant>& values = rows.emplace_back(n);
             for (int i = 0; i < n; ++i)

@@ -2022,6 +2022,40 @@ private slots:
         QCOMPARE(conn_->scalar(sql).toString(), QStringLiteral("B1"));
     }
 
+    // A statement that fails after its first rows fails the read: the
+    // caller hears of it instead of getting the first rows as if they were
+    // all, however the values are bound (a date goes through the driver's
+    // own binding on SQLite), and the connection reads on.
+    void readRowsFailingMidway_data()
+    {
+        QTest::addColumn<QVariant>("bound");
+        QTest::newRow("text") << QVariant(QStringLiteral("x"));
+        QTest::newRow("date") << QVariant(QDate(2026, 12, 13));
+    }
+
+    void readRowsFailingMidway()
+    {
+        QFETCH(QVariant, bound);
+        const bool pg = conn_->dialect().kind() == Dialect::Kind::Postgres;
+        // The third row cannot be worked out.
+        const QString failing = pg ? QStringLiteral("10 / (n - 3)")
+                                   : QStringLiteral("abs(CASE WHEN n = 3 THEN -9223372036854775807 - 1 ELSE n END)");
+        const QString sql = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5) "
+                                           "SELECT %1, CAST(? AS TEXT) FROM s")
+                                .arg(failing);
+        for (int pass = 0; pass < 2; ++pass) {  // the second run's statement is prepared on a server
+            int handed = 0;
+            bool failed = false;
+            try {
+                conn_->readRows(sql, {bound}, 2, [&handed](std::vector<QVariant>&) { ++handed; });
+            } catch (const DbError&) {
+                failed = true;
+            }
+            QVERIFY2(failed, qPrintable(QStringLiteral("%1 rows read as if they were all").arg(handed)));
+            QCOMPARE(conn_->scalar(QStringLiteral("SELECT CAST(? AS TEXT)"), {bound}).isNull(), false);
+        }
+    }
+
     // A transaction synced with the next commit stores its work as any other;
     // only while it is open is the commit not waited for, and the connection
     // syncs every commit again once it ends, however it ends. Inside a
