@@ -207,8 +207,11 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
                                {header.field(QStringLiteral("Sales_Main_Id")).value()}, 1))
         return NewInvoice::Reused;
 
-    // The customer list, read at the end, shows the balances brought up to date here.
-    Maintenance::updateChangedPartyBalances(dm_);
+    // The balances brought up to date and the new header stand or fall
+    // together: an F1 that fails half way leaves neither. The customer list,
+    // read at the end, shows the balances.
+    Transaction tx = db().transaction();
+    Maintenance::rebuildChangedPartyBalances(db());
 
     // The list stays this workstation's, on the invoice just made: another
     // workstation's newer invoice must never become this screen's.
@@ -231,6 +234,7 @@ SalesInvoice::NewInvoice SalesInvoice::newInvoice()
     });
     if (id == 0)
         return NewInvoice::Refused;
+    tx.commit();
     // The customer search follows a new invoice: its list read once, here.
     reopenCustomers();
     return NewInvoice::Created;

@@ -263,6 +263,10 @@ private slots:
     // its reading of the list: this workstation stays on its own.
     void newInvoiceStaysOnItsOwn()
     {
+        // A SQLite file takes one writer at a time: F1 holds it from the
+        // balances to the new header, and the other workstation waits.
+        if (backend_ == u"sqlite")
+            QSKIP("no other workstation stores during this one's F1 on SQLite");
         auto other = f_->database().connect(QStringLiteral("workstation-2"));
         bool once = false;
         qint64 theirs = 0;
@@ -282,6 +286,53 @@ private slots:
         QVERIFY(theirs > mine);
         QCOMPARE(inv_->current(), mine);
         QCOMPARE(dm().Sales_Main.field("computer_id").asInt(), 1);
+    }
+
+    // F1 failing at any of its writes (the customers' balances brought up
+    // to date, the new header and what its store writes) leaves nothing half
+    // done: no new header, no balance moved, and the screen on the last
+    // invoice with its lines and their serial numbers.
+    void newInvoiceFailingHalfWay()
+    {
+        inv_->newInvoice();
+        const qint64 last = inv_->current();
+        QCOMPARE(inv_->addByBarcode(QStringLiteral("B2")), SalesInvoice::Result::Done);
+        QCOMPARE(inv_->addSerial(QStringLiteral("S1")), SalesInvoice::Result::Done);
+        // The customer's ledger moved since the balances were brought up to date.
+        f_->exec(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {DR}, {CR}) VALUES (?, 25, 0)"), {customerAcc_});
+        const auto shown = [this] {
+            QStringList out{QString::number(inv_->current())};
+            Dataset& lines = dm().Sales_Details;
+            Dataset& serials = dm().StockSubSales;
+            out << QString::number(lines.isActive() ? lines.recordCount() : -1);
+            for (int row = 0; lines.isActive() && row < lines.recordCount(); ++row)
+                out << lines.valueAt(row, QStringLiteral("barcode")).toString();
+            // The phone's line shows its number.
+            out << QStringLiteral("|");
+            if (lines.isActive() && lines.locate(QStringLiteral("barcode"), QStringLiteral("PH")))
+                for (int row = 0; serials.isActive() && row < serials.recordCount(); ++row)
+                    out << serials.valueAt(row, QStringLiteral("ProductId")).toString();
+            return out;
+        };
+        const QStringList before = shown();
+        QCOMPARE(before, (QStringList{QString::number(last), QStringLiteral("2"), QStringLiteral("B2"), QStringLiteral("PH"),
+                                      QStringLiteral("|"), QStringLiteral("S1")}));
+        const QStringList tables{QStringLiteral("Sales_Main"), QStringLiteral("Sales_Detial"), QStringLiteral("StockSubSales"),
+                                 QStringLiteral("AccountsList"), QStringLiteral("LedgerChanges")};
+        const int failures = failEveryWrite(f_->db(), tables, [&] {
+            bool failed = false;
+            try {
+                failed = inv_->newInvoice() == SalesInvoice::NewInvoice::Refused;
+            } catch (const DbError&) {
+                failed = true;
+            }
+            if (failed)
+                [&] { QCOMPARE(shown(), before); }();
+            return failed;
+        });
+        QVERIFY(failures >= 2);
+        QVERIFY(inv_->current() > last);
+        QCOMPARE(number(QStringLiteral("SELECT {dr} FROM {AccountsList} WHERE {AccNo} = ?"), {customerAcc_}), 25.0);
     }
 
     void workstationsSeeTheirOwn()
