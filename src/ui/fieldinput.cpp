@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "datasetmodel.h"
+#include "format.h"
 #include "typedinput.h"
 
 #include <QLineEdit>
@@ -110,4 +111,17 @@ void FieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     if (TypedInput::checkNumber(f->type(), text) != TypedInput::Verdict::Acceptable)
         return;
     model->setData(index, TypedInput::number(f->type(), text), Qt::EditRole);
+}
+
+QString FieldDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return formatNumber(value.toDouble(), QString());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return value.toString();
+    default: return QStyledItemDelegate::displayText(value, locale);
+    }
 }

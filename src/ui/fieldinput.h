@@ -41,6 +41,9 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // A number of a column without a format of its own, written out whole:
+    // every significant digit, no powers of ten, no thousands separators.
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
 
 private:
     const Field* fieldAt(const QModelIndex& index) const;

@@ -1,6 +1,7 @@
 #include "corefixture.h"
 #include "session.h"
 #include "ui/boundcontrols.h"
+#include "ui/grids.h"
 #include "ui/messageboxprompter.h"
 #include "ui/screen.h"
 #include "ui/widgets.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,6 +105,47 @@ private slots:
             shown << box.currentIndex();
         QCOMPARE(shown, (QList<int>{1, 2, 0, 0}));
         QCOMPARE(picked, 0);
+    }
+
+    // A number in a grid column of no format of its own is written out
+    // whole, as a stored quantity or a key reads: never in powers of ten,
+    // never cut to six digits, without thousands separators.
+    void gridNumbersWrittenWhole_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a million") << 1000000.0 << QStringLiteral("1000000");
+        QTest::newRow("over a million, a fraction") << 1234567.5 << QStringLiteral("1234567.5");
+        QTest::newRow("to the cent") << 25000000.25 << QStringLiteral("25000000.25");
+        QTest::newRow("negative") << -2500000.0 << QStringLiteral("-2500000");
+        QTest::newRow("sum with a binary tail") << 0.1 + 0.2 << QStringLiteral("0.3");
+        QTest::newRow("small") << 12.0 << QStringLiteral("12");
+        QTest::newRow("fraction of seven digits") << 2.1234567 << QStringLiteral("2.1234567");
+    }
+
+    void gridNumbersWrittenWhole()
+    {
+        QFETCH(double, qty);
+        QFETCH(QString, shown);
+        CoreFixture f(backend_);
+        const qint64 key = f.insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("Q1")},
+                                                                  {QStringLiteral("Qty"), qty},
+                                                                  {QStringLiteral("Sub_Catagory_id"), 1234567}});
+        Dataset items(&f.db(), QStringLiteral("Items"));
+        items.setTableName(QStringLiteral("Stock"));
+        items.open();
+        QTableView view;
+        DatasetModel* model = listOf(&view, items,
+                                     {{QStringLiteral("Qty"), QStringLiteral("Qty"), 80, {}, true},
+                                      {QStringLiteral("Sub_Catagory_id"), QStringLiteral("Code"), 80, {}, true},
+                                      {QStringLiteral("Lineno"), QStringLiteral("No."), 80, {}, true}},
+                                     &view);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(view.itemDelegate());
+        QVERIFY(delegate);
+        const auto painted = [&](int column) { return delegate->displayText(model->index(0, column).data(), view.locale()); };
+        QCOMPARE(painted(0), shown);
+        QCOMPARE(painted(1), QStringLiteral("1234567"));
+        QCOMPARE(painted(2), QString::number(key));
     }
 
     // The program's message boxes belong to the window the user looks at:

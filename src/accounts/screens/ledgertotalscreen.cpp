@@ -14,9 +14,10 @@ namespace {
 
 QPointer<TLedgerTotal> theLedgerTotal;
 
+// Every significant digit and no more; a million is not written 1e+06.
 QString shortest(double v)
 {
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    return formatNumber(v, QString());
 }
 
 } // namespace

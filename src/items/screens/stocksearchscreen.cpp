@@ -212,7 +212,9 @@ void TStock_Search::showItem()
 {
     Dataset& item = search_->Items;
     auto value = [&item](const char* field) { return RuleUtil::currentValue(item, s(field)).toString(); };
-    DBText1->setText(value("Qty_Enventory"));
+    // A count of a million or more is written out, not as 1e+06.
+    const QVariant counted = RuleUtil::currentValue(item, s("Qty_Enventory"));
+    DBText1->setText(counted.isNull() ? QString() : formatNumber(counted.toDouble(), QString()));
     DBText2->setText(value("sub1"));
     DBText3->setText(value("menufacturer_name"));
     DBText4->setText(value("location"));
