@@ -508,7 +508,7 @@ void PosSale::resum()
         header().post();
 }
 
-PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
+PosSale::Saved PosSale::save(const std::function<void(qint64)>& print, const std::function<void()>& posted)
 {
     const qint64 sale = current();
     if (sale <= 0)
@@ -571,6 +571,8 @@ PosSale::Saved PosSale::save(const std::function<void(qint64)>& print)
                : result == SalesPostResult::Refused ? Saved::Refused
                                                     : Saved::Failed;
 
+    if (posted)
+        posted();
     if (prompter_.confirm(QStringLiteral("Print Invoice ")) && print)
         print(sale);
 

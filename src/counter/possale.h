@@ -103,10 +103,11 @@ public:
 
     enum class Saved { Stopped, Refused, Posted, Failed };
     // "Save/Print": the header stored first, then stock, store stock,
-    // drawer, party and journal in one transaction; after the question
-    // "Print Invoice " `print` prints the receipt of the sale; then the
-    // next sale starts when this one is stored.
-    Saved save(const std::function<void(qint64 sale)>& print = {});
+    // drawer, party and journal in one transaction; once posted, `posted`
+    // lets the screen show the sale closed while the question "Print
+    // Invoice " is asked; after it `print` prints the receipt of the sale;
+    // then the next sale starts when this one is stored.
+    Saved save(const std::function<void(qint64 sale)>& print = {}, const std::function<void()>& posted = {});
 
     // "Edit Inv": the checks, then `askPassword` (nothing: the cashier
     // gave up) and the sales un-posting; the list stays this workstation's.

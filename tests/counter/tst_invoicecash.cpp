@@ -103,7 +103,25 @@ private slots:
         QCOMPARE(pos_->Edit4->text(), QStringLiteral("1.50"));
         key(pos_->Edit3, Qt::Key_Return);
         QVERIFY(pos_->BitBtn5->hasFocus());
+        // While the receipt is asked for, the sale shows as posted: closed,
+        // its lines and payment kind no longer to be changed.
+        struct Watching : ScriptedPrompter {
+            std::function<void(const QString&)> asked;
+            bool confirm(const QString& text) override
+            {
+                asked(text);
+                return ScriptedPrompter::confirm(text);
+            }
+        } watching;
+        QStringList shownWhenAsked;
+        watching.asked = [&](const QString& text) {
+            shownWhenAsked << text + u'|' + pos_->Label2->text() + u'|' + QString::number(pos_->DBGrid1->isEnabled())
+                                  + QString::number(pos_->RadioCash->isEnabled()) + QString::number(pos_->BitBtn8->isEnabled());
+        };
+        pos_->setPrompter(watching);
         key(pos_->BitBtn5, Qt::Key_Return);
+        pos_->setPrompter(prompter());
+        QCOMPARE(shownWhenAsked, QStringList{QStringLiteral("Print Invoice |Closed|001")});
         QCOMPARE(headerValue(sale, QStringLiteral("Save1")).toInt(), 1);
         QCOMPARE(printed_, QStringList{"600|1.50"});
         QVERIFY(!pos_->GroupBox1->isVisible());

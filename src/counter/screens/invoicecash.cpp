@@ -451,10 +451,13 @@ void TInvoice_Cash::BitBtn5Click()
     const QString cash = Edit3->text();
     const QString change = Edit4->text();
     act([&] {
-        pos_->save([&](qint64) {
-            if (printReceipt)
-                printReceipt(cash, change);
-        });
+        pos_->save(
+            [&](qint64) {
+                if (printReceipt)
+                    printReceipt(cash, change);
+            },
+            // The sale is closed while the receipt is asked for.
+            [this] { refresh(); });
     });
     GroupBox1->hide();
     backToBarcode();
