@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "dialect.h"
 #include "schema.h"
+#include "startercontent.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,11 +101,20 @@ void openBenchDatabase(Connection& c, const QTemporaryDir& dir, const QString& n
     DatabaseCreation::upgradeBusinessDatabase(c);
 }
 
+void addShopAdmin(Connection& c)
+{
+    if (!c.catalog().table(QStringLiteral("Users"))
+        || !readRaw(c, QStringLiteral("SELECT 1 FROM {Users} WHERE {User_Name} = 'Admin'")).isEmpty())
+        return;
+    StarterContent::addAdmin(c);
+}
+
 void openKeptBenchDatabase(Connection& c, const QString& name, const std::function<void(Connection&)>& fill, bool onServer)
 {
     const auto create = [&fill](Connection& made) {
         DatabaseCreation::createBusinessDatabase(made, StarterContent::Without);
         fill(made);
+        addShopAdmin(made);
     };
     const QString versioned = QStringLiteral("%1_schema%2").arg(name).arg(Schema::business().version);
     if (onServer) {

@@ -40,6 +40,11 @@ void openBenchDatabase(Connection& c, const QTemporaryDir& dir, const QString& n
 void openKeptBenchDatabase(Connection& c, const QString& name, const std::function<void(Connection&)>& fill,
                            bool onServer = benchOnPostgres());
 
+// The user "Admin" with the rights a new database's Admin gets, unless the
+// shop has one (a generated shop opened in the program shows every screen);
+// nothing on a database without the users' table.
+void addShopAdmin(Connection& c);
+
 // Runs fill with the tables' indexes and row triggers taken off, and puts
 // them back after: millions of rows load many times faster so. The
 // triggers' work (the ledger's change marks) is not done for those rows.

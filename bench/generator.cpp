@@ -1,4 +1,5 @@
 #include "generator.h"
+#include "benchshop.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -235,6 +236,7 @@ void generateDatabase(Connection& conn, const GeneratorSize& size)
     createIndex(conn, QStringLiteral("Sales_Main"), {"Date"});
     createIndex(conn, QStringLiteral("Transection"), {"Tran_Type", "Refno"});
     createIndex(conn, QStringLiteral("Transection"), {"Sub_Account"});
+    addShopAdmin(conn);
 
     tx.commit();
 }

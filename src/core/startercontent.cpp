@@ -112,17 +112,6 @@ void fillDefaultAccounts(Connection& c, const QVariantMap& roles)
     c.execWrite(s("UPDATE %1 SET %2").arg(c.quote(s("AccountsSetup")), sets.join(s(", "))), params).finish();
 }
 
-void addAdmin(Connection& c)
-{
-    QVariantMap admin{{s("User_Name"), s("Admin")}, {s("Password"), QString()}};
-    // "Fix Sales Price" restricts rather than grants: its holder cannot type
-    // a price on a sale, which a shop's owner expects to do.
-    for (const ColumnDef& col : c.table(s("Users")).columns)
-        if (col.type == FieldType::Bool)
-            admin.insert(col.name, col.name.compare(s("SalesPricesChanging"), Qt::CaseInsensitive) != 0);
-    DatabaseCreation::insertRow(c, s("Users"), admin);
-}
-
 } // namespace
 
 namespace StarterContent {
@@ -135,6 +124,17 @@ void add(Connection& c)
     DatabaseCreation::insertRow(c, s("CurrencyList"),
                                 {{s("CurrencyName"), s("Local Currency")}, {s("CurrencyRate"), 1.0}});
     addAdmin(c);
+}
+
+void addAdmin(Connection& c)
+{
+    QVariantMap admin{{s("User_Name"), s("Admin")}, {s("Password"), QString()}};
+    // "Fix Sales Price" restricts rather than grants: its holder cannot type
+    // a price on a sale, which a shop's owner expects to do.
+    for (const ColumnDef& col : c.table(s("Users")).columns)
+        if (col.type == FieldType::Bool)
+            admin.insert(col.name, col.name.compare(s("SalesPricesChanging"), Qt::CaseInsensitive) != 0);
+    DatabaseCreation::insertRow(c, s("Users"), admin);
 }
 
 } // namespace StarterContent

@@ -19,4 +19,8 @@ enum Choice { With, Without };
 // made (its five account types and the empty default-accounts row exist).
 void add(Connection& c);
 
+// The user "Admin" of it alone: every right but "Fix Sales Price", an empty
+// password (a generated shop opened in the program shows every screen).
+void addAdmin(Connection& c);
+
 } // namespace StarterContent
