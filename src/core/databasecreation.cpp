@@ -104,6 +104,9 @@ public:
     }
     QString name(const QString& what) const
     {
+        // A database made here from nothing is not upgraded from anything.
+        if (from_ == 0)
+            return QStringLiteral("Making the database (schema %1): %2").arg(to_).arg(what);
         return QStringLiteral("Upgrading the database from schema %1 to %2: %3").arg(from_).arg(to_).arg(what);
     }
     void report(const QString& step, qint64 done, qint64 total) const

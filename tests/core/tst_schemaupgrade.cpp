@@ -556,6 +556,24 @@ private slots:
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
+    // A database made from nothing says so: it is not upgraded from a
+    // schema 0 the staff never had.
+    void aNewDatabaseIsMadeNotUpgraded()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        QStringList steps;
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without, [&](const QString& step, qint64, qint64) {
+            if (steps.isEmpty() || steps.last() != step)
+                steps << step;
+        });
+        QVERIFY(!steps.isEmpty());
+        const QString making = QStringLiteral("Making the database (schema %1): ").arg(Schema::business().version);
+        for (const QString& step : std::as_const(steps))
+            QVERIFY2(step.startsWith(making), qPrintable(step));
+        QCOMPARE(steps.first(), making + QStringLiteral("adding the new tables, columns and indexes"));
+    }
+
     // An upgrade names each step before it makes it, in order, and says how
     // far a long one has come; on SQLite the items' search indexes are
     // filled a range of items at a time, and every item is found after.
