@@ -710,6 +710,7 @@ bool Connection::tableExists(const QString& canonical) const
             f.setValue(text);
             return db.driver()->formatValue(f);
         };
+        // The name as written, beside the dialect's folded spelling.
         const auto quoted = [](QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -719,7 +720,7 @@ bool Connection::tableExists(const QString& canonical) const
         // looked for in any letter case.
         if (q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE oid IN (to_regclass(%1), to_regclass(%2)) "
                                   "AND relkind IN ('r', 'v', 'm', 'p', 'f')")
-                       .arg(literal(quoted(folded)), literal(quoted(canonical))))
+                       .arg(literal(dialect_->quote(canonical)), literal(quoted(canonical))))
             && q.next())
             return true;
         return q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE (relname = %1 OR lower(relname) = lower(%2)) "
