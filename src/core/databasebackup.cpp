@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -181,7 +182,8 @@ std::optional<Stamp> sqliteStamp(const QString& file)
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT Version, Fingerprint FROM SchemaVersion")) && q.next()) {
                 stamp = Stamp{q.value(0).toInt(), q.value(1).toString()};
-                if (q.next())
+                // One row only, and the file readable past it.
+                if (q.next() || q.lastError().isValid())
                     stamp.reset();
             }
         }
@@ -475,15 +477,17 @@ QString backupFileName(const Connection& business, const QString& folder, const 
 
 QStringList destinations(Connection& business)
 {
-    QSqlQuery& q = business.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5")
-                                     .arg(business.quote(QStringLiteral("localdrive")), business.quote(QStringLiteral("flashdirve")),
-                                          business.quote(QStringLiteral("googledrive")), business.quote(QStringLiteral("BackupSetup")),
-                                          business.quote(QStringLiteral("id"))));
     QStringList out{QString(), QString(), QString()};
-    if (q.next())
-        for (int i = 0; i < 3; ++i)
-            out[i] = q.value(i).toString().trimmed();
-    q.finish();
+    business.readRows(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5")
+                          .arg(business.quote(QStringLiteral("localdrive")), business.quote(QStringLiteral("flashdirve")),
+                               business.quote(QStringLiteral("googledrive")), business.quote(QStringLiteral("BackupSetup")),
+                               business.quote(QStringLiteral("id"))),
+                      {}, 3,
+                      [&out](std::vector<QVariant>& row) {
+                          for (int i = 0; i < 3; ++i)
+                              out[i] = row[i].toString().trimmed();
+                      },
+                      1);
     return out;
 }
 

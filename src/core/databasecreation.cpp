@@ -85,12 +85,16 @@ bool isCurrent(Connection& c)
 {
     if (!c.tableExists(QStringLiteral("SchemaVersion")))
         return false;
-    QSqlQuery& q = c.exec(QStringLiteral("SELECT %1, %2 FROM %3")
-                              .arg(c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint")),
-                                   c.quote(QStringLiteral("SchemaVersion"))));
-    const bool current = q.next() && !q.value(0).isNull() && q.value(0).toInt() == c.catalog().version
-        && q.value(1).toString() == DatabaseCreation::fingerprint(c.catalog());
-    q.finish();
+    bool current = false;
+    c.readRows(QStringLiteral("SELECT %1, %2 FROM %3")
+                   .arg(c.quote(QStringLiteral("Version")), c.quote(QStringLiteral("Fingerprint")),
+                        c.quote(QStringLiteral("SchemaVersion"))),
+               {}, 2,
+               [&c, &current](std::vector<QVariant>& row) {
+                   current = !row[0].isNull() && row[0].toInt() == c.catalog().version
+                       && row[1].toString() == DatabaseCreation::fingerprint(c.catalog());
+               },
+               1);
     return current;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 namespace {
@@ -37,11 +36,18 @@ void setNext(Connection& c, const DatabaseTools::DocumentCounter& d, qint64 next
 
 QStringList integrityProblems(Connection& c)
 {
-    QSqlQuery& q = c.exec(QStringLiteral("PRAGMA integrity_check"));
     QStringList problems;
-    while (q.next())
-        problems << q.value(0).toString();
-    q.finish();
+    try {
+        c.readRows(QStringLiteral("PRAGMA integrity_check"), {}, 1,
+                   [&problems](std::vector<QVariant>& row) { problems << row[0].toString(); });
+    } catch (const DbError& e) {
+        // The check itself could not read past a damaged page: said first,
+        // before what it listed until it stopped.
+        if (e.kind() != DbFailure::Damaged)
+            throw;
+        problems.removeAll(QStringLiteral("ok"));
+        problems.prepend(QStringLiteral("The check stopped at a page it could not read."));
+    }
     return problems == QStringList{QStringLiteral("ok")} ? QStringList() : problems;
 }
 

@@ -106,12 +106,10 @@ int setEveryPartyBalance(Connection& c)
 QVariantList takenPartyAccounts(Connection& c)
 {
     QVariantList accounts;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(
-        QStringLiteral("SELECT DISTINCT p.{AccNo} FROM {AccountsList} p WHERE EXISTS "
-                       "(SELECT 1 FROM {LedgerChanges} m WHERE m.{Taken} = 1 AND m.{Sub_Account} = p.{AccNo})")));
-    while (q.next())
-        accounts << q.value(0);
-    q.finish();
+    c.readRows(c.dialect().expandNames(
+                   QStringLiteral("SELECT DISTINCT p.{AccNo} FROM {AccountsList} p WHERE EXISTS "
+                                  "(SELECT 1 FROM {LedgerChanges} m WHERE m.{Taken} = 1 AND m.{Sub_Account} = p.{AccNo})")),
+               {}, 1, [&accounts](std::vector<QVariant>& row) { accounts << std::move(row[0]); });
     return accounts;
 }
 

@@ -6,7 +6,6 @@
 #include "ruleutil.h"
 
 #include <QFile>
-#include <QSqlQuery>
 
 Setup::Setup(DataModule& dm, Prompter& prompter) : dm_(dm), prompter_(prompter) {}
 
@@ -146,10 +145,8 @@ Setup::Choices Setup::choices(const QString& sql)
 {
     Connection& c = dm_.VaredizovADO;
     Choices out;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(sql));
-    while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
-    q.finish();
+    c.readRows(c.dialect().expandNames(sql), {}, 2,
+               [&out](std::vector<QVariant>& row) { out.push_back({row[0].toLongLong(), row[1].toString()}); });
     return out;
 }
 

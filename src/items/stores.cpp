@@ -293,11 +293,9 @@ std::optional<StoreChoice> StorePicker::pick(const QString& callerCode)
 QList<std::pair<qint64, QString>> storesByCode(DataModule& dm)
 {
     Connection& c = dm.VaredizovADO;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}")));
     QList<std::pair<qint64, QString>> stores;
-    while (q.next())
-        stores.append({q.value(0).toLongLong(), q.value(1).toString()});
-    q.finish();
+    c.readRows(c.dialect().expandNames(QStringLiteral("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}")), {}, 2,
+               [&stores](std::vector<QVariant>& row) { stores.append({row[0].toLongLong(), row[1].toString()}); });
     return stores;
 }
 

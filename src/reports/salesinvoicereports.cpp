@@ -10,7 +10,6 @@
 #include "session.h"
 #include "users.h"
 
-#include <QSqlQuery>
 #include <cfenv>
 #include <cmath>
 
@@ -262,16 +261,15 @@ double GeneralAccountReports::opening(qint64 account, const QDate& before)
     Connection& c = connection();
     const Dialect& d = c.dialect();
     const FieldType dateType = c.table(s("SalesMan_Transection")).column(s("Date"))->type;
-    QSqlQuery& q = c.exec(
-        d.expandNames(s("SELECT COALESCE(SUM({CR}), 0) - COALESCE(SUM({DR}), 0), "
-                        "(SELECT COALESCE({Start_balance_cr}, 0) - COALESCE({Start_balance_dr}, 0) FROM {Salesmane} "
-                        "WHERE {Salesmane_id} = ?) FROM {SalesMan_Transection} WHERE {salesman_id} = ? AND {Date} < ?")),
-        {account, account, d.toDatabase(dateType, before.startOfDay())});
-    double out = 0;
-    if (q.next())
-        out = std::llround((RuleUtil::num(q.value(0)) + RuleUtil::num(q.value(1))) * 100) / 100.0;
-    q.finish();
-    return out;
+    const auto row = RuleUtil::firstRow(
+        c,
+        s("SELECT COALESCE(SUM({CR}), 0) - COALESCE(SUM({DR}), 0), "
+          "(SELECT COALESCE({Start_balance_cr}, 0) - COALESCE({Start_balance_dr}, 0) FROM {Salesmane} "
+          "WHERE {Salesmane_id} = ?) FROM {SalesMan_Transection} WHERE {salesman_id} = ? AND {Date} < ?"),
+        {account, account, d.toDatabase(dateType, before.startOfDay())}, 2);
+    if (!row)
+        return 0;
+    return std::llround((RuleUtil::num(row->at(0)) + RuleUtil::num(row->at(1))) * 100) / 100.0;
 }
 
 ReportDescription GeneralAccountReports::describe(const ReportRequest& request)
@@ -339,16 +337,14 @@ QList<SalesGraph::Month> SalesGraph::refresh(int year, Kind kind)
     params << d.toDatabase(dateType, QDate(year, 1, 1).startOfDay()) << d.toDatabase(dateType, QDate(year + 1, 1, 1).startOfDay());
     QList<Month>& months = months_;
     months.clear();
-    QSqlQuery& q = business.exec(
-        d.expandNames(s("SELECT %1 FROM {Sales_Main} WHERE {Date} >= ? AND {Date} < ?").arg(sums.join(s(", ")))), params);
-    const bool any = q.next();
+    const auto totals =
+        RuleUtil::firstRow(business, s("SELECT %1 FROM {Sales_Main} WHERE {Date} >= ? AND {Date} < ?").arg(sums.join(s(", "))), params, 12);
     // Whole amounts, halves to the even neighbour.
     const int mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     for (int m = 1; m <= 12; ++m)
-        months.push_back({m, any ? std::nearbyint(std::llround(RuleUtil::num(q.value(m - 1)) * 100) / 100.0) : 0.0});
+        months.push_back({m, totals ? std::nearbyint(std::llround(RuleUtil::num(totals->at(m - 1)) * 100) / 100.0) : 0.0});
     std::fesetround(mode);
-    q.finish();
     rows(describe({.kind = kind}));
     return months;
 }

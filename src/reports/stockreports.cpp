@@ -9,7 +9,6 @@
 #include "ruleutil.h"
 #include "session.h"
 
-#include <QSqlQuery>
 #include <cmath>
 
 namespace {
@@ -36,13 +35,14 @@ Dataset& StoresReport::refresh()
     Connection& c = connection();
     const Dialect& d = c.dialect();
     stores_.clear();
-    QSqlQuery& q = c.exec(d.expandNames(s("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}")));
     QVariantList branches;
-    while (q.next() && stores_.size() < MostStores) {
-        branches << q.value(0);
-        stores_.push_back({s("store%1").arg(stores_.size() + 2), q.value(1).toString()});
-    }
-    q.finish();
+    c.readRows(
+        d.expandNames(s("SELECT {Brachid}, {name} FROM {Branch} ORDER BY {Brachid}")), {}, 2,
+        [this, &branches](std::vector<QVariant>& row) {
+            branches << row[0];
+            stores_.push_back({s("store%1").arg(stores_.size() + 2), row[1].toString()});
+        },
+        MostStores);
 
     // One pass over the per-store stock, one column per store; the total
     // is every store's quantity, the main one's included.

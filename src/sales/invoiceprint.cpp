@@ -15,7 +15,6 @@
 #include "ruleutil.h"
 #include "session.h"
 
-#include <QSqlQuery>
 #include <memory>
 #include <optional>
 
@@ -65,14 +64,11 @@ std::unique_ptr<Dataset> invoiceLines(Connection& c, qint64 invoice, const QStri
 // Every serial number sold on the invoice, each followed by a comma.
 QString serialList(Connection& c, qint64 invoice)
 {
-    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                              "SELECT {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 ORDER BY {Lineno}")
-                              .arg(SalesBooks::ownSerials(SalesBooks::bookOf(SalesBook::Taxed)))),
-                          {invoice});
     QString out;
-    while (q.next())
-        out += q.value(0).toString() + QLatin1Char(',');
-    q.finish();
+    c.readRows(c.dialect().expandNames(QStringLiteral(
+                   "SELECT {productid} FROM {StockSubSales} WHERE {SalesMainId} = ? AND %1 ORDER BY {Lineno}")
+                   .arg(SalesBooks::ownSerials(SalesBooks::bookOf(SalesBook::Taxed)))),
+               {invoice}, 1, [&out](std::vector<QVariant>& row) { out += row[0].toString() + QLatin1Char(','); });
     return out;
 }
 

@@ -133,6 +133,8 @@ private slots:
         QVERIFY(!DatabaseTools::repair(*c_, prompter));
         QCOMPARE(prompter.texts(ScriptedPrompter::Kind::Error).size(), 1);
         QVERIFY(prompter.texts(ScriptedPrompter::Kind::Error).first().contains(QStringLiteral("Restore it from a backup")));
+        // The check could not read the whole file, and says so.
+        QVERIFY(prompter.texts(ScriptedPrompter::Kind::Error).first().contains(QStringLiteral("The check stopped")));
         c_->close();
         QFile r(path);
         QVERIFY(r.open(QIODevice::ReadOnly));

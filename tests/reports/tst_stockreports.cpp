@@ -2,8 +2,10 @@
 #include "datamodule.h"
 #include "dataset.h"
 #include "output.h"
+#include "dberror.h"
 #include "readback.h"
 #include "stockreports.h"
+#include "stores.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -120,6 +122,51 @@ private slots:
         QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Store_Reports}")).toInt(), 6);
         report.clear();
         QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Store_Reports}")).toInt(), 3);
+    }
+
+    // The list of stores read half way when a store's row cannot be read:
+    // the report and a store picker fail rather than go on without the
+    // stores after it (the report's total would leave their quantities out).
+    void storesFailingHalfWay_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("stores report") << QStringLiteral("report");
+        QTest::newRow("store picker") << QStringLiteral("picker");
+    }
+
+    void storesFailingHalfWay()
+    {
+        QFETCH(QString, reader);
+        const qint64 storeC = f_->insertRow(QStringLiteral("Branch"), {{QStringLiteral("name"), QStringLiteral("Store C")}});
+        stock(103, storeC, 4);
+        // The third store's name cannot be worked out; the rows before it can.
+        Connection& c = f_->db();
+        const TableDef& branch = c.table(QStringLiteral("Branch"));
+        const QString id = c.quote(branch.column(QStringLiteral("Brachid"))->name);
+        const QString name = c.quote(branch.column(QStringLiteral("name"))->name);
+        const bool pg = c.dialect().kind() == Dialect::Kind::Postgres;
+        const QString failing =
+            pg ? QStringLiteral("CAST(10 / (%1 - %2) AS TEXT)").arg(id).arg(storeC)
+               : QStringLiteral("CAST(abs(%1 - %2 - 9223372036854775807 - 1) AS TEXT)").arg(id).arg(storeC);
+        c.execDirect(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(c.quote(branch.name), c.quote(QStringLiteral("BranchRows"))));
+        c.execDirect(QStringLiteral("CREATE VIEW %1 AS SELECT %2, CASE WHEN %2 = %3 THEN %4 ELSE %5 END AS %5 FROM %6")
+                         .arg(c.quote(branch.name), id)
+                         .arg(storeC)
+                         .arg(failing, name, c.quote(QStringLiteral("BranchRows"))));
+        if (pg)  // rows handed on in key order as they are read, not sorted first
+            c.execDirect(QStringLiteral("SET enable_sort = off"));
+
+        int read = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+            if (reader == u"report") {
+                StoresReport report(dm());
+                report.refresh();
+                read = int(report.stores().size());
+            } else {
+                read = int(storesByCode(dm()).size());
+            }
+        }());
+        QCOMPARE(read, 0);
     }
 
     // More than nine stores: nine in the list, eight printed.

@@ -7,7 +7,6 @@
 #include "session.h"
 #include "vouchers.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -55,14 +54,12 @@ QVariantList rowByKey(Dataset& ds, const QString& keyColumn, const QVariant& key
     for (const QString& col : columns)
         quoted << c.quote(table.column(col)->name);
     const ColumnDef& keyDef = *table.column(keyColumn);
-    QSqlQuery& q = c.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                              .arg(quoted.join(QStringLiteral(", ")), c.quote(table.name), c.quote(keyDef.name)),
-                          {c.dialect().toDatabase(keyDef.type, key)});
     QVariantList out;
-    if (q.next())
-        for (int i = 0; i < columns.size(); ++i)
-            out << q.value(i);
-    q.finish();
+    c.readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                   .arg(quoted.join(QStringLiteral(", ")), c.quote(table.name), c.quote(keyDef.name)),
+               {c.dialect().toDatabase(keyDef.type, key)}, int(columns.size()),
+               [&out](std::vector<QVariant>& row) { out = QVariantList(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end())); },
+               1);
     return out;
 }
 

@@ -5,7 +5,6 @@
 #include "ruleutil.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <cmath>
 
 namespace {
@@ -149,17 +148,16 @@ void Orders_DetailsAfterPost(Dataset& line)
         return;
     h.edit();
     Connection& c = dm.VaredizovADO;
-    QSqlQuery& q = c.exec(c.dialect().expandNames(QStringLiteral(
-                              "SELECT SUM({T_Prince}), SUM({profit}), SUM({SalesTax}) FROM {Deman_Detail} "
-                              "WHERE {Demand_Main_ID} = ?")),
-                          {h.field(QStringLiteral("Demand_id")).value()});
+    const auto sums = RuleUtil::firstRow(c,
+                                         QStringLiteral("SELECT SUM({T_Prince}), SUM({profit}), SUM({SalesTax}) FROM {Deman_Detail} "
+                                                        "WHERE {Demand_Main_ID} = ?"),
+                                         {h.field(QStringLiteral("Demand_id")).value()}, 3);
     double total = 0, profit = 0, tax = 0;
-    if (q.next()) {
-        total = num(q.value(0));
-        profit = num(q.value(1));
-        tax = num(q.value(2));
+    if (sums) {
+        total = num(sums->at(0));
+        profit = num(sums->at(1));
+        tax = num(sums->at(2));
     }
-    q.finish();
     h.field(QStringLiteral("T_Amount")).setValue(total);
     h.field(QStringLiteral("profit")).setValue(profit);
     h.field(QStringLiteral("salestax")).setValue(tax);

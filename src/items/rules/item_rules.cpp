@@ -51,16 +51,10 @@ QVariant storeQuantity(DataModule& dm, const QVariant& storeId, const QVariant& 
     }
     const QString sql = QStringLiteral("SELECT {Lineno}, {Qty} FROM {Branch_stock} WHERE %1 ORDER BY {Lineno}")
                             .arg(conds.join(QStringLiteral(" AND ")));
-    QSqlQuery& q = c.exec(d.expandNames(sql), params);
-    QVariant qty;
-    bool found = false;
-    if (q.next()) {
-        found = true;
-        qty = q.value(1);
-    }
-    q.finish();
-    if (!found)
+    const auto row = RuleUtil::firstRow(c, sql, params, 2);
+    if (!row)
         return {};
+    const QVariant& qty = row->at(1);
     // A row whose quantity was never written holds nothing.
     return qty.isNull() ? QVariant(0.0) : QVariant(qty.toDouble());
 }
