@@ -9,6 +9,7 @@
 #include "testdb.h"
 
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QTest>
@@ -356,6 +357,48 @@ private slots:
     }
 
     // The pickers of the quick dialog write the chosen names into its boxes.
+    // The substitutes' prices show as money, to the cent; the quantity
+    // written out whole.
+    void substituteListShown_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a million") << 1000000.0 << 1234.5 << 1500000.0
+                                   << QStringList{"M1", "1000000", "1,234.50", "1,500,000.00"};
+        QTest::newRow("fractions of a cent") << 2.5 << 0.1 + 0.2 << 19.999
+                                             << QStringList{"M1", "2.5", "0.30", "20.00"};
+        QTest::newRow("nothing stored") << 0.0 << qQNaN() << qQNaN() << QStringList{"M1", "0", "", ""};
+    }
+    void substituteListShown()
+    {
+        QFETCH(double, qty);
+        QFETCH(double, cost);
+        QFETCH(double, price);
+        QFETCH(QStringList, shown);
+        const auto orNull = [](double v) { return qIsNaN(v) ? QVariant() : QVariant(v); };
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("M1")}, {QStringLiteral("Qty"), qty}});
+        f_->insertRow(QStringLiteral("Items_Complement"), {{QStringLiteral("Main_Barcode"), QStringLiteral("AB12")},
+                                                           {QStringLiteral("Barcode"), QStringLiteral("M1")},
+                                                           {QStringLiteral("Purchase_Price"), orNull(cost)},
+                                                           {QStringLiteral("Sales_Price"), orNull(price)}});
+        reopen(dm().Stock);
+        QVERIFY(dm().Stock.locate(QStringLiteral("Lineno"), existing_));
+        TFrmSub& subs = frmSub();
+        subs.show();
+        QTableView* grid = subs.DBGrid6;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QStringList painted;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegate());
+            QVERIFY(delegate);
+            painted << delegate->displayText(grid->model()->index(0, c).data(), grid->locale());
+        }
+        QCOMPARE(painted, shown);
+        subs.close();
+    }
+
     void quickDialogPickers()
     {
         TFrmAddItem& dialog = frmAddItem();

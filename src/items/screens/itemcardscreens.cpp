@@ -359,13 +359,9 @@ TFrmSub::TFrmSub(QWidget* parent)
     model_ = new DatasetModel(&subs_->list, this);
     model_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Part No."), 160, {}, true},
                         {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, {}, true},
-                        {QStringLiteral("Purchase_Price"), QStringLiteral("Purchase Price"), 110, {}, true},
-                        {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 110, {}, true}});
-    DBGrid6->setModel(model_);
-    followCursor(DBGrid6, &subs_->list);
-    DBGrid6->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < 3; ++c)
-        DBGrid6->setColumnWidth(c, model_->columns()[c].width);
+                        {QStringLiteral("Purchase_Price"), QStringLiteral("Purchase Price"), 110, masked("#,##0.00"), true},
+                        {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 110, masked("#,##0.00"), true}});
+    setUpGrid(DBGrid6, model_);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmSub::SpeedButton1Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFrmSub::SpeedButton1Click);
