@@ -40,6 +40,10 @@ private:
     Painter painter_;
 };
 
+// The width of a quantity column: a quantity in the millions with its
+// fraction and sign ("-12345678.125") shows whole.
+constexpr int QuantityColumnWidth = 100;
+
 // A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
 std::function<QString(const QVariant&)> masked(const char* mask);
 // A money column's display (formatMoney): thousands separated unless the

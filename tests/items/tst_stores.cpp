@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -489,6 +490,57 @@ private slots:
         if (ntSystem)
             keepShot(picker, QStringLiteral("items-stores-picker"));
         picker.close();
+    }
+
+    // A store's quantity of millions, with its fraction and sign, shows
+    // whole in the store file's stock grid and in the line's store picker.
+    void quantitiesShownWhole_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::newRow("store file") << QStringLiteral("file") << QList<int>{2};
+        QTest::newRow("store picker") << QStringLiteral("picker") << QList<int>{1, 2};
+    }
+    void quantitiesShownWhole()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QList<int>, columns);
+        f_->setCompany({{QStringLiteral("NTSystem"), true}});
+        storeRow(main_, QStringLiteral("EF56"), -2500000.25, 1, QStringLiteral("A2"), 12345678.5);
+        storeRow(back_, QStringLiteral("EF56"), 1000000, 1, QStringLiteral("B2"), -1234567.75);
+        reopen(dm().Branch_Stock);
+        QTableView* view = nullptr;
+        QDialog* window = nullptr;
+        if (grid == u"file") {
+            TBranchfile& w = branchfile();
+            w.pickFor(QStringLiteral("Inv"), [](const StoreChoice&) { return false; });
+            window = &w;
+            view = w.DBGrid2;
+        } else {
+            TStores& picker = stores();
+            picker.pickFor(QString::fromLatin1(StorePicker::Idle), QStringLiteral("EF56"), {});
+            window = &picker;
+            view = picker.DBGrid1;
+        }
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(view->model()->rowCount() > 0);
+        const QAbstractItemView* shown = view;
+        for (int c : columns) {
+            QVERIFY(!view->isColumnHidden(c));
+            QVERIFY2(view->columnWidth(c) >= shown->sizeHintForColumn(c),
+                     qPrintable(QStringLiteral("column %1 is %2 wide, its quantities need %3")
+                                    .arg(c)
+                                    .arg(view->columnWidth(c))
+                                    .arg(shown->sizeHintForColumn(c))));
+        }
+        // The whole row still shows, its location beside them.
+        QVERIFY2(view->horizontalHeader()->length() <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("the columns take %1 of %2")
+                                .arg(view->horizontalHeader()->length())
+                                .arg(view->viewport()->width())));
+        keepShot(*window, QStringLiteral("items-store-quantities-") + grid);
+        window->close();
     }
 
     // The purchase store picker: the store, and its location of the item

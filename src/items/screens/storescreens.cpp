@@ -71,8 +71,8 @@ TBranchfile::TBranchfile(QWidget* parent) : Screen(parent)
     setNameEditable(false);
     stock_ = new DatasetModel(&dm.Branch_Stock, this);
     stock_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
-                        {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
-                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, quantity, true},
+                        {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 240, {}, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, quantity, true},
                         {QStringLiteral("location"), QStringLiteral("Location"), 100, {}, false}});
     setUpGrid(DBGrid2, stock_);
     DBGrid2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
@@ -279,12 +279,12 @@ TStores::TStores(QWidget* parent)
     model_ = new DatasetModel(&picker_->rows, this);
     const auto storeName = [this](const QVariant& store) { return store.isNull() ? QString() : names_.value(store.toLongLong()); };
     model_->setColumns({{QStringLiteral("branchid"), QStringLiteral("Store"), 180, storeName, true},
-                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, quantity, true},
-                        {QStringLiteral("Qty2"), QStringLiteral("Qty2"), 70, quantity, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, quantity, true},
+                        {QStringLiteral("Qty2"), QStringLiteral("Qty2"), QuantityColumnWidth, quantity, true},
                         {QStringLiteral("location"), QStringLiteral("Location"), 110, {}, true}});
     auto* shown = new NamesLeft(this);
     shown->setSourceModel(model_);
-    setUpList(model_, shown, 470, 260);
+    setUpList(model_, shown, 530, 260);
 }
 
 // The list's model goes before the cursor it shows.
