@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "session.h"
 #include "itemfile.h"
+#include "searchnarrowing.h"
 #include "steppedsearch.h"
 #include "stocksearch.h"
 
@@ -348,7 +349,9 @@ void typeKeyByKey(benchmark::State& state, const QStringList& texts, Box box = B
         int next = 0;
         for (auto _ : state) {
             // A panel of its own per text, as a screen just opened: nothing
-            // learnt from an earlier text helps this one.
+            // learnt from an earlier text helps this one, nor the rows of its
+            // trigrams counted for an earlier one.
+            SearchNarrowing::forgetCounts();
             TypedPanel panel(c, box);
             const auto keep = qScopeGuard([&] {
                 held.insert(held.end(), panel.keysHeld.begin(), panel.keysHeld.end());
@@ -456,6 +459,7 @@ void BM_KeyWhileSearching(benchmark::State& state)
         std::vector<double> held;
         int next = 0;
         for (auto _ : state) {
+            SearchNarrowing::forgetCounts();
             TypedPanel panel(c);
             const QStringList& pair = pairs.at(next++ % pairs.size());
             panel.press(pair.at(0));

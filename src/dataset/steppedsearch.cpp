@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "dialect.h"
 #include "fieldtype.h"
+#include "searchnarrowing.h"
 #include "statementbound.h"
 
 #include <QElapsedTimer>
@@ -277,7 +278,8 @@ Dialect::RangeQuery SteppedSearch::rangeQueryFor(const QString& filter) const
             if (i < 0 || i >= l.dataFieldCount_ || l.fields_[i]->kind() != FieldKind::Data
                 || !l.table_->searchColumns.contains(l.fields_[i]->name(), Qt::CaseInsensitive))
                 return {};
-            return dialect.searchRangeQuery(*l.table_, l.fields_[i]->name(), text);
+            const QString& column = l.fields_[i]->name();
+            return dialect.searchRangeQuery(*l.table_, column, SearchNarrowing::cheapestPart(*l.conn_, *l.table_, column, text));
         },
         dialect);
 }

@@ -2,6 +2,7 @@
 #include "dberror.h"
 #include "dbfailure.h"
 #include "filter.h"
+#include "searchnarrowing.h"
 #include "steppedsearch.h"
 #include "searchwait.h"
 #include "statementbound.h"
@@ -113,6 +114,8 @@ private slots:
             QStringLiteral("აბგ"),        // Georgian capitals stored, small letters typed
             QStringLiteral("\"hi\""),     // a double quote
             QStringLiteral("O'"),         // two characters
+            QStringLiteral("Row 3999"),   // words every row holds before a rare number
+            QStringLiteral("39991"),      // rare throughout
         };
         for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
             for (const QString& order : {QStringLiteral("Lineno"), QStringLiteral("Lineno DESC")})
@@ -138,6 +141,32 @@ private slots:
         QCOMPARE(list.filter(), typedFilter(typed));
         QCOMPARE(keysOf(list), opened(table, typedFilter(typed), order));
         QCOMPARE(list.recNo(), list.isEmpty() ? -1 : 0);
+    }
+
+    // The index is asked for the run of a text's trigrams that costs least:
+    // not the ones most rows hold, nor a rare one alone that hands over many.
+    void asksTheIndexForTheCheapestRun_data()
+    {
+        QTest::addColumn<std::vector<double>>("rows");
+        QTest::addColumn<qsizetype>("first");
+        QTest::addColumn<qsizetype>("count");
+        // "6280001" at a million items: "628" in every barcode, "001" in 1 %.
+        QTest::newRow("a prefix every barcode starts with")
+            << std::vector<double>{1e6, 111050, 30717, 17975, 9865} << qsizetype(2) << qsizetype(3);
+        QTest::newRow("every trigram rare: the whole text") << std::vector<double>{40, 12, 30} << qsizetype(0) << qsizetype(3);
+        QTest::newRow("every trigram common: the whole text") << std::vector<double>{1e6, 9e5, 1e6} << qsizetype(0) << qsizetype(3);
+        QTest::newRow("a rare trigram amid common ones") << std::vector<double>{1e6, 1e6, 50, 1e6} << qsizetype(2) << qsizetype(1);
+        QTest::newRow("a trigram found nowhere") << std::vector<double>{1e6, 0, 1e6} << qsizetype(1) << qsizetype(1);
+        QTest::newRow("one trigram") << std::vector<double>{500} << qsizetype(0) << qsizetype(1);
+    }
+    void asksTheIndexForTheCheapestRun()
+    {
+        QFETCH(std::vector<double>, rows);
+        QFETCH(qsizetype, first);
+        QFETCH(qsizetype, count);
+        const SearchNarrowing::Run run = SearchNarrowing::cheapestRun(rows);
+        QCOMPARE(run.first, first);
+        QCOMPARE(run.count, count);
     }
 
     // The search index cut short as soon as it is asked (as a slow index
