@@ -37,10 +37,15 @@ constexpr int ScanAheadRows = 10000;
 constexpr qint64 WholeKeptMs = 5000;
 
 // A contains-pattern ("%text%", the text plain) whose text a trigram
-// index finds: three characters or more.
+// index finds: three characters or more. Counted in code points, as the
+// index cuts them: two characters beyond the first 65 536 are four units.
 bool isTrigramText(const QString& pattern)
 {
-    return pattern.size() >= 5;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < pattern.size() && characters < 5; ++i)
+        if (!pattern.at(i).isLowSurrogate())
+            ++characters;
+    return characters >= 5;
 }
 
 // An engine whose indexes serve a search of any length without a count of

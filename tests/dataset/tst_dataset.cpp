@@ -892,7 +892,9 @@ private slots:
         for (const char* typed : {"café", "CAFÉ", "Café", "abc", "ABC", "123", "0123", "item 12", "ÜNÏ", "ünï",
                                   "ab", "é", "a%b", "a_c", "x*y", "zzzz", "ç", "12 ", "\"hi\"", "y \"h", "a:b OR c",
                                   "ظ", "ظر", "رظ", "صن", "ص ", "q", "qz", "Ç", "ü", "İ", "i", "1", "01", "2 ", " ",
-                                  "'", "\"", "o'", "%", "_", "*", "a*", "\\", "9", "ß"})
+                                  "'", "\"", "o'", "%", "_", "*", "a*", "\\", "9", "ß",
+                                  // two characters outside the first 65 536: four units of UTF-16
+                                  "\U0001F600\U0001F355", "\U0001F355 ", "\U00010428\U00010429", "\U00010400"})
             QTest::newRow(typed) << QString::fromUtf8(typed);
     }
 
@@ -907,7 +909,8 @@ private slots:
                                 QStringLiteral("FAÇADE"), QString(), QStringLiteral("12 eggs"),
                                 QStringLiteral("say \"hi\" now"), QStringLiteral("a:b OR c"), QStringLiteral("ظرف 1"),
                                 QStringLiteral("صنف رقم 2"), QStringLiteral("İstanbul"), QStringLiteral("o'clock"),
-                                QStringLiteral("STRASSE Straße")};
+                                QStringLiteral("STRASSE Straße"), QString::fromUtf8("\U0001F600\U0001F355 lunch"),
+                                QString::fromUtf8("\U00010400\U00010401 Deseret")};
         auto fill = [&](const QString& table) {
             int i = 0;
             for (const QString& n : names)
