@@ -65,11 +65,17 @@ StatementBound::~StatementBound()
         sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
         return;
     }
-    try {
-        if (conn_->isOpen())
-            conn_->execDirect(timeoutSql(conn_->params().statementTimeoutSeconds * 1000LL));
-    } catch (...) {
-        // A connection lost meanwhile is set up anew when it is opened again.
+    // The statement putting the limit back runs under the bound's own limit
+    // and a busy server can stop it too; left there, the bound's few
+    // milliseconds would stop every later statement of the session.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            if (conn_->isOpen())
+                conn_->execDirect(timeoutSql(conn_->params().statementTimeoutSeconds * 1000LL));
+            return;
+        } catch (...) {
+            // A connection lost meanwhile is set up anew when it is opened again.
+        }
     }
 }
 

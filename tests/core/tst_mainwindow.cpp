@@ -618,11 +618,11 @@ int main(int argc, char** argv)
     int status = 0;
     {
         TestMainWindow test;
-        status |= QTest::qExec(&test, argc, argv);
+        status |= execTest(test, argc, argv);
     }
     for (const QString& backend : testBackends()) {
         TestMainWindowOnDatabase test(backend);
-        status |= QTest::qExec(&test, argc, argv);
+        status |= execTest(test, argc, argv);
     }
     return status;
 }

@@ -928,7 +928,7 @@ int main(int argc, char** argv)
     int status = 0;
     for (const QString& backend : testBackends()) {
         TestSalesPosting test(backend);
-        status |= QTest::qExec(&test, argc, argv);
+        status |= execTest(test, argc, argv);
     }
     return status;
 }

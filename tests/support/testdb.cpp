@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <csignal>
 #include <cstdio>
 
 void useRunFolder()
@@ -74,4 +75,12 @@ std::unique_ptr<Connection> TestDatabase::connect(const QString& name) const
     auto c = std::make_unique<Connection>(name.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : name);
     c->open(params_);
     return c;
+}
+
+int execTest(QObject& test, int argc, char** argv)
+{
+    // Every signal the test library catches, back to what a fresh process has.
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM})
+        std::signal(signal, SIG_DFL);
+    return QTest::qExec(&test, argc, argv);
 }

@@ -37,6 +37,12 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// QTest::qExec for a test object that may not be the process's first: the
+// crash handler a finished qExec leaves behind would otherwise be taken for
+// the one to hand a crash back to, and a crash in a later run would print its
+// stack trace over and over until the suite's timeout instead of ending.
+int execTest(QObject& test, int argc, char** argv);
+
 // Runs a test class once for every backend; the class takes the backend name.
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
@@ -53,7 +59,7 @@ int runOnEveryBackend(int argc, char** argv)
     int status = 0;
     for (const QString& backend : testBackends()) {
         TestClass test(backend);
-        status |= QTest::qExec(&test, argc, argv);
+        status |= execTest(test, argc, argv);
     }
     return status;
 }
