@@ -50,14 +50,14 @@ std::vector<double> rowsOf(Connection& conn, const TableDef& table, const QStrin
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QString where = conn.params().database + QChar(0x1f) + index + QChar(0x1f);
     std::vector<double> rows(static_cast<size_t>(queries.size()), -1.0);
-    QList<qsizetype> missing;
+    QList<qsizetype> missing;  // each query not counted lately, once
     {
         const QMutexLocker lock(&countsLock);
         for (qsizetype i = 0; i < queries.size(); ++i) {
             const auto hit = counts().constFind(where + queries[i]);
             if (hit != counts().cend() && now - hit->at < KeptMs)
                 rows[static_cast<size_t>(i)] = hit->rows;
-            else
+            else if (queries.indexOf(queries[i]) == i)
                 missing << i;
         }
     }
@@ -93,8 +93,10 @@ std::vector<double> rowsOf(Connection& conn, const TableDef& table, const QStrin
         double r = static_cast<double>(found);
         if (found >= CountedRows)
             r = std::min(span, found * span / std::max<double>(1.0, static_cast<double>(reach - firstKey) + 1.0));
-        rows[static_cast<size_t>(i)] = r;
         counts().insert(where + queries[i], {r, now});
+        for (qsizetype j = i; j < queries.size(); ++j)
+            if (queries[j] == queries[i])
+                rows[static_cast<size_t>(j)] = r;
     }
     return rows;
 }

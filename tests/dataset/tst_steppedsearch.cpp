@@ -116,6 +116,7 @@ private slots:
             QStringLiteral("O'"),         // two characters
             QStringLiteral("Row 3999"),   // words every row holds before a rare number
             QStringLiteral("39991"),      // rare throughout
+            QStringLiteral("39999"),      // a trigram twice
         };
         for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
             for (const QString& order : {QStringLiteral("Lineno"), QStringLiteral("Lineno DESC")})
