@@ -1,46 +1,14 @@
 #include "answercheck.h"
 
 #include "connection.h"
+#include "cutdeadline.h"
 #include "dberror.h"
+#include "sentquery.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <libpq-fe.h>
-
-// Cuts the connection when the time is up, unless called off before. A
-// thread of its own, so that it also ends a wait that blocks the event loop.
-class AnswerCheck::Deadline {
-public:
-    Deadline(std::shared_ptr<ConnectionCut> cut, int ms)
-        : thread_([this, cut = std::move(cut), ms] {
-              std::unique_lock lock(mutex_);
-              if (!calledOff_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return off_; }))
-                  cut->cut();
-          })
-    {
-    }
-    ~Deadline()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            off_ = true;
-        }
-        calledOff_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable calledOff_;
-    bool off_ = false;
-    std::thread thread_;  // last: starts once the rest is made
-};
 
 AnswerCheck::AnswerCheck(QObject* parent) : QObject(parent)
 {
@@ -70,19 +38,10 @@ void AnswerCheck::start(Connection& connection, const QString& sql, int deadline
     alive_ = connection.lifetime();
     server_ = connection.serverHandle();
     auto* pg = static_cast<PGconn*>(server_);
-    if (pg && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_ACTIVE
-        && !connection.statementBeingRead()) {
-        // The driver leaves the end of a finished statement's answer unread
-        // until it sends the next one; nobody wants it, and when it is all
-        // here it is read without waiting.
-        PQconsumeInput(pg);
-        while (!PQisBusy(pg)) {
-            PGresult* r = PQgetResult(pg);
-            if (!r)
-                break;
-            PQclear(r);
-        }
-    }
+    // The driver leaves the end of a finished statement's answer unread
+    // until it sends the next one; nobody wants it.
+    if (!connection.statementBeingRead())
+        SentQuery::readLeftover(pg);
     const bool idleServer = pg && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
     if (!idleServer) {
         // A local file, a broken connection, or one whose statement or
@@ -90,9 +49,9 @@ void AnswerCheck::start(Connection& connection, const QString& sql, int deadline
         // asked through the driver, the deadline still guarding a server.
         bool answered = false;
         {
-            std::unique_ptr<Deadline> guard;
+            std::unique_ptr<CutDeadline> guard;
             if (pg)
-                guard = std::make_unique<Deadline>(connection.cut(), deadlineMs);
+                guard = std::make_unique<CutDeadline>(connection.cut(), deadlineMs);
             try {
                 connection.scalar(sql);
                 answered = true;
@@ -102,7 +61,7 @@ void AnswerCheck::start(Connection& connection, const QString& sql, int deadline
         QTimer::singleShot(0, this, [this, answered] { end(answered); });
         return;
     }
-    deadline_ = std::make_unique<Deadline>(connection.cut(), deadlineMs);
+    deadline_ = std::make_unique<CutDeadline>(connection.cut(), deadlineMs);
     if (!PQsendQuery(pg, sql.toUtf8().constData())) {
         QTimer::singleShot(0, this, [this] { end(false); });
         return;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Connection;
+class CutDeadline;
 class QSocketNotifier;
 class QTimer;
 
@@ -29,7 +30,6 @@ signals:
     void finished(bool answered);
 
 private:
-    class Deadline;
     void readable();
     // Reads the rest of the answer, waiting for it (the deadline still holds).
     void readToEnd();
@@ -38,7 +38,7 @@ private:
     Connection* connection_ = nullptr;
     std::weak_ptr<void> alive_;
     void* server_ = nullptr;
-    std::unique_ptr<Deadline> deadline_;
+    std::unique_ptr<CutDeadline> deadline_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer* expiry_ = nullptr;
     bool running_ = false;

@@ -159,8 +159,10 @@ void* Connection::serverHandle() const
 
 bool Connection::statementBeingRead() const
 {
-    return std::any_of(cache_.cbegin(), cache_.cend(), [](const Cached& c) { return c.query->isActive(); })
-        || std::any_of(once_.cbegin(), once_.cend(), [](const auto& q) { return q->isActive(); });
+    // A write not finished by its caller stays active, with no rows to come.
+    const auto reading = [](const QSqlQuery& q) { return q.isActive() && q.isSelect(); };
+    return std::any_of(cache_.cbegin(), cache_.cend(), [&](const Cached& c) { return reading(*c.query); })
+        || std::any_of(once_.cbegin(), once_.cend(), [&](const auto& q) { return reading(*q); });
 }
 
 void Connection::open(const ConnectionParams& params)

@@ -258,6 +258,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class SentQuery;
     void begin(CommitSync sync, Nesting nesting);
     // Whether the innermost level joined the one around it (no savepoint).
     bool joinedLevel() const { return !levels_.empty() && levels_.back().joined; }
