@@ -302,6 +302,12 @@ struct TypedPanel {
     void runSlices(int slices = -1)
     {
         for (int n = 0; search.running() && n != slices; ++n) {
+            // The loop is free while the server works on the rest: waited
+            // for as a window waits, not counted as held.
+            if (search.awaitingServer()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                continue;
+            }
             QElapsedTimer t;
             t.start();
             QCoreApplication::processEvents();

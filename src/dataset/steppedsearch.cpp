@@ -5,6 +5,7 @@
 #include "dialect.h"
 #include "fieldtype.h"
 #include "searchnarrowing.h"
+#include "sentquery.h"
 #include "statementbound.h"
 
 #include <QElapsedTimer>
@@ -22,10 +23,11 @@ constexpr int MinSliceRows = 250;
 // twice a slice, and no further than this, keeps one misjudged slice short.
 constexpr int MaxSliceRows = 50000;
 // How long the search index may take to say whether it narrows a text down
-// and to give its rows, at once (on a server: the statement handed the rest
-// of the search). It is slow for a text whose pieces most rows hold (the
-// first digits of a barcode: up to 0.2 s at a million items); the slices
-// then find the rows, without holding the keys meanwhile.
+// and to give its rows, at once (on a server only where the statement handed
+// the rest cannot be sent without waiting: a transaction open). It is slow
+// for a text whose pieces most rows hold (the first digits of a barcode: up
+// to 0.2 s at a million items); the slices then find the rows, without
+// holding the keys meanwhile.
 constexpr int IndexBoundMs = 15;
 // Rows of the index a range hands over at most, each looked up in the table
 // and checked with the search's own condition (a microsecond or two each):
@@ -38,13 +40,24 @@ constexpr qlonglong MinRangeKeys = 1000;
 // text found nowhere is done in a few ranges of a large table.
 constexpr double RangeGrowth = 8.0;
 
+// The keys of the rows the server handed back.
+void appendKeys(std::vector<QVariant>& keys, SentQuery::Rows rows, FieldType keyType)
+{
+    for (auto& row : rows)
+        keys.push_back(takeFieldValue(keyType, row[0]));
+}
+
 } // namespace
 
 SteppedSearch::SteppedSearch(Dataset& list, QObject* parent) : QObject(parent), list_(list) {}
 
+SteppedSearch::~SteppedSearch() = default;
+
 void SteppedSearch::start(const QString& filter)
 {
     ++generation_;
+    if (handOff_)
+        handOff_->cancel();
     running_ = false;
     failure_ = nullptr;
     keys_.clear();
@@ -120,6 +133,17 @@ void SteppedSearch::finish()
     if (!running_)
         return;
     ++generation_;
+    if (handOffPending()) {
+        // The rest is on its way: waited for.
+        try {
+            appendKeys(keys_, handOff_->take(), list_.fields_[list_.keyIndex_]->type());
+        } catch (...) {
+            running_ = false;
+            throw;
+        }
+        install();
+        return;
+    }
     // The rest in one statement, served by the index where it narrows.
     const SqlCondition rest = searchable_ ? list_.conditionFor(filter_, Dataset::SearchIndex::Narrow) : plain_;
     const int wanted = Dataset::searchWanted() - static_cast<int>(keys_.size());
@@ -131,6 +155,8 @@ void SteppedSearch::finish()
 void SteppedSearch::stop()
 {
     ++generation_;
+    if (handOff_)
+        handOff_->cancel();
     running_ = false;
     failure_ = nullptr;
 }
@@ -148,6 +174,9 @@ bool SteppedSearch::typed(const QString& text, const QString& filter)
 
 void SteppedSearch::queueStep()
 {
+    // The rest handed over: its answer ends the search.
+    if (handOffPending())
+        return;
     QTimer::singleShot(0, this, [this, generation = generation_] {
         if (generation != generation_ || !running_)
             return;
@@ -157,12 +186,18 @@ void SteppedSearch::queueStep()
             else
                 queueStep();
         } catch (const std::exception& e) {
-            running_ = false;
-            failure_ = std::current_exception();
-            const auto* db = dynamic_cast<const DbError*>(&e);
-            emit failed(db ? db->message() : QString::fromUtf8(e.what()));
+            reportFailure(e);
         }
     });
+}
+
+// Called inside the handler of the failure.
+void SteppedSearch::reportFailure(const std::exception& e)
+{
+    running_ = false;
+    failure_ = std::current_exception();
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    emit failed(db ? db->message() : QString::fromUtf8(e.what()));
 }
 
 bool SteppedSearch::step()
@@ -226,6 +261,10 @@ bool SteppedSearch::readByIndex()
     // handed the rest in one statement even where the condition is the
     // plain one: its planner takes the index where the text is rare.
     const bool weighs = list_.conn_->dialect().searchProbeSql(*list_.table_, QString()).isEmpty();
+    // The server works on it while keys are typed, and the next key stops
+    // it; the rows come when they come.
+    if (weighs && sendRest(list_.conditionFor(filter_, Dataset::SearchIndex::Narrow)))
+        return false;
     // Cut short, what it read may be part of what it would have: the slices
     // go on instead.
     const StatementBound bound(*list_.conn_, IndexBoundMs);
@@ -244,6 +283,35 @@ bool SteppedSearch::readByIndex()
     for (QVariant& k : found)
         keys_.push_back(std::move(k));
     return true;
+}
+
+bool SteppedSearch::sendRest(const SqlCondition& condition)
+{
+    if (!handOff_) {
+        handOff_ = std::make_unique<SentQuery>();
+        connect(handOff_.get(), &SentQuery::answered, this, &SteppedSearch::handedOver);
+    }
+    QVariantList params;
+    const QString sql = rangeSql(condition, QVariant(), Dataset::searchWanted() - static_cast<int>(keys_.size()), &params);
+    return handOff_->send(*list_.conn_, sql, params);
+}
+
+bool SteppedSearch::handOffPending() const
+{
+    return handOff_ && handOff_->pending();
+}
+
+void SteppedSearch::handedOver()
+{
+    // Taken meanwhile by finish(), or dropped by a newer search.
+    if (!running_ || !handOffPending())
+        return;
+    try {
+        appendKeys(keys_, handOff_->take(), list_.fields_[list_.keyIndex_]->type());
+        install();
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
 }
 
 bool SteppedSearch::readKeyBounds()
@@ -349,26 +417,32 @@ bool SteppedSearch::rangeStep()
 
 std::vector<QVariant> SteppedSearch::readRange(const SqlCondition& condition, const QVariant& upTo, int limit) const
 {
+    QVariantList params;
+    const QString sql = rangeSql(condition, upTo, limit, &params);
+    return list_.readKeys(sql, params);
+}
+
+// The keys past the last one read, up to `upTo` (null: the table's end).
+QString SteppedSearch::rangeSql(const SqlCondition& condition, const QVariant& upTo, int limit, QVariantList* params) const
+{
     const Dataset& l = list_;
     const QString key = l.conn_->quote(l.fields_[l.keyIndex_]->name());
     QStringList parts;
-    QVariantList params;
     if (!after_.isNull()) {
         parts << key + (descending_ ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
-        params << after_;
+        *params << after_;
     }
     if (!upTo.isNull()) {
         parts << key + (descending_ ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
-        params << upTo;
+        *params << upTo;
     }
     if (!condition.sql.isEmpty()) {
         parts << condition.sql;
-        params << condition.params;
+        *params << condition.params;
     }
-    params << limit;
+    *params << limit;
     const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-    return l.readKeys(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?").arg(key, l.conn_->quote(l.table_->name), where, l.orderSql()),
-                      params);
+    return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?").arg(key, l.conn_->quote(l.table_->name), where, l.orderSql());
 }
 
 void SteppedSearch::install()

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <memory>
 #include <vector>
 
 class Dataset;
+class SentQuery;
 
 // A typed search over a list in key order, read a slice of the table at a
 // time on the event loop: a key typed while it runs is handled at once, and
@@ -24,6 +26,7 @@ class SteppedSearch : public QObject {
     Q_OBJECT
 public:
     explicit SteppedSearch(Dataset& list, QObject* parent = nullptr);
+    ~SteppedSearch() override;
 
     Dataset& list() const { return list_; }
 
@@ -42,6 +45,8 @@ public:
     // (true: the list is to be shown).
     bool typed(const QString& text, const QString& filter);
     bool running() const { return running_; }
+    // The rest was handed to the server, whose answer is awaited.
+    bool awaitingServer() const { return handOffPending(); }
     // Counts the searches started: a step queued for an older one does nothing.
     quint64 generation() const { return generation_; }
 
@@ -56,6 +61,12 @@ private:
     // Reads one slice; true when the search is complete.
     bool step();
     bool readByIndex();
+    // On a server, the rest handed over without waiting: its rows are
+    // installed when they come (handedOver), and the next search cancels it.
+    bool sendRest(const SqlCondition& condition);
+    void handedOver();
+    bool handOffPending() const;
+    void reportFailure(const std::exception& e);
     // Where the filter finds only rows a search index finds, the index is
     // read in ranges of keys instead of the table in slices: one range; true
     // when the search is complete.
@@ -66,6 +77,7 @@ private:
     bool readKeyBounds();
     void install();
     std::vector<QVariant> readRange(const SqlCondition& condition, const QVariant& upTo, int limit) const;
+    QString rangeSql(const SqlCondition& condition, const QVariant& upTo, int limit, QVariantList* params) const;
 
     Dataset& list_;
     quint64 generation_ = 0;
@@ -89,4 +101,5 @@ private:
     qlonglong lastKey_ = 0;
     // Keys a range of the index covers, kept from search to search.
     qlonglong rangeKeys_ = 4096;
+    std::unique_ptr<SentQuery> handOff_;
 };

@@ -3,13 +3,16 @@
 #include "dbfailure.h"
 #include "filter.h"
 #include "searchnarrowing.h"
+#include "sentquery.h"
 #include "steppedsearch.h"
 #include "searchwait.h"
 #include "statementbound.h"
 #include "namestable.h"
+#include "ownserver.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -349,6 +352,91 @@ private slots:
         QCOMPARE(list.isEmpty() ? QVariant() : list.currentKey(), whole.isEmpty() ? QVariant() : QVariant(whole.first()));
         QCoreApplication::processEvents();
         QCOMPARE(done.count(), 1);
+    }
+
+    // On a server the rest of a rare text goes to the server in one query
+    // sent without waiting: keys typed and Enter pressed while the server
+    // works on it (in both orders) give what opening the list gives, the
+    // dropped search's rows never show, and a key does not wait for the
+    // server's answer.
+    void aKeyOrEnterWhileTheServerWorks_data()
+    {
+        QTest::addColumn<QStringList>("actions");  // "enter", or a text typed
+        QTest::addColumn<int>("searchesDone");
+        QTest::newRow("a key") << QStringList{QStringLiteral("ظرف 34")} << 1;
+        QTest::newRow("a key to a text the first rows hold") << QStringList{QStringLiteral("Row 1")} << 1;
+        QTest::newRow("enter") << QStringList{QStringLiteral("enter")} << 1;
+        QTest::newRow("a key, then enter") << QStringList{QStringLiteral("ظرف 2"), QStringLiteral("enter")} << 1;
+        QTest::newRow("enter, then a key") << QStringList{QStringLiteral("enter"), QStringLiteral("ظرف 2")} << 2;
+        QTest::newRow("two keys") << QStringList{QStringLiteral("ظرف 3"), QStringLiteral("ظرف 34")} << 1;
+    }
+    void aKeyOrEnterWhileTheServerWorks()
+    {
+        if (backend_ != QLatin1String("postgres"))
+            QSKIP("the rest is handed to a server only");
+        QFETCH(QStringList, actions);
+        QFETCH(int, searchesDone);
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Searched"));
+        SteppedSearch search(list);
+        QSignalSpy done(&search, &SteppedSearch::done);
+        // Long enough that only a cancel ends it in a key's time; Enter waits it out.
+        const bool entered = actions.first() == u"enter";
+        SentQuery::setTestPauseMs(entered ? 300 : 30000);
+        const auto off = qScopeGuard([] { SentQuery::setTestPauseMs(0); });
+        QString last = QStringLiteral("ظرف");
+        search.start(typedFilter(last));
+        QTRY_VERIFY_WITH_TIMEOUT(search.awaitingServer(), 30000);
+        SentQuery::setTestPauseMs(0);
+        for (const QString& action : actions) {
+            if (action == u"enter") {
+                search.finish();
+                QVERIFY(!search.running());
+                QCOMPARE(keysOf(list), opened(QStringLiteral("Searched"), typedFilter(last)));
+                continue;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            last = action;
+            search.start(typedFilter(last));
+            QVERIFY2(clock.elapsed() < 15000, "the key waited for the server's answer");
+        }
+        QVERIFY(SearchWait::done(search));
+        QTest::qWait(100);  // an answer dropped must not come late
+        QCOMPARE(keysOf(list), opened(QStringLiteral("Searched"), typedFilter(last)));
+        QCOMPARE(list.filter(), typedFilter(last));
+        QCOMPARE(done.count(), searchesDone);
+        QCOMPARE(conn_->statementsCut(), 0);
+    }
+
+    // The connection lost while the server works on the rest: reported
+    // once as the lost connection, never a hang.
+    void aConnectionLostWhileTheServerWorks()
+    {
+        if (backend_ != QLatin1String("postgres"))
+            QSKIP("the rest is handed to a server only");
+        const auto reopen = qScopeGuard([this] { conn_->open(db_->params()); });
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, QStringLiteral("Searched"));
+        SteppedSearch search(list);
+        QSignalSpy failed(&search, &SteppedSearch::failed);
+        const qint64 backend = OwnServer::backendOf(*conn_);
+        SentQuery::setTestPauseMs(30000);
+        const auto off = qScopeGuard([] { SentQuery::setTestPauseMs(0); });
+        search.start(typedFilter(QStringLiteral("ظرف")));
+        QTRY_VERIFY_WITH_TIMEOUT(search.awaitingServer(), 30000);
+        const std::unique_ptr<Connection> other = db_->connect();
+        other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend});
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(failed.first().first().toString(), DbFailures::message(DbFailure::ConnectionLost));
+        QVERIFY(!search.running());
+        try {
+            search.finish();
+            QFAIL("the failure was not reported to Enter");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbFailure::ConnectionLost);
+        }
+        search.finish();  // reported once
     }
 
     // A step that fails on the event loop stops the search, says so, and
