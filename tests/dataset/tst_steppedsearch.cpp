@@ -369,6 +369,8 @@ private slots:
         QTest::newRow("a key, then enter") << QStringList{QStringLiteral("ظرف 2"), QStringLiteral("enter")} << 1;
         QTest::newRow("enter, then a key") << QStringList{QStringLiteral("enter"), QStringLiteral("ظرف 2")} << 2;
         QTest::newRow("two keys") << QStringList{QStringLiteral("ظرف 3"), QStringLiteral("ظرف 34")} << 1;
+        // The box emptied, then typed into again.
+        QTest::newRow("stopped, then a key") << QStringList{QStringLiteral("stop"), QStringLiteral("ظرف 2")} << 1;
     }
     void aKeyOrEnterWhileTheServerWorks()
     {
@@ -389,6 +391,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(search.awaitingServer(), 30000);
         SentQuery::setTestPauseMs(0);
         for (const QString& action : actions) {
+            if (action == u"stop") {
+                search.stop();
+                QVERIFY(!search.running());
+                QVERIFY(!search.awaitingServer());
+                continue;
+            }
             if (action == u"enter") {
                 search.finish();
                 QVERIFY(!search.running());
