@@ -358,7 +358,7 @@ private slots:
 
     // The pickers of the quick dialog write the chosen names into its boxes.
     // The substitutes' prices show as money, to the cent; the quantity
-    // written out whole.
+    // written out whole, in a column wide enough for it.
     void substituteListShown_data()
     {
         QTest::addColumn<double>("qty");
@@ -367,8 +367,8 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("a million") << 1000000.0 << 1234.5 << 1500000.0
                                    << QStringList{"M1", "1000000", "1,234.50", "1,500,000.00"};
-        QTest::newRow("fractions of a cent") << 2.5 << 0.1 + 0.2 << 19.999
-                                             << QStringList{"M1", "2.5", "0.30", "20.00"};
+        QTest::newRow("fractions of a cent") << -2500000.25 << 0.1 + 0.2 << 19.999
+                                             << QStringList{"M1", "-2500000.25", "0.30", "20.00"};
         QTest::newRow("nothing stored") << 0.0 << qQNaN() << qQNaN() << QStringList{"M1", "0", "", ""};
     }
     void substituteListShown()
@@ -396,6 +396,8 @@ private slots:
             painted << delegate->displayText(grid->model()->index(0, c).data(), grid->locale());
         }
         QCOMPARE(painted, shown);
+        const QAbstractItemView* view = grid;
+        QVERIFY(grid->columnWidth(1) >= view->sizeHintForColumn(1));
         subs.close();
     }
 

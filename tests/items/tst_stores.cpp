@@ -6,6 +6,7 @@
 #include "output.h"
 #include "readback.h"
 #include "ruleutil.h"
+#include "screens/stocksearchscreen.h"
 #include "screens/storescreens.h"
 #include "stores.h"
 #include "testdb.h"
@@ -493,38 +494,54 @@ private slots:
     }
 
     // A store's quantity of millions, with its fraction and sign, shows
-    // whole in the store file's stock grid and in the line's store picker.
+    // whole in the store file's stock grid, in the line's store picker and
+    // in the item search's stores and items, without scrolling to it.
     void quantitiesShownWhole_data()
     {
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QList<int>>("columns");
-        QTest::newRow("store file") << QStringLiteral("file") << QList<int>{2};
-        QTest::newRow("store picker") << QStringLiteral("picker") << QList<int>{1, 2};
+        QTest::addColumn<bool>("wholeRow");  // every column in view, not only the quantities
+        QTest::newRow("store file") << QStringLiteral("file") << QList<int>{2} << true;
+        QTest::newRow("store picker") << QStringLiteral("picker") << QList<int>{1, 2} << true;
+        QTest::newRow("item search's stores") << QStringLiteral("search") << QList<int>{1} << false;
+        QTest::newRow("item search's items") << QStringLiteral("items") << QList<int>{2, 3, 4, 7, 8} << true;
     }
     void quantitiesShownWhole()
     {
         QFETCH(QString, grid);
         QFETCH(QList<int>, columns);
-        f_->setCompany({{QStringLiteral("NTSystem"), true}});
-        storeRow(main_, QStringLiteral("EF56"), -2500000.25, 1, QStringLiteral("A2"), 12345678.5);
+        QFETCH(bool, wholeRow);
+        f_->setCompany({{QStringLiteral("NTSystem"), true}, {QStringLiteral("stores"), true}});
+        f_->insertRow(QStringLiteral("Stock"), {{QStringLiteral("Barcode"), QStringLiteral("EF56")},
+                                                {QStringLiteral("Qty"), -1500000.25},
+                                                {QStringLiteral("Qty2"), 12345678.5}});
+        storeRow(main_, QStringLiteral("EF56"), -2500000.125, 1, QStringLiteral("A2"), 12345678.5);
         storeRow(back_, QStringLiteral("EF56"), 1000000, 1, QStringLiteral("B2"), -1234567.75);
         reopen(dm().Branch_Stock);
         QTableView* view = nullptr;
-        QDialog* window = nullptr;
+        QWidget* window = nullptr;
+        QWidget opener;
         if (grid == u"file") {
             TBranchfile& w = branchfile();
             w.pickFor(QStringLiteral("Inv"), [](const StoreChoice&) { return false; });
             window = &w;
             view = w.DBGrid2;
-        } else {
+        } else if (grid == u"picker") {
             TStores& picker = stores();
             picker.pickFor(QString::fromLatin1(StorePicker::Idle), QStringLiteral("EF56"), {});
             window = &picker;
             view = picker.DBGrid1;
+        } else {
+            TStock_Search& search = stock_Search();
+            search.setPrompter(f_->prompter());
+            search.pickFor(opener, [](const PickedItem&) {}, TStock_Search::AfterPick::StayOpen);
+            window = &search;
+            view = grid == u"search" ? search.DBGrid9 : search.DBGrid1;
         }
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(view->model()->rowCount() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(view->model()->rowCount() >= (grid == u"items" ? 1 : 2));
         const QAbstractItemView* shown = view;
         for (int c : columns) {
             QVERIFY(!view->isColumnHidden(c));
@@ -533,12 +550,17 @@ private slots:
                                     .arg(c)
                                     .arg(view->columnWidth(c))
                                     .arg(shown->sizeHintForColumn(c))));
+            QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= view->viewport()->width(),
+                     qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                                    .arg(c)
+                                    .arg(view->columnViewportPosition(c) + view->columnWidth(c))
+                                    .arg(view->viewport()->width())));
         }
-        // The whole row still shows, its location beside them.
-        QVERIFY2(view->horizontalHeader()->length() <= view->viewport()->width(),
-                 qPrintable(QStringLiteral("the columns take %1 of %2")
-                                .arg(view->horizontalHeader()->length())
-                                .arg(view->viewport()->width())));
+        if (wholeRow)
+            QVERIFY2(view->horizontalHeader()->length() <= view->viewport()->width(),
+                     qPrintable(QStringLiteral("the columns take %1 of %2")
+                                    .arg(view->horizontalHeader()->length())
+                                    .arg(view->viewport()->width())));
         keepShot(*window, QStringLiteral("items-store-quantities-") + grid);
         window->close();
     }

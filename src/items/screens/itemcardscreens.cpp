@@ -358,7 +358,7 @@ TFrmSub::TFrmSub(QWidget* parent)
     setStyleIcons({{SpeedButton1, QStyle::SP_FileDialogNewFolder}, {BitBtn1, QStyle::SP_DialogCloseButton}});
     model_ = new DatasetModel(&subs_->list, this);
     model_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Part No."), 160, {}, true},
-                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, {}, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, {}, true},
                         {QStringLiteral("Purchase_Price"), QStringLiteral("Purchase Price"), 110, masked("#,##0.00"), true},
                         {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 110, masked("#,##0.00"), true}});
     setUpGrid(DBGrid6, model_);

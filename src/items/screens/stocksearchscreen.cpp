@@ -85,14 +85,14 @@ TStock_Search::TStock_Search(QWidget* parent)
 
     items_ = new DatasetModel(item, this);
     items_->setColumns({{s("Barcode"), s("Item Code"), 140, {}, true},
-                        {s("Arabic_Name"), s("Item Name"), 360, {}, true},
-                        {s("Qty"), s("Qty"), 70, {}, true},
-                        {s("Qty2"), s("Qty2"), 70, {}, true},
-                        {s("TQty"), s("T-Qty"), 70, {}, true},
+                        {s("Arabic_Name"), s("Item Name"), 330, {}, true},
+                        {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true},
+                        {s("Qty2"), s("Qty2"), QuantityColumnWidth, {}, true},
+                        {s("TQty"), s("T-Qty"), QuantityColumnWidth, {}, true},
                         {s("Unit_Prince"), s("P-Price"), 80, masked("#,##0.00"), true},
                         {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
-                        {s("QtyOrd"), s("QtyOrd"), 70, {}, true},
-                        {s("QtyNet"), s("QtyNet"), 70, {}, true}});
+                        {s("QtyOrd"), s("QtyOrd"), QuantityColumnWidth, {}, true},
+                        {s("QtyNet"), s("QtyNet"), QuantityColumnWidth, {}, true}});
     setUpGrid(DBGrid1, items_);
 
     // History grids.
@@ -141,8 +141,8 @@ TStock_Search::TStock_Search(QWidget* parent)
           {s("Unit_Prince"), s("Price"), 70, price, true}},
          false},
         {DBGrid9, &ss.Stores,
-         {{s("storename"), s("Store"), 120, {}, true}, {s("Qty"), s("Qty"), 60, masked("#.###"), true},
-          {s("Qty2"), s("Qty2"), 60, {}, true}, {s("location"), s("Location"), 90, {}, true}},
+         {{s("storename"), s("Store"), 100, {}, true}, {s("Qty"), s("Qty"), QuantityColumnWidth, masked("#.###"), true},
+          {s("Qty2"), s("Qty2"), QuantityColumnWidth, {}, true}, {s("location"), s("Location"), 90, {}, true}},
          false},
     };
     for (const History& h : histories) {
