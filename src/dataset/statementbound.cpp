@@ -18,6 +18,7 @@ const QString ServerTimedOut = QStringLiteral("57014");
 // The bound in force; the program runs its statements on one thread.
 StatementBound* current = nullptr;
 int testLimitMs = -1;
+int testStoppedResets = 0;
 
 QString timeoutSql(qint64 ms)
 {
@@ -65,11 +66,16 @@ StatementBound::~StatementBound()
         sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
         return;
     }
-    // The statement putting the limit back runs under the bound's own limit
-    // and a busy server can stop it too; left there, the bound's few
-    // milliseconds would stop every later statement of the session.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // The statement putting the limit back runs under the bound's own limit,
+    // and a server that loses the processor for longer stops it too (seen
+    // under load); left there, the bound's few milliseconds would stop every
+    // later statement of the session. Each try is as unlikely to be stopped.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         try {
+            if (testStoppedResets > 0) {
+                --testStoppedResets;
+                conn_->execDirect(QStringLiteral("SELECT pg_sleep(%1)").arg(std::max<qint64>(ms_, 1) * 10 / 1000.0));
+            }
             if (conn_->isOpen())
                 conn_->execDirect(timeoutSql(conn_->params().statementTimeoutSeconds * 1000LL));
             return;
@@ -102,4 +108,9 @@ bool StatementBound::abandoned(const QSqlError& error)
 void StatementBound::setTestLimitMs(int ms)
 {
     testLimitMs = ms;
+}
+
+void StatementBound::setTestStoppedResets(int n)
+{
+    testStoppedResets = n;
 }

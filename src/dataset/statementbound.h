@@ -28,6 +28,10 @@ public:
     // Test hook: every bound made from now on allows this many milliseconds
     // instead of its own (0: the first look at the clock ends it); -1 off.
     static void setTestLimitMs(int ms);
+    // Test hook: the next n times a server session's limit is put back, a
+    // statement slower than the bound runs first in its place and is stopped
+    // by it, as a busy server stops the statement putting the limit back.
+    static void setTestStoppedResets(int n);
 
 private:
     static int check(void* bound);

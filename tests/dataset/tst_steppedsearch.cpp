@@ -208,6 +208,22 @@ private slots:
         QCOMPARE(conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(conn_->quote(QStringLiteral("Searched")))).toInt(), Rows);
     }
 
+    // A busy server stops the statement that puts a session's limit back
+    // after a bound (it runs under the bound's own few milliseconds): tried
+    // again, the session keeps no short limit for the statements after it.
+    void aStoppedResetOfTheLimitIsTriedAgain()
+    {
+        if (backend_ != u"postgres")
+            QSKIP("a limit of the session is a server's");
+        const auto off = qScopeGuard([] { StatementBound::setTestStoppedResets(0); });
+        StatementBound::setTestStoppedResets(2);
+        {
+            const StatementBound bound(*conn_, 15);
+        }
+        QCOMPARE(conn_->scalar(QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("10min"));
+        conn_->scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
+    }
+
     // A key typed while a search runs starts the next: the older one's rows
     // never reach the list, even when its steps were already queued.
     void aNewerSearchDropsTheOlder_data()

@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "dberror.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <csignal>
 #include <cstdio>
@@ -43,20 +45,35 @@ ConnectionParams testServerParams(const QString& database)
 }
 
 // Statements on the server's maintenance database (CREATE/DROP DATABASE).
-static void adminExec(const QString& sql)
+// Tried a few times: on a busy server another test's session may still be
+// on its way out, and a database is only made or dropped once it has gone.
+static QString adminExec(const QString& sql)
 {
-    Connection admin(QStringLiteral("sv_test_admin_") + QUuid::createUuid().toString(QUuid::Id128));
-    admin.open(testServerParams(QStringLiteral("postgres")));
-    QSqlQuery q(admin.database());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QString failure;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(500);
+        try {
+            Connection admin(QStringLiteral("sv_test_admin_") + QUuid::createUuid().toString(QUuid::Id128));
+            admin.open(testServerParams(QStringLiteral("postgres")));
+            QSqlQuery q(admin.database());
+            if (q.exec(sql))
+                return {};
+            failure = q.lastError().text();
+        } catch (const DbError& e) {
+            failure = e.message();
+        }
+    }
+    return failure;
 }
 
 TestDatabase::TestDatabase(const QString& backend) : backend_(backend)
 {
     if (backend == u"postgres") {
         const QString name = QStringLiteral("sv_test_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        const QString sql = QStringLiteral("CREATE DATABASE %1").arg(name);
+        if (const QString failure = adminExec(sql); !failure.isEmpty())
+            qFatal("%s: %s", qPrintable(sql), qPrintable(failure));
         params_ = testServerParams(name);
     } else {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -66,8 +83,13 @@ TestDatabase::TestDatabase(const QString& backend) : backend_(backend)
 
 TestDatabase::~TestDatabase()
 {
-    if (backend_ == u"postgres")
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(params_.database));
+    // A database left behind on the run's throw-away server harms nothing;
+    // the tests that ran on it have their results.
+    if (backend_ == u"postgres") {
+        const QString sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(params_.database);
+        if (const QString failure = adminExec(sql); !failure.isEmpty())
+            qWarning("%s: %s", qPrintable(sql), qPrintable(failure));
+    }
 }
 
 std::unique_ptr<Connection> TestDatabase::connect(const QString& name) const
@@ -82,5 +104,14 @@ int execTest(QObject& test, int argc, char** argv)
     // Every signal the test library catches, back to what a fresh process has.
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM})
         std::signal(signal, SIG_DFL);
-    return QTest::qExec(&test, argc, argv);
+    // Qt Test logs an exception a test function lets out, then throws it on
+    // out of qExec: caught here, the run fails instead of aborting.
+    try {
+        return QTest::qExec(&test, argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The test run ended on an exception: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "The test run ended on an exception.\n");
+    }
+    return 1;
 }

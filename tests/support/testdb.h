@@ -40,7 +40,8 @@ private:
 // QTest::qExec for a test object that may not be the process's first: the
 // crash handler a finished qExec leaves behind would otherwise be taken for
 // the one to hand a crash back to, and a crash in a later run would print its
-// stack trace over and over until the suite's timeout instead of ending.
+// stack trace over and over until the suite's timeout instead of ending. An
+// exception a test function lets out fails the run (1) instead of aborting.
 int execTest(QObject& test, int argc, char** argv);
 
 // Runs a test class once for every backend; the class takes the backend name.
