@@ -66,13 +66,11 @@ bool preparedOnly(const QVariant& v)
 
 } // namespace
 
-std::optional<QString> inlinedStatement(const QString& sql, const QVariantList& values, const QSqlDriver& driver)
+std::optional<QString> replacedMarks(const QString& sql, qsizetype values,
+                                     const std::function<std::optional<QString>(qsizetype mark, bool afterWord)>& mark)
 {
-    if (sql.contains(QLatin1Char('$')) || sql.contains(QLatin1Char('\\'))
-        || std::any_of(values.cbegin(), values.cend(), preparedOnly))
-        return std::nullopt;
     QString out;
-    out.reserve(sql.size() + values.size() * 8);
+    out.reserve(sql.size() + values * 8);
     qsizetype next = 0;
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {
@@ -87,21 +85,35 @@ std::optional<QString> inlinedStatement(const QString& sql, const QVariantList& 
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
             out += ch;
-        } else if (ch == QLatin1Char('-') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('-')) {
-            // A comment could hide a mark or a quote: prepared as before.
-            return std::nullopt;
-        } else if (ch == QLatin1Char('/') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('*')) {
+        } else if ((ch == QLatin1Char('-') || ch == QLatin1Char('/')) && i + 1 < sql.size()
+                   && sql.at(i + 1) == (ch == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('*'))) {
             return std::nullopt;
         } else if (ch == QLatin1Char('?')) {
-            // A letter before the mark would change how the literal reads (E'...').
-            if (next >= values.size() || (i > 0 && (sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_'))))
+            if (next >= values)
                 return std::nullopt;
-            out += literal(values.at(next++), driver);
+            const bool afterWord = i > 0 && (sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_'));
+            const std::optional<QString> replaced = mark(next++, afterWord);
+            if (!replaced)
+                return std::nullopt;
+            out += *replaced;
         } else {
             out += ch;
         }
     }
-    if (!quote.isNull() || next != values.size())
+    if (!quote.isNull() || next != values)
         return std::nullopt;
     return out;
+}
+
+std::optional<QString> inlinedStatement(const QString& sql, const QVariantList& values, const QSqlDriver& driver)
+{
+    if (sql.contains(QLatin1Char('$')) || sql.contains(QLatin1Char('\\'))
+        || std::any_of(values.cbegin(), values.cend(), preparedOnly))
+        return std::nullopt;
+    // A letter before a mark would change how the literal reads (E'...').
+    return replacedMarks(sql, values.size(), [&](qsizetype i, bool afterWord) -> std::optional<QString> {
+        if (afterWord)
+            return std::nullopt;
+        return literal(values.at(i), driver);
+    });
 }

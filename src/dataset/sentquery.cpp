@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "cutdeadline.h"
+#include "inlinedstatement.h"
 
 #include <QSocketNotifier>
 #include <QSqlDriver>
@@ -44,38 +45,16 @@ QVariant valueOf(const PGresult* r, int row, int column)
     }
 }
 
-// The statement's "?" marks as the server's numbered parameters ($1, ...);
-// empty when the text is not one this can read for certain (a comment could
-// hide a mark or a quote). Quoted texts are left as they are: the server
-// reads a backslash in them as a plain character.
+// The statement's "?" marks as the server's numbered parameters ($1, ...).
+// Quoted texts are left as they are: the server reads a backslash in them as
+// a plain character.
 std::optional<QByteArray> numberedMarks(const QString& sql, int values)
 {
-    QString out;
-    out.reserve(sql.size() + values * 2);
-    int next = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar ch = sql.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            out += ch;
-        } else if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-            out += ch;
-        } else if ((ch == u'-' || ch == u'/') && i + 1 < sql.size() && sql.at(i + 1) == (ch == u'-' ? u'-' : u'*')) {
-            return std::nullopt;
-        } else if (ch == u'?') {
-            if (next >= values)
-                return std::nullopt;
-            out += u'$' + QString::number(++next);
-        } else {
-            out += ch;
-        }
-    }
-    if (!quote.isNull() || next != values)
+    const std::optional<QString> out = replacedMarks(
+        sql, values, [](qsizetype i, bool) -> std::optional<QString> { return u'$' + QString::number(i + 1); });
+    if (!out)
         return std::nullopt;
-    return out.toUtf8();
+    return out->toUtf8();
 }
 
 // A value as the server reads a parameter's text; empty for a kind this
