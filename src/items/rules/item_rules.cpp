@@ -82,18 +82,27 @@ std::vector<QVariant> quantitiesOnOrder(Connection& c, const std::vector<QVarian
     }
     if (params.isEmpty())
         return out;
-    // An unmarked line is not invoiced.
-    const QString sum = QStringLiteral("(SELECT COALESCE(SUM({Qty}), 0) FROM {Deman_Detail} WHERE %1 "
-                                       "AND ({invoiced} <> 1 OR {invoiced} IS NULL))")
-                            .arg(RuleUtil::textEquals(c, QStringLiteral("Barcode")));
-    QStringList sums;
+    // One grouped join over the asked barcodes: a scalar subquery per barcode
+    // made the server plan and start a hundred subplans for each window of
+    // rows (tens of milliseconds a key typed into a search). An unmarked line
+    // is not invoiced.
+    QStringList rows;
     for (qsizetype i = 0; i < params.size(); ++i)
-        sums << sum;
-    std::vector<QVariant> read;
-    c.readRows(c.dialect().expandNames(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))), params,
-               static_cast<int>(params.size()), [&read](std::vector<QVariant>& v) { read = std::move(v); });
+        rows << QStringLiteral("(%1, ?)").arg(i);
+    const QString sql = QStringLiteral("SELECT v.column1, COALESCE(SUM(d.{Qty}), 0) FROM (VALUES %1) AS v "
+                                       "LEFT JOIN {Deman_Detail} d ON %2 "
+                                       "AND (d.{invoiced} <> 1 OR d.{invoiced} IS NULL) GROUP BY v.column1")
+                            .arg(rows.join(QStringLiteral(", ")),
+                                 c.dialect().compareTextCaseInsensitive(QStringLiteral("d.{Barcode}"), QStringLiteral("="),
+                                                                        QStringLiteral("v.column2")));
+    std::vector<QVariant> read(static_cast<size_t>(params.size()));
+    c.readRows(c.dialect().expandNames(sql), params, 2, [&read](std::vector<QVariant>& v) {
+        const qsizetype at = v[0].toLongLong();
+        if (at >= 0 && static_cast<size_t>(at) < read.size())
+            read[static_cast<size_t>(at)] = v[1];
+    });
     for (size_t i = 0; i < barcodes.size(); ++i)
-        if (column[i] >= 0 && static_cast<size_t>(column[i]) < read.size())
+        if (column[i] >= 0)
             out[i] = RuleUtil::num(read[static_cast<size_t>(column[i])]);
     return out;
 }
