@@ -388,6 +388,14 @@ bool StockSearch::details(Prompter& prompter)
     return true;
 }
 
+bool StockSearch::substitutes()
+{
+    itemSearch.finish();
+    // Without an item of the list the window would add to whichever item
+    // the shared dataset happens to stand on.
+    return hasItem() && shareItem(RuleUtil::currentValue(Items, s("Lineno")));
+}
+
 DocumentWindow openPurchaseInvoice(DataModule& dm, const QVariant& invoice, bool taxFree)
 {
     if (invoice.isNull())

@@ -98,6 +98,9 @@ public:
     // "Details": true when the user may open the item file, whose card
     // (the shared `Stock`) then stands on the current item.
     bool details(Prompter& prompter);
+    // "Substitute": the shared `Stock` on the current item, which the
+    // substitutes window shows and adds to; false when the list has none.
+    bool substitutes();
 
     // Double-click on a history line: its document made current, for a user
     // with the right that shows that screen's menu entry; the window that

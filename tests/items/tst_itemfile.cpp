@@ -7,6 +7,7 @@
 #include "rights.h"
 #include "searchwait.h"
 #include "screens/classifications.h"
+#include "screens/itemcardscreens.h"
 #include "screens/itemfilescreen.h"
 #include "screens/stocksearchscreen.h"
 #include "screens/stocktools.h"
@@ -1017,6 +1018,55 @@ private slots:
         QVERIFY(flow.isVisible());
         QVERIFY(flow.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(flow.Edit1->text(), QStringLiteral("ZZ9"));
+        w.close();
+    }
+
+    // "Substitute" shows the item the list stands on and its substitutes,
+    // whichever item another screen left the shared item dataset on; with
+    // nothing listed there is no item to add substitutes to.
+    void substitutesOfTheListedItem_data()
+    {
+        QTest::addColumn<QString>("name");  // typed into "Item name"
+        QTest::addColumn<int>("downs");     // Down keys on the list
+        QTest::addColumn<QStringList>("shown");  // name, barcode, substitutes
+        QTest::newRow("third row") << QString() << 2 << QStringList{"STAR * WASHER", "ZZ9", "Q_1"};
+        QTest::newRow("found by name") << QStringLiteral("PIN") << 0 << QStringList{"PLAIN \\ PIN", "Q_1", "ZZ9"};
+        QTest::newRow("nothing listed") << QStringLiteral("NOWHERE") << 0 << QStringList{};
+    }
+    void substitutesOfTheListedItem()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, downs);
+        QFETCH(QStringList, shown);
+        const auto pair = [&](const QString& a, const QString& b) {
+            f_->insertRow(QStringLiteral("Items_Complement"), {{QStringLiteral("Main_Barcode"), a}, {QStringLiteral("Barcode"), b}});
+            f_->insertRow(QStringLiteral("Items_Complement"), {{QStringLiteral("Main_Barcode"), b}, {QStringLiteral("Barcode"), a}});
+        };
+        pair(QStringLiteral("AB12"), QStringLiteral("AB123"));
+        pair(QStringLiteral("ZZ9"), QStringLiteral("Q_1"));
+        reopen(dm().Stock);  // on the first item, AB12
+
+        TStock_Search& w = stock_Search();
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (!name.isEmpty())
+            QTest::keyClicks(w.Edit3, name);
+        w.DBGrid1->setFocus();
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+        QTest::mouseClick(w.BitBtn4, Qt::LeftButton);
+
+        TFrmSub& subs = frmSub();
+        QCOMPARE(subs.isVisible(), !shown.isEmpty());
+        if (!shown.isEmpty()) {
+            QStringList listed;
+            for (int row = 0; row < subs.DBGrid6->model()->rowCount(); ++row)
+                listed << subs.DBGrid6->model()->index(row, 0).data().toString();
+            QCOMPARE((QStringList{subs.DBText1->text(), subs.DBText2->text()} + listed), shown);
+        }
+        QCOMPARE(f_->prompter().messages().size(), 0);
+        subs.close();
         w.close();
     }
 

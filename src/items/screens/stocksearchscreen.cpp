@@ -298,7 +298,10 @@ void TStock_Search::BitBtn3Click()
 
 void TStock_Search::BitBtn4Click()
 {
-    bringUpOver(frmSub(), *this);
+    bool found = false;
+    guarded(prompter(), [&] { found = search_->substitutes(); });
+    if (found)
+        bringUpOver(frmSub(), *this);
 }
 
 void TStock_Search::SpeedButton1Click()
