@@ -3,17 +3,13 @@
 #include "dataset.h"
 #include "format.h"
 #include "ui/fieldinput.h"
+#include "ui/grids.h"
 
 #include <QLineEdit>
 
 QString moneyText(const QVariant& v)
 {
     return formatMoney(v.isNull() ? 0.0 : v.toDouble(), MoneySeparators::Thousands);
-}
-
-QString plainNumber(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
 }
 
 void showDocumentBoxes(const QList<DocumentBox>& boxes, Dataset& ds)

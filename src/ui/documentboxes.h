@@ -24,5 +24,3 @@ void showDocumentBoxes(const QList<DocumentBox>& boxes, Dataset& ds);
 
 // "1,234.50": money as the document screens show it (nothing counts as 0).
 QString moneyText(const QVariant& v);
-// A stored number as typed, without trailing zeros; empty for nothing.
-QString plainNumber(const QVariant& v);

@@ -71,6 +71,11 @@ std::function<QString(const QVariant&)> masked(const char* mask)
     return [m](const QVariant& v) { return v.isNull() ? QString() : formatValue(v, m); };
 }
 
+QString plainNumber(const QVariant& v)
+{
+    return v.isNull() ? QString() : formatNumber(v.toDouble(), QString());
+}
+
 std::function<QString(const QVariant&)> moneyColumn(MoneySeparators separators)
 {
     return [separators](const QVariant& v) { return v.isNull() ? QString() : formatMoney(v.toDouble(), separators); };

@@ -46,6 +46,10 @@ constexpr int QuantityColumnWidth = 100;
 
 // A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
 std::function<QString(const QVariant&)> masked(const char* mask);
+// A stored number as a grid shows it unmasked: as typed, without trailing
+// zeros, a quantity of millions written out ("1000000.5", not 1e+06); empty
+// for null.
+QString plainNumber(const QVariant& v);
 // A money column's display (formatMoney): thousands separated unless the
 // grid has no room for them; empty for null.
 std::function<QString(const QVariant&)> moneyColumn(MoneySeparators separators = MoneySeparators::Thousands);

@@ -109,7 +109,8 @@ private slots:
 
     // A number in a grid column of no format of its own is written out
     // whole, as a stored quantity or a key reads: never in powers of ten,
-    // never cut to six digits, without thousands separators.
+    // never cut to six digits, without thousands separators; the screens'
+    // plain number columns write it the same.
     void gridNumbersWrittenWhole_data()
     {
         QTest::addColumn<double>("qty");
@@ -121,6 +122,8 @@ private slots:
         QTest::newRow("sum with a binary tail") << 0.1 + 0.2 << QStringLiteral("0.3");
         QTest::newRow("small") << 12.0 << QStringLiteral("12");
         QTest::newRow("fraction of seven digits") << 2.1234567 << QStringLiteral("2.1234567");
+        QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
+        QTest::newRow("fifteen digits") << 100000000000000.0 << QStringLiteral("100000000000000");
     }
 
     void gridNumbersWrittenWhole()
@@ -138,7 +141,8 @@ private slots:
         DatasetModel* model = listOf(&view, items,
                                      {{QStringLiteral("Qty"), QStringLiteral("Qty"), 80, {}, true},
                                       {QStringLiteral("Sub_Catagory_id"), QStringLiteral("Code"), 80, {}, true},
-                                      {QStringLiteral("Lineno"), QStringLiteral("No."), 80, {}, true}},
+                                      {QStringLiteral("Lineno"), QStringLiteral("No."), 80, {}, true},
+                                      {QStringLiteral("Qty"), QStringLiteral("Plain"), 80, plainNumber, true}},
                                      &view);
         auto* delegate = qobject_cast<QStyledItemDelegate*>(view.itemDelegate());
         QVERIFY(delegate);
@@ -146,6 +150,7 @@ private slots:
         QCOMPARE(painted(0), shown);
         QCOMPARE(painted(1), QStringLiteral("1234567"));
         QCOMPARE(painted(2), QString::number(key));
+        QCOMPARE(painted(3), shown);
     }
 
     // The program's message boxes belong to the window the user looks at:

@@ -4,6 +4,7 @@
 #include "currencies.h"
 #include "datamodule.h"
 #include "dberror.h"
+#include "ui/grids.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>
@@ -13,11 +14,6 @@
 #include <cmath>
 
 namespace {
-
-QString rateText(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
-}
 
 // Rates keep every decimal typed (a spin box would cut them to two); an empty
 // box clears the rate.
@@ -36,7 +32,7 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        static_cast<QLineEdit*>(editor)->setText(rateText(index.data(Qt::EditRole)));
+        static_cast<QLineEdit*>(editor)->setText(plainNumber(index.data(Qt::EditRole)));
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -58,7 +54,7 @@ CurrencyGrid::CurrencyGrid(QWidget* parent) : ListGrid(parent)
 {
     setUp(&sdata().CurrencyList, {
                                      {QStringLiteral("CurrencyName"), QStringLiteral("Description"), 220, {}, false},
-                                     {QStringLiteral("CurrencyRate"), QStringLiteral("Rate"), 100, rateText, false},
+                                     {QStringLiteral("CurrencyRate"), QStringLiteral("Rate"), 100, plainNumber, false},
                                      {QStringLiteral("CurrencySing"), QStringLiteral("Sign"), 80, {}, false},
                                  });
     setItemDelegateForColumn(1, new RateDelegate(this));

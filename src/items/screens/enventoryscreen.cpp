@@ -31,11 +31,6 @@ namespace {
 // Line grid columns, in order.
 enum Col { ColPartNo, ColName, ColStock, ColQty, ColCost, ColSales, ColLocation, ColVAT, ColCount };
 
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
-}
-
 // The item list follows the boxes once typing pauses, so a scanner's burst
 // runs no search per character.
 constexpr int SearchPauseMs = 50;
@@ -60,12 +55,12 @@ TEnventory::TEnventory(QWidget* parent)
     setUpLines(DBGrid1,
                {{s("barcode"), s("Part No"), 100, {}, true},
                 {s("Description"), s("Item Name"), 220, {}, true},
-                {s("stockqty"), s("Stock Qty"), 70, plain, true},
-                {s("Qty"), s("Qty"), 60, plain, false},
+                {s("stockqty"), s("Stock Qty"), 70, plainNumber, true},
+                {s("Qty"), s("Qty"), 60, plainNumber, false},
                 {s("Cost_Price"), s("Cost Price"), 80, masked("#,##0.00"), false},
                 {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), false},
                 {s("location"), s("Location"), 90, {}, false},
-                {s("VAT"), s("VAT"), 50, plain, false}},
+                {s("VAT"), s("VAT"), 50, plainNumber, false}},
                {.numbers = {ColStock, ColQty, ColCost, ColSales, ColVAT}});
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::SelectedClicked);
@@ -77,7 +72,7 @@ TEnventory::TEnventory(QWidget* parent)
     auto* choices = new DatasetModel(&logic_->itemChoices, this);
     choices->setColumns({{s("Barcode"), s("Barcode"), 140, {}, true},
                          {s("Arabic_Name"), s("Item Name"), 360, {}, true},
-                         {s("Qty"), s("Qty"), 60, plain, true},
+                         {s("Qty"), s("Qty"), 60, plainNumber, true},
                          {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
     setUpGrid(DBGrid2, choices);
     DBGrid2->hide();

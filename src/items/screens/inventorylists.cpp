@@ -10,11 +10,6 @@
 
 namespace {
 
-QString plain(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
-}
-
 } // namespace
 
 TSearch_enventory::TSearch_enventory(QWidget* parent)
@@ -26,7 +21,7 @@ TSearch_enventory::TSearch_enventory(QWidget* parent)
                        {s("ItemName"), s("Item Name"), 260, {}, true},
                        {s("Enventorymain"), s("Inventory Id"), 95, {}, true},
                        {s("units"), s("units"), 60, {}, true},
-                       {s("Qty"), s("Qty"), 60, plain, true},
+                       {s("Qty"), s("Qty"), 60, plainNumber, true},
                        {s("Cost_Price"), s("P Price"), 80, masked("#,##0.00"), true},
                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                        {s("location"), s("Location"), 80, {}, true},
@@ -80,7 +75,7 @@ void TFrmInventoryTotal::BitBtn1Click()
     for (const InventoryTotals::Row& r : rows) {
         QList<QStandardItem*> cells{new QStandardItem(QString::number(r.id)),
                                     new QStandardItem(r.date.date().toString(s("dd/MM/yyyy"))),
-                                    new QStandardItem(r.storeName), new QStandardItem(plain(r.qty)),
+                                    new QStandardItem(r.storeName), new QStandardItem(plainNumber(r.qty)),
                                     new QStandardItem(QString::asprintf("%.2f", r.amount))};
         cells[3]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         cells[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

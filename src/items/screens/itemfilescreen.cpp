@@ -46,15 +46,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-QString plainNumber(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
-} // namespace
-
 TItems::TItems(QWidget* parent)
     : Screen(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , lists_(std::make_unique<ItemLists>(sdata()))

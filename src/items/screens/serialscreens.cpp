@@ -113,7 +113,7 @@ QString shortDate(const QDateTime& d)
     return d.isValid() ? d.date().toString(s("dd/MM/yyyy")) : QString();
 }
 
-QString plainNumber(const QVariant& v)
+QString priceText(const QVariant& v)
 {
     return v.isNull() ? QString() : LabelData::price(v.toDouble());
 }
@@ -237,14 +237,14 @@ void TSerialImeiSearch::BitBtn1Click()
             PurchaseNo->setText(t.purchase.toString());
             PurchaseDate->setText(shortDate(t.purchaseDate));
         }
-        CostPrice->setText(plainNumber(t.cost));
+        CostPrice->setText(priceText(t.cost));
         if (!t.sale.isNull()) {
             Customer->setText(t.customer);
             SalesNo->setText(t.sale.toString());
             saleTaxFree_ = t.saleTaxFree;
             purchaseTaxFree_ = t.purchaseTaxFree;
             SalesDate->setText(shortDate(t.saleDate));
-            SalePrice->setText(plainNumber(t.salePrice));
+            SalePrice->setText(priceText(t.salePrice));
         }
         auto* m = qobject_cast<QStandardItemModel*>(DBGrid3->model());
         for (const SerialEnquiry::Passage& p : SerialEnquiry::passages(sdata().VaredizovADO, number))

@@ -26,11 +26,6 @@
 
 namespace {
 
-QString quantity(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
-}
-
 // The store column shows names, though it is bound to the store's number.
 class NamesLeft : public QIdentityProxyModel {
 public:
@@ -72,7 +67,7 @@ TBranchfile::TBranchfile(QWidget* parent) : Screen(parent)
     stock_ = new DatasetModel(&dm.Branch_Stock, this);
     stock_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
                         {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 240, {}, true},
-                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, quantity, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, true},
                         {QStringLiteral("location"), QStringLiteral("Location"), 100, {}, false}});
     setUpGrid(DBGrid2, stock_);
     DBGrid2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
@@ -279,8 +274,8 @@ TStores::TStores(QWidget* parent)
     model_ = new DatasetModel(&picker_->rows, this);
     const auto storeName = [this](const QVariant& store) { return store.isNull() ? QString() : names_.value(store.toLongLong()); };
     model_->setColumns({{QStringLiteral("branchid"), QStringLiteral("Store"), 180, storeName, true},
-                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, quantity, true},
-                        {QStringLiteral("Qty2"), QStringLiteral("Qty2"), QuantityColumnWidth, quantity, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, true},
+                        {QStringLiteral("Qty2"), QStringLiteral("Qty2"), QuantityColumnWidth, plainNumber, true},
                         {QStringLiteral("location"), QStringLiteral("Location"), 110, {}, true}});
     auto* shown = new NamesLeft(this);
     shown->setSourceModel(model_);
