@@ -163,27 +163,29 @@ void TestMainWindow::namedControls()
 void TestMainWindow::registeredCommandRunsFromItsEntry()
 {
     // A screen outside the core makes its entry usable by registering it.
-    int runs = 0;
-    MainMenu::registerCommand(QStringLiteral("AreyaFile1"), [&runs] { ++runs; });
+    // The commands stay registered for the later tests (F8 clicks the
+    // button): their count outlives this function.
+    const auto runs = std::make_shared<int>(0);
+    MainMenu::registerCommand(QStringLiteral("AreyaFile1"), [runs] { ++*runs; });
     TForm1 w;
     auto* entry = qobject_cast<QAction*>(w.control(QStringLiteral("AreyaFile1")));
     QVERIFY(entry);
     QVERIFY(entry->isEnabled());
     QVERIFY(MainMenu::usable(QStringLiteral("AreyaFile1")));
     entry->trigger();
-    QCOMPARE(runs, 1);
+    QCOMPARE(*runs, 1);
     QVERIFY(!MainMenu::usable(QStringLiteral("JVEntry1")));  // nothing registered
 
     // A toolbar button with a command of its own: usable once its command is
     // registered under the button's name, and a click runs it.
     QVERIFY(!MainMenu::usable(QStringLiteral("BTNSalesRep")));
-    MainMenu::registerCommand(QStringLiteral("BTNSalesRep"), [&runs] { runs += 10; });
+    MainMenu::registerCommand(QStringLiteral("BTNSalesRep"), [runs] { *runs += 10; });
     TForm1 again;
     auto* button = qobject_cast<QAbstractButton*>(again.control(QStringLiteral("BTNSalesRep")));
     QVERIFY(button);
     QVERIFY(button->isEnabled());
     button->click();
-    QCOMPARE(runs, 11);
+    QCOMPARE(*runs, 11);
 }
 
 void TestMainWindow::menuBuiltFromItsDefinition()
