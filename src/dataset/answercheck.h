@@ -6,7 +6,7 @@
 
 class Connection;
 class CutDeadline;
-class QSocketNotifier;
+class SentQuery;
 class QTimer;
 
 // Asks a database one question without making the window wait: on a server
@@ -22,7 +22,8 @@ public:
     ~AnswerCheck() override;
 
     // Starts asking; finished() follows from the event loop, never from
-    // within start(). Does nothing while a check runs.
+    // within start(). Does nothing while a check runs. The question reads a
+    // row: an answer without one counts as none.
     void start(Connection& connection, const QString& sql, int deadlineMs);
     bool isRunning() const { return running_; }
 
@@ -30,17 +31,13 @@ signals:
     void finished(bool answered);
 
 private:
-    void readable();
-    // Reads the rest of the answer, waiting for it (the deadline still holds).
-    void readToEnd();
+    // The answer is read: the connection is free of the deadline again.
+    void read();
+    void answered();
     void end(bool answered);
 
-    Connection* connection_ = nullptr;
-    std::weak_ptr<void> alive_;
-    void* server_ = nullptr;
+    std::unique_ptr<SentQuery> query_;
     std::unique_ptr<CutDeadline> deadline_;
-    std::unique_ptr<QSocketNotifier> notifier_;
     QTimer* expiry_ = nullptr;
     bool running_ = false;
-    bool gotRows_ = false;
 };

@@ -258,6 +258,7 @@ void SentQuery::readToEnd()
         rows_.clear();
         failure_ = std::make_exception_ptr(connection_->failure(error, sql_));
     }
+    emit answerRead();
     // Told from the event loop: this may run inside another statement's call.
     QTimer::singleShot(0, this, [this, sent = sent_] {
         if (sent == sent_ && state_ == State::Answered && !dropping_)

@@ -57,6 +57,10 @@ public:
 signals:
     // From the event loop, once per query sent: take() has its answer.
     void answered();
+    // At once, wherever the answer was read (perhaps within another
+    // statement's call, which then goes on): the connection no longer waits
+    // on this query. Not for a cancelled query.
+    void answerRead();
 
 private:
     enum class State { Idle, Sent, Answered };

@@ -1,3 +1,4 @@
+#include "answercheck.h"
 #include "connection.h"
 #include "dberror.h"
 #include "dbfailure.h"
@@ -7,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -230,22 +232,29 @@ private slots:
 
     // The server lost or hung while the answer is due: the lost-connection
     // error every statement reports, the program told once, never a hang.
+    // The check that the server answers ends unanswered within its deadline.
     void aLostOrHungServer_data()
     {
         QTest::addColumn<QString>("loss");
         QTest::addColumn<bool>("cancelled");  // a key typed meanwhile
-        QTest::newRow("server killed") << "kill" << false;
-        QTest::newRow("session ended") << "terminate" << false;
-        QTest::newRow("server stopped") << "stop" << false;
-        QTest::newRow("server paused") << "pause-server" << false;
-        QTest::newRow("server paused, cancelled") << "pause-server" << true;
-        QTest::newRow("session paused, cancelled") << "pause-session" << true;
+        QTest::addColumn<bool>("check");      // the question is the answer check's
+        QTest::newRow("server killed") << "kill" << false << false;
+        QTest::newRow("session ended") << "terminate" << false << false;
+        QTest::newRow("server stopped") << "stop" << false << false;
+        QTest::newRow("server paused") << "pause-server" << false << false;
+        QTest::newRow("server paused, cancelled") << "pause-server" << true << false;
+        QTest::newRow("session paused, cancelled") << "pause-session" << true << false;
+        QTest::newRow("check, server killed") << "kill" << false << true;
+        QTest::newRow("check, session ended") << "terminate" << false << true;
+        QTest::newRow("check, session paused") << "pause-session" << false << true;
+        QTest::newRow("check, server paused") << "pause-server" << false << true;
     }
     void aLostOrHungServer()
     {
         NEED_SERVER();
         QFETCH(QString, loss);
         QFETCH(bool, cancelled);
+        QFETCH(bool, check);
         OwnServer own;
         if (!own.isInstalled())
             QSKIP(qPrintable(own.failure()));
@@ -257,8 +266,21 @@ private slots:
         const qint64 backend = OwnServer::backendOf(c);
         SentQuery q;
         QSignalSpy answered(&q, &SentQuery::answered);
-        QVERIFY(q.send(c, LongQuery, {}));
+        const int deadlineMs = 1000;
+        AnswerCheck checker;
+        QSignalSpy checked(&checker, &AnswerCheck::finished);
+        if (check) {
+            // Lost while the server works on the question.
+            SentQuery::setTestPauseMs(60000);
+            const auto pauseOff = qScopeGuard([] { SentQuery::setTestPauseMs(0); });
+            checker.start(c, QStringLiteral("SELECT 1"), deadlineMs);
+            QVERIFY(checker.isRunning());
+        } else {
+            QVERIFY(q.send(c, LongQuery, {}));
+        }
         QTest::qWait(200);
+        QElapsedTimer since;
+        since.start();
         if (loss == u"kill")
             QVERIFY(own.kill());
         else if (loss == u"stop")
@@ -271,7 +293,11 @@ private slots:
             own.pause(backend);
             own.pause(own.serverPid());
         }
-        if (cancelled) {
+        if (check) {
+            QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, 4 * deadlineMs);
+            QVERIFY2(since.elapsed() < 2 * deadlineMs, qPrintable(QString::number(since.elapsed())));
+            QCOMPARE(checked.first().first().toBool(), false);
+        } else if (cancelled) {
             q.cancel();
             QVERIFY(!q.pending());
             // The next statement finds the connection given up.
@@ -293,6 +319,63 @@ private slots:
             }
         }
         QCOMPARE(lost, 1);
+    }
+
+    // The check that the server answers shares the connection with the
+    // queries sent meanwhile: whichever is due is read first, each answer
+    // goes to its own, and the check's deadline is its question's alone,
+    // neither cutting a busy server's other query nor a statement run after
+    // the check's answer was read.
+    void anAnswerCheckBesideASentQuery_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("check while a query is due") << "check after";
+        QTest::newRow("query sent while the check is due") << "query after";
+        QTest::newRow("query due beyond the check's deadline") << "slow query";
+        QTest::newRow("statement beyond the check's deadline") << "slow statement";
+    }
+    void anAnswerCheckBesideASentQuery()
+    {
+        NEED_SERVER();
+        QFETCH(QString, order);
+        const int deadlineMs = 500;
+        const auto pauseOff = qScopeGuard([] { SentQuery::setTestPauseMs(0); });
+        const int cutsBefore = conn_->statementsCut();
+        AnswerCheck check;
+        QSignalSpy checked(&check, &AnswerCheck::finished);
+        SentQuery q;
+        QSignalSpy answered(&q, &SentQuery::answered);
+        const auto startCheck = [&] {
+            check.start(*conn_, QStringLiteral("SELECT COUNT(*) FROM Goods"), deadlineMs);
+            QVERIFY(check.isRunning());
+        };
+        QStringList expected{QStringLiteral("7")};
+        if (order == u"check after" || order == u"slow query") {
+            SentQuery::setTestPauseMs(order == u"slow query" ? 3 * deadlineMs : 100);
+            QVERIFY(q.send(*conn_, QStringLiteral("SELECT 7"), {}));
+            SentQuery::setTestPauseMs(0);
+            startCheck();
+        } else if (order == u"query after") {
+            SentQuery::setTestPauseMs(200);
+            startCheck();
+            SentQuery::setTestPauseMs(0);
+            QVERIFY(q.send(*conn_, QStringLiteral("SELECT ?"), {7}));
+        } else {
+            startCheck();
+            QCOMPARE(conn_->scalar(QStringLiteral("SELECT 7 FROM pg_sleep(?)"), {3.0 * deadlineMs / 1000}).toInt(), 7);
+            expected.clear();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, 10000);
+        QCOMPARE(checked.first().first().toBool(), true);
+        if (!expected.isEmpty()) {
+            QVERIFY(answered.count() == 1 || answered.wait(10000));
+            QCOMPARE(flat(q.take()), expected);
+        }
+        QTest::qWait(deadlineMs);  // a deadline left running would cut by now
+        QCOMPARE(conn_->statementsCut(), cutsBefore);
+        QCOMPARE(conn_->scalar(QStringLiteral("SELECT ?"), {2}).toInt(), 2);
+        QCOMPARE(checked.count(), 1);
+        QVERIFY(!check.isRunning());
     }
 };
 
