@@ -18,6 +18,9 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -173,6 +176,40 @@ bool isExpected(const QString& name, const QString& expected)
            && (title.isEmpty() || name.section(QLatin1Char('|'), 1) == title);
 }
 
+// The quantity columns of the window's grids too narrow for a quantity of
+// millions with a fraction, as "window grid: caption (width < needed)".
+QStringList narrowQuantityColumns(QWidget* window)
+{
+    static const QString quantity = QStringLiteral("1000000.5");
+    QStringList narrow;
+    for (QTableView* grid : window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = grid->model();
+        if (!model)
+            continue;
+        // As the grid measures a cell for its own size hint.
+        QStyleOptionViewItem cell;
+        cell.initFrom(grid);
+        cell.font = grid->font();
+        cell.fontMetrics = QFontMetrics(cell.font);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        cell.text = quantity;
+        const int needed =
+            grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid).width() + (grid->showGrid() ? 1 : 0);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString caption = model->headerData(c, Qt::Horizontal).toString();
+            const bool isQuantity = caption.contains(QLatin1String("qty"), Qt::CaseInsensitive)
+                                    || caption.contains(QLatin1String("quantity"), Qt::CaseInsensitive);
+            if (isQuantity && !grid->isColumnHidden(c) && grid->columnWidth(c) < needed)
+                narrow << QStringLiteral("%1 %2: %3 (%4 < %5)")
+                              .arg(nameOf(window), grid->objectName(), caption)
+                              .arg(grid->columnWidth(c))
+                              .arg(needed);
+        }
+    }
+    return narrow;
+}
+
 QSet<QWidget*> visibleWindows()
 {
     QSet<QWidget*> shown;
@@ -186,7 +223,8 @@ QSet<QWidget*> visibleWindows()
 
 // The program as a new database's Admin sees it after his first login:
 // every entry of the main menu and every toolbar button opens its screen,
-// and closing the screen leaves the main window in front.
+// whose grids show a quantity of millions whole, and closing the screen
+// leaves the main window in front.
 class TestMainMenuWalk : public QObject {
     Q_OBJECT
 public:
@@ -202,17 +240,19 @@ private:
 
     // The menu entry or toolbar button pressed as the user does, with every
     // modal window it shows recorded and closed.
-    QStringList press(const QString& control)
+    QStringList press(const QString& control, QStringList* narrow = nullptr)
     {
         QStringList modal;
         QTimer closer;
         closer.setInterval(20);
         QPointer<QWidget> tried;
-        connect(&closer, &QTimer::timeout, [&modal, &tried] {
+        connect(&closer, &QTimer::timeout, [&modal, &tried, narrow] {
             QWidget* m = QApplication::activeModalWidget();
             if (!m)
                 return;
             if (m != tried) {
+                if (narrow)
+                    *narrow << narrowQuantityColumns(m);
                 // A report preview is named by its report's title.
                 modal << (qobject_cast<QPrintPreviewDialog*>(m) ? QStringLiteral("preview: ") + m->windowTitle()
                                                                 : nameOf(m));
@@ -319,6 +359,34 @@ private slots:
         server_.reset();
     }
 
+    // A shop that sells at the counter: "Sales" opens the point of sale,
+    // whose grids show a quantity of millions whole too. Before the walk,
+    // whose last entries disconnect the database.
+    void counterSaleGrids()
+    {
+        Dataset& company = sdata().Company;
+        const QVariant was = company.field(QStringLiteral("SalesScreenType")).value();
+        const auto screenType = [&company](const QVariant& v) {
+            company.edit();
+            company.field(QStringLiteral("SalesScreenType")).setValue(v);
+            return company.post();
+        };
+        QVERIFY(screenType(1));
+        const QSet<QWidget*> before = visibleWindows();
+        QStringList narrow;
+        const QStringList modal = press(QStringLiteral("sale1"), &narrow);
+        QStringList names = modal;
+        for (QWidget* w : visibleWindows() - before) {
+            names << nameOf(w);
+            narrow << narrowQuantityColumns(w);
+        }
+        closeScreens();
+        QVERIFY(screenType(was));
+        QVERIFY2(std::any_of(names.begin(), names.end(), [](const QString& n) { return isExpected(n, QStringLiteral("Invoice_Cash")); }),
+                 qPrintable(names.join(u',')));
+        QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(u'\n')));
+    }
+
     void walk_data()
     {
         QTest::addColumn<QString>("control");
@@ -351,11 +419,14 @@ private slots:
 
         hooks_.clear();
         const QSet<QWidget*> before = visibleWindows();
-        const QStringList modal = press(control);
+        QStringList narrow;
+        const QStringList modal = press(control, &narrow);
         QSet<QWidget*> opened = visibleWindows() - before;
         QStringList names = modal;
-        for (QWidget* w : opened)
+        for (QWidget* w : opened) {
             names << nameOf(w);
+            narrow << narrowQuantityColumns(w);
+        }
 
         if (expected == Routine || expected == Nothing) {
             QVERIFY2(names.isEmpty() || expected == Routine, qPrintable(names.join(u',')));
@@ -365,6 +436,9 @@ private slots:
             QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString& n) { return isExpected(n, expected); }),
                      qPrintable(control + QStringLiteral(" opened: ") + names.join(u',')));
         }
+
+        // A quantity of millions with a fraction shows whole in every grid.
+        QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(u'\n')));
 
         // Closing what opened leaves the main window, and it alone.
         closeScreens();

@@ -59,8 +59,8 @@ Screen::MenuOpening TStatmentFull::fromMainMenu()
         if (!rows_)
             rows_ = listOf(DBGrid1, m.rows(),
                            {{s("col1"), s("Date"), 90},
-                            {s("col2"), s("Description"), 300},
-                            {s("col3"), s("Qty"), 70},
+                            {s("col2"), s("Description"), 270},
+                            {s("col3"), s("Qty"), QuantityColumnWidth},
                             {s("col4"), s("Price"), 90},
                             {s("col5"), s("Amount"), 100},
                             {s("col6"), s("Ref No"), 70},

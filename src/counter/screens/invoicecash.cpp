@@ -59,7 +59,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
                {
                    {QStringLiteral("Sales_id"), QStringLiteral("No"), 40, {}, true},
                    {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 320, {}, true},
-                   {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, {}, false},
+                   {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, {}, false},
                    {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, masked("#,##0.00"), false},
                    {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, masked("#,##0.00"), true},
                    {QStringLiteral("disc%"), QStringLiteral("Disc %"), 60, {}, false},
@@ -85,7 +85,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
     items_ = new DatasetModel(&pos_->ItemList, this);
     items_->setColumns({{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 140, {}, true},
                         {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
-                        {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, {}, true},
+                        {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, {}, true},
                         {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 90, masked("#,##0.00"), true}});
     setUpGrid(DBGrid2, items_);
     Panel14->hide();

@@ -82,8 +82,8 @@ void TOrders::bind()
     linesModel_ = setUpLines(DBGrid1,
                              {
                                  {QStringLiteral("Barcode"), QStringLiteral("Item Code"), 110, {}, true},
-                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
-                                 {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
+                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 175, {}, false},
+                                 {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
                                  {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 85, moneyText, false},
                                  {QStringLiteral("BoxNo"), QStringLiteral("Box No"), 70, {}, false},
                                  {QStringLiteral("StoreName"), QStringLiteral("StoreName"), 100, {}, true},
@@ -91,7 +91,7 @@ void TOrders::bind()
                                  {QStringLiteral("T_Prince"), QStringLiteral("Amount"), 95, moneyText, true},
                                  {QStringLiteral("VAT"), QStringLiteral("VAT %"), 50, plainNumber, false},
                                  {QStringLiteral("T_AmountWTax"), QStringLiteral("T- Amount"), 95, moneyText, true},
-                                 {QStringLiteral("StockQty"), QStringLiteral("StockQty"), 70, plainNumber, true},
+                                 {QStringLiteral("StockQty"), QStringLiteral("StockQty"), QuantityColumnWidth, plainNumber, true},
                              },
                              {.numbers = {ColQty, ColPrice, ColAmount, ColVat, ColWithVat, ColStockQty}, .own = colours});
     // Rows are numbered down the left edge.
@@ -146,8 +146,8 @@ void TOrders::bindLists()
     DataModule& dm = sdata();
     listOf(DBGrid7, logic_->itemChoices,
            {{QStringLiteral("Barcode"), QStringLiteral("Item Code"), 120, {}, true},
-            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plainNumber, true},
+            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 230, {}, true},
+            {QStringLiteral("Qty"), QStringLiteral("StockQty"), QuantityColumnWidth, plainNumber, true},
             {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, moneyText, true}},
            this);
     listOf(DBGrid8, dm.StockSubOrders, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 170, {}, true}}, this);
@@ -157,21 +157,21 @@ void TOrders::bindLists()
     sendPanel_ = new DropPanel(GroupBoxSend);
     listOf(DBGrid3, logic_->storeStock,
            {{QStringLiteral("storename"), QStringLiteral("Store"), 110, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, true},
+            {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, true},
             {QStringLiteral("location"), QStringLiteral("Location"), 90, {}, true}},
            this);
     DBGrid3->setToolTip(QStringLiteral("Double Click to change store"));
     listOf(DBGrid5, logic_->customerSales,
            {{QStringLiteral("date"), QStringLiteral("Date"), 80, dateText, true},
-            {QStringLiteral("Qty"), QStringLiteral("Qty"), 50, plainNumber, true},
+            {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, true},
             {QStringLiteral("Unit_Prince"), QStringLiteral("Sales Price"), 80, moneyText, true}},
            this);
     listOf(DBGrid6, logic_->otherQuotations,
            {{QStringLiteral("date"), QStringLiteral("Date"), 80, dateText, true},
             {QStringLiteral("Demand_Main_ID"), QStringLiteral("Ref #"), 50, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("Qty"), 50, plainNumber, true},
+            {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, true},
             {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 70, moneyText, true},
-            {QStringLiteral("Costumer_Name"), QStringLiteral("Customer Name"), 130, {}, true}},
+            {QStringLiteral("Costumer_Name"), QStringLiteral("Customer Name"), 100, {}, true}},
            this);
     listOf(DBGrid2, dm.Orders_Main,
            {{QStringLiteral("Demand_id"), QStringLiteral("Id"), 50, {}, true},

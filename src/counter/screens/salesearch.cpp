@@ -37,7 +37,7 @@ TSale_search::TSale_search(QWidget* parent) : Screen(parent, Qt::Window | Qt::Wi
                        {QStringLiteral("date"), QStringLiteral("Date"), 90, masked("dd/mm/yyyy"), true},
                        {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 260, {}, true},
                        {QStringLiteral("Unit"), QStringLiteral("Unit"), 60, {}, true},
-                       {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, {}, true},
+                       {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, {}, true},
                        {QStringLiteral("Unit_Prince"), QStringLiteral("Unit_Prince"), 80, money, true},
                        {QStringLiteral("T_Prince"), QStringLiteral("T_Prince"), 80, money, true},
                        {QStringLiteral("disc%"), QStringLiteral("disc"), 60, {}, true},

@@ -42,8 +42,8 @@ void TSales_Return::bind()
     setUpLines(DBGrid1,
                {
                    {QStringLiteral("barcode"), QStringLiteral("Barcode"), 120, {}, true},
-                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
-                   {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
+                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 205, {}, false},
+                   {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
                    {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
                    {QStringLiteral("T_Prince"), QStringLiteral("Total"), 100, moneyText, true},
                    {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
@@ -55,8 +55,8 @@ void TSales_Return::bind()
     // ------------------------------------------------ item list
     listOf(DBGrid4, logic_->itemChoices,
            {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
-            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("StockQty"), 70, plainNumber, true},
+            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 230, {}, true},
+            {QStringLiteral("Qty"), QStringLiteral("StockQty"), QuantityColumnWidth, plainNumber, true},
             {QStringLiteral("Sales_Price"), QStringLiteral("Sales Price"), 80, moneyText, true}},
            this);
     enterLines({.codeBox = Edit1, .nameBox = Edit3, .itemPanel = ItemPanel, .itemList = DBGrid4, .lines = DBGrid1,

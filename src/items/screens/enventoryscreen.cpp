@@ -54,9 +54,9 @@ TEnventory::TEnventory(QWidget* parent)
 
     setUpLines(DBGrid1,
                {{s("barcode"), s("Part No"), 100, {}, true},
-                {s("Description"), s("Item Name"), 220, {}, true},
-                {s("stockqty"), s("Stock Qty"), 70, plainNumber, true},
-                {s("Qty"), s("Qty"), 60, plainNumber, false},
+                {s("Description"), s("Item Name"), 190, {}, true},
+                {s("stockqty"), s("Stock Qty"), QuantityColumnWidth, plainNumber, true},
+                {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
                 {s("Cost_Price"), s("Cost Price"), 80, masked("#,##0.00"), false},
                 {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), false},
                 {s("location"), s("Location"), 90, {}, false},
@@ -71,8 +71,8 @@ TEnventory::TEnventory(QWidget* parent)
 
     auto* choices = new DatasetModel(&logic_->itemChoices, this);
     choices->setColumns({{s("Barcode"), s("Barcode"), 140, {}, true},
-                         {s("Arabic_Name"), s("Item Name"), 360, {}, true},
-                         {s("Qty"), s("Qty"), 60, plainNumber, true},
+                         {s("Arabic_Name"), s("Item Name"), 320, {}, true},
+                         {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, true},
                          {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
     setUpGrid(DBGrid2, choices);
     DBGrid2->hide();

@@ -18,10 +18,10 @@ TSearch_enventory::TSearch_enventory(QWidget* parent)
     setupUi(this);
     auto* model = new DatasetModel(&search_->lines, this);
     model->setColumns({{s("barcode"), s("Part No."), 120, {}, true},
-                       {s("ItemName"), s("Item Name"), 260, {}, true},
+                       {s("ItemName"), s("Item Name"), 220, {}, true},
                        {s("Enventorymain"), s("Inventory Id"), 95, {}, true},
                        {s("units"), s("units"), 60, {}, true},
-                       {s("Qty"), s("Qty"), 60, plainNumber, true},
+                       {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, true},
                        {s("Cost_Price"), s("P Price"), 80, masked("#,##0.00"), true},
                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                        {s("location"), s("Location"), 80, {}, true},

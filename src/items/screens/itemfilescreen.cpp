@@ -114,9 +114,9 @@ TItems::TItems(QWidget* parent)
     allItems_->setColumns({{s("Sub_Catagory_id"), s("Code"), 60, {}, true},
                            {s("Barcode"), s("Barcode"), 130, {}, true},
                            {s("Arabic_Name"), s("Item Name"), 330, {}, true},
-                           {s("Qty"), s("Qty"), 70, {}, true},
-                           {s("Qty2"), s("Qty2"), 70, {}, true},
-                           {s("TQty"), s("TQty"), 70, {}, true},
+                           {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true},
+                           {s("Qty2"), s("Qty2"), QuantityColumnWidth, {}, true},
+                           {s("TQty"), s("TQty"), QuantityColumnWidth, {}, true},
                            {s("Unit_Prince"), s("P-Price"), 80, masked("#,##0.00"), true},
                            {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                            {s("location"), s("Location"), 90, {}, true}});
@@ -129,9 +129,9 @@ TItems::TItems(QWidget* parent)
     catagoryItems_ = new DatasetModel(&dm.Stock2, this);
     catagoryItems_->setColumns({{s("Barcode"), s("Barcode"), 120, {}, true},
                                 {s("Arabic_Name"), s("Item Name"), 280, {}, true},
-                                {s("Qty"), s("Qty"), 60, {}, true},
-                                {s("Qty2"), s("Qty2"), 60, {}, true},
-                                {s("Tqty"), s("Tqty"), 60, {}, true},
+                                {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true},
+                                {s("Qty2"), s("Qty2"), QuantityColumnWidth, {}, true},
+                                {s("Tqty"), s("Tqty"), QuantityColumnWidth, {}, true},
                                 {s("Unit_Prince"), s("P- Price"), 80, masked("#,##0.00"), true},
                                 {s("TotalCost"), s("TotalCost"), 90, masked("#,##0.00"), true},
                                 {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true}});
@@ -145,7 +145,7 @@ TItems::TItems(QWidget* parent)
     makerItems_ = new DatasetModel(item, this);
     makerItems_->setColumns({{s("Barcode"), s("Barcode"), 120, {}, true},
                              {s("Arabic_Name"), s("Item Name"), 300, {}, true},
-                             {s("Qty"), s("Qty"), 60, {}, true},
+                             {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true},
                              {s("Unit_Prince"), s("P- Price"), 80, masked("#,##0.00"), true},
                              {s("Totalamountpur"), s("Total"), 90, masked("#,##0.00"), true}});
     setUpGrid(DBGrid6, makerItems_);

@@ -131,7 +131,7 @@ TSerialImeiSearch::TSerialImeiSearch(QWidget* parent)
                         {s("Arabic_Name"), s("Item Name"), 180, {}, true},
                         {s("Unit_Prince"), s("Cost Price"), 70, money, true},
                         {s("Sales_Price"), s("Sales Price"), 80, money, true},
-                        {s("Qty"), s("Qty"), 60, {}, true}});
+                        {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true}});
     setUpGrid(DBGrid1, items_);
     serials_ = new DatasetModel(&l.serials(), this);
     serials_->setColumns(serialColumns(false));
@@ -312,7 +312,7 @@ TBarcodelabels::TBarcodelabels(QWidget* parent)
     items_ = new DatasetModel(list_.get(), this);
     items_->setColumns({{s("Barcode"), s("Item Code"), 140, {}, true},
                         {s("Arabic_Name"), s("Item Name"), 360, {}, true},
-                        {s("Qty"), s("Qty"), 70, {}, true}});
+                        {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true}});
     setUpGrid(DBGrid1, items_);
     auto filterOn = [this](QLineEdit* box, const char* field) {
         connect(box, &QLineEdit::textEdited, this,

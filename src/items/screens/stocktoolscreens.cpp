@@ -121,8 +121,8 @@ TLesQty::TLesQty(QWidget* parent) : ReportScreen(parent)
     setUpGrid(DBGrid2, categories);
     auto* items = new DatasetModel(&list().items(), this);
     items->setColumns({{s("Barcode"), s("Barcode"), 130, {}, true},
-                       {s("Arabic_Name"), s("Item Name"), 300, {}, true},
-                       {s("Qty"), s("Qty"), 80, masked("#,##0.###"), true},
+                       {s("Arabic_Name"), s("Item Name"), 280, {}, true},
+                       {s("Qty"), s("Qty"), QuantityColumnWidth, masked("#,##0.###"), true},
                        {s("RequiredQty"), s("Required Qty"), 100, masked("#,##0.###"), true}});
     BitBtn1Click();
     setUpGrid(DBGrid1, items);
@@ -187,7 +187,7 @@ TItemsfastmoving::TItemsfastmoving(QWidget* parent) : ReportScreen(parent)
     model->setColumns({{s("barcode"), s("Part No."), 130, {}, true},
                        {s("ItemName"), s("Item Name"), 280, {}, true},
                        {s("OrdersSold"), s("Orders"), 80, twoDecimals(), true},
-                       {s("QtySold"), s("Qty"), 80, twoDecimals(), true},
+                       {s("QtySold"), s("Qty"), QuantityColumnWidth, twoDecimals(), true},
                        {s("ProfitSold"), s("Profit"), 100, twoDecimals(), true}});
     setUpGrid(DBGrid1, model);
     typing_.setSingleShot(true);

@@ -47,13 +47,13 @@ TTransferitems::TTransferitems(QWidget* parent)
     auto* list = new DatasetModel(&logic_->storeRows, this);
     list->setColumns({{s("Barcode"), s("Item Code"), 120, {}, true},
                       {s("Arabic_Name"), s("Item Name"), 240, {}, true},
-                      {s("Qty"), s("Qty"), 60, plainNumber, true},
+                      {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, true},
                       {s("location"), s("Loc"), 70, {}, true}});
     setUpGrid(DBGrid1, list);
     setUpLines(DBGrid2,
                {{s("barcode"), s("Item Code"), 120, {}, true},
-                {s("Sub_Catagory_Name"), s("Item Name"), 260, {}, true},
-                {s("Qty"), s("Qty"), 60, plainNumber, false},
+                {s("Sub_Catagory_Name"), s("Item Name"), 230, {}, true},
+                {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
                 {s("Remarks"), s("Loc"), 80, {}, false}},
                {.numbers = {ColQty}});
     DBGrid2->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
@@ -284,7 +284,7 @@ TItemTransfersList::TItemTransfersList(QWidget* parent)
                         {s("date"), s("Date"), 80, masked("dd/mm/yyyy"), true},
                         {s("Transfer_Main_Id"), s("Ref #"), 60, {}, true},
                         {s("Sub_Catagory_Name"), s("Name"), 260, {}, true},
-                        {s("Qty"), s("Qty"), 60, plainNumber, true},
+                        {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, true},
                         {s("FromName"), s("From"), 120, {}, true},
                         {s("ToName"), s("To"), 120, {}, true},
                         {s("Remarks"), s("Location"), 80, {}, true}});

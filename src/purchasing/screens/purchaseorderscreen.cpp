@@ -50,13 +50,13 @@ TPurchaseOrder::TPurchaseOrder(QWidget* parent)
     Dataset& lines = sdata().PO_Details;
     setUpNumberedLines({{s("barcode"), s("Barcode"), 110, {}, false},
                         {s("Sub_Catagory_Name"), s("Item Name"), 240, {}, false},
-                        {s("Qty"), s("Qty"), 60, plainNumber, false},
+                        {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
                         {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
                         {s("Net_Amount"), s("Net_Amount"), 90, masked("#,##0.00"), true},
                         {s("vat"), s("VAT %"), 50, plainNumber, false},
-                        {s("QtyReceiving"), s("QtyReceiving"), 90, plainNumber, false},
-                        {s("QtyReceived"), s("QtyReceived"), 90, plainNumber, true},
-                        {s("QtyNet"), s("QtyNet"), 70, plainNumber, true},
+                        {s("QtyReceiving"), s("QtyReceiving"), QuantityColumnWidth, plainNumber, false},
+                        {s("QtyReceived"), s("QtyReceived"), QuantityColumnWidth, plainNumber, true},
+                        {s("QtyNet"), s("QtyNet"), QuantityColumnWidth, plainNumber, true},
                         {s("StoreName"), s("Store"), 110, {}, true}},
                        {.numbers = {ColQty, ColPrice, ColNet, ColVat, ColReceiving, ColReceived, ColOpen},
                         .own = [&lines](const QModelIndex& index, int role) -> QVariant {
@@ -68,8 +68,8 @@ TPurchaseOrder::TPurchaseOrder(QWidget* parent)
                         }});
     listOf(DBGrid4, logic_->itemChoices,
            {{s("Barcode"), s("Barcode"), 120, {}, true},
-            {s("Arabic_Name"), s("Item Name"), 280, {}, true},
-            {s("Qty"), s("Stock Qty"), 70, plainNumber, true},
+            {s("Arabic_Name"), s("Item Name"), 250, {}, true},
+            {s("Qty"), s("Stock Qty"), QuantityColumnWidth, plainNumber, true},
             {s("Unit_Prince"), s("Cost Price"), 80, masked("#,##0.00"), true},
             {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
             {s("location"), s("Location"), 90, {}, true}},
@@ -250,9 +250,9 @@ void TPurchaseOrderList::showFor(TPurchaseOrder& screen)
                            {s("Purchase_Main_Id"), s("PO #"), 60, {}, true},
                            {s("Date"), s("Date"), 90, masked("dd/mm/yyyy"), true},
                            {s("Total_Amount"), s("Total_Amount"), 100, amount, true},
-                           {s("TotalQty"), s("TotalQty"), 70, plainNumber, true},
-                           {s("QtyReceived"), s("QtyReceived"), 80, plainNumber, true},
-                           {s("QtyNet"), s("QtyNet"), 70, plainNumber, true}});
+                           {s("TotalQty"), s("TotalQty"), QuantityColumnWidth, plainNumber, true},
+                           {s("QtyReceived"), s("QtyReceived"), QuantityColumnWidth, plainNumber, true},
+                           {s("QtyNet"), s("QtyNet"), QuantityColumnWidth, plainNumber, true}});
         setUpGrid(DBGrid1, model);
         connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
             if (isVisible())

@@ -85,8 +85,8 @@ void TPruchase_Return::bind()
     setUpLines(DBGrid1,
                {
                    {QStringLiteral("barcode"), QStringLiteral("Item Code"), 120, {}, false},
-                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 240, {}, false},
-                   {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plainNumber, false},
+                   {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 195, {}, false},
+                   {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
                    {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
                    {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
                    {QStringLiteral("T_Prince"), QStringLiteral("Total Amount"), 100, moneyText, true},
@@ -101,8 +101,8 @@ void TPruchase_Return::bind()
     // ------------------------------------------------ item list
     listOf(DBGrid4, logic_->itemChoices,
            {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
-            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 260, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("Qty"), 70, plainNumber, true},
+            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 230, {}, true},
+            {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, true},
             {QStringLiteral("Unit_Prince"), QStringLiteral("Purchase Price"), 90, moneyText, true}},
            this);
 

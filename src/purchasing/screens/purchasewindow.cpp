@@ -65,9 +65,9 @@ void PurchaseWindow<Form>::attachPurchase(PurchaseDocument& document)
     listOf(this->DBGrid6, document.customerOrders,
            {{s("date"), s("Date"), 90, shownDate, true},
             {s("Demand_Main_ID"), s("Ref #"), 70, {}, true},
-            {s("Qty"), s("Qty"), 60, plainNumber, true},
+            {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, true},
             {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), true},
-            {s("Costumer_Name"), s("Customer"), 160, {}, true}},
+            {s("Costumer_Name"), s("Customer"), 120, {}, true}},
            this);
 
     using Self = PurchaseWindow<Form>;

@@ -67,8 +67,8 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
     bindMoney(DBEdit28, h, s("Total_Amount"));
 
     setUpNumberedLines({{s("barcode"), s("Barcode"), 110, {}, false},
-                        {s("Sub_Catagory_Name"), s("Item Name"), 220, {}, false},
-                        {s("Qty"), s("Qty"), 60, plainNumber, false},
+                        {s("Sub_Catagory_Name"), s("Item Name"), 200, {}, false},
+                        {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
                         {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
                         {s("Net_Amount"), s("Net_Amount"), 90, masked("#,##0.00"), true},
                         {s("VAT"), s("VAT"), 50, plainNumber, false},
@@ -82,8 +82,8 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
 
     listOf(DBGrid4, logic_->itemChoices,
                       {{s("Barcode"), s("Barcode"), 120, {}, true},
-                       {s("Arabic_Name"), s("Item Name"), 300, {}, true},
-                       {s("Qty"), s("Stock Qty"), 70, plainNumber, true},
+                       {s("Arabic_Name"), s("Item Name"), 270, {}, true},
+                       {s("Qty"), s("Stock Qty"), QuantityColumnWidth, plainNumber, true},
                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
                        {s("Unit_Prince"), s("Cost Price"), 80, masked("#,##0.00"), true},
                        {s("location"), s("Locaiton"), 90, {}, true}},

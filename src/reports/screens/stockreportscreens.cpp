@@ -190,8 +190,8 @@ void TStock_progress_menu1::rank()
             rows_ = new DatasetModel(&ranked, this);
             rows_->setColumns({{s("Main_Catagory_Name"), s("Item Type"), 140, {}, true},
                                {s("Sub_Catagory_id"), s("Item Code"), 80, {}, true},
-                               {s("Sub_Catagory_Name"), s("Item Name"), 240, {}, true},
-                               {s("Qty"), s("Qty"), 70, masked("#.##"), true},
+                               {s("Sub_Catagory_Name"), s("Item Name"), 210, {}, true},
+                               {s("Qty"), s("Qty"), QuantityColumnWidth, masked("#.##"), true},
                                {s("Unit_Prince"), s("Profit"), 90, masked("#,##0.00"), true}});
             setUpGrid(DBGrid1, rows_);
         }

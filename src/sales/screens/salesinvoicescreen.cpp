@@ -193,7 +193,7 @@ void TSales::bind()
                                  {QStringLiteral("Sales_id"), QStringLiteral("No"), 36, {}, true},
                                  {QStringLiteral("barcode"), QStringLiteral("Barcode"), 110, {}, true},
                                  {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 300, {}, false},
-                                 {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, false},
+                                 {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plain, false},
                                  {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, money, false},
                                  {QStringLiteral("PriceWithVAT"), QStringLiteral("PW VAT"), 80, money, false},
                                  {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, money, true},
@@ -220,8 +220,8 @@ void TSales::bind()
            this);
     listOf(ui->DBGrid5, logic_->itemChoices,
            {{QStringLiteral("Barcode"), QStringLiteral("Barcode"), 120, {}, true},
-            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 320, {}, true},
-            {QStringLiteral("Qty"), QStringLiteral("Qty"), 60, plain, true}},
+            {QStringLiteral("Arabic_Name"), QStringLiteral("Item Name"), 280, {}, true},
+            {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plain, true}},
            this);
     listOf(ui->SerialLines, ds.serials, {{QStringLiteral("productid"), QStringLiteral("Serial/Imei"), 200, {}, true}},
            this);
