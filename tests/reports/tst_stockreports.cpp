@@ -6,8 +6,11 @@
 #include "readback.h"
 #include "stockreports.h"
 #include "stores.h"
+#include "stockreportscreens.h"
 
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -95,7 +98,11 @@ private slots:
         stock(103, storeA_, 1);
         stock(103, storeB_, 1);
     }
-    void cleanup() { f_.reset(); }
+    void cleanup()
+    {
+        destroyStockReportScreens();
+        f_.reset();
+    }
 
     // Every item with the main store and each store's quantity; the total
     // is the sum of them all.
@@ -122,6 +129,38 @@ private slots:
         QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Store_Reports}")).toInt(), 6);
         report.clear();
         QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM {Store_Reports}")).toInt(), 3);
+    }
+
+    // The stores screen shows the item's name and the main store's, each
+    // store's and the total quantity whole, millions with their fractions
+    // too, and its row of two stores still fits the window.
+    void storesScreenShowsCellsWhole()
+    {
+        item(104, QStringLiteral("Washed Sand 25 kg Bag"), paint_, 1, -2500000.25, at(5, 1), 1, 2);
+        stock(104, storeA_, 1000000.5);
+        stock(104, storeB_, -1234567.75);
+        TStores_Reports& w = storesReports();
+        w.setPrompter(f_->prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView* grid = w.DBGrid1;
+        const QAbstractItemView* view = grid;
+        QStringList captions, narrow;
+        for (int c : {1, 4, 5, 6, 7}) {
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            captions << caption;
+            if (grid->columnWidth(c) < view->sizeHintForColumn(c))
+                narrow << QStringLiteral("%1 %2 < %3").arg(caption).arg(grid->columnWidth(c)).arg(view->sizeHintForColumn(c));
+        }
+        QCOMPARE(grid->model()->columnCount(), 8);
+        QCOMPARE(captions, (QStringList{"Item Name", "Main", "Store A", "Store B", "Total"}));
+        QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(QStringLiteral(", "))));
+        QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("the columns take %1 of %2")
+                                .arg(grid->horizontalHeader()->length())
+                                .arg(grid->viewport()->width())));
+        QCOMPARE(f_->prompter().messages().size(), 0);
+        w.close();
     }
 
     // The list of stores read half way when a store's row cannot be read:

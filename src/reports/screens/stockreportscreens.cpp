@@ -103,15 +103,19 @@ void TStores_Reports::showColumns()
                                             {s("sub_catagory_name"), s("Item Name"), 200, {}, true},
                                             {s("Menufacturer_name"), s("Menufacturer"), 120, {}, true},
                                             {s("Main_catagory_name"), s("Catagory"), 120, {}, true},
-                                            {s("Store1"), s("Main"), 70, {}, true}};
+                                            {s("Store1"), s("Main"), QuantityColumnWidth, {}, true}};
         for (const StoresReport::Store& store : stores().stores())
-            columns.push_back({store.column, store.name, 70, {}, true});
-        columns.push_back({s("total"), s("Total"), 80, {}, true});
+            columns.push_back({store.column, store.name, QuantityColumnWidth, {}, true});
+        columns.push_back({s("total"), s("Total"), QuantityColumnWidth, {}, true});
         if (!rows_) {
             rows_ = new DatasetModel(shown, this);
+            // The grid takes the columns' widths when it is set up, so they
+            // come first; a store added later gets the grid's default width.
+            rows_->setColumns(columns);
             setUpGrid(DBGrid1, rows_);
+        } else {
+            rows_->setColumns(columns);
         }
-        rows_->setColumns(columns);
         Edit2->setText(formatNumber(stores().mainTotal(), s("%n")));
     });
 }
