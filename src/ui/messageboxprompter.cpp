@@ -1,9 +1,24 @@
 #include "ui/messageboxprompter.h"
 
+#include "ui/widgets.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
+
+int shown(QMessageBox::Icon icon, QWidget* owner, const QString& text, QMessageBox::StandardButtons buttons,
+          QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, QString(), text, buttons, owner);
+    box.setDefaultButton(byDefault);
+    // A box over a window that is not kept on top (the main window, its login)
+    // would open behind a screen that is, and wait there unseen.
+    keepInFrontOfOnTopWindows(box);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
+}
 
 QPointer<QWidget>& speaking()
 {
@@ -42,17 +57,16 @@ QWidget* MessageBoxPrompter::owner() const
 
 void MessageBoxPrompter::info(const QString& text)
 {
-    QMessageBox::information(owner(), QString(), text);
+    shown(QMessageBox::Information, owner(), text, QMessageBox::Ok);
 }
 
 bool MessageBoxPrompter::confirm(const QString& text)
 {
-    return QMessageBox::question(owner(), QString(), text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok)
+    return shown(QMessageBox::Question, owner(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         == QMessageBox::Ok;
 }
 
 void MessageBoxPrompter::error(const QString& text)
 {
-    QMessageBox::critical(owner(), QString(), text);
+    shown(QMessageBox::Critical, owner(), text, QMessageBox::Ok);
 }

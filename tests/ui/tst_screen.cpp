@@ -6,6 +6,7 @@
 #include "ui/screen.h"
 #include "ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -192,6 +193,43 @@ private slots:
         }
         Session::setPrompter(nullptr);
         QCOMPARE(owner.data(), static_cast<QWidget*>(&screen));
+    }
+
+    // A box raised over the main window (the login's questions) while a
+    // screen that stays on top is open comes up in front of that screen.
+    void messageOverMainWindowIsInFrontOfStayOnTopScreens_data()
+    {
+        QTest::addColumn<bool>("screenShown");
+        QTest::newRow("on-top screen shown") << true;
+        QTest::newRow("none shown") << false;
+    }
+    void messageOverMainWindowIsInFrontOfStayOnTopScreens()
+    {
+        QFETCH(bool, screenShown);
+        QMainWindow main;
+        main.show();
+        MessageBoxPrompter boxes(&main);
+        OnTop screen;
+        if (screenShown) {
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        }
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        bool seen = false;
+        bool onTop = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    seen = true;
+                    onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+                    box->button(QMessageBox::Ok)->click();
+                }
+        });
+        QVERIFY(boxes.confirm(QStringLiteral("Choose a password now?")));
+        QVERIFY(seen);
+        QCOMPARE(onTop, screenShown);
     }
 
     // Outside any handler a box belongs to the window given, not to a
