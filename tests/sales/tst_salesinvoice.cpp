@@ -1698,6 +1698,62 @@ private slots:
         enquiry.close();
     }
 
+    // The label beside "Box No." shows the total quantity of the invoice on the
+    // screen however it came there, not only after a line is stored: opened
+    // from the menu, moved to, found by its number, emptied, a new one.
+    void totalQtyLabelFollowsTheInvoice_data()
+    {
+        QTest::addColumn<bool>("taxFree");
+        QTest::newRow("sales invoice") << false;
+        QTest::newRow("tax-free") << true;
+    }
+    void totalQtyLabelFollowsTheInvoice()
+    {
+        QFETCH(bool, taxFree);
+        const QString header = taxFree ? QStringLiteral("Sales_MainNT") : QStringLiteral("Sales_Main");
+        const QString lines = taxFree ? QStringLiteral("Sales_DetialNT") : QStringLiteral("Sales_Detial");
+        auto invoice = [&](double qty) {
+            const qint64 id = f_->insertRow(header, {{QStringLiteral("computer_id"), 1},
+                                                     {QStringLiteral("Date"), QDateTime(QDate(2026, 3, 1), QTime(10, 0))},
+                                                     {QStringLiteral("Save1"), 0},
+                                                     {QStringLiteral("TotalQty"), qty}});
+            f_->insertRow(lines, {{QStringLiteral("Sales_Main_Id"), id}, {QStringLiteral("barcode"), QStringLiteral("A1")},
+                                  {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("ITEM A1")}, {QStringLiteral("Qty"), qty}});
+            return id;
+        };
+        const qint64 big = invoice(1000000.5);
+        const qint64 small = invoice(3);
+        TSales& w = taxFree ? static_cast<TSales&>(salesNt()) : sales();
+        w.setPrompter(prompter());
+        w.showFromMainMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* label = child<QLabel>(w, "qty");
+        QCOMPARE(w.logic().current(), small);
+        QTRY_COMPARE(label->text(), QStringLiteral("3"));
+
+        child<QToolButton>(w, "NavPrior")->click();
+        QCOMPARE(w.logic().current(), big);
+        QTRY_COMPARE(label->text(), QStringLiteral("1000000.5"));
+        QCOMPARE(label->text(), child<QLineEdit>(w, "DBTotalQty")->text());
+
+        prompter().queueAnswer(true);  // "Are you sure to Delete all items "
+        child<QPushButton>(w, "BitBtn6")->click();
+        QCOMPARE(count(lines, QStringLiteral("{Sales_Main_Id} = ?"), {big}), 0);
+        QTRY_COMPARE(label->text(), QStringLiteral("0"));
+
+        child<QToolButton>(w, "NavLast")->click();
+        QTRY_COMPARE(label->text(), QStringLiteral("3"));
+        QTest::keyClick(child<QLineEdit>(w, "ItemSearch"), Qt::Key_F1);
+        QVERIFY(w.logic().current() > small);
+        QTRY_COMPARE(label->text(), QStringLiteral("0"));
+
+        auto* number = child<QLineEdit>(w, "InvoiceNo");
+        QTest::keyClicks(number, QString::number(small));
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(w.logic().current(), small);
+        QTRY_COMPARE(label->text(), QStringLiteral("3"));
+    }
+
     // "Sales NT" from the menu: the twin on the tax-free book without the
     // sending, layout, VAT type and box controls, its quotation import named
     // for it; F2 posts into the tax-free tables and F10 prints its one layout.

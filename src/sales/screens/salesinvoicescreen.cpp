@@ -436,6 +436,9 @@ void TSales::refresh()
     salesman->setText(name.isEmpty() ? QStringLiteral("(none)") : name);
     if (live)
         ui->DBNet_Amount->setToolTip(QStringLiteral("Profit is ") + plain(h.field(QStringLiteral("profit")).value()));
+    // The line rule writes the label only when a line is stored; an invoice
+    // moved to, found or emptied shows its own total as well.
+    ui->qty->setText(plain(live ? num(h.field(QStringLiteral("TotalQty")).value()) : 0.0));
     Dataset& lines = books().lines;
     const bool line = lines.isActive() && !lines.isEmpty() && lines.state() == DatasetState::Browse;
     for (const auto& [e, field] : {std::pair{ui->DBBoxNo, "BoxNo"}, std::pair{ui->DBRemarks, "Remarks"}}) {
