@@ -66,6 +66,11 @@ void Register::read()
     issued_->setOrder(s("DateWithDraw"));
     reread(*received_);
     reread(*issued_);
+    readIssuedTotal();
+}
+
+void Register::readIssuedTotal()
+{
     issuedTotal_ = 0;
     const auto total = RuleUtil::firstRow(dm_.VaredizovADO, s("SELECT COALESCE(SUM({dr}), 0) FROM {CashIssuMain} "
                                                               "WHERE {PaymentType} = 1 AND COALESCE({PDCClear}, 0) = 0"),
@@ -91,6 +96,9 @@ Vouchers::Result Register::clear(Vouchers::Kind kind, qint64 voucher, const QDat
     const Vouchers::Result r = Vouchers::Posting(dm_.VaredizovADO, kind, prompter).clearCheque(voucher, on, Vouchers::ClearFrom::Register);
     if (r == Vouchers::Result::Done) {
         reread(kind == Vouchers::Kind::Receipt ? *received_ : *issued_);
+        // The total stands under the issued list: a cleared cheque leaves both.
+        if (kind == Vouchers::Kind::Payment)
+            readIssuedTotal();
         reread(*banks_);
     }
     return r;

@@ -36,7 +36,8 @@ public:
     // Showing the register: the accounts' totals rebuilt from the ledger,
     // the three lists read again, each cheque list by its due date.
     void read();
-    // `PDCTotal`: the issued cheques' amounts when the lists were read.
+    // `PDCTotal`: the open issued cheques' amounts, read with the issued
+    // list (on showing, and again when an issued cheque is cleared).
     double issuedTotal() const { return issuedTotal_; }
 
     // Whether the clearance box is offered for the voucher: a cheque number
@@ -57,6 +58,8 @@ public:
     static void close(DataModule& dm);
 
 private:
+    void readIssuedTotal();
+
     DataModule& dm_;
     std::unique_ptr<Dataset> banks_, received_, issued_;
     double issuedTotal_ = 0;

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 using namespace Cheques;
@@ -322,6 +323,30 @@ private slots:
         for (const QString& l : lines)
             text += QString(l).replace(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("<today>")) + u'\n';
         compareGolden(QStringLiteral(STORVANE_ACCOUNTS_GOLDEN_DIR), QStringLiteral("cheque-register.txt"), text);
+        w.close();
+    }
+
+    // The total under the issued cheques follows the list: a cheque cleared
+    // there leaves both; a received cheque cleared changes neither.
+    void issuedTotalAfterClearance()
+    {
+        cheque(Kind::Payment, 1250, today_, true, 1045);
+        cheque(Kind::Payment, 99.5, today_.addDays(-1), true, 1046);
+        cheque(Kind::Receipt, 40, today_, true, 2001);
+        TCechkTans w;
+        w.setPrompter(prompter());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.PDCTotal->text(), QStringLiteral("1349.5"));
+        prompter().setDefaultAnswer(true);
+        for (QTableView* grid : {w.DBGrid1, w.DBGrid2}) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            (grid == w.DBGrid1 ? w.BitBtn8 : w.BitBtn10)->click();
+        }
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList(2, QStringLiteral("PDC has been Cleared")));
+        QCOMPARE(w.DBGrid2->model()->rowCount(), 1);
+        QCOMPARE(w.PDCTotal->text(), QStringLiteral("1250"));
         w.close();
     }
 

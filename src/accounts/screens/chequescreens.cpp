@@ -139,7 +139,7 @@ void TCechkTans::showEvent(QShowEvent* event)
     DateTimePicker2->setDate(QDate::currentDate());
     Sort0->setChecked(true);
     guarded([&] { register_->read(); });
-    PDCTotal->setText(QString::number(register_->issuedTotal(), 'g', 15));
+    showIssuedTotal();
     DBGrid1->setFocus();
 }
 
@@ -183,8 +183,16 @@ void TCechkTans::BitBtn10Click()
 {
     Vouchers::Result r = Vouchers::Result::Stopped;
     guarded([&] { r = register_->clear(Kind::Payment, current(Kind::Payment), DateTimePicker2->date(), prompter()); });
-    if (r == Vouchers::Result::Done)
+    if (r == Vouchers::Result::Done) {
         GroupBox4->hide();
+        showIssuedTotal();
+    }
+}
+
+// A plain number, as the register has always shown it, without separators.
+void TCechkTans::showIssuedTotal()
+{
+    PDCTotal->setText(plainNumber(register_->issuedTotal()));
 }
 
 void TCechkTans::BitBtn7Click()

@@ -36,6 +36,7 @@ private:
     void choose(Vouchers::Kind kind);
     void openVoucher(Vouchers::Kind kind);
     qint64 current(Vouchers::Kind kind);
+    void showIssuedTotal();
 
     std::unique_ptr<Cheques::Register> register_;
     DatasetModel* receivedModel_ = nullptr;
