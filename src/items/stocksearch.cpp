@@ -159,11 +159,15 @@ void StockSearch::openFromMenu()
     // The quantities on order are read from the quotation lines themselves,
     // so the data module's cursor on them is left where its screen put it.
     Items.open();
+    // Filtered while closed: read first and filtered after, a history list
+    // would read the whole table's newest lines for nothing.
     for (Dataset* ds : {&SalesList, &Purlist, &Orderslist})
-        reopen(*ds);
+        ds->close();
     ItemFilter::showNothing(SalesList);
     ItemFilter::showNothing(Purlist);
     orders(s("barcode is null and barcode is not null"));
+    for (Dataset* ds : {&SalesList, &Purlist, &Orderslist})
+        ds->open();
 }
 
 void StockSearch::historiesContaining(const QString& barcode)
@@ -190,9 +194,13 @@ void StockSearch::show()
     Dataset& item = Items;
     item.open();
     item.first();
-    for (Dataset* ds : {&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores})
-        reopen(*ds);
+    // The lists are read once, with the filters of the item shown.
+    const std::initializer_list<Dataset*> lists{&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores};
+    for (Dataset* ds : lists)
+        ds->close();
     historiesContaining(hasItem() ? currentBarcode() : QString());
+    for (Dataset* ds : lists)
+        ds->open();
 }
 
 void StockSearch::refresh()

@@ -758,6 +758,44 @@ private slots:
         QCOMPARE(search_->Items.field(QStringLiteral("Barcode")).asString(), first);
     }
 
+    // Opening the enquiry reads each history list with its filter already
+    // set: a list read whole first costs a shop the newest of all its lines.
+    void historiesNeverReadWhole_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("menu entry, then shown") << true;
+        QTest::newRow("shown again") << false;
+    }
+    void historiesNeverReadWhole()
+    {
+        QFETCH(bool, fromMenu);
+        for (const char* b : {"AB12", "ZZ1", "ZZ2"})
+            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QString::fromLatin1(b)}, {QStringLiteral("Qty"), 1.0}});
+        f_->insertRow(QStringLiteral("Purchase_Detial"), {{QStringLiteral("barcode"), QStringLiteral("ZZ1")}, {QStringLiteral("Qty"), 5.0}});
+        if (!fromMenu) {
+            search_->openFromMenu();
+            search_->show();
+        }
+        QStringList wholeReads;
+        std::vector<QMetaObject::Connection> watched;
+        for (Dataset* ds : {&search_->SalesList, &search_->Purlist, &search_->PurRet, &search_->SalesRet,
+                            &search_->PurListNT, &search_->SalesListNT, &search_->Orderslist})
+            watched.push_back(connect(ds, &Dataset::reset, this, [ds, &wholeReads] {
+                if (ds->isActive() && (!ds->filtered() || ds->filter().trimmed().isEmpty()))
+                    wholeReads << ds->name();
+            }));
+        if (fromMenu)
+            search_->openFromMenu();
+        search_->show();
+        for (const QMetaObject::Connection& w : watched)
+            disconnect(w);
+        QCOMPARE(wholeReads, QStringList());
+        // The first item's lines, and nothing else.
+        QCOMPARE(search_->Items.field(QStringLiteral("Barcode")).asString(), QStringLiteral("AB12"));
+        QCOMPARE(search_->SalesList.recordCount(), 1);
+        QCOMPARE(search_->Purlist.recordCount(), 0);
+    }
+
     // The histories follow a typed barcode only once the first item listed
     // has it as its whole barcode; a click shows that item's lines alone.
     void historiesFollowTheItem()
