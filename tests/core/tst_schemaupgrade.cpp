@@ -516,6 +516,34 @@ private slots:
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
+    // The point of sale's quick items are read through an index of their
+    // mark: without it a shop of a million items read every item to find
+    // none.
+    void quickItemsGetTheirIndex()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        const Dialect& d = c->dialect();
+        const QString index = QStringLiteral("ix_Stock_Production_item");
+        const QString indexes = backend_ == u"postgres"
+            ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+        QCOMPARE(c->scalar(indexes, {index}).toInt(), 1);
+        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(index)));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {17}).finish();
+        for (const auto& [barcode, quick] : {std::pair{"Q1", 1}, std::pair{"Q2", 0}, std::pair{"Q3", 1}})
+            c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Production_item}) VALUES (?, ?)")),
+                         {QString::fromLatin1(barcode), quick})
+                .finish();
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        QCOMPARE(c->scalar(indexes, {index}).toInt(), 1);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {Stock} WHERE {Production_item} = 1"))).toInt(), 2);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
+    }
+
     // A shop's cash and bank accounts get their totals kept from the ledger
     // as it stands at the upgrade, and the ledger's writes keep them after:
     // kept and summed totals agree, for a cash account only.

@@ -274,7 +274,8 @@ struct Step {
 // workstation's; it may run twice on an old database, which is harmless.
 // Version 16 adds the indexes of the search columns' characters (on
 // PostgreSQL); version 17 adds SQLite's, made and filled with the other
-// search indexes, so it needs no step here.
+// search indexes, so it needs no step here. Version 18 adds the index of
+// the point of sale's quick items, made with the other indexes.
 const Step steps[] = {
     {2, "search indexes that ignore letter case in every alphabet", foldEveryLetter},
     {3, "search indexes that ignore letter case in every alphabet", foldEveryLetter},
