@@ -43,6 +43,9 @@ private:
 // The width of a quantity column: a quantity in the millions with its
 // fraction and sign ("-12345678.125") shows whole.
 constexpr int QuantityColumnWidth = 100;
+// The width of a document line's amount column (a quantity of millions times
+// its price, its VAT, its discount): "-25,000,012.50" shows whole.
+constexpr int MoneyColumnWidth = 100;
 
 // A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
 std::function<QString(const QVariant&)> masked(const char* mask);

@@ -176,36 +176,78 @@ bool isExpected(const QString& name, const QString& expected)
            && (title.isEmpty() || name.section(QLatin1Char('|'), 1) == title);
 }
 
-// The quantity columns of the window's grids too narrow for a quantity of
-// millions with a fraction, as "window grid: caption (width < needed)".
-QStringList narrowQuantityColumns(QWidget* window)
+// The width a cell of the grid needs to show `text` whole, as the grid
+// measures a cell for its own size hint.
+int cellWidth(QTableView* grid, const QString& text)
+{
+    QStyleOptionViewItem cell;
+    cell.initFrom(grid);
+    cell.font = grid->font();
+    cell.fontMetrics = QFontMetrics(cell.font);
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    cell.text = text;
+    return grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid).width() + (grid->showGrid() ? 1 : 0);
+}
+
+// The amount columns of the documents' lines (a quantity of millions times a
+// price), by window and caption, and whether the line's row fits its grid
+// (the point of sale opens maximized, the walk's windows do not).
+struct LineAmounts {
+    QStringList captions;
+    bool rowFits;
+};
+const QHash<QString, LineAmounts>& lineAmounts()
+{
+    static const QHash<QString, LineAmounts> amounts = {
+        {QStringLiteral("Sales|Sales Invoice"), {{"Total", "VAT", "G-Total"}, true}},
+        {QStringLiteral("Sales|Sales NT"), {{"Total", "VAT", "G-Total"}, true}},
+        {QStringLiteral("Invoice_Cash|VelmoraSoft-POS"), {{"Total", "D Amount", "Net Amount"}, false}},
+        {QStringLiteral("Orders|Quotations"), {{"Amount", "T- Amount"}, true}},
+        {QStringLiteral("Sales_Return|Sales Return"), {{"Total"}, true}},
+        {QStringLiteral("Pruchase_Return|Purchase Return"), {{"Total Amount"}, true}},
+        {QStringLiteral("TPurchasing|Purchase Invoice"), {{"Net_Amount", "WVAT"}, true}},
+        {QStringLiteral("TPurchasingNt|Purchase NT"), {{"Net_Amount", "WVAT"}, true}},
+        {QStringLiteral("TPurchaseOrder|Purchase Order"), {{"Net_Amount"}, true}},
+    };
+    return amounts;
+}
+
+// The columns of the window's grids too narrow for what they hold, as
+// "window grid: caption (width < needed)": every quantity column for a
+// quantity of millions with a fraction, the lines' amount columns for an
+// amount of tens of millions; and a line grid whose row no longer fits.
+QStringList narrowColumns(QWidget* window)
 {
     static const QString quantity = QStringLiteral("1000000.5");
+    static const QString amount = QStringLiteral("-25,000,012.50");
+    const auto lines = lineAmounts().constFind(nameOf(window));
     QStringList narrow;
     for (QTableView* grid : window->findChildren<QTableView*>()) {
         const QAbstractItemModel* model = grid->model();
         if (!model)
             continue;
-        // As the grid measures a cell for its own size hint.
-        QStyleOptionViewItem cell;
-        cell.initFrom(grid);
-        cell.font = grid->font();
-        cell.fontMetrics = QFontMetrics(cell.font);
-        cell.features = QStyleOptionViewItem::HasDisplay;
-        cell.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        cell.text = quantity;
-        const int needed =
-            grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid).width() + (grid->showGrid() ? 1 : 0);
+        const bool lineGrid = lines != lineAmounts().cend() && grid->objectName() == u"DBGrid1";
+        const int quantityWidth = cellWidth(grid, quantity);
+        const int amountWidth = cellWidth(grid, amount);
+        int row = 0;
         for (int c = 0; c < model->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            row += grid->columnWidth(c);
             const QString caption = model->headerData(c, Qt::Horizontal).toString();
             const bool isQuantity = caption.contains(QLatin1String("qty"), Qt::CaseInsensitive)
                                     || caption.contains(QLatin1String("quantity"), Qt::CaseInsensitive);
-            if (isQuantity && !grid->isColumnHidden(c) && grid->columnWidth(c) < needed)
+            const bool isAmount = lineGrid && lines->captions.contains(caption);
+            const int needed = isQuantity ? quantityWidth : isAmount ? amountWidth : 0;
+            if (grid->columnWidth(c) < needed)
                 narrow << QStringLiteral("%1 %2: %3 (%4 < %5)")
                               .arg(nameOf(window), grid->objectName(), caption)
                               .arg(grid->columnWidth(c))
                               .arg(needed);
         }
+        if (lineGrid && lines->rowFits && row > grid->viewport()->width())
+            narrow << QStringLiteral("%1 %2: row (%3 > %4)").arg(nameOf(window), grid->objectName()).arg(row).arg(grid->viewport()->width());
     }
     return narrow;
 }
@@ -223,8 +265,8 @@ QSet<QWidget*> visibleWindows()
 
 // The program as a new database's Admin sees it after his first login:
 // every entry of the main menu and every toolbar button opens its screen,
-// whose grids show a quantity of millions whole, and closing the screen
-// leaves the main window in front.
+// whose grids show a quantity of millions (and its lines an amount of tens of
+// millions) whole, and closing the screen leaves the main window in front.
 class TestMainMenuWalk : public QObject {
     Q_OBJECT
 public:
@@ -252,7 +294,7 @@ private:
                 return;
             if (m != tried) {
                 if (narrow)
-                    *narrow << narrowQuantityColumns(m);
+                    *narrow << narrowColumns(m);
                 // A report preview is named by its report's title.
                 modal << (qobject_cast<QPrintPreviewDialog*>(m) ? QStringLiteral("preview: ") + m->windowTitle()
                                                                 : nameOf(m));
@@ -360,8 +402,8 @@ private slots:
     }
 
     // A shop that sells at the counter: "Sales" opens the point of sale,
-    // whose grids show a quantity of millions whole too. Before the walk,
-    // whose last entries disconnect the database.
+    // whose grids show a quantity of millions and its line amounts whole too.
+    // Before the walk, whose last entries disconnect the database.
     void counterSaleGrids()
     {
         Dataset& company = sdata().Company;
@@ -378,7 +420,7 @@ private slots:
         QStringList names = modal;
         for (QWidget* w : visibleWindows() - before) {
             names << nameOf(w);
-            narrow << narrowQuantityColumns(w);
+            narrow << narrowColumns(w);
         }
         closeScreens();
         QVERIFY(screenType(was));
@@ -425,7 +467,7 @@ private slots:
         QStringList names = modal;
         for (QWidget* w : opened) {
             names << nameOf(w);
-            narrow << narrowQuantityColumns(w);
+            narrow << narrowColumns(w);
         }
 
         if (expected == Routine || expected == Nothing) {
@@ -437,7 +479,8 @@ private slots:
                      qPrintable(control + QStringLiteral(" opened: ") + names.join(u',')));
         }
 
-        // A quantity of millions with a fraction shows whole in every grid.
+        // A quantity of millions with a fraction shows whole in every grid,
+        // a line's amount of tens of millions in the documents' lines.
         QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(u'\n')));
 
         // Closing what opened leaves the main window, and it alone.

@@ -61,10 +61,10 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
                    {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 320, {}, true},
                    {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, {}, false},
                    {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, masked("#,##0.00"), false},
-                   {QStringLiteral("T_Prince"), QStringLiteral("Total"), 90, masked("#,##0.00"), true},
+                   {QStringLiteral("T_Prince"), QStringLiteral("Total"), MoneyColumnWidth, masked("#,##0.00"), true},
                    {QStringLiteral("disc%"), QStringLiteral("Disc %"), 60, {}, false},
-                   {QStringLiteral("discamount"), QStringLiteral("D Amount"), 80, masked("#,##0.00"), false},
-                   {QStringLiteral("Netamount"), QStringLiteral("Net Amount"), 100, masked("#,##0.00"), true},
+                   {QStringLiteral("discamount"), QStringLiteral("D Amount"), MoneyColumnWidth, masked("#,##0.00"), false},
+                   {QStringLiteral("Netamount"), QStringLiteral("Net Amount"), MoneyColumnWidth, masked("#,##0.00"), true},
                },
                {.own = [](const QModelIndex& index, int role) -> QVariant {
                    if (index.column() == 0 && role == Qt::DisplayRole)

@@ -52,7 +52,7 @@ TPurchaseOrder::TPurchaseOrder(QWidget* parent)
                         {s("Sub_Catagory_Name"), s("Item Name"), 240, {}, false},
                         {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
                         {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
-                        {s("Net_Amount"), s("Net_Amount"), 90, masked("#,##0.00"), true},
+                        {s("Net_Amount"), s("Net_Amount"), MoneyColumnWidth, masked("#,##0.00"), true},
                         {s("vat"), s("VAT %"), 50, plainNumber, false},
                         {s("QtyReceiving"), s("QtyReceiving"), QuantityColumnWidth, plainNumber, false},
                         {s("QtyReceived"), s("QtyReceived"), QuantityColumnWidth, plainNumber, true},

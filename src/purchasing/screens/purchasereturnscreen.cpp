@@ -89,7 +89,7 @@ void TPruchase_Return::bind()
                    {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
                    {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
                    {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
-                   {QStringLiteral("T_Prince"), QStringLiteral("Total Amount"), 100, moneyText, true},
+                   {QStringLiteral("T_Prince"), QStringLiteral("Total Amount"), MoneyColumnWidth, moneyText, true},
                    {QStringLiteral("STORENAME2"), QStringLiteral("Store"), 120, {}, true},
                },
                {.numbers = {ColQty, ColPrice, ColVat, ColTotal}, .picked = {ColStore}});

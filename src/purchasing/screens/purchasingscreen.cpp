@@ -67,12 +67,12 @@ TPurchasing::TPurchasing(QWidget* parent, PurchaseBook book)
     bindMoney(DBEdit28, h, s("Total_Amount"));
 
     setUpNumberedLines({{s("barcode"), s("Barcode"), 110, {}, false},
-                        {s("Sub_Catagory_Name"), s("Item Name"), 200, {}, false},
+                        {s("Sub_Catagory_Name"), s("Item Name"), 180, {}, false},
                         {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
                         {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
-                        {s("Net_Amount"), s("Net_Amount"), 90, masked("#,##0.00"), true},
+                        {s("Net_Amount"), s("Net_Amount"), MoneyColumnWidth, masked("#,##0.00"), true},
                         {s("VAT"), s("VAT"), 50, plainNumber, false},
-                        {s("WVAT"), s("WVAT"), 90, masked("#,##0.00"), true},
+                        {s("WVAT"), s("WVAT"), MoneyColumnWidth, masked("#,##0.00"), true},
                         {s("ForgenPrice"), s("F-Price"), 70, masked("#,##0.00"), false},
                         {s("sale_price"), s("Sale Price"), 80, masked("#,##0.00"), false},
                         {s("StoreName"), s("Store"), 100, {}, true},
