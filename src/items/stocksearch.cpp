@@ -21,19 +21,31 @@ void reopen(Dataset& ds)
     ds.open();
 }
 
-// A value from another table by the key a line holds, worked out as the line
-// is shown (the posted flag of its invoice, a customer or supplier name).
-void lookUp(Dataset& ds, Connection& c, const QString& name, FieldType type, const QString& lineKey,
-            const QString& sqlWithBraces)
+// A value from another table by the key a line holds (the posted flag of its
+// invoice, a customer or supplier name), read for a window of lines in one
+// statement as the grid shows them: one statement per painted line was a
+// round trip each to a server. The statement's shape follows the window's
+// size only, so the server keeps its plan.
+void lookUp(Dataset& ds, Connection& c, const QString& name, FieldType type, const QString& lineKey, const char* table,
+            const char* key, const char* value)
 {
-    ds.addCalculatedField(name, type);
-    ds.onCalcFields([&c, name, lineKey, sqlWithBraces](Dataset& line) {
-        const QVariant key = line.field(lineKey).value();
-        QVariant value;
-        if (!key.isNull())
-            if (const auto row = RuleUtil::firstRow(c, sqlWithBraces, {key}, 1))
-                value = row->at(0);
-        line.field(name).setValue(value);
+    const QString select = s("SELECT {%1}, {%2} FROM {%3} WHERE {%1} IN (").arg(s(key), s(value), s(table));
+    ds.addLookupField(name, type, lineKey, [&c, select](const std::vector<QVariant>& keys) {
+        std::vector<QVariant> out(keys.size());
+        if (keys.empty())
+            return out;
+        QVariantList params;
+        for (const QVariant& k : keys)
+            params << k;
+        QHash<QString, QVariant> found;
+        const QString sql = select + QStringList(static_cast<qsizetype>(keys.size()), s("?")).join(s(", ")) + s(")");
+        c.readRows(c.dialect().expandNames(sql), params, 2, [&found](std::vector<QVariant>& row) {
+            found.insert(row[0].toString(), row[1]);
+        });
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (!keys[i].isNull())
+                out[i] = found.value(keys[i].toString());
+        return out;
     });
 }
 
@@ -94,23 +106,18 @@ StockSearch::StockSearch(DataModule& dm)
     ItemFilter::set(Orderslist, openOrders);
 
     const FieldType flag = FieldType::Integer;
-    lookUp(Purlist, c, s("Save1"), flag, s("Purchase_Main_ID"),
-           s("SELECT {Save1} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"));
-    lookUp(PurListNT, c, s("Save1"), flag, s("Purchase_Main_ID"),
-           s("SELECT {Save1} FROM {Purchase_MainNT} WHERE {Purchase_Main_Id} = ?"));
-    lookUp(SalesList, c, s("Save1"), flag, s("Sales_Main_Id"),
-           s("SELECT {Save1} FROM {Sales_Main} WHERE {Sales_Main_Id} = ?"));
-    lookUp(SalesListNT, c, s("Save1"), flag, s("Sales_Main_Id"),
-           s("SELECT {Save1} FROM {Sales_MainNT} WHERE {Sales_Main_Id} = ?"));
-    lookUp(PurRet, c, s("Suplier_name"), FieldType::Text, s("Suplier_ID"),
-           s("SELECT {Suplier_name} FROM {Supliers} WHERE {Suplier_id} = ?"));
-    lookUp(Orderslist, c, s("Costumer_Name"), FieldType::Text, s("Demand_Main_ID"),
-           s("SELECT {Costumer_Name} FROM {Demands_Main} WHERE {Demand_id} = ?"));
+    lookUp(Purlist, c, s("Save1"), flag, s("Purchase_Main_ID"), "Purchase_Main", "Purchase_Main_Id", "Save1");
+    lookUp(PurListNT, c, s("Save1"), flag, s("Purchase_Main_ID"), "Purchase_MainNT", "Purchase_Main_Id", "Save1");
+    lookUp(SalesList, c, s("Save1"), flag, s("Sales_Main_Id"), "Sales_Main", "Sales_Main_Id", "Save1");
+    lookUp(SalesListNT, c, s("Save1"), flag, s("Sales_Main_Id"), "Sales_MainNT", "Sales_Main_Id", "Save1");
+    lookUp(PurRet, c, s("Suplier_name"), FieldType::Text, s("Suplier_ID"), "Supliers", "Suplier_id", "Suplier_name");
+    lookUp(Orderslist, c, s("Costumer_Name"), FieldType::Text, s("Demand_Main_ID"), "Demands_Main", "Demand_id",
+           "Costumer_Name");
 
     Stores.setTableName(s("Branch_stock"));
     Stores.setReadOnly(true);
     Stores.setMaster(&Items, s("Barcode"), s("Barcode"));
-    lookUp(Stores, c, s("storename"), FieldType::Text, s("branchid"), s("SELECT {name} FROM {Branch} WHERE {Brachid} = ?"));
+    lookUp(Stores, c, s("storename"), FieldType::Text, s("branchid"), "Branch", "Brachid", "name");
 }
 
 QString StockSearch::currentBarcode()

@@ -796,6 +796,39 @@ private slots:
         QCOMPARE(search_->Purlist.recordCount(), 0);
     }
 
+    // Each history line shows whether its invoice is posted: the invoices of
+    // the lines shown are read together, not one statement per line painted.
+    void historyLinesShowTheirInvoicesPostedFlag()
+    {
+        QMap<qint64, QVariant> posted;  // by line
+        for (int i = 0; i < 30; ++i) {
+            const QVariant flag = i % 3 == 0 ? QVariant() : QVariant(i % 3 == 1 ? 1 : 0);
+            const qint64 invoice = f_->insertRow(QStringLiteral("Sales_Main"), {{QStringLiteral("Save1"), flag}});
+            // A line of an invoice gone shows no flag.
+            const qint64 link = i == 29 ? invoice + 1000 : invoice;
+            const qint64 line = f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QStringLiteral("AB12")},
+                                                                               {QStringLiteral("Sales_Main_Id"), link},
+                                                                               {QStringLiteral("Qty"), 1.0}});
+            posted.insert(line, i == 29 ? QVariant() : flag);
+        }
+        search_->openFromMenu();
+        search_->show();
+        QVERIFY(search_->Items.locate(QStringLiteral("Barcode"), QStringLiteral("AB12")));
+        search_->itemClicked();
+        Dataset& lines = search_->SalesList;
+        QCOMPARE(lines.recordCount(), 30);
+        const qint64 before = dm().VaredizovADO.counts().statements;
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            const QVariant expected = posted.value(lines.valueAt(row, QStringLiteral("Sales_id")).toLongLong());
+            const QVariant shown = lines.valueAt(row, QStringLiteral("Save1"));
+            QCOMPARE(shown.isNull(), expected.isNull());
+            if (!expected.isNull())
+                QCOMPARE(shown.toInt(), expected.toInt());
+        }
+        QVERIFY2(dm().VaredizovADO.counts().statements - before <= 2,
+                 qPrintable(QString::number(dm().VaredizovADO.counts().statements - before)));
+    }
+
     // The histories follow a typed barcode only once the first item listed
     // has it as its whole barcode; a click shows that item's lines alone.
     void historiesFollowTheItem()
