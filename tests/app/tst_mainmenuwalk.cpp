@@ -1,6 +1,7 @@
 #include "connections.h"
 #include "databasecreation.h"
 #include "datamodule.h"
+#include "datasetmodel.h"
 #include "login.h"
 #include "mainmenu.h"
 #include "prompter.h"
@@ -12,9 +13,11 @@
 #include "testdb.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QSet>
@@ -190,6 +193,18 @@ int cellWidth(QTableView* grid, const QString& text)
     return grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid).width() + (grid->showGrid() ? 1 : 0);
 }
 
+// A column's width as the screen set it: the last one stretches to the
+// grid's edge, whatever room the others leave it.
+int declaredWidth(QTableView* grid, int column)
+{
+    const QAbstractItemModel* model = grid->model();
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
+        model = proxy->sourceModel();
+    if (const auto* columns = qobject_cast<const DatasetModel*>(model); columns && column < columns->columns().size())
+        return columns->columns().at(column).width;
+    return grid->columnWidth(column);
+}
+
 // The amount columns of the documents' lines (a quantity of millions times a
 // price), by window and caption, and whether the line's row fits its grid
 // (the point of sale opens maximized, the walk's windows do not).
@@ -234,7 +249,7 @@ QStringList narrowColumns(QWidget* window)
         for (int c = 0; c < model->columnCount(); ++c) {
             if (grid->isColumnHidden(c))
                 continue;
-            row += grid->columnWidth(c);
+            row += declaredWidth(grid, c);
             const QString caption = model->headerData(c, Qt::Horizontal).toString();
             const bool isQuantity = caption.contains(QLatin1String("qty"), Qt::CaseInsensitive)
                                     || caption.contains(QLatin1String("quantity"), Qt::CaseInsensitive);
@@ -246,8 +261,17 @@ QStringList narrowColumns(QWidget* window)
                               .arg(grid->columnWidth(c))
                               .arg(needed);
         }
-        if (lineGrid && lines->rowFits && row > grid->viewport()->width())
-            narrow << QStringLiteral("%1 %2: row (%3 > %4)").arg(nameOf(window), grid->objectName()).arg(row).arg(grid->viewport()->width());
+        // Row numbers down the left edge take their room once there are lines.
+        int room = grid->viewport()->width();
+        if (QHeaderView* numbers = grid->verticalHeader(); !numbers->isHidden() && model->rowCount() == 0) {
+            QStyleOptionHeader number;
+            number.initFrom(numbers);
+            number.orientation = Qt::Vertical;
+            number.text = QStringLiteral("99");
+            room -= numbers->style()->sizeFromContents(QStyle::CT_HeaderSection, &number, QSize(), numbers).width();
+        }
+        if (lineGrid && lines->rowFits && row > room)
+            narrow << QStringLiteral("%1 %2: row (%3 > %4)").arg(nameOf(window), grid->objectName()).arg(row).arg(room);
     }
     return narrow;
 }

@@ -82,7 +82,7 @@ void TOrders::bind()
     linesModel_ = setUpLines(DBGrid1,
                              {
                                  {QStringLiteral("Barcode"), QStringLiteral("Item Code"), 110, {}, true},
-                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 170, {}, false},
+                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 150, {}, false},
                                  {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
                                  {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, moneyText, false},
                                  {QStringLiteral("BoxNo"), QStringLiteral("Box No"), 70, {}, false},
