@@ -127,6 +127,23 @@ void backToVersion13(Connection& c, const QString& backend)
     c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {13}).finish();
 }
 
+// A database as an older program left it: without one of today's indexes,
+// at that version.
+void rewindWithout(Connection& c, const QString& index, int version)
+{
+    c.execDirect(QStringLiteral("DROP INDEX %1").arg(c.quote(index)));
+    c.execWrite(c.dialect().expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {version}).finish();
+}
+
+// Whether the database holds an index of that name.
+bool hasIndex(Connection& c, const QString& backend, const QString& index)
+{
+    const QString sql = backend == u"postgres"
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+    return c.scalar(sql, {index}).toInt() == 1;
+}
+
 // Items "B1", "B2", ... named "ITEM 1Q", "ITEM 2Q", ...: more than one range
 // of a search index's fill.
 void addItems(Connection& c, int count)
@@ -373,8 +390,7 @@ private slots:
         DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         const Dialect& d = c->dialect();
         // Version 8: the same tables, without the unique index.
-        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(QStringLiteral("ux_Stock_Barcode"))));
-        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {8}).finish();
+        rewindWithout(*c, QStringLiteral("ux_Stock_Barcode"), 8);
         const auto insert = [&](const QString& sql, const QVariantList& values) { c->execWrite(d.expandNames(sql), values).finish(); };
         const QString item = QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Qty}, {Qty2}, {Unit_Prince}, {Arabic_Name}, {location}, "
                                             "{lesqty}, {Lastpurchasedate}) VALUES (?, ?, ?, ?, ?, ?, 5, ?)");
@@ -495,20 +511,16 @@ private slots:
         DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         const Dialect& d = c->dialect();
         const QString index = QStringLiteral("ix_Transection_Sub_Account_Date_DR_CR");
-        const QString indexes = backend_ == u"postgres"
-            ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
-            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
-        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(index)));
-        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {12}).finish();
+        rewindWithout(*c, index, 12);
         for (const auto& [account, dr, cr] : {std::tuple{7, 12.5, 0.0}, std::tuple{7, 0.0, 2.25}, std::tuple{8, 3.0, 0.0}})
             c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Transection} ({Sub_Account}, {Date}, {DR}, {CR}) VALUES (?, ?, ?, ?)")),
                          {account, d.toDatabase(FieldType::DateTime, QDateTime(QDate(2026, 3, 2), QTime(9, 0))), dr, cr})
                 .finish();
-        QCOMPARE(c->scalar(indexes, {index}).toInt(), 0);
+        QVERIFY(!hasIndex(*c, backend_, index));
 
         DatabaseCreation::upgradeBusinessDatabase(*c);
 
-        QCOMPARE(c->scalar(indexes, {index}).toInt(), 1);
+        QVERIFY(hasIndex(*c, backend_, index));
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {Transection}"))).toInt(), 3);
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {Transection} WHERE {Sub_Account} = 7")))
                      .toDouble(),
@@ -526,12 +538,8 @@ private slots:
         DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
         const Dialect& d = c->dialect();
         const QString index = QStringLiteral("ix_Stock_Production_item");
-        const QString indexes = backend_ == u"postgres"
-            ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
-            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
-        QCOMPARE(c->scalar(indexes, {index}).toInt(), 1);
-        c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(index)));
-        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = ?")), {17}).finish();
+        QVERIFY(hasIndex(*c, backend_, index));
+        rewindWithout(*c, index, 17);
         for (const auto& [barcode, quick] : {std::pair{"Q1", 1}, std::pair{"Q2", 0}, std::pair{"Q3", 1}})
             c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Stock} ({Barcode}, {Production_item}) VALUES (?, ?)")),
                          {QString::fromLatin1(barcode), quick})
@@ -539,7 +547,7 @@ private slots:
 
         DatabaseCreation::upgradeBusinessDatabase(*c);
 
-        QCOMPARE(c->scalar(indexes, {index}).toInt(), 1);
+        QVERIFY(hasIndex(*c, backend_, index));
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {Stock} WHERE {Production_item} = 1"))).toInt(), 2);
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
