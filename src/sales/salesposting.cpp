@@ -149,6 +149,12 @@ private:
                 m.price = num(l[6]);
             }
             if (stores_) {
+                // Stock taken from no store would leave every store's count
+                // above what is there; the invoice screen asks first, but a
+                // sale at the counter takes the workstation's default store,
+                // which may not be set.
+                if (l[10].toLongLong() == 0)
+                    throw PostingRefused(QStringLiteral("Please Select Store "));
                 // Free quantity leaves the item but not the store.
                 StoreMove& s = stores[{l[10].toLongLong(), barcode.toUpper().trimmed()}];
                 if (s.code.isNull() && s.name.isNull()) {

@@ -395,6 +395,21 @@ private slots:
         }
     }
 
+    // With stores kept and no default store for the sale's lines, the sale
+    // is refused as the invoice refuses it, and nothing is written: stock
+    // taken from store 0 would be taken from no store.
+    void saleWithoutStoreRefused()
+    {
+        f_->setCompany({{QStringLiteral("stores"), true}, {QStringLiteral("defualtsotre"), 0}});
+        const qint64 id = ring(Sale{{"A1"}});
+        pos_->storeTotals();
+        const QStringList before = snapshot(tables());
+        QCOMPARE(pos_->save(), PosSale::Saved::Refused);
+        QCOMPARE(prompter().texts(ScriptedPrompter::Kind::Info), QStringList{"Please Select Store "});
+        QCOMPARE(headerValue(id, QStringLiteral("Save1")).toInt(), 0);
+        QCOMPARE(snapshot(tables()), before);
+    }
+
     // A failure at any write of Save/Print leaves every table as it was; the
     // next attempt posts once.
     void failureLeavesEverythingAsBefore_data()
