@@ -1,6 +1,7 @@
 #include "stocksearch.h"
 
 #include "datamodule.h"
+#include "dialect.h"
 #include "itemfile.h"
 #include "item_rules.h"
 #include "latin1.h"
@@ -38,7 +39,7 @@ void lookUp(Dataset& ds, Connection& c, const QString& name, FieldType type, con
         for (const QVariant& k : keys)
             params << k;
         QHash<QString, QVariant> found;
-        const QString sql = select + QStringList(static_cast<qsizetype>(keys.size()), s("?")).join(s(", ")) + s(")");
+        const QString sql = select + Dialect::marks(static_cast<qsizetype>(keys.size())) + s(")");
         c.readRows(c.dialect().expandNames(sql), params, 2, [&found](std::vector<QVariant>& row) {
             found.insert(row[0].toString(), row[1]);
         });
