@@ -85,12 +85,12 @@ TStock_Search::TStock_Search(QWidget* parent)
 
     items_ = new DatasetModel(item, this);
     items_->setColumns({{s("Barcode"), s("Item Code"), 140, {}, true},
-                        {s("Arabic_Name"), s("Item Name"), 330, {}, true},
+                        {s("Arabic_Name"), s("Item Name"), 290, {}, true},
                         {s("Qty"), s("Qty"), QuantityColumnWidth, {}, true},
                         {s("Qty2"), s("Qty2"), QuantityColumnWidth, {}, true},
                         {s("TQty"), s("T-Qty"), QuantityColumnWidth, {}, true},
-                        {s("Unit_Prince"), s("P-Price"), 80, masked("#,##0.00"), true},
-                        {s("Sales_Price"), s("Sales Price"), 80, masked("#,##0.00"), true},
+                        {s("Unit_Prince"), s("P-Price"), MoneyColumnWidth, masked("#,##0.00"), true},
+                        {s("Sales_Price"), s("Sales Price"), MoneyColumnWidth, masked("#,##0.00"), true},
                         {s("QtyOrd"), s("QtyOrd"), QuantityColumnWidth, {}, true},
                         {s("QtyNet"), s("QtyNet"), QuantityColumnWidth, {}, true}});
     setUpGrid(DBGrid1, items_);
