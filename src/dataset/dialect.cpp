@@ -7,6 +7,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+QString Dialect::likeCaseless(const QString&, FieldType, const QString&) const
+{
+    return {};
+}
+
 QString Dialect::quote(const QString& canonical) const
 {
     if (const auto hit = quoted_.constFind(canonical); hit != quoted_.cend())
@@ -543,6 +548,14 @@ public:
     {
         const QString lhs = type == FieldType::Text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(likeOperand(lhs), folded(QStringLiteral("CAST(%1 AS TEXT)").arg(param)));
+    }
+    // Folding through the collation that folds every letter costs several
+    // times what the match does: a scan of many rows (a barcode's digits
+    // typed into a search) spends most of its time folding.
+    QString likeCaseless(const QString& col, FieldType type, const QString& param) const override
+    {
+        const QString lhs = type == FieldType::Text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
+        return QStringLiteral("%1 LIKE CAST(%2 AS TEXT) ESCAPE '\\'").arg(lhs, param);
     }
     // The text column as the pattern match reads it; the search index is
     // made on the same expression, so that the match uses it.

@@ -29,6 +29,10 @@ public:
     // whose wildcards are % and _ and whose escape character is a backslash.
     virtual QString likeCaseInsensitive(const QString& columnSql, FieldType type,
                                         const QString& paramSql) const = 0;
+    // The same match for a pattern no letter case touches (TextFold::caseless),
+    // written without folding the column, where folding each row costs the
+    // engine more than matching it; empty where it does not.
+    virtual QString likeCaseless(const QString& columnSql, FieldType type, const QString& paramSql) const;
     // Case-insensitive comparison of a text column with a bound text parameter
     // (op is one of = <> < <= > >=).
     virtual QString compareTextCaseInsensitive(const QString& columnSql, const QString& op,

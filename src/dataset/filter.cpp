@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "dialect.h"
+#include "textfold.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -473,7 +474,14 @@ public:
                 fail(filter_, QStringLiteral("field \"%1\" cannot be searched with like").arg(n.field));
             const QString pattern = likePattern(n.value.text);
             params_.append(dialect_.toDatabase(FieldType::Text, pattern));
-            const QString like = dialect_.likeCaseInsensitive(c.sql, c.type, QStringLiteral("?"));
+            QString like = dialect_.likeCaseInsensitive(c.sql, c.type, QStringLiteral("?"));
+            const QString unfolded = TextFold::caseless(pattern) ? dialect_.likeCaseless(c.sql, c.type, QStringLiteral("?")) : QString();
+            if (!unfolded.isEmpty()) {
+                // The cheap match first: the folded one, which the search
+                // index serves, then runs only on the rows it keeps.
+                params_.append(dialect_.toDatabase(FieldType::Text, pattern));
+                like = QStringLiteral("(%1 AND %2)").arg(unfolded, like);
+            }
             const QString narrow = c.searchSql && indexSearchable(pattern) ? c.searchSql(pattern) : QString();
             if (narrow.isEmpty())
                 return like;

@@ -101,6 +101,36 @@ char32_t fold(char32_t c)
     return QChar::toLower(c);
 }
 
+bool caseless(const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        // Folding yields letters and combining marks only (the dotted capital
+        // I folds to an i and a combining dot): characters of other kinds,
+        // and letters that have no case, never come out of another one.
+        switch (QChar::category(c)) {
+        case QChar::Letter_Other:
+        case QChar::Number_DecimalDigit:
+        case QChar::Separator_Space:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Symbol_Math:
+        case QChar::Symbol_Currency:
+        case QChar::Symbol_Modifier:
+            break;
+        default:
+            return false;
+        }
+        if (fold(c) != c || QChar::toUpper(c) != c || QChar::toTitleCase(c) != c || QChar::toCaseFolded(c) != c)
+            return false;
+    }
+    return true;
+}
+
 QString fold(const QString& text)
 {
     QString out;

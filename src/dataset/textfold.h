@@ -15,6 +15,12 @@ namespace TextFold {
 QString fold(const QString& text);
 char32_t fold(char32_t c);
 
+// Whether no letter case touches `text`: each character folds to itself and
+// is no part of what another character folds to (digits, blanks,
+// punctuation, letters of alphabets without case such as Arabic). Matched
+// without folding, such a text finds exactly the rows a folded match finds.
+bool caseless(const QString& text);
+
 // Compares two UTF-8 texts as folded, in code point order (for ASCII the
 // order SQLite's NOCASE gives). <0, 0 or >0.
 int compareUtf8(std::string_view a, std::string_view b);

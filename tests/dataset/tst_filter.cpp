@@ -404,12 +404,16 @@ void TestFilter::postgresSql()
     QVERIFY2(c.sql.contains(QStringLiteral("lower(\"tran_type\") <> lower(CAST(? AS TEXT))")), qPrintable(c.sql));
     QVERIFY2(c.sql.contains(QStringLiteral("\"tran_type\" IS NULL")), qPrintable(c.sql));
     QVERIFY2(c.sql.contains(QStringLiteral("lower(CAST(\"qty\" AS TEXT)) LIKE lower(CAST(? AS TEXT))")), qPrintable(c.sql));
-    QCOMPARE(c.params.size(), 6);
+    // A pattern no letter case touches is matched unfolded first.
+    QVERIFY2(c.sql.contains(QStringLiteral("(CAST(\"qty\" AS TEXT) LIKE CAST(? AS TEXT) ESCAPE '\\' AND lower(")), qPrintable(c.sql));
+    QVERIFY2(!c.sql.contains(QStringLiteral("\"arabic_name\" LIKE CAST")), qPrintable(c.sql));
+    QCOMPARE(c.params.size(), 7);
     QCOMPARE(c.params[2].typeId(), QMetaType::QDate);
     QCOMPARE(c.params[2].toDate(), QDate(2026, 12, 31));
     QCOMPARE(c.params[3], QVariant(true));
     QCOMPARE(c.params[4].typeId(), QMetaType::QDateTime);
     QCOMPARE(c.params[5], QVariant(QStringLiteral("1%")));
+    QCOMPARE(c.params[6], QVariant(QStringLiteral("1%")));
 }
 
 void TestFilter::filterText()

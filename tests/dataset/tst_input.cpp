@@ -319,6 +319,60 @@ private slots:
         QCOMPARE(namesMatching(filter), found);
     }
 
+    void caselessTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("caseless");
+        QTest::newRow("digits") << QStringLiteral("6289") << true;
+        QTest::newRow("arabic-indic digits") << QStringLiteral("٦٢٨٩") << true;
+        QTest::newRow("arabic words") << QStringLiteral("صنف رقم 4") << true;
+        QTest::newRow("punctuation and wildcards") << QStringLiteral("%-/.'\\_%") << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("small letters") << QStringLiteral("abc") << false;
+        QTest::newRow("capitals") << QStringLiteral("12A") << false;
+        QTest::newRow("sharp s: its capital folds to it") << QStringLiteral("ß") << false;
+        QTest::newRow("combining dot: the dotted capital I folds to i and it") << QStringLiteral("1\u0307") << false;
+        QTest::newRow("arabic with vowel marks") << QStringLiteral("كَتَب") << false;
+        QTest::newRow("circled capital") << QStringLiteral("Ⓐ") << false;
+        QTest::newRow("roman numeral") << QStringLiteral("Ⅻ") << false;
+        QTest::newRow("kelvin sign") << QStringLiteral("\u212A") << false;
+        QTest::newRow("astral capital") << QStringLiteral("𐐀") << false;
+    }
+    void caselessTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, caseless);
+        QCOMPARE(TextFold::caseless(text), caseless);
+    }
+
+    // A text no letter case touches is matched without folding each row:
+    // the rows are those a folded match finds, letters around it of any
+    // case, ones that fold to two characters among them.
+    void caselessSearchFindsWhatAFoldedOneFinds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"6289", "-12", " 12", "صنف", "رقم 1", "%", "'1", "٣٤"})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+    }
+    void caselessSearchFindsWhatAFoldedOneFinds()
+    {
+        QFETCH(QString, typed);
+        const QStringList names{QStringLiteral("İ6289"), QStringLiteral("\u212A-12"), QStringLiteral("ﬁ 12"),
+                                QStringLiteral("STRASSE 12"), QStringLiteral("ẞ-12 x"), QStringLiteral("Σ-12"),
+                                QStringLiteral("صنف رقم 12"), QStringLiteral("صنف رقم 3"), QStringLiteral("ABC6289XYZ"),
+                                QStringLiteral("50% off"), QStringLiteral("O'12"), QStringLiteral("٣٤ ٥"),
+                                QStringLiteral("plain")};
+        QStringList expected;
+        for (const QString& n : names) {
+            insertItem(n.left(3), n);
+            if (TextFold::fold(n).contains(TextFold::fold(typed)))
+                expected << n;
+        }
+        QVERIFY(TextFold::caseless(typed));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(namesMatching(FilterText::contains(QStringLiteral("Arabic_Name"), typed)), expected);
+    }
+
     void nulInSearchIsRefusedInWords()
     {
         insertItem(QStringLiteral("A1"), QStringLiteral("first"));
