@@ -5,12 +5,14 @@
 #include "prompter.h"
 #include "session.h"
 #include "typedinput.h"
+#include "ui/documentboxes.h"
 #include "ui/fieldinput.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -27,13 +29,55 @@ QString shown(const Field& f)
     return f.asString();
 }
 
-// Without separators, so that the text shown can be typed over as it stands.
+// As every document shows money ("25,000,012.50"), while the box is only
+// looked at.
 QString shownAsMoney(const Field& f)
+{
+    return f.isNull() ? QString() : moneyText(f.value());
+}
+
+// Without separators while the user types into the box, so that the text
+// can be typed over as it stands.
+QString typedAsMoney(const Field& f)
 {
     return f.isNull() ? QString() : formatMoney(f.asDouble());
 }
 
 using Shown = QString (*)(const Field&);
+
+// A box shows its field one way to look at and another to type into: the
+// typing form when the user enters it, the looking form once he leaves.
+class TypingForm : public QObject {
+public:
+    TypingForm(QLineEdit* box, Dataset* ds, QString field, Shown shown, Shown typed)
+        : QObject(box), box_(box), ds_(ds), field_(std::move(field)), shown_(shown), typed_(typed)
+    {
+        box->installEventFilter(this);
+    }
+
+    QString text(bool typing) const
+    {
+        const Field& f = ds_->field(field_);
+        return typing ? typed_(f) : shown_(f);
+    }
+    bool typing() const { return box_->hasFocus() && !box_->isReadOnly(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const bool in = event->type() == QEvent::FocusIn;
+        if ((in || event->type() == QEvent::FocusOut) && ds_->isActive() && !ds_->isEmpty() && !box_->isModified())
+            box_->setText(text(in && !box_->isReadOnly()));
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    Dataset* ds_;
+    QString field_;
+    Shown shown_;
+    Shown typed_;
+};
 
 template <class Box, class Read, class Write>
 void bind(Box* box, Dataset* ds, const QString& name, Read read, Write write)
@@ -91,8 +135,9 @@ public:
     std::function<void()> show;
 };
 
-void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown shown)
+void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown shown, Shown typed)
 {
+    auto* form = typed == shown ? nullptr : new TypingForm(box, dataset, field, shown, typed);
     bind(
         box, dataset, field,
         [shown](QLineEdit* b, Field* f) {
@@ -100,7 +145,7 @@ void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown show
             if (b->text() != text && !b->hasFocus())
                 b->setText(text);
         },
-        [shown](QLineEdit* b, Dataset* ds, const QString& name) {
+        [shown, form](QLineEdit* b, Dataset* ds, const QString& name) {
             // The box takes what the column takes; the field is known once open.
             auto limit = [b, ds, name] {
                 if (Field* f = ds->isActive() ? ds->findField(name) : nullptr)
@@ -119,10 +164,10 @@ void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown show
                 startEdit(ds);
                 f.setValue(number ? TypedInput::number(f.type(), text) : QVariant(text));
             });
-            // Shows the stored value again once the user leaves the box.
-            QObject::connect(b, &QLineEdit::editingFinished, b, [b, ds, name, shown] {
+            // Shows the stored value again once the user is done with it.
+            QObject::connect(b, &QLineEdit::editingFinished, b, [b, ds, name, shown, form] {
                 if (ds->isActive() && !ds->isEmpty())
-                    b->setText(shown(ds->field(name)));
+                    b->setText(form ? form->text(form->typing()) : shown(ds->field(name)));
             });
         });
 }
@@ -131,12 +176,13 @@ void bindText(QLineEdit* box, Dataset* dataset, const QString& field, Shown show
 
 void bindField(QLineEdit* box, Dataset* dataset, const QString& field)
 {
-    bindText(box, dataset, field, shown);
+    bindText(box, dataset, field, shown, shown);
 }
 
 void bindMoney(QLineEdit* box, Dataset* dataset, const QString& field)
 {
-    bindText(box, dataset, field, shownAsMoney);
+    fitMoneyBox(box);
+    bindText(box, dataset, field, shownAsMoney, typedAsMoney);
 }
 
 void bindField(QCheckBox* box, Dataset* dataset, const QString& field)

@@ -19,8 +19,9 @@ class QLineEdit;
 // (the row goes into edit on the first change). Bind a control laid out in a
 // .ui file with one call after setupUi.
 void bindField(QLineEdit* box, Dataset* dataset, const QString& field);
-// The same for an amount of money: shown as money shows everywhere (two
-// decimals, halves away from zero); what is typed is stored as typed.
+// The same for an amount of money: shown as the documents show money
+// (moneyText), in a box wide enough for it (fitMoneyBox); while the user
+// types into it, without separators; what is typed is stored as typed.
 void bindMoney(QLineEdit* box, Dataset* dataset, const QString& field);
 void bindField(QCheckBox* box, Dataset* dataset, const QString& field);
 

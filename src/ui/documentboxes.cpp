@@ -6,10 +6,30 @@
 #include "ui/grids.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 QString moneyText(const QVariant& v)
 {
     return formatMoney(v.isNull() ? 0.0 : v.toDouble(), MoneySeparators::Thousands);
+}
+
+void fitMoneyBox(QLineEdit* box)
+{
+    static const QString widest = QStringLiteral("-25,000,012.50");
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    const QMargins text = box->textMargins();
+    const QMargins contents = box->contentsMargins();
+    // 2 x 2: the box's own margin around its text.
+    const int inner = box->fontMetrics().horizontalAdvance(widest) + 2 * 2 + text.left() + text.right()
+                      + contents.left() + contents.right();
+    const int width = box->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(inner, 0), box).width();
+    box->setMinimumWidth(std::max(box->minimumWidth(), width));
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void showDocumentBoxes(const QList<DocumentBox>& boxes, Dataset& ds)

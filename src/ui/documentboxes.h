@@ -24,3 +24,7 @@ void showDocumentBoxes(const QList<DocumentBox>& boxes, Dataset& ds);
 
 // "1,234.50": money as the document screens show it (nothing counts as 0).
 QString moneyText(const QVariant& v);
+
+// A box that shows money: wide enough for an amount of tens of millions
+// ("-25,000,012.50") in its own font, figures aligned on the right.
+void fitMoneyBox(QLineEdit* box);

@@ -18,10 +18,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -228,10 +230,62 @@ const QHash<QString, LineAmounts>& lineAmounts()
     return amounts;
 }
 
+// The money boxes of the documents' totals, by window: each shows an amount
+// of tens of millions whole.
+const QHash<QString, QStringList>& totalBoxes()
+{
+    static const QStringList purchase{"DBEdit10", "DBEdit11", "DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit16"};
+    static const QStringList sales{"DBpbalance", "DBTotal_Amount", "DBSalestext", "DBNet_Amount",
+                                   "DBPaid", "DBoutstanding", "DBNetAmountAfterDiscount"};
+    static const QHash<QString, QStringList> boxes = {
+        {QStringLiteral("Sales|Sales Invoice"), sales},
+        {QStringLiteral("Sales|Sales NT"), sales},
+        {QStringLiteral("Invoice_Cash|VelmoraSoft-POS"), {"DBEdit2", "DBEdit3", "DBEdit10", "DBEdit11", "DBEdit12", "DBEdit13"}},
+        {QStringLiteral("Orders|Quotations"), {"DBT_Amount", "DBsalestax", "DBT_AmountTax", "DBPaid", "DBOutstanding"}},
+        {QStringLiteral("Sales_Return|Sales Return"), {"DBTotal_Amount", "DBtaxt", "DBNetamount"}},
+        {QStringLiteral("Pruchase_Return|Purchase Return"), {"DBTotal_Amount", "DBdeduction", "DBTax", "DBnetamount"}},
+        {QStringLiteral("TPurchasing|Purchase Invoice"), purchase},
+        {QStringLiteral("TPurchasingNt|Purchase NT"), purchase},
+        {QStringLiteral("TPurchaseOrder|Purchase Order"), purchase},
+    };
+    return boxes;
+}
+
+// The room a box gives its text, as it paints it: inside its frame, its
+// margins and its own 2 px either side.
+int textRoom(QLineEdit* box)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box) - box->textMargins();
+    return inside.width() - 2 * 2;
+}
+
+// The totals boxes of the window too narrow for an amount of tens of
+// millions, as "window box (width < needed)".
+QStringList narrowBoxes(QWidget* window)
+{
+    static const QString amount = QStringLiteral("-25,000,012.50");
+    QStringList narrow;
+    for (const QString& name : totalBoxes().value(nameOf(window))) {
+        auto* box = window->findChild<QLineEdit*>(name);
+        if (!box) {
+            narrow << QStringLiteral("%1 %2: no such box").arg(nameOf(window), name);
+            continue;
+        }
+        const int needed = box->fontMetrics().horizontalAdvance(amount);
+        if (const int room = textRoom(box); room < needed)
+            narrow << QStringLiteral("%1 %2 (%3 < %4)").arg(nameOf(window), name).arg(room).arg(needed);
+    }
+    return narrow;
+}
+
 // The columns of the window's grids too narrow for what they hold, as
 // "window grid: caption (width < needed)": every quantity column for a
 // quantity of millions with a fraction, the lines' amount columns for an
-// amount of tens of millions; and a line grid whose row no longer fits.
+// amount of tens of millions; a line grid whose row no longer fits; the
+// totals boxes.
 QStringList narrowColumns(QWidget* window)
 {
     static const QString quantity = QStringLiteral("1000000.5");
@@ -273,7 +327,7 @@ QStringList narrowColumns(QWidget* window)
         if (lineGrid && lines->rowFits && row > room)
             narrow << QStringLiteral("%1 %2: row (%3 > %4)").arg(nameOf(window), grid->objectName()).arg(row).arg(room);
     }
-    return narrow;
+    return narrow + narrowBoxes(window);
 }
 
 QSet<QWidget*> visibleWindows()

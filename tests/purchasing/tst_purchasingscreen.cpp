@@ -169,6 +169,45 @@ private slots:
         w.close();
     }
 
+    // An invoice of tens of millions: its totals show as the sales invoice
+    // shows money, separated in thousands; a box the user types into shows
+    // the amount without separators until he leaves it.
+    void totalsOfTensOfMillions()
+    {
+        TPurchasing& w = purchasing();
+        QVERIFY(startInvoice(w) > 0);
+        QTest::keyClicks(w.DBGrid1, "1");
+        QTest::keyClicks(QApplication::focusWidget(), "0000005");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(w.DBGrid1, "2");
+        QTest::keyClicks(QApplication::focusWidget(), ".5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(value(QStringLiteral("SELECT {Net_Amount} FROM {Purchase_Main}")).toDouble(), 26250013.125);
+
+        const QList<std::pair<QLineEdit*, QString>> shown{
+            {w.DBEdit10, "25,000,012.50"}, {w.DBEdit12, "1,250,000.63"}, {w.DBEdit14, "26,250,013.13"},
+            {w.DBEdit15, "26,250,013.13"}, {w.DBEdit16, "0.00"}};
+        for (const auto& [box, text] : shown)
+            QCOMPARE(box->text(), text);
+
+        // "Discount": typed and Enter, the header stored and the totals shown again.
+        w.DBEdit11->setFocus();
+        QTest::keyClicks(w.DBEdit11, "1000012.5");
+        QTest::keyClick(w.DBEdit11, Qt::Key_Return);
+        QVERIFY(!w.DBEdit11->hasFocus());
+        QCOMPARE(w.DBEdit11->text(), QStringLiteral("1,000,012.50"));
+        QCOMPARE(w.DBEdit14->text(), QStringLiteral("25,200,000.00"));
+        // "Payment" entered: the amount to type over; left: money again. A
+        // box that is only read keeps its separators.
+        w.DBEdit15->setFocus();
+        QCOMPARE(w.DBEdit15->text(), QStringLiteral("25200000.00"));
+        w.DBEdit10->setFocus();
+        QCOMPARE(w.DBEdit15->text(), QStringLiteral("25,200,000.00"));
+        QCOMPARE(w.DBEdit10->text(), QStringLiteral("25,000,012.50"));
+        QCOMPARE(f_->prompter().texts(ScriptedPrompter::Kind::Error), QStringList{});
+        w.close();
+    }
+
     // "Purchase NT" from its menu entry: the same keys on the tax-free book,
     // goods into `Qty2`; no print, no VAT, and neither the cost centre nor
     // the import, which would change the taxed invoice.
