@@ -46,6 +46,9 @@ constexpr int QuantityColumnWidth = 100;
 // The width of a document line's amount column (a quantity of millions times
 // its price, its VAT, its discount): "-25,000,012.50" shows whole.
 constexpr int MoneyColumnWidth = 100;
+// The width of a document line's unit price column: a price of millions
+// ("9,999,999.99") shows whole.
+constexpr int PriceColumnWidth = 90;
 
 // A column's display by a mask ("#,##0.00", "dd/mm/yyyy"); empty for null.
 std::function<QString(const QVariant&)> masked(const char* mask);

@@ -213,12 +213,13 @@ int declaredWidth(QTableView* grid, int column)
 struct LineAmounts {
     QStringList captions;
     bool rowFits;
+    QStringList unitPrices = {};  // a price of millions
 };
 const QHash<QString, LineAmounts>& lineAmounts()
 {
     static const QHash<QString, LineAmounts> amounts = {
-        {QStringLiteral("Sales|Sales Invoice"), {{"Total", "VAT", "G-Total"}, true}},
-        {QStringLiteral("Sales|Sales NT"), {{"Total", "VAT", "G-Total"}, true}},
+        {QStringLiteral("Sales|Sales Invoice"), {{"Total", "VAT", "G-Total"}, true, {"Price", "PW VAT"}}},
+        {QStringLiteral("Sales|Sales NT"), {{"Total", "VAT", "G-Total"}, true, {"Price", "PW VAT"}}},
         {QStringLiteral("Invoice_Cash|VelmoraSoft-POS"), {{"Total", "D Amount", "Net Amount"}, false}},
         {QStringLiteral("Orders|Quotations"), {{"Amount", "T- Amount"}, true}},
         {QStringLiteral("Sales_Return|Sales Return"), {{"Total"}, true}},
@@ -284,12 +285,13 @@ QStringList narrowBoxes(QWidget* window)
 // The columns of the window's grids too narrow for what they hold, as
 // "window grid: caption (width < needed)": every quantity column for a
 // quantity of millions with a fraction, the lines' amount columns for an
-// amount of tens of millions; a line grid whose row no longer fits; the
-// totals boxes.
+// amount of tens of millions and their unit prices (where listed) for a price
+// of millions; a line grid whose row no longer fits; the totals boxes.
 QStringList narrowColumns(QWidget* window)
 {
     static const QString quantity = QStringLiteral("1000000.5");
     static const QString amount = QStringLiteral("-25,000,012.50");
+    static const QString unitPrice = QStringLiteral("9,999,999.99");
     const auto lines = lineAmounts().constFind(nameOf(window));
     QStringList narrow;
     for (QTableView* grid : window->findChildren<QTableView*>()) {
@@ -299,6 +301,7 @@ QStringList narrowColumns(QWidget* window)
         const bool lineGrid = lines != lineAmounts().cend() && grid->objectName() == u"DBGrid1";
         const int quantityWidth = cellWidth(grid, quantity);
         const int amountWidth = cellWidth(grid, amount);
+        const int priceWidth = cellWidth(grid, unitPrice);
         int row = 0;
         for (int c = 0; c < model->columnCount(); ++c) {
             if (grid->isColumnHidden(c))
@@ -308,7 +311,8 @@ QStringList narrowColumns(QWidget* window)
             const bool isQuantity = caption.contains(QLatin1String("qty"), Qt::CaseInsensitive)
                                     || caption.contains(QLatin1String("quantity"), Qt::CaseInsensitive);
             const bool isAmount = lineGrid && lines->captions.contains(caption);
-            const int needed = isQuantity ? quantityWidth : isAmount ? amountWidth : 0;
+            const bool isPrice = lineGrid && lines->unitPrices.contains(caption);
+            const int needed = isQuantity ? quantityWidth : isAmount ? amountWidth : isPrice ? priceWidth : 0;
             if (grid->columnWidth(c) < needed)
                 narrow << QStringLiteral("%1 %2: %3 (%4 < %5)")
                               .arg(nameOf(window), grid->objectName(), caption)

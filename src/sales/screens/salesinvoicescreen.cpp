@@ -192,10 +192,10 @@ void TSales::bind()
                              {
                                  {QStringLiteral("Sales_id"), QStringLiteral("No"), 36, {}, true},
                                  {QStringLiteral("barcode"), QStringLiteral("Barcode"), 110, {}, true},
-                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 266, {}, false},
+                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 246, {}, false},
                                  {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plain, false},
-                                 {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, money, false},
-                                 {QStringLiteral("PriceWithVAT"), QStringLiteral("PW VAT"), 80, money, false},
+                                 {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), PriceColumnWidth, money, false},
+                                 {QStringLiteral("PriceWithVAT"), QStringLiteral("PW VAT"), PriceColumnWidth, money, false},
                                  {QStringLiteral("T_Prince"), QStringLiteral("Total"), MoneyColumnWidth, money, true},
                                  {QStringLiteral("VAT"), QStringLiteral("VAT %"), 50, plain, true},
                                  {QStringLiteral("salstext"), QStringLiteral("VAT"), MoneyColumnWidth, money, true},
