@@ -150,6 +150,15 @@ private slots:
             QCOMPARE(pos_->Edit4->text(), QString::fromLatin1(change));
         }
         key(pos_->Edit3, Qt::Key_Escape);
+        // Thousands separated as on the sales screen; the cash box keeps the
+        // amount to type over as it stands.
+        for (int more = 0; more < 3; ++more)
+            scan(QStringLiteral("M1"));
+        QCOMPARE(pos_->DBText3->text(), QStringLiteral("1,371.30"));
+        QCOMPARE(pos_->DBEdit13->text(), QStringLiteral("1,371.30"));
+        key(pos_->Edit2, Qt::Key_F2);
+        QCOMPARE(pos_->Edit3->text(), QStringLiteral("1371.30"));
+        key(pos_->Edit3, Qt::Key_Escape);
     }
 
     // F1 refuses an empty sale; F2 does nothing on one; Esc closes the

@@ -21,6 +21,7 @@
 #include "stocksearch.h"
 #include "session.h"
 #include "ui/boundcontrols.h"
+#include "ui/documentboxes.h"
 #include "ui/grids.h"
 #include "ui/widgets.h"
 
@@ -307,7 +308,7 @@ void TInvoice_Cash::refresh()
     const bool open = pos_->editable();
     DBText1->setText(live ? h.field(QStringLiteral("Sales_Main_Id")).asString() : QString());
     DBText2->setText(live ? h.field(QStringLiteral("Date")).asDate().toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    DBText3->setText(amount(live ? h.field(QStringLiteral("Net_Amount")).asDouble() : 0));
+    DBText3->setText(moneyText(live ? h.field(QStringLiteral("Net_Amount")).value() : QVariant()));
     Label2->setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
     Label2->setStyleSheet(open ? QStringLiteral("color: #00ff00") : QStringLiteral("color: red"));
     for (QWidget* w : std::initializer_list<QWidget*>{DBGrid1, BitBtn2, BitBtn4, BitBtn3})
