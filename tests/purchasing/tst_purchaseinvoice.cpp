@@ -585,6 +585,69 @@ private slots:
         QCOMPARE(lastInfo(), current ? QString() : QStringLiteral("Record Not found"));
     }
 
+    // The VAT of a purchase of 4 x 25 of an item whose own rate is 15 %. A
+    // line from the item list carries the company rate; one made through the
+    // item card, the item's. The invoice's VAT, and what is posted to the VAT
+    // account, is the company rate on the invoice's net whatever the lines
+    // carry, and none on "Out of Scope"; the item takes the line's rate.
+    void lineVatByVatType_data()
+    {
+        QTest::addColumn<double>("companyRate");
+        QTest::addColumn<int>("vatType");
+        QTest::addColumn<bool>("fromItemCard");
+        QTest::addColumn<double>("lineVat");
+        QTest::addColumn<double>("lineTax");
+        QTest::addColumn<double>("invoiceVat");
+        QTest::addColumn<double>("itemVat");
+        QTest::newRow("Defualt VAT, company 5 %") << 5.0 << 0 << false << 5.0 << 5.0 << 5.0 << 5.0;
+        QTest::newRow("Out of Scope") << 5.0 << 1 << false << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("Defualt VAT, no company rate") << 0.0 << 0 << false << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("item card line, company 5 %") << 5.0 << 0 << true << 15.0 << 15.0 << 5.0 << 15.0;
+        QTest::newRow("item card line, Out of Scope") << 5.0 << 1 << true << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+
+    void lineVatByVatType()
+    {
+        QFETCH(double, companyRate);
+        QFETCH(int, vatType);
+        QFETCH(bool, fromItemCard);
+        QHash<QString, qint64> acc = f_->addLedgerAccounts({"Counter", "Inventory", "Vat"});
+        f_->exec(QStringLiteral("UPDATE {AccountsSetup} SET {CounterCash} = ?, {InventoryAcc} = ?, {VatPurAcc} = ?"),
+                 {acc["Counter"], acc["Inventory"], acc["Vat"]});
+        dm().AccountsSetup.refresh();
+        f_->setCompany({{QStringLiteral("SalesTaxt"), companyRate}});
+        const auto made = inv_->newInvoice();
+        QVERIFY(made);
+        header().edit();
+        header().field(QStringLiteral("invoiceno")).setValue(77);
+        QVERIFY(header().post());
+        QVERIFY(inv_->setVatType(vatType));
+        QCOMPARE(fromItemCard ? inv_->addNewItem(a1_, 15.0) : inv_->addItem(a1_), PurchaseInvoice::Result::Done);
+        lines().edit();
+        lines().field(QStringLiteral("Qty")).setValue(4.0);
+        lines().field(QStringLiteral("Unit_Prince")).setValue(25.0);
+        QVERIFY(lines().post());
+
+        QFETCH(double, lineVat);
+        QFETCH(double, lineTax);
+        QFETCH(double, invoiceVat);
+        QFETCH(double, itemVat);
+        const qint64 id = made->id;
+        QCOMPARE(lineValues(id, QStringLiteral("VAT")), QList<double>{lineVat});
+        QCOMPARE(lineValues(id, QStringLiteral("SalesTax")), QList<double>{lineTax});
+        QCOMPARE(number(QStringLiteral("SELECT {salestax} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id}), invoiceVat);
+        QCOMPARE(number(QStringLiteral("SELECT {Net_Amount} FROM {Purchase_Main} WHERE {Purchase_Main_Id} = ?"), {id}),
+                 100.0 + invoiceVat);
+
+        QCOMPARE(inv_->save(), PurchaseInvoice::Saved::Ready);
+        QCOMPARE(inv_->post(), PurchasePostResult::Done);
+        QCOMPARE(number(QStringLiteral("SELECT COALESCE(SUM({DR}), 0) FROM {Transection} WHERE {Refno} = ? AND {Sub_Account} = ?"),
+                        {id, acc["Vat"]}),
+                 invoiceVat);
+        QCOMPARE(number(QStringLiteral("SELECT SUM({DR}) - SUM({CR}) FROM {Transection} WHERE {Refno} = ?"), {id}), 0.0);
+        QCOMPARE(number(QStringLiteral("SELECT {VAT} FROM {Stock} WHERE {Lineno} = ?"), {a1_}), itemVat);
+    }
+
     // Entered, saved and posted the screen's way: the item's landed cost and
     // the journal balance.
     void enteredSavedAndPosted()
