@@ -66,14 +66,14 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const bool in = event->type() == QEvent::FocusIn;
-        if ((in || event->type() == QEvent::FocusOut) && ds_->isActive() && !ds_->isEmpty() && !box_->isModified())
+        if ((in || event->type() == QEvent::FocusOut) && ds_ && ds_->isActive() && !ds_->isEmpty() && !box_->isModified())
             box_->setText(text(in && !box_->isReadOnly()));
         return false;
     }
 
 private:
     QLineEdit* box_;
-    Dataset* ds_;
+    QPointer<Dataset> ds_;  // a box may outlive its dataset at shutdown
     QString field_;
     Shown shown_;
     Shown typed_;
