@@ -220,13 +220,13 @@ const QHash<QString, LineAmounts>& lineAmounts()
     static const QHash<QString, LineAmounts> amounts = {
         {QStringLiteral("Sales|Sales Invoice"), {{"Total", "VAT", "G-Total"}, true, {"Price", "PW VAT"}}},
         {QStringLiteral("Sales|Sales NT"), {{"Total", "VAT", "G-Total"}, true, {"Price", "PW VAT"}}},
-        {QStringLiteral("Invoice_Cash|VelmoraSoft-POS"), {{"Total", "D Amount", "Net Amount"}, false}},
-        {QStringLiteral("Orders|Quotations"), {{"Amount", "T- Amount"}, true}},
-        {QStringLiteral("Sales_Return|Sales Return"), {{"Total"}, true}},
-        {QStringLiteral("Pruchase_Return|Purchase Return"), {{"Total Amount"}, true}},
+        {QStringLiteral("Invoice_Cash|VelmoraSoft-POS"), {{"Total", "D Amount", "Net Amount"}, false, {"Price"}}},
+        {QStringLiteral("Orders|Quotations"), {{"Amount", "T- Amount"}, true, {"Price"}}},
+        {QStringLiteral("Sales_Return|Sales Return"), {{"Total"}, true, {"Unit Price"}}},
+        {QStringLiteral("Pruchase_Return|Purchase Return"), {{"Total Amount"}, true, {"Unit Price"}}},
         {QStringLiteral("TPurchasing|Purchase Invoice"), {{"Net_Amount", "WVAT"}, true}},
         {QStringLiteral("TPurchasingNt|Purchase NT"), {{"Net_Amount", "WVAT"}, true}},
-        {QStringLiteral("TPurchaseOrder|Purchase Order"), {{"Net_Amount"}, true}},
+        {QStringLiteral("TPurchaseOrder|Purchase Order"), {{"Net_Amount"}, true, {"Price"}}},
     };
     return amounts;
 }

@@ -61,7 +61,7 @@ TInvoice_Cash::TInvoice_Cash(QWidget* parent)
                    {QStringLiteral("Sales_id"), QStringLiteral("No"), 40, {}, true},
                    {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 320, {}, true},
                    {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, {}, false},
-                   {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, masked("#,##0.00"), false},
+                   {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), PriceColumnWidth, masked("#,##0.00"), false},
                    {QStringLiteral("T_Prince"), QStringLiteral("Total"), MoneyColumnWidth, masked("#,##0.00"), true},
                    {QStringLiteral("disc%"), QStringLiteral("Disc %"), 60, {}, false},
                    {QStringLiteral("discamount"), QStringLiteral("D Amount"), MoneyColumnWidth, masked("#,##0.00"), false},

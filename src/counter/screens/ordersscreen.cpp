@@ -82,9 +82,9 @@ void TOrders::bind()
     linesModel_ = setUpLines(DBGrid1,
                              {
                                  {QStringLiteral("Barcode"), QStringLiteral("Item Code"), 110, {}, true},
-                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 150, {}, false},
+                                 {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 140, {}, false},
                                  {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
-                                 {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), 80, moneyText, false},
+                                 {QStringLiteral("Unit_Prince"), QStringLiteral("Price"), PriceColumnWidth, moneyText, false},
                                  {QStringLiteral("BoxNo"), QStringLiteral("Box No"), 70, {}, false},
                                  {QStringLiteral("StoreName"), QStringLiteral("StoreName"), 100, {}, true},
                                  {QStringLiteral("Location"), QStringLiteral("Location"), 90, {}, true},

@@ -44,7 +44,7 @@ void TSales_Return::bind()
                    {QStringLiteral("barcode"), QStringLiteral("Barcode"), 120, {}, true},
                    {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 205, {}, false},
                    {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
-                   {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
+                   {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), PriceColumnWidth, moneyText, false},
                    {QStringLiteral("T_Prince"), QStringLiteral("Total"), MoneyColumnWidth, moneyText, true},
                    {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
                    {QStringLiteral("CostCenterName"), QStringLiteral("Cost Center"), 110, {}, true},

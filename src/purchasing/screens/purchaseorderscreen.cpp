@@ -51,7 +51,7 @@ TPurchaseOrder::TPurchaseOrder(QWidget* parent)
     setUpNumberedLines({{s("barcode"), s("Barcode"), 110, {}, false},
                         {s("Sub_Catagory_Name"), s("Item Name"), 240, {}, false},
                         {s("Qty"), s("Qty"), QuantityColumnWidth, plainNumber, false},
-                        {s("Unit_Prince"), s("Price"), 80, masked("#,##0.00"), false},
+                        {s("Unit_Prince"), s("Price"), PriceColumnWidth, masked("#,##0.00"), false},
                         {s("Net_Amount"), s("Net_Amount"), MoneyColumnWidth, masked("#,##0.00"), true},
                         {s("vat"), s("VAT %"), 50, plainNumber, false},
                         {s("QtyReceiving"), s("QtyReceiving"), QuantityColumnWidth, plainNumber, false},

@@ -87,7 +87,7 @@ void TPruchase_Return::bind()
                    {QStringLiteral("barcode"), QStringLiteral("Item Code"), 120, {}, false},
                    {QStringLiteral("Sub_Catagory_Name"), QStringLiteral("Item Name"), 195, {}, false},
                    {QStringLiteral("Qty"), QStringLiteral("Qty"), QuantityColumnWidth, plainNumber, false},
-                   {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), 90, moneyText, false},
+                   {QStringLiteral("Unit_Prince"), QStringLiteral("Unit Price"), PriceColumnWidth, moneyText, false},
                    {QStringLiteral("VAT"), QStringLiteral("VAT"), 50, plainNumber, false},
                    {QStringLiteral("T_Prince"), QStringLiteral("Total Amount"), MoneyColumnWidth, moneyText, true},
                    {QStringLiteral("STORENAME2"), QStringLiteral("Store"), 120, {}, true},
