@@ -224,8 +224,8 @@ const QHash<QString, LineAmounts>& lineAmounts()
         {QStringLiteral("Orders|Quotations"), {{"Amount", "T- Amount"}, true, {"Price"}}},
         {QStringLiteral("Sales_Return|Sales Return"), {{"Total"}, true, {"Unit Price"}}},
         {QStringLiteral("Pruchase_Return|Purchase Return"), {{"Total Amount"}, true, {"Unit Price"}}},
-        {QStringLiteral("TPurchasing|Purchase Invoice"), {{"Net_Amount", "WVAT"}, true}},
-        {QStringLiteral("TPurchasingNt|Purchase NT"), {{"Net_Amount", "WVAT"}, true}},
+        {QStringLiteral("TPurchasing|Purchase Invoice"), {{"Net_Amount", "WVAT"}, true, {"Price", "F-Price", "Sale Price", "W-Cost"}}},
+        {QStringLiteral("TPurchasingNt|Purchase NT"), {{"Net_Amount", "WVAT"}, true, {"Price", "F-Price", "Sale Price", "W-Cost"}}},
         {QStringLiteral("TPurchaseOrder|Purchase Order"), {{"Net_Amount"}, true, {"Price"}}},
     };
     return amounts;
