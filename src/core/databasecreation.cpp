@@ -269,6 +269,8 @@ QString fingerprint(const Catalog& catalog)
             h.addData((QStringLiteral("index ") + ix.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
         for (const QStringList& ix : t->uniqueIndexes)
             h.addData((QStringLiteral("unique ") + ix.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+        for (const QString& col : t->containsColumns)
+            h.addData((QStringLiteral("contains ") + col + QLatin1Char('\n')).toUtf8());
     }
     return QString::fromLatin1(h.result().toHex());
 }

@@ -31,6 +31,10 @@ struct TableDef {
     // are left out.
     QList<QStringList> uniqueIndexes;
     QStringList searchColumns;   // text columns searched for what they contain
+    // Text columns that lists filter by what they contain, without the
+    // search boxes' help: only a server indexes them (trigrams of the folded
+    // text); elsewhere such a filter reads the table.
+    QStringList containsColumns;
 
     const ColumnDef* column(const QString& anyCase) const;
     int columnIndex(const QString& anyCase) const;

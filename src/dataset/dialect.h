@@ -76,9 +76,11 @@ public:
     // the rows in key order without working out each row's folded text
     // again; empty where the engine has no use for one.
     virtual QString keyOrderSearchIndexSql(const TableDef& table) const;
-    // What makes a table's contains-searches of its search columns use an
-    // index, created when missing. Each statement may fail where the server
-    // lacks what it needs; the search then reads the whole table.
+    // What makes a table's contains-searches of its search columns (and,
+    // where the engine has such an index apart from the search's, of its
+    // contains columns) use an index, created when missing. Each statement
+    // may fail where the server lacks what it needs; the search then reads
+    // the whole table.
     virtual QStringList createSearchIndexSql(const TableDef& table) const = 0;
     // A search index that createSearchIndexSql makes empty and that is then
     // filled from the table's rows a range of keys at a time, so that a fill
@@ -148,6 +150,15 @@ public:
         QStringList before, inside, after;
     };
     virtual LaterSync laterSyncSql() const = 0;
+    // Statements run before and after reads whose best plan depends on the
+    // value bound: a contains-filter that an index serves for a rare text
+    // but that reads the table faster for a short or common one. Planned
+    // for each value, not once for every value as a statement run many times
+    // may be. Empty where the engine plans each statement anyway.
+    struct PlanEach {
+        QString before, after;
+    };
+    virtual PlanEach planEachSql() const { return {}; }
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
     // n parameter marks for an IN list: "?, ?, ?".

@@ -102,6 +102,8 @@ private slots:
         QTest::newRow("column-outside-table") << "    a text\n" << "t.schema:1: a column outside a table";
         QTest::newRow("index-on-unknown-column") << "table T\n    a text\nindex T b\n" << "unknown column T.b";
         QTest::newRow("table-twice") << "table T\n    a text\ntable t\n    b text\n" << "table t is defined twice";
+        QTest::newRow("contains-on-a-number") << "table T\n    a integer\ncontains T a\n" << "contains on unknown or non-text column T.a";
+        QTest::newRow("contains-on-unknown-table") << "table T\n    a text\ncontains U a\n" << "contains on unknown table U";
     }
 
     void schemaTextErrorsNameTheLine()

@@ -552,6 +552,70 @@ private slots:
         QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
     }
 
+    // The stock enquiry's histories read the document lines whose barcode
+    // contains the item's: a server gets a trigram index of each history's
+    // folded barcode, on a new database and at the upgrade of an older one,
+    // and the filter the lists send is one it serves. SQLite gets nothing:
+    // no index tables, no triggers on the lines.
+    void historyBarcodesGetTheirIndexOnAServer()
+    {
+        TestDatabase db(backend_);
+        auto c = db.connect();
+        DatabaseCreation::createBusinessDatabase(*c, StarterContent::Without);
+        const Dialect& d = c->dialect();
+        const bool server = backend_ == u"postgres";
+        const QStringList histories{QStringLiteral("Sales_Detial"), QStringLiteral("Sales_DetialNT"),
+                                    QStringLiteral("Sales_Detial_Return"), QStringLiteral("Purchase_Detial"),
+                                    QStringLiteral("Purchase_DetialNT"), QStringLiteral("Purchase_Detial_Return")};
+        const auto index = [](const QString& table) { return QStringLiteral("ix_%1_barcode_foldsearch").arg(table); };
+        for (const QString& t : histories) {
+            QCOMPARE(hasIndex(*c, backend_, index(t)), server);
+            QVERIFY(!c->tableExists(t + QStringLiteral("_search")));
+            QVERIFY(!c->tableExists(t + QStringLiteral("_chars")));
+        }
+        if (!server)
+            QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND lower(tbl_name) IN "
+                                              "('sales_detial', 'sales_detialnt', 'sales_detial_return', 'purchase_detial', "
+                                              "'purchase_detialnt', 'purchase_detial_return')"))
+                         .toInt(),
+                     0);
+
+        // Schema 18 had none of them.
+        if (server)
+            for (const QString& t : histories)
+                c->execDirect(QStringLiteral("DROP INDEX %1").arg(c->quote(index(t))));
+        c->execWrite(d.expandNames(QStringLiteral("UPDATE {SchemaVersion} SET {Version} = 18"))).finish();
+        for (const char* barcode : {"AB12", "xab12x", "CD34"})
+            c->execWrite(d.expandNames(QStringLiteral("INSERT INTO {Sales_Detial} ({barcode}, {Qty}) VALUES (?, 1)")),
+                         {QString::fromLatin1(barcode)})
+                .finish();
+
+        DatabaseCreation::upgradeBusinessDatabase(*c);
+
+        for (const QString& t : histories)
+            QCOMPARE(hasIndex(*c, backend_, index(t)), server);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT COUNT(*) FROM {Sales_Detial} WHERE ")
+                                         + d.likeCaseInsensitive(d.quote(QStringLiteral("barcode")), FieldType::Text,
+                                                                 QStringLiteral("?"))),
+                           {QStringLiteral("%Ab12%")})
+                     .toInt(),
+                 2);
+        QCOMPARE(c->scalar(d.expandNames(QStringLiteral("SELECT {Version} FROM {SchemaVersion}"))).toInt(), Schema::business().version);
+        if (!server)
+            return;
+        // The lists' contains-filter, as the dialect writes it, reads the
+        // index once the server may not read the table instead.
+        QSqlQuery q(c->database());
+        QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+        const QString filter = d.likeCaseInsensitive(d.quote(QStringLiteral("barcode")), FieldType::Text, QStringLiteral("'%ab12%'"));
+        QVERIFY(q.exec(d.expandNames(QStringLiteral("EXPLAIN SELECT {Sales_id} FROM {Sales_Detial} WHERE %1 ORDER BY {Date} DESC").arg(filter))));
+        QString plan;
+        while (q.next())
+            plan += q.value(0).toString() + QLatin1Char('\n');
+        QVERIFY2(plan.contains(index(QStringLiteral("Sales_Detial")).toLower()), qPrintable(plan));
+        QVERIFY(q.exec(QStringLiteral("RESET enable_seqscan")));
+    }
+
     // A shop's cash and bank accounts get their totals kept from the ledger
     // as it stands at the upgrade, and the ledger's writes keep them after:
     // kept and summed totals agree, for a cash account only.
@@ -635,6 +699,7 @@ private slots:
             expected << upgrading + QStringLiteral("filling the search index of Stock");
         expected << upgrading + QStringLiteral("schema 14, the cash accounts' totals kept up to date")
                  << upgrading + QStringLiteral("schema 16, statistics of the search indexes")
+                 << upgrading + QStringLiteral("schema 19, statistics of the document lines' barcode indexes")
                  << upgrading + QStringLiteral("adding the unique indexes");
         QCOMPARE(steps, expected);
 

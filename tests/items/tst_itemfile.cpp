@@ -796,6 +796,76 @@ private slots:
         QCOMPARE(search_->Purlist.recordCount(), 0);
     }
 
+    // Every history shows the lines whose barcode contains the item's, letter
+    // case ignored, whatever the barcode holds; the server reads them
+    // through its trigram index, or the table for a barcode too short for one.
+    void historiesHoldTheLinesContainingTheBarcode_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("held by some lines") << "LM770" << QStringList{"LM770", "ZZ9", "LM770"} << QStringList{"LM770", "LM770"};
+        QTest::newRow("held by none") << "NONE5" << QStringList{"LM770", "ZZ9"} << QStringList{};
+        QTest::newRow("a part of another") << "B12" << QStringList{"B12", "AB123", "B1", "12"} << QStringList{"AB123", "B12"};
+        QTest::newRow("letters in another case") << "ab7k" << QStringList{"AB7K", "xAb7Kx", "ab7"} << QStringList{"AB7K", "xAb7Kx"};
+        QTest::newRow("one character") << "7" << QStringList{"7", "170", "8"} << QStringList{"170", "7"};
+        QTest::newRow("a wildcard of the pattern") << "R_1%" << QStringList{"R_1%", "RX1%", "r_1%9", "R_1"} << QStringList{"R_1%", "r_1%9"};
+        QTest::newRow("a quote and a backslash") << "O'1\\" << QStringList{"O'1\\", "O1", "O'1"} << QStringList{"O'1\\"};
+    }
+    void historiesHoldTheLinesContainingTheBarcode()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, shown);
+        // The first item in key order is the one the enquiry shows.
+        f_->exec(QStringLiteral("UPDATE {Stock} SET {Barcode} = ? WHERE {Barcode} = 'AB12'"), {item});
+        const std::vector<std::pair<Dataset*, const char*>> histories{
+            {&search_->SalesList, "Sales_Detial"},          {&search_->Purlist, "Purchase_Detial"},
+            {&search_->PurRet, "Purchase_Detial_Return"},   {&search_->SalesRet, "Sales_Detial_Return"},
+            {&search_->PurListNT, "Purchase_DetialNT"},     {&search_->SalesListNT, "Sales_DetialNT"}};
+        for (const auto& [list, table] : histories)
+            for (const QString& barcode : lines)
+                f_->insertRow(QString::fromLatin1(table), {{QStringLiteral("barcode"), barcode}, {QStringLiteral("Qty"), 1.0}});
+        search_->openFromMenu();
+        search_->show();
+        QCOMPARE(search_->Items.field(QStringLiteral("Barcode")).asString(), item);
+        for (const auto& [list, table] : histories) {
+            QStringList found;
+            for (int row = 0; row < list->recordCount(); ++row)
+                found << list->valueAt(row, QStringLiteral("barcode")).toString();
+            found.sort();
+            QVERIFY2(found == shown, qPrintable(QString::fromLatin1(table) + QStringLiteral(": ") + found.join(QLatin1Char(' '))));
+        }
+    }
+
+    // A server plans the histories' read for each barcode: a plan kept for
+    // every barcode after a few reads would read a trigram index where the
+    // table costs less (a barcode of one or two characters, or one most
+    // lines hold).
+    void historiesArePlannedForEachBarcode()
+    {
+        if (backend_ != u"postgres")
+            QSKIP("only a server keeps one plan for every value");
+        for (const char* b : {"AB12", "AB123", "ZZ9"})
+            f_->insertRow(QStringLiteral("Sales_Detial"), {{QStringLiteral("barcode"), QString::fromLatin1(b)}, {QStringLiteral("Qty"), 1.0}});
+        search_->openFromMenu();
+        for (int i = 0; i < 8; ++i) {
+            search_->show();
+            search_->refresh();
+        }
+        QCOMPARE(search_->SalesList.recordCount(), 2);
+        Connection& c = dm().VaredizovADO;
+        const auto plans = [&](const char* kind) {
+            return c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM pg_prepared_statements "
+                                           "WHERE statement ILIKE '%sales_detial%' AND statement ILIKE '% like %'")
+                                .arg(QLatin1String(kind)))
+                .toInt();
+        };
+        const int custom = plans("custom_plans");
+        const int generic = plans("generic_plans");
+        QVERIFY2(custom >= 16 && generic == 0, qPrintable(QStringLiteral("%1 custom, %2 generic").arg(custom).arg(generic)));
+    }
+
     // Each history line shows whether its invoice is posted: the invoices of
     // the lines shown are read together, not one statement per line painted.
     void historyLinesShowTheirInvoicesPostedFlag()

@@ -86,6 +86,7 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
     QList<std::pair<QString, QStringList>> indexes;
     QList<std::pair<QString, QStringList>> uniques;
     QList<std::pair<QString, QStringList>> searches;
+    QList<std::pair<QString, QStringList>> contains;
     int lineNo = 0;
     auto fail = [&](const QString& why) {
         throw DbError(QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNo).arg(why));
@@ -142,6 +143,10 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
                 if (w.size() < 3)
                     fail(QStringLiteral("expected: search TABLE COLUMN..."));
                 searches.append({w[1], w.mid(2)});
+            } else if (kw == u"contains") {
+                if (w.size() < 3)
+                    fail(QStringLiteral("expected: contains TABLE COLUMN..."));
+                contains.append({w[1], w.mid(2)});
             } else {
                 fail(QStringLiteral("unknown line \"%1\"").arg(line));
             }
@@ -216,19 +221,26 @@ void parse(const QString& text, const QString& fileName, Catalog& into)
     };
     addIndexes(indexes, &TableDef::indexes);
     addIndexes(uniques, &TableDef::uniqueIndexes);
-    for (const auto& [tableName, cols] : searches) {
-        const TableDef* t = into.table(tableName);
-        if (!t || t->key.isEmpty())
-            throw DbError(QStringLiteral("%1: search on unknown or keyless table %2").arg(fileName, tableName));
-        TableDef copy = *t;
-        for (const QString& c : cols) {
-            const ColumnDef* col = copy.column(c);
-            if (!col || col->type != FieldType::Text)
-                throw DbError(QStringLiteral("%1: search on unknown or non-text column %2.%3").arg(fileName, tableName, c));
-            copy.searchColumns.append(col->name);
+    const auto addTextColumns = [&](const QList<std::pair<QString, QStringList>>& list, const char* kind, bool needsKey,
+                                    QStringList TableDef::*into_) {
+        for (const auto& [tableName, cols] : list) {
+            const TableDef* t = into.table(tableName);
+            if (!t || t->isView || (needsKey && t->key.isEmpty()))
+                throw DbError(QStringLiteral("%1: %2 on unknown%3 table %4")
+                                  .arg(fileName, QLatin1String(kind), needsKey ? QStringLiteral(" or keyless") : QString(), tableName));
+            TableDef copy = *t;
+            for (const QString& c : cols) {
+                const ColumnDef* col = copy.column(c);
+                if (!col || col->type != FieldType::Text)
+                    throw DbError(QStringLiteral("%1: %2 on unknown or non-text column %3.%4")
+                                      .arg(fileName, QLatin1String(kind), tableName, c));
+                (copy.*into_).append(col->name);
+            }
+            into.add(copy);
         }
-        into.add(copy);
-    }
+    };
+    addTextColumns(searches, "search", true, &TableDef::searchColumns);
+    addTextColumns(contains, "contains", false, &TableDef::containsColumns);
 }
 
 const Catalog& business()

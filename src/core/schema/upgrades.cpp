@@ -118,14 +118,27 @@ void keepCashTotals(Connection& c)
 // yet, and the server gathers them only once enough rows have changed: until
 // then it takes every text searched for as common and reads a search list's
 // items one by one in key order, for a text few items hold the whole table.
-void gatherSearchStatistics(Connection& c)
+void analyzeTables(Connection& c, QStringList TableDef::*columns)
 {
     if (c.dialect().kind() != Dialect::Kind::Postgres)
         return;
     QSqlQuery q(c.database());
     for (const TableDef* t : c.catalog().tables())
-        if (!t->searchColumns.isEmpty() && !q.exec(QStringLiteral("ANALYZE %1").arg(c.quote(t->name))))
+        if (!(t->*columns).isEmpty() && !q.exec(QStringLiteral("ANALYZE %1").arg(c.quote(t->name))))
             throw DbError(QStringLiteral("The database's search indexes cannot be brought up to date."));
+}
+
+void gatherSearchStatistics(Connection& c)
+{
+    analyzeTables(c, &TableDef::searchColumns);
+}
+
+// The same for the document lines' barcodes, whose trigram indexes the
+// stock enquiry's histories read: without statistics of the folded
+// barcodes the server guesses how many lines a barcode is contained in.
+void gatherContainsStatistics(Connection& c)
+{
+    analyzeTables(c, &TableDef::containsColumns);
 }
 
 // Items that share a barcode (letter case ignored, as every look-up ignores
@@ -275,7 +288,9 @@ struct Step {
 // Version 16 adds the indexes of the search columns' characters (on
 // PostgreSQL); version 17 adds SQLite's, made and filled with the other
 // search indexes, so it needs no step here. Version 18 adds the index of
-// the point of sale's quick items, made with the other indexes.
+// the point of sale's quick items, made with the other indexes. Version 19
+// adds the server's trigram indexes of the document lines' barcodes, made
+// with the search indexes.
 const Step steps[] = {
     {2, "search indexes that ignore letter case in every alphabet", foldEveryLetter},
     {3, "search indexes that ignore letter case in every alphabet", foldEveryLetter},
@@ -284,6 +299,7 @@ const Step steps[] = {
     {9, "items that share a barcode merged", ItemMerge::mergeItemsSharingABarcode},
     {14, "the cash accounts' totals kept up to date", keepCashTotals},
     {16, "statistics of the search indexes", gatherSearchStatistics},
+    {19, "statistics of the document lines' barcode indexes", gatherContainsStatistics},
 };
 
 const Step* stepOf(int version)
