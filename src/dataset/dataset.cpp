@@ -432,6 +432,7 @@ SqlCondition Dataset::whereCondition(SearchIndex index, bool* indexWouldServe) c
             if (i < 0 || i >= dataFieldCount_ || fields_[i]->kind() != FieldKind::Data)
                 return std::nullopt;
             FilterColumn c{conn_->quote(fields_[i]->name()), fields_[i]->type(), {}};
+            c.indexed = index == SearchIndex::Narrow;
             if (table_ && table_->searchColumns.contains(fields_[i]->name(), Qt::CaseInsensitive)) {
                 if (index == SearchIndex::Narrow)
                     c.searchSql = [this, column = fields_[i]->name()](const QString& pattern) { return narrowingSql(column, pattern); };
@@ -578,12 +579,19 @@ void Dataset::fetch()
 void Dataset::installKeys(std::vector<QVariant> keys, const SqlCondition& asked, bool readAnew)
 {
     // A filtered selection read whole: the next key typed selects among
-    // its keys. Kept a few seconds only, so that rows other workstations
-    // add show by the next pause in the typing.
-    const bool whole = static_cast<int>(keys.size()) <= FirstWindowRows && !asked.sql.isEmpty() && filtered_;
-    whole_ = whole ? asked : SqlCondition();
-    wholeKeys_ = whole ? keys : std::vector<QVariant>();
-    if (whole && readAnew)
+    // its keys. One cut at its first rows in key order: the next key typed
+    // selects among those, and reads on past the last of them. Kept a few
+    // seconds only, so that rows other workstations change show by the next
+    // pause in the typing.
+    const bool searched = !asked.sql.isEmpty() && filtered_;
+    const bool whole = static_cast<int>(keys.size()) <= FirstWindowRows && searched;
+    bool descending = false;
+    const bool cut = searched && !whole && keyed_ && orderedByKeyOnly(&descending);
+    whole_ = whole || cut ? asked : SqlCondition();
+    wholeKeys_ = whole || cut ? keys : std::vector<QVariant>();
+    wholeCut_ = cut;
+    wholeDescending_ = descending;
+    if ((whole || cut) && readAnew)
         wholeAtMs_ = steadyMs();
     if (static_cast<int>(keys.size()) > FirstWindowRows) {
         keys.pop_back();
@@ -602,11 +610,28 @@ void Dataset::installKeys(std::vector<QVariant> keys, const SqlCondition& asked,
     setAllRows(std::move(keys), std::move(rows));
 }
 
+bool Dataset::wholeServes(const SqlCondition& plain) const
+{
+    return readOnly_ && !whole_.sql.isEmpty() && steadyMs() - wholeAtMs_ <= WholeKeptMs && surelyWithin(plain, whole_);
+}
+
 bool Dataset::pickAmongWhole(const SqlCondition& plain, std::vector<QVariant>* keys) const
 {
-    if (!readOnly_ || whole_.sql.isEmpty() || steadyMs() - wholeAtMs_ > WholeKeptMs || !surelyWithin(plain, whole_))
+    if (wholeCut_ || !wholeServes(plain))
         return false;
     *keys = keysAmongWhole(plain);
+    return true;
+}
+
+// No row before the first of a cut selection's rows holds its text, nor
+// one between them that is not among them: a narrower text's rows up to
+// its last are among them.
+bool Dataset::pickAmongFirst(const SqlCondition& plain, bool descending, std::vector<QVariant>* keys, QVariant* past) const
+{
+    if (!wholeCut_ || wholeDescending_ != descending || wholeKeys_.empty() || !wholeServes(plain))
+        return false;
+    *keys = keysAmongWhole(plain);
+    *past = wholeKeys_.back();
     return true;
 }
 
@@ -1209,6 +1234,7 @@ bool Dataset::readWhole()
     // Not a search's selection to pick the next one among.
     whole_ = SqlCondition();
     wholeKeys_.clear();
+    wholeCut_ = false;
     wholeReadAt_ = conn_->quietMark();
     return true;
 }

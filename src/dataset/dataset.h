@@ -304,6 +304,10 @@ private:
     // Whether the last whole selection holds every row `plain` selects,
     // and then their keys, asked among its own.
     bool pickAmongWhole(const SqlCondition& plain, std::vector<QVariant>* keys) const;
+    // Whether the last selection, cut at its first rows in key order (the
+    // same direction), holds every row `plain` selects up to its last key:
+    // then their keys, and that last key, past which the rest lie.
+    bool pickAmongFirst(const SqlCondition& plain, bool descending, std::vector<QVariant>* keys, QVariant* past) const;
     // The condition a filter would give, the dataset's own filter unchanged.
     SqlCondition conditionFor(const QString& filter, SearchIndex index, bool* indexWouldServe = nullptr);
     // The list filtered on `filter`, its rows those keys (a search's result
@@ -435,10 +439,14 @@ private:
     SqlCondition sparse_;
     bool sparseDescending_ = false;
     // The last filtered selection read whole (no more rows than a window),
-    // its keys, and when: a text typed on after it selects among them.
+    // or cut at its first rows in key order, its keys, and when: a text
+    // typed on after it selects among them.
     SqlCondition whole_;
     std::vector<QVariant> wholeKeys_;
     qint64 wholeAtMs_ = 0;
+    bool wholeCut_ = false;
+    bool wholeDescending_ = false;
+    bool wholeServes(const SqlCondition& plain) const;
     int windowRows_ = 0;  // 0: one window holds everything
     int firstWindowRows_ = 0;  // the first window's size, when windowed
     int windowOfRow(int row) const;

@@ -476,7 +476,9 @@ public:
             params_.append(dialect_.toDatabase(FieldType::Text, pattern));
             QString like = dialect_.likeCaseInsensitive(c.sql, c.type, QStringLiteral("?"));
             const QString unfolded = TextFold::caseless(pattern) ? dialect_.likeCaseless(c.sql, c.type, QStringLiteral("?")) : QString();
-            if (!unfolded.isEmpty()) {
+            if (!unfolded.isEmpty() && !c.indexed) {
+                like = unfolded;
+            } else if (!unfolded.isEmpty()) {
                 // The cheap match first: the folded one, which the search
                 // index serves, then runs only on the rows it keeps.
                 params_.append(dialect_.toDatabase(FieldType::Text, pattern));

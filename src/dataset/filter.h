@@ -20,6 +20,11 @@ struct FilterColumn {
     // the pattern matches, through a search index; empty when there is no
     // index for a text of its length or it would not narrow the rows down.
     std::function<QString(const QString& pattern)> searchSql{};
+    // The statement may read through an index of the column's folded
+    // match: a pattern no letter case touches keeps the folded match beside
+    // its cheaper unfolded one, for the index. False for a scan in key
+    // order, which reads through none.
+    bool indexed = false;
 };
 
 // Maps a name written in a filter ("Sales_Main_Id", "[Arabic_Name]", "qty")

@@ -92,7 +92,18 @@ void SteppedSearch::start(const QString& filter)
         emit done();
         return;
     }
+    // A broader text's first rows hold this one's up to the last of them:
+    // the search reads on past it.
+    QVariant past;
+    fromFirst_ = l.pickAmongFirst(plain_, descending_, &keys_, &past);
     running_ = true;
+    if (fromFirst_) {
+        if (static_cast<int>(keys_.size()) >= Dataset::searchWanted()) {
+            install();
+            return;
+        }
+        after_ = past;
+    }
     range_ = rangeQueryFor(filter);
     if (!range_.query.isEmpty()) {
         if (!readKeyBounds()) {
@@ -106,8 +117,10 @@ void SteppedSearch::start(const QString& filter)
         return;
     }
     // A text narrower than one the table's first rows held too rarely goes
-    // to the index at once.
-    const bool sparse = searchable_ && descending_ == l.sparseDescending_ && Dataset::narrowerThan(plain_, l.sparse_);
+    // to the index at once; read on past a broader text's first rows, the
+    // slices go on from there.
+    const bool sparse = searchable_ && !fromFirst_ && descending_ == l.sparseDescending_
+        && Dataset::narrowerThan(plain_, l.sparse_);
     if (sparse) {
         // The index's time is the key's: the slices, if it does not serve,
         // start on the event loop.
@@ -448,7 +461,7 @@ QString SteppedSearch::rangeSql(const SqlCondition& condition, const QVariant& u
 void SteppedSearch::install()
 {
     running_ = false;
-    list_.showSearched(filter_, std::move(keys_), plain_, true);
+    list_.showSearched(filter_, std::move(keys_), plain_, !fromFirst_);
     keys_.clear();
     emit done();
 }

@@ -102,4 +102,7 @@ private:
     // Keys a range of the index covers, kept from search to search.
     qlonglong rangeKeys_ = 4096;
     std::unique_ptr<SentQuery> handOff_;
+    // Begun with the rows a broader text's first rows held: the list's
+    // record of when it was read stays that text's.
+    bool fromFirst_ = false;
 };

@@ -403,17 +403,27 @@ void TestFilter::postgresSql()
     QVERIFY2(c.sql.contains(QStringLiteral("lower(\"arabic_name\") LIKE lower(CAST(? AS TEXT))")), qPrintable(c.sql));
     QVERIFY2(c.sql.contains(QStringLiteral("lower(\"tran_type\") <> lower(CAST(? AS TEXT))")), qPrintable(c.sql));
     QVERIFY2(c.sql.contains(QStringLiteral("\"tran_type\" IS NULL")), qPrintable(c.sql));
-    QVERIFY2(c.sql.contains(QStringLiteral("lower(CAST(\"qty\" AS TEXT)) LIKE lower(CAST(? AS TEXT))")), qPrintable(c.sql));
-    // A pattern no letter case touches is matched unfolded first.
-    QVERIFY2(c.sql.contains(QStringLiteral("(CAST(\"qty\" AS TEXT) LIKE CAST(? AS TEXT) ESCAPE '\\' AND lower(")), qPrintable(c.sql));
-    QVERIFY2(!c.sql.contains(QStringLiteral("\"arabic_name\" LIKE CAST")), qPrintable(c.sql));
-    QCOMPARE(c.params.size(), 7);
+    // A pattern no letter case touches is matched unfolded, and folded
+    // beside it only where a search index would serve the folded match.
+    QVERIFY2(c.sql.contains(QStringLiteral("CAST(\"qty\" AS TEXT) LIKE CAST(? AS TEXT) ESCAPE")), qPrintable(c.sql));
+    QVERIFY2(!c.sql.contains(QStringLiteral("lower(CAST(\"qty\"")), qPrintable(c.sql));
+    QCOMPARE(c.params.size(), 6);
     QCOMPARE(c.params[2].typeId(), QMetaType::QDate);
     QCOMPARE(c.params[2].toDate(), QDate(2026, 12, 31));
     QCOMPARE(c.params[3], QVariant(true));
     QCOMPARE(c.params[4].typeId(), QMetaType::QDateTime);
     QCOMPARE(c.params[5], QVariant(QStringLiteral("1%")));
-    QCOMPARE(c.params[6], QVariant(QStringLiteral("1%")));
+
+    const FilterColumnResolver indexed = [r](const QString& name) {
+        std::optional<FilterColumn> column = r(name);
+        if (column)
+            column->indexed = true;
+        return column;
+    };
+    const SqlCondition both = compileFilter(QStringLiteral("qty like '1*'"), indexed, *pg);
+    QCOMPARE(both.sql, QStringLiteral("(CAST(\"qty\" AS TEXT) LIKE CAST(? AS TEXT) ESCAPE '\\' AND "
+                                      "lower(CAST(\"qty\" AS TEXT)) LIKE lower(CAST(? AS TEXT)) ESCAPE '\\')"));
+    QCOMPARE(both.params, QVariantList({QStringLiteral("1%"), QStringLiteral("1%")}));
 }
 
 void TestFilter::filterText()

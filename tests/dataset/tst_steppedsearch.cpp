@@ -147,6 +147,44 @@ private slots:
         QCOMPARE(list.recNo(), list.isEmpty() ? -1 : 0);
     }
 
+    // Keys typed one after another: each text is read from where the
+    // text before it, which its rows all hold, found its first row; the
+    // list still shows what opening it on the text shows.
+    void keysTypedOnFindWhatOpeningTheListFinds_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QStringList>("typed");
+        const QList<QStringList> sequences = {
+            {QStringLiteral("B39"), QStringLiteral("B399"), QStringLiteral("B3999"), QStringLiteral("B39991")},
+            {QStringLiteral("399"), QStringLiteral("3999"), QStringLiteral("39995")},  // the first rows not the text's first
+            {QStringLiteral("ظ"), QStringLiteral("ظر"), QStringLiteral("ظرف 3")},
+            {QStringLiteral("Row"), QStringLiteral("Row 3999")},
+            {QStringLiteral("B3999"), QStringLiteral("B399"), QStringLiteral("B3999")},  // a key taken back
+            {QStringLiteral("xq"), QStringLiteral("xqz")},                               // found nowhere
+        };
+        for (const QString& table : {QStringLiteral("Searched"), QStringLiteral("Plain")})
+            for (const QString& order : {QStringLiteral("Lineno"), QStringLiteral("Lineno DESC")})
+                for (const QStringList& typed : sequences)
+                    QTest::addRow("%s %s %s", qPrintable(table), qPrintable(order), qPrintable(typed.join(u'>')))
+                        << table << order << typed;
+    }
+
+    void keysTypedOnFindWhatOpeningTheListFinds()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, order);
+        QFETCH(QStringList, typed);
+        Dataset list(conn_.get(), QStringLiteral("Typed"));
+        makeList(list, table, order);
+        SteppedSearch search(list);
+        for (const QString& text : typed) {
+            search.start(typedFilter(text));
+            QVERIFY(SearchWait::done(search));
+            QCOMPARE(keysOf(list), opened(table, typedFilter(text), order));
+        }
+    }
+
     // The index is asked for the run of a text's trigrams that costs least:
     // not the ones most rows hold, nor a rare one alone that hands over many.
     void asksTheIndexForTheCheapestRun_data()
