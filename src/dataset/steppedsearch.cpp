@@ -22,6 +22,8 @@ constexpr int MinSliceRows = 250;
 // folding Arabic text takes a few microseconds a row): growing by at most
 // twice a slice, and no further than this, keeps one misjudged slice short.
 constexpr int MaxSliceRows = 50000;
+// Rows read in slices without finding a short text: it goes to the index.
+constexpr int NoneBeforeIndexRows = 2000;
 // How long the search index may take to say whether it narrows a text down
 // and to give its rows, at once (on a server only where the statement handed
 // the rest cannot be sent without waiting: a transaction open). It is slow
@@ -39,6 +41,23 @@ constexpr qlonglong MinRangeKeys = 1000;
 // A range that costs next to nothing (a text few rows hold) grows fast: a
 // text found nowhere is done in a few ranges of a large table.
 constexpr double RangeGrowth = 8.0;
+
+// Whether each text the condition looks for is of one or two characters.
+bool onlyShortTexts(const SqlCondition& condition)
+{
+    bool any = false;
+    for (const QVariant& p : condition.params) {
+        if (p.typeId() != QMetaType::QString)
+            continue;
+        QString text = p.toString();
+        if (text.size() >= 2 && text.startsWith(u'%') && text.endsWith(u'%'))
+            text = text.mid(1, text.size() - 2);
+        if (text.toUcs4().size() > 2)
+            return false;
+        any = true;
+    }
+    return any;
+}
 
 // The keys of the rows the server handed back.
 void appendKeys(std::vector<QVariant>& keys, SentQuery::Rows rows, FieldType keyType)
@@ -258,8 +277,13 @@ bool SteppedSearch::step()
         return true;
     after_ = upTo;
     // The table's first rows held too few: as the list's own read does, ask
-    // the index, when it narrows the text down, for the rest.
-    if (searchable_ && !indexChecked_ && scanned_ >= Dataset::searchScanAhead()) {
+    // the index, when it narrows the text down, for the rest. A character or
+    // two that none of the first slices' rows held is asked of it at once:
+    // that rare, the index finds it sooner than more slices (a letter no
+    // item holds). A longer text may be held only further on, by many rows
+    // (the digits of a barcode grow with the items), which the slices find.
+    const bool noneYet = keys_.empty() && scanned_ >= NoneBeforeIndexRows && onlyShortTexts(plain_);
+    if (searchable_ && !indexChecked_ && (scanned_ >= Dataset::searchScanAhead() || noneYet)) {
         l.sparse_ = plain_;
         l.sparseDescending_ = descending_;
         return readByIndex();
