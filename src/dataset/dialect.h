@@ -150,15 +150,6 @@ public:
         QStringList before, inside, after;
     };
     virtual LaterSync laterSyncSql() const = 0;
-    // Statements run before and after reads whose best plan depends on the
-    // value bound: a contains-filter that an index serves for a rare text
-    // but that reads the table faster for a short or common one. Planned
-    // for each value, not once for every value as a statement run many times
-    // may be. Empty where the engine plans each statement anyway.
-    struct PlanEach {
-        QString before, after;
-    };
-    virtual PlanEach planEachSql() const { return {}; }
     // SQL whose identifiers are written {Name}, quoted for this engine.
     QString expandNames(const QString& sql) const;
     // n parameter marks for an IN list: "?, ?, ?".

@@ -72,36 +72,6 @@ void history(Dataset& ds, const char* table)
 
 const QString openOrders = s("(invoiced is null or invoiced = 0)");
 
-// The histories read the lines whose barcode contains the item's. A server
-// reads them through a trigram index for a rare barcode and reads the table
-// for a short or common one; a plan kept for every barcode would take the
-// index for all, and for a barcode of one or two characters read the whole
-// index instead of the table, several times slower.
-class PlannedPerBarcode {
-public:
-    explicit PlannedPerBarcode(Connection& c) : c_(c), sql_(c.dialect().planEachSql())
-    {
-        if (!sql_.before.isEmpty())
-            c_.execDirect(sql_.before);
-    }
-    ~PlannedPerBarcode()
-    {
-        if (sql_.after.isEmpty())
-            return;
-        try {
-            c_.execDirect(sql_.after);
-        } catch (const DbError&) {
-            // The connection is gone, and its setting with it.
-        }
-    }
-    PlannedPerBarcode(const PlannedPerBarcode&) = delete;
-    PlannedPerBarcode& operator=(const PlannedPerBarcode&) = delete;
-
-private:
-    Connection& c_;
-    const Dialect::PlanEach sql_;
-};
-
 } // namespace
 
 StockSearch::StockSearch(DataModule& dm)
@@ -237,7 +207,6 @@ void StockSearch::show()
     for (Dataset* ds : lists)
         ds->close();
     historiesContaining(hasItem() ? currentBarcode() : QString());
-    const PlannedPerBarcode planned(dm_.VaredizovADO);
     for (Dataset* ds : lists)
         ds->open();
 }
@@ -249,7 +218,6 @@ void StockSearch::refresh()
     const QVariant lineno = RuleUtil::currentValue(item, s("Lineno"));
     reopen(item);
     reopen(dm_.Branch_Stock);
-    const PlannedPerBarcode planned(dm_.VaredizovADO);
     for (Dataset* ds : {&Purlist, &SalesList, &PurRet, &SalesRet, &PurListNT, &SalesListNT, &Orderslist, &Stores})
         reopen(*ds);
     Purlist.setOrder(s("Date DESC"));
@@ -292,7 +260,6 @@ void StockSearch::followTyped(const QString& typed, const QString& field)
     const QString barcode = currentBarcode();
     if (barcode != typed)
         return;
-    const PlannedPerBarcode planned(dm_.VaredizovADO);
     for (Dataset* ds : {&SalesList, &Purlist}) {
         ds->setOrder(s("Date DESC"));
         ItemFilter::contains(*ds, s("barcode"), typed);

@@ -864,6 +864,8 @@ private slots:
         const int custom = plans("custom_plans");
         const int generic = plans("generic_plans");
         QVERIFY2(custom >= 16 && generic == 0, qPrintable(QStringLiteral("%1 custom, %2 generic").arg(custom).arg(generic)));
+        // The whole session's statements stay planned for their values.
+        QCOMPARE(c.scalar(QStringLiteral("SHOW plan_cache_mode")).toString(), QStringLiteral("force_custom_plan"));
     }
 
     // Each history line shows whether its invoice is posted: the invoices of
